@@ -1,0 +1,110 @@
+#include "engine/core/Runtime.h"
+
+#include <algorithm>
+
+#include "engine/scene/SceneManager.h"
+
+namespace engine {
+namespace {
+Runtime* g_current = nullptr;
+}
+
+Runtime* Runtime::Current() { return g_current; }
+
+Runtime::Runtime() : previous_(g_current) {
+  g_current = this;
+  scenes_ = std::make_unique<SceneManager>();
+#ifdef QUINDLE_SOURCE_DIR
+  assetsRoot_ = std::string(QUINDLE_SOURCE_DIR) + "/assets";
+#endif
+}
+
+Runtime::~Runtime() {
+  Runtime* saved = g_current;
+  g_current = this;
+  // Scenes first (their OnDestroy may still use services), then tasks, then
+  // services in reverse order of installation.
+  scenes_->DestroyAllScenesInternal();
+  tasks_.StopAll();
+  scenes_.reset();
+  for (auto it = serviceOrder_.rbegin(); it != serviceOrder_.rend(); ++it) services_.erase(*it);
+  g_current = saved == this ? previous_ : saved;
+}
+
+Runtime::HookId Runtime::AddFrameHook(FramePhase phase, std::function<void()> fn) {
+  HookId id = nextHook_++;
+  hooks_.push_back({id, phase, std::move(fn)});
+  return id;
+}
+
+void Runtime::RemoveFrameHook(HookId id) {
+  hooks_.erase(std::remove_if(hooks_.begin(), hooks_.end(), [id](const Hook& h) { return h.id == id; }), hooks_.end());
+}
+
+void Runtime::RunHooks(FramePhase phase) {
+  // Copy: a hook may add or remove hooks.
+  std::vector<Hook> copy = hooks_;
+  for (auto& h : copy)
+    if (h.phase == phase) h.fn();
+}
+
+void Runtime::RunStarts() {
+  // Start may enable further components; loop until none is waiting, bounded.
+  for (int round = 0; round < 8; ++round) {
+    bool any = false;
+    scenes_->ForEachScene([&](Scene& s) {
+      auto& comps = s.componentsInternal();
+      for (size_t i = 0; i < comps.size(); ++i) {
+        Component* c = comps[i];
+        if (!c) continue;
+        auto& st = c->lifeStateInternal();
+        if (!st.pendingStart || st.started || !c->isActiveAndEnabled()) continue;
+        st.pendingStart = false;
+        st.started = true;
+        any = true;
+        c->Start();
+      }
+    });
+    if (!any) break;
+  }
+}
+
+void Runtime::Step(float dt, double realDt) {
+  inFrame_ = true;
+  clock_.Advance(dt, realDt);
+  RunHooks(FramePhase::Input);
+  RunStarts();
+  scenes_->ForEachScene([&](Scene& s) {
+    auto& comps = s.componentsInternal();
+    size_t n = comps.size();  // components added during Update wait for the next frame
+    for (size_t i = 0; i < n && i < comps.size(); ++i) {
+      Component* c = comps[i];
+      if (c && c->lifeStateInternal().started && c->isActiveAndEnabled()) c->Update();
+    }
+  });
+  tasks_.ResumeFrame(clock_.frameCount, clock_.time, clock_.unscaledTime);
+  RunHooks(FramePhase::AfterTasks);
+  scenes_->ForEachScene([&](Scene& s) {
+    auto& comps = s.componentsInternal();
+    size_t n = comps.size();
+    for (size_t i = 0; i < n && i < comps.size(); ++i) {
+      Component* c = comps[i];
+      if (c && c->lifeStateInternal().started && c->isActiveAndEnabled()) c->LateUpdate();
+    }
+  });
+  RunHooks(FramePhase::Render);
+  tasks_.ResumeEndOfFrame(clock_.frameCount);
+  RunHooks(FramePhase::EndOfFrame);
+  scenes_->FlushDestroyedInternal();
+  scenes_->ForEachScene([](Scene& s) { s.CompactInternal(); });
+  scenes_->ApplyPendingLoadInternal();
+  inFrame_ = false;
+}
+
+void Runtime::RunFor(float seconds, float fps) {
+  float dt = 1.0f / fps;
+  int frames = static_cast<int>(seconds * fps + 0.5f);
+  for (int i = 0; i < frames; ++i) Step(dt);
+}
+
+}  // namespace engine

@@ -1,0 +1,93 @@
+#pragma once
+// Runtime: owns the engine's services for one run and drives the frame loop.
+//
+// One Runtime is current at a time (the app makes one; each test makes its
+// own). The static facades (Time, SceneManager through Runtime::Current(),
+// Tweens, Input, ...) talk to the current one. Step() runs one frame in the
+// order written in Component.h.
+#include <functional>
+#include <memory>
+#include <string>
+#include <typeindex>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/core/Task.h"
+#include "engine/core/Time.h"
+
+namespace engine {
+
+class SceneManager;
+
+enum class FramePhase {
+  Input,       // before Start/Update: sample input
+  AfterTasks,  // after frame tasks resumed: tweens and delayed calls
+  Render,      // after LateUpdate
+  EndOfFrame,  // after end-of-frame tasks, before destruction and loads
+};
+
+class Runtime {
+ public:
+  Runtime();
+  ~Runtime();
+  Runtime(const Runtime&) = delete;
+  Runtime& operator=(const Runtime&) = delete;
+
+  // The current runtime; nullptr when none exists.
+  static Runtime* Current();
+
+  Clock& clock() { return clock_; }
+  SceneManager& scenes() { return *scenes_; }
+  TaskScheduler& tasks() { return tasks_; }
+
+  // One frame of `dt` seconds. `realDt` is the wall time of the frame when
+  // running in real time (ignored under the fixed-step clock).
+  void Step(float dt, double realDt = 0);
+  // Steps at `fps` until `seconds` of game time have passed.
+  void RunFor(float seconds, float fps = 60);
+
+  using HookId = int;
+  HookId AddFrameHook(FramePhase phase, std::function<void()> fn);
+  void RemoveFrameHook(HookId id);
+
+  // Engine services, one per type, destroyed with the runtime after the scenes.
+  template <class T>
+  T* Service() const {
+    auto it = services_.find(typeid(T));
+    return it == services_.end() ? nullptr : static_cast<T*>(it->second.get());
+  }
+  template <class T>
+  T* SetService(std::unique_ptr<T> s) {
+    T* raw = s.get();
+    services_[typeid(T)] = std::unique_ptr<void, void (*)(void*)>(s.release(), [](void* p) { delete static_cast<T*>(p); });
+    serviceOrder_.push_back(typeid(T));
+    return raw;
+  }
+
+  // Folder of the assets (scenes, resources, shaders, ...).
+  const std::string& assetsRoot() const { return assetsRoot_; }
+  void SetAssetsRoot(std::string root) { assetsRoot_ = std::move(root); }
+
+  bool inFrameInternal() const { return inFrame_; }
+
+ private:
+  void RunHooks(FramePhase phase);
+  void RunStarts();
+  Clock clock_;
+  std::unique_ptr<SceneManager> scenes_;
+  TaskScheduler tasks_;
+  struct Hook {
+    HookId id;
+    FramePhase phase;
+    std::function<void()> fn;
+  };
+  std::vector<Hook> hooks_;
+  HookId nextHook_ = 1;
+  std::unordered_map<std::type_index, std::unique_ptr<void, void (*)(void*)>> services_;
+  std::vector<std::type_index> serviceOrder_;
+  std::string assetsRoot_;
+  bool inFrame_ = false;
+  Runtime* previous_ = nullptr;
+};
+
+}  // namespace engine

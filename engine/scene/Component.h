@@ -1,0 +1,114 @@
+#pragma once
+// Component: the base of every behaviour on a scene object.
+//
+// Lifecycle, the one place it is written down. Calls a component receives:
+//   Awake      once, when the component exists on an object that is active in
+//              the hierarchy (at creation, after a scene has finished loading,
+//              or when its object first becomes active).
+//   OnEnable   after Awake, and each time it becomes enabled and active again.
+//   Start      once, before its first Update, at the start of the first frame
+//              phase after it was enabled.
+//   Update     every frame while enabled and active.
+//   LateUpdate every frame after all Updates, frame tasks and tweens.
+//   OnPreRender / OnRenderImage / OnPostRender   around rendering (cameras).
+//   OnDisable  when disabled, its object deactivated, or before OnDestroy.
+//   OnDestroy  once, when destroyed, if Awake ran.
+// A component under an inactive object receives no calls. Activating an
+// object awakes and enables its enabled components, children after parents.
+//
+// Order within one frame (Runtime::Step):
+//   1. time advances; input is sampled
+//   2. Start for every component waiting for it (in creation order)
+//   3. Update for every enabled, active component (in creation order)
+//   4. frame tasks waiting for a frame or for time resume
+//   5. tweens and delayed calls advance
+//   6. LateUpdate
+//   7. rendering (when a renderer is attached)
+//   8. end of frame: tasks waiting for the end of the frame resume, deferred
+//      destructions run, a requested scene load takes effect.
+// A component created during a frame gets Start and Update from the next
+// frame on. Destroy() is deferred to step 8; DestroyImmediate() runs the
+// OnDisable/OnDestroy calls at once and frees the memory at step 8, so an
+// object never disappears under code that is still running on it.
+#include <string>
+#include <vector>
+
+#include "engine/scene/Field.h"
+#include "engine/scene/Object.h"
+
+namespace engine {
+
+class GameObject;
+class Transform;
+class Task;
+class TaskHandle;
+class RenderTexture;
+class Camera;
+
+class Component : public Object {
+ public:
+  Component();
+  ~Component() override;
+
+  GameObject* gameObject() const { return gameObject_; }
+  Transform* transform() const;
+
+  // The editor-set enable flag of behaviours. Changing it runs OnEnable or
+  // OnDisable when the object is active in the hierarchy.
+  bool enabled() const { return enabled_; }
+  void set_enabled(bool value);
+  bool isActiveAndEnabled() const;
+
+  // The type name used in scene files ("RemovalTarget").
+  virtual const char* TypeName() const = 0;
+  // The component's field table; see Field.h.
+  virtual void VisitFields(FieldVisitor&) {}
+
+  // Frame tasks (see Task.h). A task stops when this component's object is
+  // deactivated or destroyed; disabling the component does not stop it.
+  TaskHandle StartCoroutine(Task task);
+  void StopCoroutine(const TaskHandle& handle);
+  void StopAllCoroutines();
+
+  // Lifecycle hooks; see above.
+  virtual void Awake() {}
+  virtual void OnEnable() {}
+  virtual void Start() {}
+  virtual void Update() {}
+  virtual void LateUpdate() {}
+  virtual void OnDisable() {}
+  virtual void OnDestroy() {}
+  virtual void OnPreRender() {}
+  virtual void OnPostRender() {}
+  // Full-screen image pass: read `source`, write `destination` (nullptr means
+  // the screen). Return false when the component does not take part, so the
+  // renderer skips it.
+  virtual bool OnRenderImage(RenderTexture* source, RenderTexture* destination);
+
+  // ---- engine-internal --------------------------------------------------
+  struct LifeState {
+    bool awoken = false;
+    bool enabledCalled = false;  // between OnEnable and OnDisable
+    bool started = false;
+    bool destroyed = false;
+    bool pendingStart = false;
+  };
+  LifeState& lifeStateInternal() { return life_; }
+  void AttachInternal(GameObject* go) { gameObject_ = go; }
+  // Runs Awake (once) and OnEnable as the object's state asks.
+  void ActivateInternal();
+  void DeactivateInternal();
+  void DestroyInternal();
+
+ private:
+  GameObject* gameObject_ = nullptr;
+  bool enabled_ = true;
+  LifeState life_;
+};
+
+// Declares TypeName() for a component class.
+#define QUINDLE_COMPONENT(Type) \
+ public:                        \
+  const char* TypeName() const override { return #Type; }
+
+}  // namespace engine

@@ -1,0 +1,93 @@
+#include "engine/scene/SceneManager.h"
+
+#include "engine/core/Log.h"
+
+namespace engine {
+
+SceneManager::SceneManager()
+    : active_(std::make_unique<Scene>("Untitled")), persistent_(std::make_unique<Scene>("DontDestroyOnLoad")) {}
+
+SceneManager::~SceneManager() { DestroyAllScenesInternal(); }
+
+void SceneManager::DestroyAllScenesInternal() {
+  if (active_) active_->DestroyAllInternal();
+  if (persistent_) persistent_->DestroyAllInternal();
+  FlushDestroyedInternal();
+}
+
+const std::string& SceneManager::activeSceneName() const { return active_->name(); }
+
+bool SceneManager::LoadScene(const std::string& name) {
+  if (name.empty()) {
+    Log::Error("SceneManager: cannot load a scene with an empty name");
+    return false;
+  }
+  if (sceneExists && !sceneExists(name)) {
+    Log::Error("SceneManager: no scene named \"" + name + "\"");
+    return false;
+  }
+  pending_ = std::make_unique<SceneRequest>(SceneRequest{name, ""});
+  return true;
+}
+
+bool SceneManager::LoadSceneFromFile(const std::string& path) {
+  pending_ = std::make_unique<SceneRequest>(SceneRequest{"", path});
+  return true;
+}
+
+void SceneManager::ApplyPendingLoadInternal() {
+  if (!pending_) return;
+  auto req = std::move(pending_);
+  if (!loader_) {
+    Log::Error("SceneManager: no scene loader installed; cannot load \"" + req->name + req->path + "\"");
+    return;
+  }
+  // The old scene goes first, so that its OnDestroy handlers run before the
+  // new scene's Awake.
+  active_->DestroyAllInternal();
+  FlushDestroyedInternal();
+  std::unique_ptr<Scene> next = loader_(*req);
+  if (!next) {
+    Log::Error("SceneManager: scene \"" + req->name + req->path + "\" could not be loaded; an empty scene replaces it");
+    next = std::make_unique<Scene>(req->name.empty() ? req->path : req->name);
+  }
+  active_ = std::move(next);
+  if (active_->suspendLifecycleInternal) active_->ActivateLoadedInternal();
+}
+
+void SceneManager::SetActiveSceneInternal(std::unique_ptr<Scene> scene) {
+  active_->DestroyAllInternal();
+  FlushDestroyedInternal();
+  active_ = std::move(scene);
+  if (active_->suspendLifecycleInternal) active_->ActivateLoadedInternal();
+}
+
+GameObject* SceneManager::FindObject(const std::string& nameOrPath) const {
+  if (GameObject* g = active_->FindObject(nameOrPath)) return g;
+  return persistent_->FindObject(nameOrPath);
+}
+
+void SceneManager::ForEachScene(const std::function<void(Scene&)>& fn) {
+  fn(*persistent_);
+  fn(*active_);
+}
+
+void SceneManager::FlushDestroyedInternal() {
+  // Pending Destroy() calls first: they may add to the graveyards.
+  std::vector<Object*> pending;
+  pending.swap(pendingDestroy_);
+  for (Object* o : pending) {
+    // Objects destroyed meanwhile are skipped by DestroyImmediate's alive test,
+    // but the pointer itself may be stale: test against the graveyards first.
+    bool gone = false;
+    for (auto& g : graveyard_)
+      if (g.get() == o) gone = true;
+    for (auto& c : componentGraveyard_)
+      if (c.get() == o) gone = true;
+    if (!gone && o->IsAlive()) GameObject::DestroyImmediate(o);
+  }
+  graveyard_.clear();
+  componentGraveyard_.clear();
+}
+
+}  // namespace engine

@@ -1,0 +1,88 @@
+#pragma once
+// SceneManager: the active scene, the persistent scene, and scene loading.
+//
+// A load takes effect at the end of the frame in which it is asked for: the
+// active scene is destroyed (OnDisable/OnDestroy of its components) and the
+// new one built and awoken. Objects passed to DontDestroyOnLoad live in the
+// persistent scene and survive. Scenes are found by name under
+// <assets>/scenes/NAME.json or by a file path; the loader that reads the files
+// is installed by the scene-file module (SceneLoader.h).
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/scene/Scene.h"
+
+namespace engine {
+
+struct SceneRequest {
+  std::string name;  // scene name, or empty when `path` is given
+  std::string path;  // a file path, or empty
+};
+
+class SceneManager {
+ public:
+  using Loader = std::function<std::unique_ptr<Scene>(const SceneRequest&)>;
+
+  SceneManager();
+  ~SceneManager();
+
+  Scene* activeScene() const { return active_.get(); }
+  Scene* persistentScene() const { return persistent_.get(); }
+  const std::string& activeSceneName() const;
+
+  // Requests a load; false (with an error line) when no scene of that name
+  // exists. Several requests in one frame: the last one wins.
+  bool LoadScene(const std::string& name);
+  bool LoadSceneFromFile(const std::string& path);
+  bool HasPendingLoad() const { return pending_ != nullptr; }
+  // Applies a pending load now (the runtime calls this at the end of a frame).
+  void ApplyPendingLoadInternal();
+  // Replaces the active scene at once with `scene` (tests, tools).
+  void SetActiveSceneInternal(std::unique_ptr<Scene> scene);
+
+  void SetLoader(Loader loader) { loader_ = std::move(loader); }
+  // Whether a scene of this name exists; answered by the loader's resolver.
+  std::function<bool(const std::string&)> sceneExists;
+
+  // Type search over the loaded scenes: the persistent scene, then the active.
+  template <class T>
+  std::vector<T*> FindObjectsOfType(bool includeInactive = false) const {
+    std::vector<T*> out;
+    if (persistent_) persistent_->FindAll(out, includeInactive);
+    if (active_) active_->FindAll(out, includeInactive);
+    return out;
+  }
+  template <class T>
+  T* FindObjectOfType(bool includeInactive = false) const {
+    if (persistent_)
+      if (T* t = persistent_->FindFirst<T>(includeInactive)) return t;
+    if (active_)
+      if (T* t = active_->FindFirst<T>(includeInactive)) return t;
+    return nullptr;
+  }
+  GameObject* FindObject(const std::string& nameOrPath) const;
+
+  // Runs fn for each loaded scene (persistent first).
+  void ForEachScene(const std::function<void(Scene&)>& fn);
+
+  // Objects destroyed this frame wait here until the end of the frame.
+  std::vector<std::unique_ptr<GameObject>>& graveyardInternal() { return graveyard_; }
+  std::vector<std::unique_ptr<Component>>& componentGraveyardInternal() { return componentGraveyard_; }
+  void FlushDestroyedInternal();
+  // Destroys the objects of both scenes (runtime shutdown).
+  void DestroyAllScenesInternal();
+  std::vector<Object*>& pendingDestroyInternal() { return pendingDestroy_; }
+
+ private:
+  std::unique_ptr<Scene> active_;
+  std::unique_ptr<Scene> persistent_;
+  std::unique_ptr<SceneRequest> pending_;
+  Loader loader_;
+  std::vector<std::unique_ptr<GameObject>> graveyard_;
+  std::vector<std::unique_ptr<Component>> componentGraveyard_;
+  std::vector<Object*> pendingDestroy_;
+};
+
+}  // namespace engine

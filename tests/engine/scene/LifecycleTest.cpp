@@ -1,0 +1,196 @@
+#include <gtest/gtest.h>
+
+#include "engine/core/Runtime.h"
+#include "engine/scene/GameObject.h"
+#include "engine/scene/Scene.h"
+#include "engine/scene/SceneManager.h"
+
+using namespace engine;
+
+namespace {
+
+std::vector<std::string>* g_calls = nullptr;
+
+class Recorder : public Component {
+  QUINDLE_COMPONENT(Recorder)
+ public:
+  std::string tag = "r";
+  void Say(const char* what) {
+    if (g_calls) g_calls->push_back(tag + "." + what);
+  }
+  void Awake() override { Say("Awake"); }
+  void OnEnable() override { Say("OnEnable"); }
+  void Start() override { Say("Start"); }
+  void Update() override { Say("Update"); }
+  void LateUpdate() override { Say("LateUpdate"); }
+  void OnDisable() override { Say("OnDisable"); }
+  void OnDestroy() override { Say("OnDestroy"); }
+};
+
+class LifecycleTest : public ::testing::Test {
+ protected:
+  void SetUp() override { g_calls = &calls; }
+  void TearDown() override { g_calls = nullptr; }
+  Recorder* Make(GameObject* go, const std::string& tag) {
+    auto* r = go->AddComponent<Recorder>();
+    r->tag = tag;
+    return r;
+  }
+  Runtime rt;
+  std::vector<std::string> calls;
+};
+
+}  // namespace
+
+TEST_F(LifecycleTest, FrameOrderOfCalls) {
+  GameObject* go = GameObject::Create("a");
+  auto* r = go->AddComponent<Recorder>();  // Awake/OnEnable run before tag is set
+  r->tag = "a";
+  rt.Step(1 / 60.f);
+  rt.Step(1 / 60.f);
+  std::vector<std::string> want = {"r.Awake", "r.OnEnable", "a.Start", "a.Update", "a.LateUpdate", "a.Update",
+                                   "a.LateUpdate"};
+  EXPECT_EQ(calls, want);
+}
+
+TEST_F(LifecycleTest, InactiveObjectGetsNoCallsUntilActivated) {
+  GameObject* parent = GameObject::Create("p");
+  GameObject* child = GameObject::Create("c");
+  child->transform()->SetParent(parent->transform());
+  parent->SetActive(false);
+  calls.clear();
+  Make(child, "c");
+  EXPECT_TRUE(calls.empty());
+  rt.Step(0.1f);
+  EXPECT_TRUE(calls.empty());
+  parent->SetActive(true);
+  EXPECT_EQ(calls, (std::vector<std::string>{"c.Awake", "c.OnEnable"}));
+  rt.Step(0.1f);
+  EXPECT_EQ(calls.back(), "c.LateUpdate");
+  calls.clear();
+  parent->SetActive(false);
+  EXPECT_EQ(calls, (std::vector<std::string>{"c.OnDisable"}));
+  EXPECT_FALSE(child->activeInHierarchy());
+  EXPECT_TRUE(child->activeSelf());
+}
+
+TEST_F(LifecycleTest, ChildWithOwnFlagOffStaysInactive) {
+  GameObject* parent = GameObject::Create("p");
+  GameObject* child = GameObject::Create("c");
+  child->transform()->SetParent(parent->transform());
+  child->SetActive(false);
+  Make(child, "c");
+  parent->SetActive(false);
+  parent->SetActive(true);
+  EXPECT_TRUE(calls.empty());
+  EXPECT_FALSE(child->activeInHierarchy());
+}
+
+TEST_F(LifecycleTest, DisablingComponentCallsOnDisableOnly) {
+  GameObject* go = GameObject::Create("a");
+  Recorder* r = Make(go, "a");
+  rt.Step(0.1f);
+  calls.clear();
+  r->set_enabled(false);
+  rt.Step(0.1f);
+  r->set_enabled(true);
+  EXPECT_EQ(calls, (std::vector<std::string>{"a.OnDisable", "a.OnEnable"}));
+}
+
+TEST_F(LifecycleTest, DestroyIsDeferredToEndOfFrame) {
+  GameObject* go = GameObject::Create("a");
+  GameObject* kid = GameObject::Create("k");
+  kid->transform()->SetParent(go->transform());
+  Make(go, "a");
+  Make(kid, "k");
+  Handle<GameObject> h(go);
+  Handle<GameObject> hk(kid);
+  rt.Step(0.1f);
+  calls.clear();
+  GameObject::Destroy(go);
+  EXPECT_TRUE(h);  // still there until the frame ends
+  rt.Step(0.1f);
+  EXPECT_FALSE(h);
+  EXPECT_FALSE(hk);
+  // The frame ran normally, then children went before their parents.
+  std::vector<std::string> want = {"a.Update", "k.Update", "a.LateUpdate", "k.LateUpdate",
+                                   "k.OnDisable", "k.OnDestroy", "a.OnDisable", "a.OnDestroy"};
+  EXPECT_EQ(calls, want);
+  EXPECT_TRUE(rt.scenes().activeScene()->rootObjects().empty());
+}
+
+namespace {
+class Killer : public Component {
+  QUINDLE_COMPONENT(Killer)
+ public:
+  GameObject* victim = nullptr;
+  void Update() override {
+    if (victim) GameObject::DestroyImmediate(victim);
+    victim = nullptr;
+  }
+};
+}  // namespace
+
+TEST_F(LifecycleTest, DestroyImmediateDuringUpdateIsSafe) {
+  GameObject* a = GameObject::Create("a");
+  GameObject* b = GameObject::Create("b");
+  auto* k = a->AddComponent<Killer>();
+  Make(b, "b");
+  k->victim = b;
+  rt.Step(0.1f);  // b gets Start (before a's Update), then is destroyed before its Update
+  EXPECT_EQ(calls, (std::vector<std::string>{"r.Awake", "r.OnEnable", "b.Start", "b.OnDisable", "b.OnDestroy"}));
+  EXPECT_EQ(GameObject::Find("b"), nullptr);
+}
+
+TEST_F(LifecycleTest, ComponentLookups) {
+  GameObject* a = GameObject::Create("a");
+  GameObject* b = GameObject::Create("b");
+  GameObject* c = GameObject::Create("c");
+  b->transform()->SetParent(a->transform());
+  c->transform()->SetParent(b->transform());
+  Recorder* rc = Make(c, "c");
+  b->SetActive(false);
+  EXPECT_EQ(a->GetComponentInChildren<Recorder>(), nullptr);
+  EXPECT_EQ(a->GetComponentInChildren<Recorder>(true), rc);
+  EXPECT_EQ(c->GetComponentInParent<Transform>(true), c->transform());
+  EXPECT_TRUE(rt.scenes().FindObjectsOfType<Recorder>().empty());
+  EXPECT_EQ(rt.scenes().FindObjectsOfType<Recorder>(true).size(), 1u);
+  b->SetActive(true);
+  EXPECT_EQ(GameObject::Find("a/b/c"), c);
+  EXPECT_EQ(GameObject::Find("c"), c);
+  EXPECT_EQ(a->transform()->GetChild(0), b->transform());
+}
+
+TEST_F(LifecycleTest, PersistentObjectsSurviveLoads) {
+  GameObject* keep = GameObject::Create("keep");
+  GameObject* drop = GameObject::Create("drop");
+  GameObject::DontDestroyOnLoad(keep);
+  Handle<GameObject> hk(keep), hd(drop);
+  rt.scenes().SetLoader([](const SceneRequest& r) { return std::make_unique<Scene>(r.name); });
+  rt.scenes().LoadScene("Next");
+  EXPECT_EQ(rt.scenes().activeSceneName(), "Untitled");
+  rt.Step(0.1f);
+  EXPECT_EQ(rt.scenes().activeSceneName(), "Next");
+  EXPECT_TRUE(hk);
+  EXPECT_FALSE(hd);
+  EXPECT_EQ(keep->scene(), rt.scenes().persistentScene());
+}
+
+TEST(TransformTest, WorldAndLocalStayInStep) {
+  Runtime rt;
+  GameObject* p = GameObject::Create("p");
+  GameObject* c = GameObject::Create("c");
+  p->transform()->SetPosition({1, 2, 3});
+  p->transform()->SetEulerAngles({0, 90, 0});
+  p->transform()->SetLocalScale({2, 2, 2});
+  c->transform()->SetParent(p->transform(), false);
+  c->transform()->SetLocalPosition({0, 0, 1});
+  Vector3 w = c->transform()->position();
+  EXPECT_NEAR(w.x, 3, 1e-5);  // yaw 90 turns +Z into +X, scaled by 2
+  EXPECT_NEAR(w.y, 2, 1e-5);
+  EXPECT_NEAR(w.z, 3, 1e-5);
+  c->transform()->SetParent(nullptr, true);
+  EXPECT_NEAR(c->transform()->position().x, 3, 1e-5);
+  EXPECT_NEAR(c->transform()->lossyScale().x, 2, 1e-5);
+  EXPECT_NEAR(c->transform()->eulerAngles().y, 90, 1e-3);
+}
