@@ -1,0 +1,27 @@
+#pragma once
+// Asset: the base of shared, file-backed content (materials, meshes, shaders,
+// textures, sound clips, templates, data files). Assets are held by
+// std::shared_ptr; the AssetDatabase caches them by path, so two references
+// to the same path share one object.
+#include <memory>
+#include <string>
+
+namespace engine {
+
+class Asset {
+ public:
+  virtual ~Asset() = default;
+  // The asset's name ("Plane", "RoomWall").
+  const std::string& name() const { return name_; }
+  void set_name(std::string n) { name_ = std::move(n); }
+  // Path relative to the assets folder ("materials/Wall.json"); empty for
+  // assets made at run time.
+  const std::string& path() const { return path_; }
+  void SetPathInternal(std::string p) { path_ = std::move(p); }
+
+ protected:
+  std::string name_;
+  std::string path_;
+};
+
+}  // namespace engine

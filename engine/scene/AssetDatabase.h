@@ -1,0 +1,54 @@
+#pragma once
+// AssetDatabase: loads assets by path under the assets folder and caches them.
+//
+// Each asset type registers a loader once (see RegisterLoader); the scene
+// loader asks for an asset of the type a field wants. Paths are relative to
+// the assets folder ("materials/Wall.json", "meshes/Arch.obj"); built-in
+// assets use the "builtin:" prefix ("builtin:Cube"). A missing or unreadable
+// asset gives an error line naming the file and yields nullptr.
+// Main thread only.
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <typeindex>
+
+#include "engine/scene/Asset.h"
+
+namespace engine {
+
+class AssetDatabase {
+ public:
+  // Reads the file at `fullPath` (or builds a built-in asset for "builtin:X")
+  // and returns the asset, or nullptr after logging why.
+  using Loader = std::function<std::shared_ptr<Asset>(const std::string& relPath, const std::string& fullPath)>;
+
+  explicit AssetDatabase(std::string root);
+  // The database of the current runtime (created on first use).
+  static AssetDatabase& Current();
+
+  const std::string& root() const { return root_; }
+  std::string FullPath(const std::string& relPath) const;
+
+  static void RegisterLoader(std::type_index type, Loader loader);
+  template <class T>
+  static void RegisterLoader(Loader loader) {
+    RegisterLoader(typeid(T), std::move(loader));
+  }
+
+  std::shared_ptr<Asset> Load(const std::string& relPath, std::type_index type);
+  template <class T>
+  std::shared_ptr<T> Load(const std::string& relPath) {
+    return std::dynamic_pointer_cast<T>(Load(relPath, typeid(T)));
+  }
+  // Puts an asset made in code into the cache under `relPath`.
+  void Add(const std::string& relPath, std::shared_ptr<Asset> asset);
+  void Clear() { cache_.clear(); }
+
+ private:
+  static std::map<std::type_index, Loader>& Loaders();
+  std::string root_;
+  std::map<std::pair<std::string, std::type_index>, std::shared_ptr<Asset>> cache_;
+};
+
+}  // namespace engine
