@@ -59,7 +59,8 @@ class Runtime {
   template <class T>
   T* SetService(std::unique_ptr<T> s) {
     T* raw = s.get();
-    services_[typeid(T)] = std::unique_ptr<void, void (*)(void*)>(s.release(), [](void* p) { delete static_cast<T*>(p); });
+    services_.erase(typeid(T));
+    services_.emplace(typeid(T), std::unique_ptr<void, void (*)(void*)>(s.release(), [](void* p) { delete static_cast<T*>(p); }));
     serviceOrder_.push_back(typeid(T));
     return raw;
   }
