@@ -153,10 +153,16 @@ void Preferences::LoadLocked() {
     return;
   }
 
+  const std::string text = buffer.str();
+  if (text.empty()) {
+    MoveAsideLocked("is empty");
+    return;
+  }
   json root;
   try {
-    root = json::parse(buffer.str());
+    root = json::parse(text);
   } catch (const json::parse_error& e) {
+    // e.byte counts from 1 and points at the offending character.
     MoveAsideLocked("not valid JSON at byte " + std::to_string(e.byte));
     return;
   }
