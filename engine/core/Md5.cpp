@@ -7,11 +7,21 @@
 namespace engine {
 namespace {
 
+// Fetched once: looking the algorithm up in the provider on every call
+// (what EVP_md5() leads to) costs more than hashing a short name.
+// The fetched object is immutable and shared by all threads; it lives until
+// the process ends.
+const EVP_MD* Md5Algorithm() {
+  static EVP_MD* md = EVP_MD_fetch(nullptr, "MD5", nullptr);
+  return md;
+}
+
 Md5::Digest Compute(const void* data, std::size_t size) {
   Md5::Digest digest{};
   unsigned int length = 0;
+  const EVP_MD* md = Md5Algorithm();
   // The one-shot EVP call does the context set-up and clean-up itself.
-  if (EVP_Digest(data, size, digest.data(), &length, EVP_md5(), nullptr) != 1 || length != digest.size()) {
+  if (md == nullptr || EVP_Digest(data, size, digest.data(), &length, md, nullptr) != 1 || length != digest.size()) {
     Log::Error("md5: the crypto library refused to compute an MD5 digest; using an all-zero digest");
     digest.fill(0);
   }

@@ -98,28 +98,39 @@ fs::path Preferences::DefaultPath() {
 Preferences::Preferences() = default;
 
 Preferences::Preferences(const fs::path& path) {
-  std::lock_guard lock(mutex_);
-  OpenLocked(path);
+  {
+    std::lock_guard lock(mutex_);
+    OpenLocked(path);
+  }
+  EmitNotes();
 }
 
 Preferences::~Preferences() {
   Preferences* self = this;
   g_current.compare_exchange_strong(self, nullptr);
-  std::lock_guard lock(mutex_);
-  CloseLocked();
+  {
+    std::lock_guard lock(mutex_);
+    CloseLocked();
+  }
+  EmitNotes();
 }
 
 bool Preferences::Open(const fs::path& path) {
-  std::lock_guard lock(mutex_);
-  CloseLocked();
-  OpenLocked(path);
-  return !path_.empty();
+  bool backed;
+  {
+    std::lock_guard lock(mutex_);
+    CloseLocked();
+    OpenLocked(path);
+    backed = !path_.empty();
+  }
+  EmitNotes();
+  return backed;
 }
 
 void Preferences::OpenLocked(const fs::path& path) {
   path_ = path.empty() ? DefaultPath() : path;
   if (path_.empty()) {
-    Log::Warning("prefs: neither QUINDLE_PREFS, XDG_DATA_HOME nor HOME is set; preferences are kept for this run only");
+    NoteLocked(LogLevel::Warning, "prefs: neither QUINDLE_PREFS, XDG_DATA_HOME nor HOME is set; preferences are kept for this run only");
     return;
   }
   LoadLocked();
@@ -128,7 +139,7 @@ void Preferences::OpenLocked(const fs::path& path) {
 void Preferences::LoadLocked() {
   std::error_code ec;
   if (fs::exists(TempPathFor(path_), ec))
-    Log::Info("prefs: " + TempPathFor(path_).string() + ": left over from an interrupted save; ignored");
+    NoteLocked(LogLevel::Info, "prefs: " + TempPathFor(path_).string() + ": left over from an interrupted save; ignored");
 
   fs::file_status status = fs::status(path_, ec);
   if (status.type() == fs::file_type::not_found) return;  // a fresh store
@@ -187,10 +198,10 @@ void Preferences::LoadLocked() {
         continue;
       }
     } else {
-      Log::Warning(where + QuoteKey(it.key()) + " holds " + Describe(v) + ", not a 32-bit integer; skipped");
+      NoteLocked(LogLevel::Warning, where + QuoteKey(it.key()) + " holds " + Describe(v) + ", not a 32-bit integer; skipped");
       continue;
     }
-    Log::Warning(where + QuoteKey(it.key()) + " holds " + v.dump() + ", outside the 32-bit integer range; skipped");
+    NoteLocked(LogLevel::Warning, where + QuoteKey(it.key()) + " holds " + v.dump() + ", outside the 32-bit integer range; skipped");
   }
 }
 
@@ -202,13 +213,13 @@ void Preferences::MoveAsideLocked(const std::string& reason) {
   for (int n = 1; fs::exists(aside, ec) && n < 1000; ++n) aside = base + "-" + std::to_string(n);
 
   if (std::rename(path_.c_str(), aside.c_str()) == 0) {
-    Log::Warning("prefs: " + path_.string() + ": " + reason + "; starting with defaults, the bad file is kept as " +
+    NoteLocked(LogLevel::Warning, "prefs: " + path_.string() + ": " + reason + "; starting with defaults, the bad file is kept as " +
                  aside.string());
     return;
   }
   int error = errno;
   writable_ = false;
-  Log::Warning("prefs: " + path_.string() + ": " + reason + "; starting with defaults; the bad file could not be moved aside (" +
+  NoteLocked(LogLevel::Warning, "prefs: " + path_.string() + ": " + reason + "; starting with defaults; the bad file could not be moved aside (" +
                ErrnoText(error) + "), so nothing is saved this run");
 }
 
@@ -280,14 +291,19 @@ bool Preferences::HasUnsavedChanges() const {
 }
 
 bool Preferences::Save() {
-  std::lock_guard lock(mutex_);
-  return SaveLocked();
+  bool saved;
+  {
+    std::lock_guard lock(mutex_);
+    saved = SaveLocked();
+  }
+  EmitNotes();
+  return saved;
 }
 
 bool Preferences::SaveLocked() {
   if (path_.empty() || !writable_) {
     if (!warnedNotSaving_ && dirty_) {
-      Log::Warning(path_.empty() ? "prefs: this store has no file; its values are kept for this run only"
+      NoteLocked(LogLevel::Warning, path_.empty() ? "prefs: this store has no file; its values are kept for this run only"
                                  : "prefs: " + path_.string() + ": not saved, the bad file there could not be moved aside");
       warnedNotSaving_ = true;
     }
@@ -299,7 +315,7 @@ bool Preferences::SaveLocked() {
   const fs::path folder = path_.has_parent_path() ? path_.parent_path() : fs::path(".");
   auto fail = [&](const std::string& reason) {
     ::unlink(temp.c_str());
-    Log::Warning("prefs: " + path_.string() + ": could not save (" + reason +
+    NoteLocked(LogLevel::Warning, "prefs: " + path_.string() + ": could not save (" + reason +
                  "); the values stay in memory and the next save tries again");
     return false;
   };
@@ -343,8 +359,24 @@ bool Preferences::SaveLocked() {
 }
 
 void Preferences::Close() {
-  std::lock_guard lock(mutex_);
-  CloseLocked();
+  {
+    std::lock_guard lock(mutex_);
+    CloseLocked();
+  }
+  EmitNotes();
+}
+
+// Log lines are collected under the store's lock and written after it is
+// released, so the store's lock is never held while the log's is taken.
+void Preferences::NoteLocked(LogLevel level, std::string text) { notes_.push_back({level, std::move(text)}); }
+
+void Preferences::EmitNotes() {
+  std::vector<LogLine> notes;
+  {
+    std::lock_guard lock(mutex_);
+    notes.swap(notes_);
+  }
+  for (const LogLine& n : notes) Log::Write(n.level, n.text);
 }
 
 void Preferences::CloseLocked() {

@@ -41,6 +41,8 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/core/Log.h"
+
 namespace engine {
 
 class Preferences {
@@ -115,6 +117,8 @@ class Preferences {
   void MoveAsideLocked(const std::string& reason);
   bool SaveLocked();
   void CloseLocked();
+  void NoteLocked(LogLevel level, std::string text);
+  void EmitNotes();
 
   mutable std::mutex mutex_;
   std::map<std::string, std::int32_t, std::less<>> values_;
@@ -124,6 +128,7 @@ class Preferences {
   bool writable_ = true;
   bool warnedNotSaving_ = false;
   CrashPointInternal crashPoint_ = CrashPointInternal::None;
+  std::vector<LogLine> notes_;  // log lines waiting for the lock to be released
 };
 
 }  // namespace engine
