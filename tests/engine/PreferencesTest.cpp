@@ -1,0 +1,379 @@
+#include <gtest/gtest.h>
+
+#include <stdlib.h>
+
+#include <filesystem>
+#include <fstream>
+#include <limits>
+#include <optional>
+#include <set>
+#include <sstream>
+
+#include <nlohmann/json.hpp>
+
+#include "engine/core/Log.h"
+#include "engine/core/Preferences.h"
+
+using namespace engine;
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string ReadFile(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+void WriteFile(const fs::path& p, const std::string& text) {
+  std::ofstream out(p, std::ios::binary | std::ios::trunc);
+  out << text;
+}
+
+// Every test gets its own folder, and QUINDLE_PREFS points into it, so no
+// test can reach a player's store even through DefaultPath().
+class PreferencesTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    std::string pattern = (fs::path(testing::TempDir()) / "quindle-prefs-XXXXXX").string();
+    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+    dir_ = pattern;
+    file_ = dir_ / "prefs.json";
+    for (const char* name : {"QUINDLE_PREFS", "XDG_DATA_HOME", "HOME"}) {
+      const char* v = getenv(name);
+      savedEnv_.emplace_back(name, v ? std::optional<std::string>(v) : std::nullopt);
+    }
+    setenv("QUINDLE_PREFS", (dir_ / "from-env.json").c_str(), 1);
+  }
+  void TearDown() override {
+    for (auto& [name, value] : savedEnv_) {
+      if (value) setenv(name.c_str(), value->c_str(), 1);
+      else unsetenv(name.c_str());
+    }
+    std::error_code ec;
+    fs::remove_all(dir_, ec);
+  }
+
+  // Files in the folder whose names start with `prefix`.
+  std::vector<fs::path> FilesStartingWith(const std::string& prefix) const {
+    std::vector<fs::path> out;
+    for (const auto& e : fs::directory_iterator(dir_))
+      if (e.path().filename().string().rfind(prefix, 0) == 0) out.push_back(e.path());
+    return out;
+  }
+
+  fs::path dir_;
+  fs::path file_;
+  std::vector<std::pair<std::string, std::optional<std::string>>> savedEnv_;
+};
+
+TEST_F(PreferencesTest, ValuesSurviveSaveAndReopenWithAnyKeyText) {
+  const std::vector<std::pair<std::string, std::int32_t>> entries = {
+      {"Quindle::1::LevelCompleted::Level3", 1},
+      {"quindle::1::levelcompleted::level3", 2},  // case matters
+      {"HintReminderSeen", 7},
+      {"", -1},
+      {"quote \" backslash \\ newline \n tab \t", 42},
+      {"Zoë ✓ 日本 😀", 3},
+      {"min", std::numeric_limits<std::int32_t>::min()},
+      {"max", std::numeric_limits<std::int32_t>::max()},
+  };
+  {
+    Preferences prefs(file_);
+    for (const auto& [k, v] : entries) prefs.SetInt(k, v);
+    EXPECT_TRUE(prefs.HasUnsavedChanges());
+    EXPECT_TRUE(prefs.Save());
+    EXPECT_FALSE(prefs.HasUnsavedChanges());
+  }
+  Preferences again(file_);
+  EXPECT_EQ(again.Keys().size(), entries.size());
+  for (const auto& [k, v] : entries) {
+    EXPECT_TRUE(again.HasKey(k)) << k;
+    EXPECT_EQ(again.GetInt(k, 99), v) << k;
+  }
+  // The file is plain JSON that a person (or a script) can read.
+  nlohmann::json parsed = nlohmann::json::parse(ReadFile(file_));
+  EXPECT_EQ(parsed["Quindle::1::LevelCompleted::Level3"], 1);
+  EXPECT_FALSE(fs::exists(dir_ / "prefs.json.tmp"));
+}
+
+TEST_F(PreferencesTest, AbsentKeysGiveDefaultsAndDeletesAreSaved) {
+  {
+    Preferences prefs(file_);
+    EXPECT_FALSE(prefs.HasKey("a"));
+    EXPECT_EQ(prefs.GetInt("a"), 0);
+    EXPECT_EQ(prefs.GetInt("a", -1), -1);
+    prefs.SetInt("a", 5);
+    prefs.SetInt("b", 6);
+    prefs.SetInt("c", 7);
+    prefs.DeleteKey("b");
+    prefs.DeleteKey("never there");
+    EXPECT_FALSE(prefs.HasKey("b"));
+    EXPECT_EQ(prefs.GetInt("b", -1), -1);
+  }  // destruction saves
+  {
+    Preferences prefs(file_);
+    EXPECT_EQ(prefs.Keys(), (std::vector<std::string>{"a", "c"}));
+    prefs.DeleteAll();
+    EXPECT_TRUE(prefs.Keys().empty());
+    EXPECT_EQ(prefs.GetInt("a", 1), 1);
+    prefs.Close();  // an explicit close saves too
+    EXPECT_FALSE(prefs.IsOpen());
+  }
+  Preferences prefs(file_);
+  EXPECT_TRUE(prefs.Keys().empty());
+  EXPECT_EQ(nlohmann::json::parse(ReadFile(file_)), nlohmann::json::object());
+}
+
+TEST_F(PreferencesTest, MissingFoldersAreCreatedOnFirstSaveOnly) {
+  fs::path deep = dir_ / "a" / "b" / "c" / "prefs.json";
+  Preferences prefs(deep);
+  EXPECT_TRUE(prefs.IsOpen());
+  EXPECT_FALSE(fs::exists(dir_ / "a"));  // opening a fresh store writes nothing
+  prefs.SetInt("k", 1);
+  ASSERT_TRUE(prefs.Save());
+  EXPECT_EQ(nlohmann::json::parse(ReadFile(deep))["k"], 1);
+}
+
+// A crash in the middle of a save leaves the old store, whichever step it
+// interrupts; the next run reads the old values and saves normally again.
+TEST_F(PreferencesTest, CrashDuringSaveLeavesTheOldStore) {
+  for (auto point : {Preferences::CrashPointInternal::MidTempWrite, Preferences::CrashPointInternal::BeforeRename}) {
+    SCOPED_TRACE(static_cast<int>(point));
+    fs::remove_all(dir_);
+    fs::create_directories(dir_);
+    {
+      Preferences prefs(file_);
+      prefs.SetInt("Quindle::1::AudioEnabled", 1);
+      prefs.SetInt("kept", 10);
+      ASSERT_TRUE(prefs.Save());
+    }
+    const std::string before = ReadFile(file_);
+    {
+      Preferences prefs(file_);
+      prefs.SetInt("Quindle::1::AudioEnabled", 0);
+      prefs.SetInt("new", 3);
+      prefs.DeleteKey("kept");
+      prefs.SimulateCrashInNextSaveInternal(point);
+      EXPECT_FALSE(prefs.Save());
+    }  // the dead instance writes nothing more
+    EXPECT_EQ(ReadFile(file_), before);
+    ASSERT_TRUE(fs::exists(dir_ / "prefs.json.tmp"));  // the interrupted write is still there
+
+    LogCapture log;
+    Preferences reopened(file_);
+    EXPECT_EQ(reopened.GetInt("Quindle::1::AudioEnabled", -1), 1);
+    EXPECT_EQ(reopened.GetInt("kept", -1), 10);
+    EXPECT_FALSE(reopened.HasKey("new"));
+    EXPECT_TRUE(log.Contains("prefs: " + (dir_ / "prefs.json.tmp").string() +
+                             ": left over from an interrupted save; ignored"));
+    EXPECT_TRUE(FilesStartingWith("prefs.json.corrupt").empty());
+
+    reopened.SetInt("new", 4);
+    ASSERT_TRUE(reopened.Save());
+    EXPECT_FALSE(fs::exists(dir_ / "prefs.json.tmp"));
+    EXPECT_EQ(nlohmann::json::parse(ReadFile(file_))["new"], 4);
+  }
+}
+
+TEST_F(PreferencesTest, BadFileIsKeptAsideAndDefaultsAreUsed) {
+  struct Case {
+    std::string content;
+    std::string reason;
+  };
+  const std::vector<Case> cases = {
+      {"{\"x\": 1, \"y\": }", "not valid JSON at byte 15"},
+      {"{\"Quindle::1::AudioEnabled\": 1,", "not valid JSON at byte 32"},  // torn by someone else
+      {"", "is empty"},
+      {"[1, 2]", "not a JSON object"},
+      {"17", "not a JSON object"},
+      {std::string("\x00\xff\xfe", 3), "not valid JSON at byte 1"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.reason);
+    fs::remove_all(dir_);
+    fs::create_directories(dir_);
+    WriteFile(file_, c.content);
+
+    LogCapture log;
+    Preferences prefs(file_);
+    EXPECT_TRUE(prefs.IsOpen());
+    EXPECT_TRUE(prefs.Keys().empty());
+    EXPECT_EQ(prefs.GetInt("Quindle::1::AudioEnabled", 1), 1);
+
+    auto aside = FilesStartingWith("prefs.json.corrupt-");
+    ASSERT_EQ(aside.size(), 1u);
+    EXPECT_EQ(ReadFile(aside[0]), c.content);
+    EXPECT_FALSE(fs::exists(file_));
+    // "prefs.json.corrupt-" + YYYYMMDD-HHMMSS
+    EXPECT_EQ(aside[0].filename().string().size(), std::string("prefs.json.corrupt-").size() + 15);
+
+    auto warnings = log.Texts(LogLevel::Warning);
+    ASSERT_EQ(warnings.size(), 1u);
+    EXPECT_EQ(warnings[0], "prefs: " + file_.string() + ": " + c.reason +
+                               "; starting with defaults, the bad file is kept as " + aside[0].string());
+
+    // Saving afterwards makes a fresh store and leaves the bad file alone.
+    prefs.SetInt("a", 1);
+    ASSERT_TRUE(prefs.Save());
+    EXPECT_EQ(ReadFile(aside[0]), c.content);
+    EXPECT_EQ(nlohmann::json::parse(ReadFile(file_))["a"], 1);
+  }
+}
+
+TEST_F(PreferencesTest, SecondCorruptionInTheSameSecondGetsItsOwnName) {
+  WriteFile(file_, "garbage one");
+  { Preferences prefs(file_); }
+  WriteFile(file_, "garbage two");
+  { Preferences prefs(file_); }
+  auto aside = FilesStartingWith("prefs.json.corrupt-");
+  ASSERT_EQ(aside.size(), 2u);
+  std::set<std::string> contents{ReadFile(aside[0]), ReadFile(aside[1])};
+  EXPECT_EQ(contents, (std::set<std::string>{"garbage one", "garbage two"}));
+}
+
+TEST_F(PreferencesTest, FolderInPlaceOfTheFileIsMovedAside) {
+  fs::create_directories(file_ / "inside");
+  LogCapture log;
+  Preferences prefs(file_);
+  EXPECT_TRUE(log.ContainsSubstring("prefs: " + file_.string() + ": is not a regular file; starting with defaults"));
+  EXPECT_EQ(FilesStartingWith("prefs.json.corrupt-").size(), 1u);
+  prefs.SetInt("a", 1);
+  EXPECT_TRUE(prefs.Save());
+}
+
+TEST_F(PreferencesTest, ValuesOfTheWrongTypeAreSkippedOneByOne) {
+  WriteFile(file_, R"({
+    "good": 5,
+    "min": -2147483648,
+    "max": 2147483647,
+    "text": "1",
+    "float": 1.5,
+    "whole float": 1.0,
+    "too big": 2147483648,
+    "too small": -2147483649,
+    "huge": 123456789012345678901234567890,
+    "flag": true,
+    "nothing": null,
+    "list": [1],
+    "nested": {"a": 1}
+  })");
+  LogCapture log;
+  Preferences prefs(file_);
+  EXPECT_EQ(prefs.Keys(), (std::vector<std::string>{"good", "max", "min"}));
+  EXPECT_EQ(prefs.GetInt("min"), std::numeric_limits<std::int32_t>::min());
+  EXPECT_EQ(prefs.GetInt("max"), std::numeric_limits<std::int32_t>::max());
+
+  const std::string at = "prefs: " + file_.string() + ": key ";
+  const std::vector<std::string> expected = {
+      at + "\"flag\" holds a boolean, not a 32-bit integer; skipped",
+      at + "\"float\" holds a float, not a 32-bit integer; skipped",
+      at + "\"huge\" holds a float, not a 32-bit integer; skipped",
+      at + "\"list\" holds an array, not a 32-bit integer; skipped",
+      at + "\"nested\" holds an object, not a 32-bit integer; skipped",
+      at + "\"nothing\" holds null, not a 32-bit integer; skipped",
+      at + "\"text\" holds a string, not a 32-bit integer; skipped",
+      at + "\"too big\" holds 2147483648, outside the 32-bit integer range; skipped",
+      at + "\"too small\" holds -2147483649, outside the 32-bit integer range; skipped",
+      at + "\"whole float\" holds a float, not a 32-bit integer; skipped",
+  };
+  EXPECT_EQ(log.Texts(LogLevel::Warning), expected);
+  EXPECT_TRUE(FilesStartingWith("prefs.json.corrupt").empty());  // the file as a whole was fine
+}
+
+TEST_F(PreferencesTest, FailedSaveKeepsValuesAndRetries) {
+  fs::path blocked = dir_ / "blocker" / "prefs.json";
+  WriteFile(dir_ / "blocker", "a file where the folder should be");
+  Preferences prefs(blocked);
+  prefs.SetInt("a", 1);
+  {
+    LogCapture log;
+    EXPECT_FALSE(prefs.Save());
+    EXPECT_TRUE(log.ContainsSubstring("prefs: " + blocked.string() + ": could not save (cannot create the folder"));
+  }
+  EXPECT_TRUE(prefs.HasUnsavedChanges());
+  EXPECT_EQ(prefs.GetInt("a"), 1);
+
+  fs::remove(dir_ / "blocker");
+  EXPECT_TRUE(prefs.Save());
+  EXPECT_EQ(nlohmann::json::parse(ReadFile(blocked))["a"], 1);
+}
+
+TEST_F(PreferencesTest, KeyThatIsNotUtf8IsRefused) {
+  Preferences prefs(file_);
+  LogCapture log;
+  prefs.SetInt("bad\xff", 1);
+  EXPECT_FALSE(prefs.HasKey("bad\xff"));
+  EXPECT_FALSE(prefs.HasUnsavedChanges());
+  EXPECT_EQ(log.Texts(LogLevel::Warning).size(), 1u);
+  EXPECT_TRUE(log.ContainsSubstring("is not valid UTF-8 (byte 3); not stored"));
+}
+
+TEST_F(PreferencesTest, PathComesFromArgumentThenEnvironment) {
+  struct Case {
+    const char* quindlePrefs;
+    const char* xdg;
+    const char* home;
+    fs::path expected;
+  };
+  const std::vector<Case> cases = {
+      {"/x/p.json", "/xdg", "/home/u", "/x/p.json"},
+      {nullptr, "/xdg", "/home/u", "/xdg/quindle/prefs.json"},
+      {"", "/xdg", "/home/u", "/xdg/quindle/prefs.json"},
+      {nullptr, "relative/xdg", "/home/u", "/home/u/.local/share/quindle/prefs.json"},
+      {nullptr, nullptr, "/home/u", "/home/u/.local/share/quindle/prefs.json"},
+      {nullptr, nullptr, nullptr, ""},
+  };
+  auto set = [](const char* name, const char* value) {
+    if (value) setenv(name, value, 1);
+    else unsetenv(name);
+  };
+  for (const Case& c : cases) {
+    set("QUINDLE_PREFS", c.quindlePrefs);
+    set("XDG_DATA_HOME", c.xdg);
+    set("HOME", c.home);
+    EXPECT_EQ(Preferences::DefaultPath(), c.expected);
+  }
+
+  // An explicit path beats the environment.
+  setenv("QUINDLE_PREFS", (dir_ / "from-env.json").c_str(), 1);
+  EXPECT_EQ(Preferences(file_).Path(), file_);
+  EXPECT_EQ(Preferences(fs::path()).Path(), dir_ / "from-env.json");
+
+  // Nowhere to keep the file: memory only, with one warning.
+  unsetenv("QUINDLE_PREFS");
+  unsetenv("XDG_DATA_HOME");
+  unsetenv("HOME");
+  LogCapture log;
+  Preferences memoryOnly;
+  EXPECT_FALSE(memoryOnly.Open());
+  memoryOnly.SetInt("a", 2);
+  EXPECT_EQ(memoryOnly.GetInt("a"), 2);
+  EXPECT_FALSE(memoryOnly.Save());
+  EXPECT_FALSE(memoryOnly.Save());
+  EXPECT_EQ(log.Texts(LogLevel::Warning),
+            (std::vector<std::string>{
+                "prefs: neither QUINDLE_PREFS, XDG_DATA_HOME nor HOME is set; preferences are kept for this run only",
+                "prefs: this store has no file; its values are kept for this run only"}));
+}
+
+TEST_F(PreferencesTest, CurrentStoreIsInstalledAndUninstalledWithItsOwner) {
+  {
+    Preferences prefs(file_);
+    Preferences::SetCurrent(&prefs);
+    EXPECT_EQ(&Preferences::Current(), &prefs);
+    Preferences::Current().SetInt("via current", 3);
+    EXPECT_EQ(prefs.GetInt("via current"), 3);
+  }  // destroyed while installed
+  LogCapture log;
+  Preferences& fallback = Preferences::Current();
+  EXPECT_FALSE(fallback.IsOpen());
+  fallback.SetInt("x", 1);  // usable, just not saved
+  EXPECT_EQ(fallback.GetInt("x"), 1);
+  Preferences::Current();
+  EXPECT_EQ(log.Count("prefs: no preferences store is installed; using one that keeps values for this run only"), 1u);
+  EXPECT_EQ(Preferences(file_).GetInt("via current"), 3);
+}
+
+}  // namespace
