@@ -24,7 +24,13 @@ int MixVolume(float volume) { return int(std::lround(std::clamp(volume, 0.0f, 1.
 }  // namespace
 
 std::unique_ptr<MixerAudioDevice> MixerAudioDevice::Open(const std::string& driver) {
-  const int initResult = driver.empty() ? SDL_InitSubSystem(SDL_INIT_AUDIO) : SDL_AudioInit(driver.c_str());
+  // A named driver goes through the hint SDL reads when its audio starts
+  // (the mixer insists on the subsystem being initialised, which
+  // SDL_AudioInit alone does not record). Override beats SDL_AUDIODRIVER;
+  // the reset afterwards brings the environment's choice back.
+  if (!driver.empty()) SDL_SetHintWithPriority(SDL_HINT_AUDIODRIVER, driver.c_str(), SDL_HINT_OVERRIDE);
+  const int initResult = SDL_InitSubSystem(SDL_INIT_AUDIO);
+  if (!driver.empty()) SDL_ResetHint(SDL_HINT_AUDIODRIVER);
   if (initResult != 0) {
     Log::Warning(std::string("audio: cannot start SDL audio (") + SDL_GetError() + "); playing silently.");
     return nullptr;
@@ -36,10 +42,10 @@ std::unique_ptr<MixerAudioDevice> MixerAudioDevice::Open(const std::string& driv
   if (Mix_OpenAudio(48000, MIX_DEFAULT_FORMAT, 2, 1024) != 0) {
     Log::Warning(std::string("audio: cannot open the sound output (") + Mix_GetError() + "); playing silently.");
     Mix_Quit();
-    if (driver.empty()) SDL_QuitSubSystem(SDL_INIT_AUDIO); else SDL_AudioQuit();
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
     return nullptr;
   }
-  auto device = std::unique_ptr<MixerAudioDevice>(new MixerAudioDevice(driver));
+  auto device = std::unique_ptr<MixerAudioDevice>(new MixerAudioDevice());
   Uint16 format = 0;
   int channels = 0;
   Mix_QuerySpec(&device->frequency_, &format, &channels);
@@ -51,7 +57,7 @@ std::unique_ptr<MixerAudioDevice> MixerAudioDevice::Open(const std::string& driv
   return device;
 }
 
-MixerAudioDevice::MixerAudioDevice(std::string driver) : driver_(std::move(driver)) {}
+MixerAudioDevice::MixerAudioDevice() = default;
 
 MixerAudioDevice::~MixerAudioDevice() {
   Mix_HaltChannel(-1);
@@ -60,7 +66,7 @@ MixerAudioDevice::~MixerAudioDevice() {
   decoded_.clear();
   Mix_CloseAudio();
   Mix_Quit();
-  if (driver_.empty()) SDL_QuitSubSystem(SDL_INIT_AUDIO); else SDL_AudioQuit();
+  SDL_QuitSubSystem(SDL_INIT_AUDIO);
 }
 
 std::string MixerAudioDevice::Name() const {

@@ -57,7 +57,7 @@ class MixerAudioDevice final : public AudioDevice {
     bool loopAfterTail = false;
   };
 
-  explicit MixerAudioDevice(std::string driver);
+  MixerAudioDevice();
   Mix_Chunk* DecodedChunk(const std::shared_ptr<const AudioClip>& clip);
   Channel* Find(VoiceHandle handle);
   const Channel* Find(VoiceHandle handle) const;
@@ -65,7 +65,6 @@ class MixerAudioDevice final : public AudioDevice {
   void Release(int index);
   void DropUnusedChunks();
 
-  std::string driver_;
   int frequency_ = 0;
   int frameBytes_ = 0;
   std::vector<Channel> channels_;
