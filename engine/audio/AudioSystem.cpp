@@ -1,0 +1,278 @@
+#include "engine/audio/AudioSystem.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/audio/MixerAudioDevice.h"
+#include "engine/audio/SilentAudioDevice.h"
+#include "engine/core/Log.h"
+
+namespace engine {
+namespace {
+
+AudioSystem*& CurrentSlot() {
+  static AudioSystem* current = nullptr;
+  return current;
+}
+
+}  // namespace
+
+AudioSystem::AudioSystem() : AudioSystem(nullptr) {}
+
+AudioSystem::AudioSystem(std::unique_ptr<AudioDevice> device) {
+  ReplaceDevice(device ? std::move(device) : std::make_unique<SilentAudioDevice>());
+}
+
+AudioSystem::~AudioSystem() {
+  device_->StopAll();
+  if (CurrentSlot() == this) CurrentSlot() = nullptr;
+}
+
+AudioSystem* AudioSystem::Current() { return CurrentSlot(); }
+void AudioSystem::SetCurrent(AudioSystem* system) { CurrentSlot() = system; }
+
+// --- device ---------------------------------------------------------------
+
+void AudioSystem::ReplaceDevice(std::unique_ptr<AudioDevice> device) {
+  if (device_) {
+    device_->StopAll();
+    for (Source& source : sources_) {
+      source.playing = false;
+      source.voice = kNoVoice;
+      source.oneShots.clear();
+    }
+  }
+  device_ = std::move(device);
+  silent_ = dynamic_cast<SilentAudioDevice*>(device_.get());
+  device_->Update(now_);
+}
+
+bool AudioSystem::OpenMixerDevice(const std::string& driver) {
+  if (!silent_) return true;  // already open
+  auto mixer = MixerAudioDevice::Open(driver);
+  if (!mixer) return false;  // Open has said why; stay on the silent device
+  ReplaceDevice(std::move(mixer));
+  return true;
+}
+
+void AudioSystem::CloseDevice() {
+  if (!silent_) ReplaceDevice(std::make_unique<SilentAudioDevice>());
+}
+
+// --- frame ----------------------------------------------------------------
+
+void AudioSystem::Update(double now) {
+  if (std::isfinite(now)) now_ = std::max(now_, now);
+  device_->Update(now_);
+  for (Source& source : sources_) {
+    if (!source.alive) continue;
+    if (source.playing && !device_->IsVoicePlaying(source.voice)) {
+      source.playing = false;
+      source.voice = kNoVoice;
+      source.cued = 0.0;
+    }
+    std::erase_if(source.oneShots, [&](const Source::OneShot& shot) { return !device_->IsVoicePlaying(shot.voice); });
+  }
+}
+
+// --- volumes --------------------------------------------------------------
+
+float AudioSystem::Gain(const Source& source, float scale) const {
+  return std::clamp(scale * source.volume * master_, 0.0f, 1.0f);
+}
+
+void AudioSystem::ApplyVolumes(Source& source) {
+  if (source.playing) device_->SetVolume(source.voice, Gain(source, 1.0f));
+  for (const Source::OneShot& shot : source.oneShots) device_->SetVolume(shot.voice, Gain(source, shot.scale));
+}
+
+void AudioSystem::SetMasterVolume(float volume) {
+  if (std::isnan(volume)) {
+    Log::Warning("audio: SetMasterVolume: volume is not a number; kept at " + std::to_string(master_) + ".");
+    return;
+  }
+  master_ = std::clamp(volume, 0.0f, 1.0f);
+  for (Source& source : sources_)
+    if (source.alive) ApplyVolumes(source);
+}
+
+// --- sources --------------------------------------------------------------
+
+AudioSourceId AudioSystem::CreateSource() {
+  std::uint32_t index = 0;
+  while (index < sources_.size() && sources_[index].alive) ++index;
+  if (index == sources_.size()) sources_.emplace_back();
+  Source& source = sources_[index];
+  const std::uint32_t generation = source.generation + 1;
+  source = Source{};
+  source.generation = generation;
+  source.alive = true;
+  return AudioSourceId{index, generation};
+}
+
+AudioSystem::Source* AudioSystem::Find(AudioSourceId id, const char* call) {
+  if (id.IsNull()) return nullptr;
+  if (id.index < sources_.size()) {
+    Source& source = sources_[id.index];
+    if (source.alive && source.generation == id.generation) return &source;
+  }
+  Log::Warning(std::string("audio: ") + call + ": the source was destroyed; nothing done.");
+  return nullptr;
+}
+
+const AudioSystem::Source* AudioSystem::Find(AudioSourceId id) const {
+  if (id.IsNull() || id.index >= sources_.size()) return nullptr;
+  const Source& source = sources_[id.index];
+  return source.alive && source.generation == id.generation ? &source : nullptr;
+}
+
+bool AudioSystem::IsValid(AudioSourceId source) const { return Find(source) != nullptr; }
+
+int AudioSystem::SourceCount() const {
+  return int(std::count_if(sources_.begin(), sources_.end(), [](const Source& s) { return s.alive; }));
+}
+
+void AudioSystem::StopVoices(Source& source) {
+  if (source.playing) device_->Stop(source.voice);
+  for (const Source::OneShot& shot : source.oneShots) device_->Stop(shot.voice);
+  source.oneShots.clear();
+  source.playing = false;
+  source.voice = kNoVoice;
+}
+
+void AudioSystem::DestroySource(AudioSourceId id) {
+  Source* source = Find(id, "DestroySource");
+  if (!source) return;
+  StopVoices(*source);
+  source->alive = false;
+  source->clip.reset();
+}
+
+void AudioSystem::SetClip(AudioSourceId id, std::shared_ptr<const AudioClip> clip) {
+  Source* source = Find(id, "SetClip");
+  if (!source || source->clip == clip) return;
+  if (source->playing) {
+    device_->Stop(source->voice);
+    source->playing = false;
+    source->voice = kNoVoice;
+  }
+  source->cued = 0.0;
+  source->clip = std::move(clip);
+}
+
+std::shared_ptr<const AudioClip> AudioSystem::GetClip(AudioSourceId id) const {
+  const Source* source = Find(id);
+  return source ? source->clip : nullptr;
+}
+
+void AudioSystem::StartClip(Source& source, std::uint32_t index, double offset) {
+  VoiceStart request;
+  request.clip = source.clip;
+  request.offset = offset;
+  request.volume = Gain(source, 1.0f);
+  request.loop = source.loop;
+  request.source = int(index);
+  source.runLoops = source.loop;
+  source.voice = device_->Start(request);
+  source.playing = source.voice != kNoVoice;
+  source.segmentStart = now_;
+  source.segmentOffset = offset;
+}
+
+void AudioSystem::Play(AudioSourceId id) {
+  Source* source = Find(id, "Play");
+  if (!source) return;
+  if (!source->clip) {
+    Log::Warning("audio: Play: the source has no clip; nothing played.");
+    return;
+  }
+  const double offset = source->playing ? 0.0 : source->cued;
+  if (source->playing) device_->Stop(source->voice);
+  source->cued = 0.0;
+  StartClip(*source, id.index, offset);
+}
+
+void AudioSystem::Stop(AudioSourceId id) {
+  Source* source = Find(id, "Stop");
+  if (!source) return;
+  StopVoices(*source);
+  source->cued = 0.0;
+}
+
+void AudioSystem::PlayOneShot(AudioSourceId id, std::shared_ptr<const AudioClip> clip, float volumeScale) {
+  Source* source = Find(id, "PlayOneShot");
+  if (!source) return;
+  if (!clip) {
+    Log::Warning("audio: PlayOneShot: no clip given; nothing played.");
+    return;
+  }
+  const float scale = std::isnan(volumeScale) ? 1.0f : std::max(volumeScale, 0.0f);
+  VoiceStart request;
+  request.clip = std::move(clip);
+  request.volume = Gain(*source, scale);
+  request.source = int(id.index);
+  request.oneShot = true;
+  const VoiceHandle voice = device_->Start(request);
+  if (voice != kNoVoice) source->oneShots.push_back({voice, scale});
+}
+
+float AudioSystem::GetVolume(AudioSourceId id) const {
+  const Source* source = Find(id);
+  return source ? source->volume : 0.0f;
+}
+
+void AudioSystem::SetVolume(AudioSourceId id, float volume) {
+  Source* source = Find(id, "SetVolume");
+  if (!source) return;
+  if (std::isnan(volume)) {
+    Log::Warning("audio: SetVolume: volume is not a number; kept at " + std::to_string(source->volume) + ".");
+    return;
+  }
+  source->volume = std::clamp(volume, 0.0f, 1.0f);
+  ApplyVolumes(*source);
+}
+
+double AudioSystem::GetPosition(AudioSourceId id) const {
+  const Source* source = Find(id);
+  if (!source || !source->clip) return 0.0;
+  if (!source->playing) return source->cued;
+  const double length = source->clip->Length();
+  const double position = source->segmentOffset + (now_ - source->segmentStart);
+  if (length <= 0.0) return 0.0;
+  return source->runLoops ? std::fmod(position, length) : std::min(position, length);
+}
+
+void AudioSystem::SetPosition(AudioSourceId id, double seconds) {
+  Source* source = Find(id, "SetPosition");
+  if (!source) return;
+  const double length = source->clip ? source->clip->Length() : 0.0;
+  const double position = std::isfinite(seconds) ? std::clamp(seconds, 0.0, length) : 0.0;
+  if (!source->playing) {
+    source->cued = position;
+    return;
+  }
+  device_->Seek(source->voice, position);
+  source->segmentStart = now_;
+  source->segmentOffset = position;
+}
+
+bool AudioSystem::IsPlaying(AudioSourceId id) const {
+  const Source* source = Find(id);
+  return source && source->playing;
+}
+
+int AudioSystem::OneShotCount(AudioSourceId id) const {
+  const Source* source = Find(id);
+  return source ? int(source->oneShots.size()) : 0;
+}
+
+bool AudioSystem::GetLoop(AudioSourceId id) const {
+  const Source* source = Find(id);
+  return source && source->loop;
+}
+
+void AudioSystem::SetLoop(AudioSourceId id, bool loop) {
+  if (Source* source = Find(id, "SetLoop")) source->loop = loop;
+}
+
+}  // namespace engine

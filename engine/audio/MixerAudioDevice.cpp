@@ -1,0 +1,232 @@
+#include "engine/audio/MixerAudioDevice.h"
+
+#include <SDL.h>
+#include <SDL_mixer.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/core/Log.h"
+
+namespace engine {
+namespace {
+
+constexpr int kInitialChannels = 16;
+
+std::uint32_t SlotOf(VoiceHandle handle) { return std::uint32_t(handle & 0xFFFFFFFFu) - 1; }
+std::uint32_t GenerationOf(VoiceHandle handle) { return std::uint32_t(handle >> 32); }
+VoiceHandle MakeHandle(std::uint32_t slot, std::uint32_t generation) {
+  return (VoiceHandle(generation) << 32) | VoiceHandle(slot + 1);
+}
+
+int MixVolume(float volume) { return int(std::lround(std::clamp(volume, 0.0f, 1.0f) * MIX_MAX_VOLUME)); }
+
+}  // namespace
+
+std::unique_ptr<MixerAudioDevice> MixerAudioDevice::Open(const std::string& driver) {
+  // A named driver goes through the hint SDL reads when its audio starts
+  // (the mixer insists on the subsystem being initialised, which
+  // SDL_AudioInit alone does not record). Override beats SDL_AUDIODRIVER;
+  // the reset afterwards brings the environment's choice back.
+  if (!driver.empty()) SDL_SetHintWithPriority(SDL_HINT_AUDIODRIVER, driver.c_str(), SDL_HINT_OVERRIDE);
+  const int initResult = SDL_InitSubSystem(SDL_INIT_AUDIO);
+  if (!driver.empty()) SDL_ResetHint(SDL_HINT_AUDIODRIVER);
+  if (initResult != 0) {
+    Log::Warning(std::string("audio: cannot start SDL audio (") + SDL_GetError() + "); playing silently.");
+    return nullptr;
+  }
+  // Ogg support is loaded on demand; without it Ogg clips fail to decode
+  // one by one with their own warning, WAV still plays.
+  if ((Mix_Init(MIX_INIT_OGG) & MIX_INIT_OGG) == 0)
+    Log::Warning(std::string("audio: SDL2_mixer has no Ogg support (") + Mix_GetError() + "); Ogg clips stay silent.");
+  if (Mix_OpenAudio(48000, MIX_DEFAULT_FORMAT, 2, 1024) != 0) {
+    Log::Warning(std::string("audio: cannot open the sound output (") + Mix_GetError() + "); playing silently.");
+    Mix_Quit();
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    return nullptr;
+  }
+  auto device = std::unique_ptr<MixerAudioDevice>(new MixerAudioDevice());
+  Uint16 format = 0;
+  int channels = 0;
+  Mix_QuerySpec(&device->frequency_, &format, &channels);
+  device->frameBytes_ = SDL_AUDIO_BITSIZE(format) / 8 * channels;
+  device->channels_.resize(size_t(Mix_AllocateChannels(kInitialChannels)));
+  const char* current = SDL_GetCurrentAudioDriver();
+  Log::Info("audio: sound output open on " + std::string(current ? current : "?") + " at " +
+            std::to_string(device->frequency_) + " Hz, " + std::to_string(channels) + " channels.");
+  return device;
+}
+
+MixerAudioDevice::MixerAudioDevice() = default;
+
+MixerAudioDevice::~MixerAudioDevice() {
+  Mix_HaltChannel(-1);
+  for (int i = 0; i < int(channels_.size()); ++i) Release(i);
+  for (auto& [id, decoded] : decoded_) Mix_FreeChunk(decoded.chunk);
+  decoded_.clear();
+  Mix_CloseAudio();
+  Mix_Quit();
+  SDL_QuitSubSystem(SDL_INIT_AUDIO);
+}
+
+std::string MixerAudioDevice::Name() const {
+  const char* current = SDL_GetCurrentAudioDriver();
+  return std::string("SDL2_mixer: ") + (current ? current : "?");
+}
+
+Mix_Chunk* MixerAudioDevice::DecodedChunk(const std::shared_ptr<const AudioClip>& clip) {
+  auto found = decoded_.find(clip->Id());
+  if (found != decoded_.end()) return found->second.chunk;
+  const auto& bytes = clip->EncodedBytesInternal();
+  Mix_Chunk* chunk = Mix_LoadWAV_RW(SDL_RWFromConstMem(bytes.data(), int(bytes.size())), 1);
+  if (!chunk) {
+    Log::Warning("audio: cannot decode clip `" + clip->Name() + "` (" + Mix_GetError() + "); it stays silent.");
+  }
+  // A failure is remembered as a null chunk, so the warning comes once.
+  decoded_[clip->Id()] = Decoded{clip, chunk};
+  return chunk;
+}
+
+MixerAudioDevice::Channel* MixerAudioDevice::Find(VoiceHandle handle) {
+  if (handle == kNoVoice) return nullptr;
+  const std::uint32_t slot = SlotOf(handle);
+  if (slot >= channels_.size()) return nullptr;
+  Channel& channel = channels_[slot];
+  return channel.active && channel.generation == GenerationOf(handle) ? &channel : nullptr;
+}
+
+const MixerAudioDevice::Channel* MixerAudioDevice::Find(VoiceHandle handle) const {
+  return const_cast<MixerAudioDevice*>(this)->Find(handle);
+}
+
+// SDL2_mixer plays chunks from their start only; a later start point is a
+// second chunk header pointing into the same samples. A looping voice started
+// past 0 plays that tail once and then the whole clip looped (Update does the
+// hand-over, so the first repeat may start up to a frame late).
+bool MixerAudioDevice::PlayOn(int index, double offset, bool loop) {
+  Channel& channel = channels_[size_t(index)];
+  if (channel.tail) {
+    Mix_HaltChannel(index);
+    Mix_FreeChunk(channel.tail);
+    channel.tail = nullptr;
+  }
+  channel.loopAfterTail = false;
+  const Uint32 frames = channel.full->alen / Uint32(frameBytes_);
+  const auto startFrame = Uint32(std::clamp(offset, 0.0, 1e9) * frequency_);
+  Mix_Chunk* play = channel.full;
+  if (startFrame > 0) {
+    if (startFrame >= frames) return false;
+    channel.tail = Mix_QuickLoad_RAW(channel.full->abuf + startFrame * Uint32(frameBytes_),
+                                     (frames - startFrame) * Uint32(frameBytes_));
+    if (!channel.tail) return false;
+    channel.tail->volume = channel.full->volume;
+    play = channel.tail;
+    channel.loopAfterTail = loop;
+    loop = false;
+  }
+  return Mix_PlayChannel(index, play, loop ? -1 : 0) == index;
+}
+
+VoiceHandle MixerAudioDevice::Start(const VoiceStart& request) {
+  if (!request.clip || !request.clip->IsValid()) return kNoVoice;
+  Mix_Chunk* chunk = DecodedChunk(request.clip);
+  if (!chunk) return kNoVoice;
+
+  int index = 0;
+  while (index < int(channels_.size()) && channels_[size_t(index)].active) ++index;
+  if (index == int(channels_.size())) {
+    const int got = Mix_AllocateChannels(std::max(kInitialChannels, index * 2));
+    if (got <= index) {
+      Log::Warning("audio: no mixer channel free for clip `" + request.clip->Name() + "`; it is skipped.");
+      return kNoVoice;
+    }
+    channels_.resize(size_t(got));
+  }
+  Channel& channel = channels_[size_t(index)];
+  channel.clip = request.clip;
+  channel.full = chunk;
+  channel.loop = request.loop;
+  Mix_Volume(index, MixVolume(request.volume));
+  if (!PlayOn(index, request.offset, request.loop)) {
+    Release(index);
+    return kNoVoice;
+  }
+  channel.active = true;
+  ++channel.generation;
+  return MakeHandle(std::uint32_t(index), channel.generation);
+}
+
+void MixerAudioDevice::Release(int index) {
+  Channel& channel = channels_[size_t(index)];
+  if (channel.tail) {
+    Mix_HaltChannel(index);
+    Mix_FreeChunk(channel.tail);
+    channel.tail = nullptr;
+  }
+  channel.active = false;
+  channel.loopAfterTail = false;
+  channel.full = nullptr;
+  channel.clip.reset();
+}
+
+void MixerAudioDevice::Stop(VoiceHandle handle) {
+  if (!Find(handle)) return;
+  const int index = int(SlotOf(handle));
+  Mix_HaltChannel(index);
+  Release(index);
+}
+
+void MixerAudioDevice::SetVolume(VoiceHandle handle, float volume) {
+  if (Find(handle)) Mix_Volume(int(SlotOf(handle)), MixVolume(volume));
+}
+
+void MixerAudioDevice::Seek(VoiceHandle handle, double offset) {
+  Channel* channel = Find(handle);
+  if (!channel) return;
+  const int index = int(SlotOf(handle));
+  // Past the end: the voice has nothing left to play.
+  if (!PlayOn(index, offset, channel->loop)) {
+    Mix_HaltChannel(index);
+    Release(index);
+  }
+}
+
+bool MixerAudioDevice::IsVoicePlaying(VoiceHandle handle) const {
+  const Channel* channel = Find(handle);
+  return channel && (channel->loopAfterTail || Mix_Playing(int(SlotOf(handle))) != 0);
+}
+
+void MixerAudioDevice::Update(double) {
+  for (int index = 0; index < int(channels_.size()); ++index) {
+    Channel& channel = channels_[size_t(index)];
+    if (!channel.active || Mix_Playing(index)) continue;
+    if (channel.loopAfterTail) {
+      Mix_FreeChunk(channel.tail);
+      channel.tail = nullptr;
+      channel.loopAfterTail = false;
+      Mix_PlayChannel(index, channel.full, -1);
+    } else {
+      Release(index);
+    }
+  }
+  DropUnusedChunks();
+}
+
+void MixerAudioDevice::DropUnusedChunks() {
+  for (auto it = decoded_.begin(); it != decoded_.end();) {
+    if (it->second.clip.expired()) {
+      // Every channel holds its clip alive, so an expired clip plays nowhere.
+      Mix_FreeChunk(it->second.chunk);
+      it = decoded_.erase(it);
+    } else {
+      ++it;
+    }
+  }
+}
+
+void MixerAudioDevice::StopAll() {
+  Mix_HaltChannel(-1);
+  for (int index = 0; index < int(channels_.size()); ++index) Release(index);
+}
+
+}  // namespace engine

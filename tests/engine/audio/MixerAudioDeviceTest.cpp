@@ -1,0 +1,103 @@
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <thread>
+
+#include "engine/audio/AudioSystem.h"
+#include "engine/audio/MixerAudioDevice.h"
+#include "engine/audio/WavFixture.h"
+#include "engine/core/Log.h"
+
+using namespace engine;
+
+// SDL's "dummy" driver consumes sound in real time without a sound card, so
+// the real mixer path runs here too. Where even that cannot open, skip.
+namespace {
+
+std::unique_ptr<MixerAudioDevice> OpenDummy() {
+  LogCapture capture;  // keep the open/close lines out of the test output
+  return MixerAudioDevice::Open("dummy");
+}
+
+bool WaitUntil(AudioDevice& device, const std::function<bool()>& done, double seconds) {
+  const auto start = std::chrono::steady_clock::now();
+  for (;;) {
+    const double elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    device.Update(elapsed);
+    if (done()) return true;
+    if (elapsed > seconds) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+}
+
+}  // namespace
+
+TEST(MixerAudioDevice, PlaysStopsAndGrowsChannelsOnTheDummyDriver) {
+  auto device = OpenDummy();
+  if (!device) GTEST_SKIP() << "SDL dummy audio driver cannot open here";
+  EXPECT_EQ(device->Name(), "SDL2_mixer: dummy");
+
+  testing_audio::TempDir dir;
+  auto shortClip = AudioClip::Load(testing_audio::WriteWav(dir.path(), "short", 0.05, 22050, 2).string());
+  auto longClip = AudioClip::Load(testing_audio::WriteWav(dir.path(), "long", 3.0).string());
+  VoiceStart request;
+  request.clip = shortClip;
+  const VoiceHandle quick = device->Start(request);
+  ASSERT_NE(quick, kNoVoice);
+  EXPECT_TRUE(device->IsVoicePlaying(quick));
+  EXPECT_TRUE(WaitUntil(*device, [&] { return !device->IsVoicePlaying(quick); }, 2.0));
+
+  // More overlapping voices than the channels allocated at start.
+  request.clip = longClip;
+  std::vector<VoiceHandle> voices;
+  for (int i = 0; i < 20; ++i) voices.push_back(device->Start(request));
+  for (VoiceHandle voice : voices) EXPECT_TRUE(device->IsVoicePlaying(voice));
+  EXPECT_GE(device->ChannelCount(), 20);
+
+  device->SetVolume(voices[0], 0.25f);
+  device->Seek(voices[1], 2.999);  // nearly at the end: it runs out soon
+  device->Seek(voices[2], 10.0);   // past the end: nothing left to play
+  EXPECT_FALSE(device->IsVoicePlaying(voices[2]));
+  EXPECT_TRUE(WaitUntil(*device, [&] { return !device->IsVoicePlaying(voices[1]); }, 2.0));
+  device->Stop(voices[0]);
+  EXPECT_FALSE(device->IsVoicePlaying(voices[0]));
+  EXPECT_TRUE(device->IsVoicePlaying(voices[3]));
+
+  // A looping voice started past 0 keeps playing after its tail ran out.
+  request.clip = shortClip;
+  request.loop = true;
+  request.offset = 0.04;
+  const VoiceHandle looping = device->Start(request);
+  std::this_thread::sleep_for(std::chrono::milliseconds(150));
+  device->Update(10.0);
+  EXPECT_TRUE(device->IsVoicePlaying(looping));
+  device->StopAll();
+  EXPECT_FALSE(device->IsVoicePlaying(looping));
+  EXPECT_FALSE(device->IsVoicePlaying(voices[3]));
+}
+
+TEST(MixerAudioDevice, TheServiceSwitchesToItAndBack) {
+  AudioSystem audio;
+  {
+    LogCapture capture;
+    if (!audio.OpenMixerDevice("dummy")) GTEST_SKIP() << "SDL dummy audio driver cannot open here";
+  }
+  EXPECT_EQ(audio.Silent(), nullptr);
+  EXPECT_TRUE(audio.Device().IsAudible());
+  const AudioSourceId source = audio.CreateSource();
+  audio.SetClip(source, AudioClip::CreateSilent("rest", 5.0));
+  audio.Play(source);
+  EXPECT_TRUE(audio.IsPlaying(source));
+  audio.CloseDevice();  // the playing voice ends with the device
+  EXPECT_FALSE(audio.IsPlaying(source));
+  ASSERT_NE(audio.Silent(), nullptr);
+}
+
+TEST(MixerAudioDevice, AnUnknownDriverWarnsAndLeavesTheServiceSilent) {
+  AudioSystem audio;
+  LogCapture capture;
+  EXPECT_FALSE(audio.OpenMixerDevice("no-such-driver"));
+  EXPECT_TRUE(capture.ContainsSubstring("audio: cannot start SDL audio ("));
+  EXPECT_TRUE(capture.ContainsSubstring("); playing silently."));
+  EXPECT_NE(audio.Silent(), nullptr);
+}
