@@ -1,0 +1,82 @@
+// Quindle/Flat
+// Flat two-tone surface: faces towards the main light show _Color, faces
+// turned from it show _ColorShadow, with no gradient in between, so a lit
+// face shows exactly its material colour (the game compares colours).
+// @property _Color color 1 1 1 1
+// @property _ColorShadow color 0.5 0.5 0.5 1
+// @property _Emission float 0
+// @property _GeometryVisibility float 1
+// @property _ColorTransition color 1 1 1 1
+// @property _TransitionWorldPos vector 0 0 0 0
+// @property _TransitionRadius float 0
+
+uniform mat4 u_ObjectToWorld;
+uniform mat3 u_NormalToWorld;
+uniform mat4 u_ViewProjection;
+uniform vec3 u_MainLightDirection;  // world space, pointing towards the light
+
+uniform vec4 _Color;
+uniform vec4 _ColorShadow;
+uniform float _Emission;
+uniform float _GeometryVisibility;
+uniform vec4 _ColorTransition;
+uniform vec4 _TransitionWorldPos;
+uniform float _TransitionRadius;
+
+@vertex
+layout(location = 0) in vec3 a_Position;
+layout(location = 1) in vec3 a_Normal;
+layout(location = 2) in vec4 a_Color;
+
+out vec3 v_WorldPosition;
+out vec3 v_WorldNormal;
+out vec4 v_Color;
+
+void main() {
+  vec4 world = u_ObjectToWorld * vec4(a_Position, 1.0);
+  v_WorldPosition = world.xyz;
+  v_WorldNormal = u_NormalToWorld * a_Normal;
+  v_Color = a_Color;
+  gl_Position = u_ViewProjection * world;
+}
+
+@fragment
+in vec3 v_WorldPosition;
+in vec3 v_WorldNormal;
+in vec4 v_Color;
+
+out vec4 o_Color;
+
+// 4x4 ordered-dither thresholds in (0, 1): a partly visible surface keeps
+// that share of its pixels, so fading _GeometryVisibility reads as a fade
+// without sorting transparent surfaces.
+float DitherThreshold(vec2 pixel) {
+  const float bayer[16] = float[16](0.0, 8.0, 2.0, 10.0, 12.0, 4.0, 14.0, 6.0,
+                                    3.0, 11.0, 1.0, 9.0, 15.0, 7.0, 13.0, 5.0);
+  ivec2 p = ivec2(mod(pixel, 4.0));
+  return (bayer[p.y * 4 + p.x] + 0.5) / 16.0;
+}
+
+vec3 ApplyEmission(vec3 rgb, float emission) {
+  // Up: a glow towards white (half way at 1). Down (menus dim with negative
+  // values): darker, to half brightness at -1.
+  return emission >= 0.0 ? mix(rgb, vec3(1.0), 0.5 * min(emission, 2.0))
+                         : rgb * (1.0 + 0.5 * max(emission, -1.0));
+}
+
+void main() {
+  if (_GeometryVisibility <= DitherThreshold(gl_FragCoord.xy)) discard;
+
+  vec3 normal = gl_FrontFacing ? v_WorldNormal : -v_WorldNormal;
+  bool lit = dot(normal, u_MainLightDirection) > 0.0;
+
+  vec4 base;
+  if (lit) {
+    bool insideSpread = distance(v_WorldPosition, _TransitionWorldPos.xyz) < _TransitionRadius;
+    base = insideSpread ? _ColorTransition : _Color;
+  } else {
+    base = _ColorShadow;
+  }
+  base *= v_Color;
+  o_Color = vec4(ApplyEmission(base.rgb, _Emission), base.a);
+}

@@ -1,0 +1,29 @@
+// Quindle/ScreenTransition
+// Full-screen pass over the finished image: the source (_MainTex) blended
+// linearly towards _Color by _Alpha (0: image unchanged, 1: plain colour).
+// @property _MainTex texture
+// @property _Color color 0 0 0 1
+// @property _Alpha float 0
+
+uniform sampler2D _MainTex;
+uniform vec4 _Color;
+uniform float _Alpha;
+
+@vertex
+out vec2 v_Uv;
+
+void main() {
+  vec2 corner = vec2(gl_VertexID == 1 ? 3.0 : -1.0, gl_VertexID == 2 ? 3.0 : -1.0);
+  v_Uv = corner * 0.5 + 0.5;
+  gl_Position = vec4(corner, 0.0, 1.0);
+}
+
+@fragment
+in vec2 v_Uv;
+
+out vec4 o_Color;
+
+void main() {
+  vec4 source = texture(_MainTex, v_Uv);
+  o_Color = vec4(mix(source.rgb, _Color.rgb, clamp(_Alpha, 0.0, 1.0)), 1.0);
+}

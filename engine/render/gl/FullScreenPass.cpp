@@ -1,0 +1,57 @@
+#include "engine/render/gl/FullScreenPass.h"
+
+#include <epoxy/gl.h>
+
+#include "engine/core/Log.h"
+#include "engine/render/gl/ShaderProgram.h"
+#include "engine/render/gl/UniformSet.h"
+
+namespace engine::gl {
+
+FullScreenPass::~FullScreenPass() { Destroy(); }
+
+bool FullScreenPass::Create() {
+  // Core profile draws need a bound VAO even without attributes.
+  if (vao_ == 0) glGenVertexArrays(1, &vao_);
+  return vao_ != 0;
+}
+
+void FullScreenPass::Destroy() {
+  if (vao_ != 0) glDeleteVertexArrays(1, &vao_);
+  vao_ = 0;
+}
+
+void FullScreenPass::Draw(const ShaderProgram& program, const UniformSet& uniforms, unsigned sourceTexture) const {
+  if (vao_ == 0 || !program.IsValid()) {
+    Log::Warning("FullScreenPass: Draw: " +
+                 std::string(vao_ == 0 ? "the pass was not created" : "the program is not valid") + "; skipped.");
+    return;
+  }
+  const int freeUnit = uniforms.Apply(program);
+  if (sourceTexture != 0 && program.HasUniform("_MainTex")) {
+    glActiveTexture(GL_TEXTURE0 + static_cast<GLenum>(freeUnit));
+    glBindTexture(GL_TEXTURE_2D, sourceTexture);
+    program.SetInt("_MainTex", freeUnit);
+    glActiveTexture(GL_TEXTURE0);
+  }
+  const GLboolean depthTest = glIsEnabled(GL_DEPTH_TEST);
+  const GLboolean blend = glIsEnabled(GL_BLEND);
+  const GLboolean cull = glIsEnabled(GL_CULL_FACE);
+  GLboolean depthMask = GL_TRUE;
+  glGetBooleanv(GL_DEPTH_WRITEMASK, &depthMask);
+  glDisable(GL_DEPTH_TEST);
+  glDisable(GL_BLEND);
+  glDisable(GL_CULL_FACE);
+  glDepthMask(GL_FALSE);
+
+  glBindVertexArray(vao_);
+  glDrawArrays(GL_TRIANGLES, 0, 3);
+  glBindVertexArray(0);
+
+  if (depthTest) glEnable(GL_DEPTH_TEST);
+  if (blend) glEnable(GL_BLEND);
+  if (cull) glEnable(GL_CULL_FACE);
+  glDepthMask(depthMask);
+}
+
+}  // namespace engine::gl

@@ -1,0 +1,56 @@
+#include "engine/render/gl/Png.h"
+
+#include <png.h>
+
+#include <cstring>
+
+namespace engine::gl {
+
+namespace {
+
+bool Fail(std::string* error, std::string text) {
+  if (error != nullptr) *error = std::move(text);
+  return false;
+}
+
+}  // namespace
+
+bool WritePng(const std::string& path, int width, int height, const std::vector<uint8_t>& rgba, std::string* error) {
+  if (width <= 0 || height <= 0 || rgba.size() != static_cast<size_t>(width) * height * 4)
+    return Fail(error, path + ": " + std::to_string(width) + "x" + std::to_string(height) + " image needs " +
+                           std::to_string(static_cast<size_t>(width > 0 ? width : 0) * (height > 0 ? height : 0) * 4) +
+                           " bytes, got " + std::to_string(rgba.size()));
+  png_image image;
+  std::memset(&image, 0, sizeof image);
+  image.version = PNG_IMAGE_VERSION;
+  image.width = static_cast<png_uint_32>(width);
+  image.height = static_cast<png_uint_32>(height);
+  image.format = PNG_FORMAT_RGBA;
+  if (png_image_write_to_file(&image, path.c_str(), 0, rgba.data(), 0, nullptr) == 0) {
+    std::string message = path + ": cannot write PNG (" + image.message + ")";
+    png_image_free(&image);
+    return Fail(error, message);
+  }
+  return true;
+}
+
+bool ReadPng(const std::string& path, int& width, int& height, std::vector<uint8_t>& rgba, std::string* error) {
+  png_image image;
+  std::memset(&image, 0, sizeof image);
+  image.version = PNG_IMAGE_VERSION;
+  if (png_image_begin_read_from_file(&image, path.c_str()) == 0)
+    return Fail(error, path + ": cannot read PNG (" + image.message + ")");
+  image.format = PNG_FORMAT_RGBA;
+  std::vector<uint8_t> pixels(PNG_IMAGE_SIZE(image));
+  if (png_image_finish_read(&image, nullptr, pixels.data(), 0, nullptr) == 0) {
+    std::string message = path + ": cannot decode PNG (" + image.message + ")";
+    png_image_free(&image);
+    return Fail(error, message);
+  }
+  width = static_cast<int>(image.width);
+  height = static_cast<int>(image.height);
+  rgba = std::move(pixels);
+  return true;
+}
+
+}  // namespace engine::gl

@@ -1,0 +1,55 @@
+#pragma once
+// RenderTexture: an offscreen target with an RGBA8 colour texture and a
+// 24-bit depth buffer, optionally multisampled. See GlError.h for the GL
+// layer's banner.
+//
+// With samples > 1 drawing goes into multisampled buffers and Resolve()
+// averages them into the colour texture; with samples 1 the colour texture
+// is drawn into directly and Resolve() does nothing. Colours are stored as
+// written (linear RGBA8, no sRGB encoding).
+namespace engine::gl {
+
+class RenderTexture {
+ public:
+  RenderTexture() = default;
+  ~RenderTexture();
+  RenderTexture(RenderTexture&& other) noexcept;
+  RenderTexture& operator=(RenderTexture&& other) noexcept;
+  RenderTexture(const RenderTexture&) = delete;
+  RenderTexture& operator=(const RenderTexture&) = delete;
+
+  // Sizes in pixels. `samples` is clamped to 1..GL_MAX_SAMPLES. Returns false
+  // (with a warning naming the framebuffer status) when the driver refuses;
+  // nothing is left allocated then.
+  bool Create(int width, int height, int samples = 1, bool withDepth = true);
+  // Re-creates with the same sample count and depth choice when the size
+  // differs; the contents are lost.
+  bool Resize(int width, int height);
+  void Destroy();
+  bool IsValid() const { return drawFramebuffer_ != 0; }
+
+  // Binds the target for drawing and sets the viewport to all of it.
+  void Bind() const;
+  // Multisampled targets: copies the samples into the colour texture.
+  void Resolve() const;
+  // Binds the default framebuffer (the window) with a viewport of the given
+  // pixel size.
+  static void BindDefault(int width, int height);
+
+  int Width() const { return width_; }
+  int Height() const { return height_; }
+  int Samples() const { return samples_; }
+  // The resolved colour texture (valid after Resolve() when multisampled).
+  unsigned ColorTexture() const { return colorTexture_; }
+  // Framebuffer to draw into, and the one holding the resolved colours.
+  unsigned DrawFramebuffer() const { return drawFramebuffer_; }
+  unsigned ResolvedFramebuffer() const { return resolveFramebuffer_ != 0 ? resolveFramebuffer_ : drawFramebuffer_; }
+
+ private:
+  int width_ = 0, height_ = 0, samples_ = 1;
+  bool withDepth_ = true;
+  unsigned drawFramebuffer_ = 0, resolveFramebuffer_ = 0;
+  unsigned colorTexture_ = 0, colorSamples_ = 0, depthBuffer_ = 0;
+};
+
+}  // namespace engine::gl

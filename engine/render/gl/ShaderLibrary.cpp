@@ -1,0 +1,80 @@
+#include "engine/render/gl/ShaderLibrary.h"
+
+#include <algorithm>
+#include <filesystem>
+
+#include "engine/core/Log.h"
+
+namespace engine::gl {
+
+std::string ShaderLibrary::DefaultDirectory() { return std::string(QUINDLE_SOURCE_DIR) + "/assets/shaders"; }
+
+ShaderLibrary::ShaderLibrary(std::string directory) : directory_(std::move(directory)) {}
+
+int ShaderLibrary::Scan() {
+  namespace fs = std::filesystem;
+  entries_.clear();
+  unknownReported_.clear();
+  std::error_code ec;
+  std::vector<fs::path> files;
+  for (fs::directory_iterator it(directory_, ec), end; !ec && it != end; it.increment(ec))
+    if (it->is_regular_file() && it->path().extension() == ".glsl") files.push_back(it->path());
+  if (ec) {
+    Log::Error("ShaderLibrary: " + directory_ + ": cannot list the folder (" + ec.message() + ")");
+    return 0;
+  }
+  std::sort(files.begin(), files.end());  // stable choice of the first of two same-named files
+  for (const auto& file : files) {
+    Entry entry;
+    std::string error;
+    if (!LoadShaderSource(file.string(), entry.source, error)) {
+      Log::Error("ShaderLibrary: " + error);
+      continue;
+    }
+    auto found = entries_.find(entry.source.name);
+    if (found != entries_.end()) {
+      Log::Error("ShaderLibrary: " + file.string() + ":1: shader name " + entry.source.name + " is already used by " +
+                 found->second.source.path + "; file ignored");
+      continue;
+    }
+    std::string name = entry.source.name;
+    entries_.emplace(std::move(name), std::move(entry));
+  }
+  return static_cast<int>(entries_.size());
+}
+
+const ShaderSource* ShaderLibrary::Source(std::string_view name) const {
+  auto it = entries_.find(name);
+  return it == entries_.end() ? nullptr : &it->second.source;
+}
+
+const ShaderProgram* ShaderLibrary::Program(std::string_view name) {
+  auto it = entries_.find(name);
+  if (it == entries_.end()) {
+    if (std::find(unknownReported_.begin(), unknownReported_.end(), name) == unknownReported_.end()) {
+      unknownReported_.emplace_back(name);
+      Log::Error("ShaderLibrary: no shader named " + std::string(name) + " in " + directory_);
+    }
+    return nullptr;
+  }
+  Entry& entry = it->second;
+  if (entry.program) return entry.program.get();
+  if (entry.failed) return nullptr;
+  auto program = std::make_unique<ShaderProgram>();
+  std::string error;
+  if (!program->Build(entry.source, error)) {
+    entry.failed = true;
+    Log::Error("ShaderLibrary: " + entry.source.path + ": " + error);
+    return nullptr;
+  }
+  entry.program = std::move(program);
+  return entry.program.get();
+}
+
+std::vector<std::string> ShaderLibrary::Names() const {
+  std::vector<std::string> names;
+  for (const auto& [name, entry] : entries_) names.push_back(name);
+  return names;
+}
+
+}  // namespace engine::gl

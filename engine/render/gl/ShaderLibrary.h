@@ -1,0 +1,50 @@
+#pragma once
+// ShaderLibrary: the shaders of a folder (assets/shaders/), found by the name
+// on their first line and built on first request. See GlError.h for the GL
+// layer's banner.
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/render/gl/ShaderProgram.h"
+#include "engine/render/gl/ShaderSource.h"
+
+namespace engine::gl {
+
+class ShaderLibrary {
+ public:
+  // The shaders shipped with the game: <source tree>/assets/shaders.
+  static std::string DefaultDirectory();
+
+  explicit ShaderLibrary(std::string directory = DefaultDirectory());
+
+  // Reads every *.glsl file of the folder (no context needed). Malformed
+  // files and names given twice are logged as errors ("ShaderLibrary:
+  // <file>:<line>: <problem>") and left out. Returns how many shaders are
+  // known afterwards. Scanning again forgets built programs.
+  int Scan();
+
+  // The parsed file of shader `name`; nullptr when there is none.
+  const ShaderSource* Source(std::string_view name) const;
+  // The program of shader `name`, built on first request (needs a current
+  // context). nullptr when unknown or when it does not build; the reason is
+  // logged as an error once per name.
+  const ShaderProgram* Program(std::string_view name);
+
+  std::vector<std::string> Names() const;
+  const std::string& Directory() const { return directory_; }
+
+ private:
+  struct Entry {
+    ShaderSource source;
+    std::unique_ptr<ShaderProgram> program;
+    bool failed = false;
+  };
+  std::string directory_;
+  std::map<std::string, Entry, std::less<>> entries_;
+  std::vector<std::string> unknownReported_;
+};
+
+}  // namespace engine::gl

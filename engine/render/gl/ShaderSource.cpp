@@ -1,0 +1,157 @@
+#include "engine/render/gl/ShaderSource.h"
+
+#include <fstream>
+#include <sstream>
+
+namespace engine::gl {
+
+namespace {
+
+std::string_view Trim(std::string_view s) {
+  while (!s.empty() && (s.front() == ' ' || s.front() == '\t' || s.front() == '\r')) s.remove_prefix(1);
+  while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r')) s.remove_suffix(1);
+  return s;
+}
+
+std::string Where(std::string_view origin, int line) { return std::string(origin) + ":" + std::to_string(line) + ": "; }
+
+// "// @property <name> <type> [numbers...]" after the leading "//" is gone.
+bool ParseProperty(std::string_view rest, ShaderProperty& property, std::string& problem) {
+  std::istringstream in{std::string(rest)};
+  std::string name, type;
+  if (!(in >> name >> type)) {
+    problem = "@property needs a name and a type";
+    return false;
+  }
+  property.name = name;
+  size_t count = 0;
+  if (type == "float") {
+    property.type = ShaderPropertyType::Float;
+    count = 1;
+  } else if (type == "color") {
+    property.type = ShaderPropertyType::Color;
+    count = 4;
+  } else if (type == "vector") {
+    property.type = ShaderPropertyType::Vector;
+    count = 4;
+  } else if (type == "texture") {
+    property.type = ShaderPropertyType::Texture;
+  } else {
+    problem = "@property " + name + ": unknown type `" + type + "` (float, color, vector or texture)";
+    return false;
+  }
+  property.defaultValue = glm::vec4(0.0f);
+  for (size_t i = 0; i < count; ++i) {
+    float value = 0;
+    if (!(in >> value)) {
+      problem = "@property " + name + ": " + type + " needs " + std::to_string(count) + " default value(s)";
+      return false;
+    }
+    property.defaultValue[static_cast<int>(i)] = value;
+  }
+  std::string extra;
+  if (in >> extra) {
+    problem = "@property " + name + ": unexpected `" + extra + "`";
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+const ShaderProperty* ShaderSource::FindProperty(std::string_view propertyName) const {
+  for (const auto& property : properties)
+    if (property.name == propertyName) return &property;
+  return nullptr;
+}
+
+bool ParseShaderSource(std::string_view text, std::string_view origin, ShaderSource& out, std::string& error) {
+  ShaderSource parsed;
+  parsed.path = std::string(origin);
+  enum class Section { Common, Vertex, Fragment } section = Section::Common;
+  std::string common, vertex, fragment;
+  int commonLine = 0, vertexLine = 0, fragmentLine = 0;
+  int lineNumber = 0;
+  size_t start = 0;
+  while (start <= text.size()) {
+    size_t end = text.find('\n', start);
+    if (end == std::string_view::npos) end = text.size();
+    const std::string_view line = text.substr(start, end - start);
+    start = end + 1;
+    ++lineNumber;
+    const std::string_view trimmed = Trim(line);
+
+    if (lineNumber == 1) {
+      if (trimmed.substr(0, 2) != "//" || Trim(trimmed.substr(2)).empty()) {
+        error = Where(origin, 1) + "the first line must be a comment holding the shader's name (// Quindle/Flat)";
+        return false;
+      }
+      parsed.name = std::string(Trim(trimmed.substr(2)));
+      continue;
+    }
+    if (trimmed.substr(0, 2) == "//") {
+      const std::string_view comment = Trim(trimmed.substr(2));
+      if (comment.substr(0, 9) == "@property") {
+        ShaderProperty property;
+        std::string problem;
+        if (!ParseProperty(comment.substr(9), property, problem)) {
+          error = Where(origin, lineNumber) + problem;
+          return false;
+        }
+        if (parsed.HasProperty(property.name)) {
+          error = Where(origin, lineNumber) + "@property " + property.name + " is declared twice";
+          return false;
+        }
+        parsed.properties.push_back(property);
+        continue;
+      }
+    }
+    if (trimmed == "@vertex" || trimmed == "@fragment") {
+      const bool isVertex = trimmed == "@vertex";
+      if ((isVertex && vertexLine != 0) || (!isVertex && fragmentLine != 0)) {
+        error = Where(origin, lineNumber) + std::string(trimmed) + " appears twice";
+        return false;
+      }
+      section = isVertex ? Section::Vertex : Section::Fragment;
+      (isVertex ? vertexLine : fragmentLine) = lineNumber + 1;
+      continue;
+    }
+    if (trimmed.substr(0, 8) == "#version") {
+      error = Where(origin, lineNumber) + "leave out #version: the loader adds \"#version 330 core\"";
+      return false;
+    }
+    std::string& target = section == Section::Common ? common : section == Section::Vertex ? vertex : fragment;
+    if (section == Section::Common && commonLine == 0) commonLine = lineNumber;
+    target.append(line);
+    target.push_back('\n');
+  }
+  if (vertexLine == 0 || fragmentLine == 0) {
+    error = std::string(origin) + ": needs both an @vertex and an @fragment section";
+    return false;
+  }
+  // #line keeps compiler messages pointing at lines of the file itself.
+  auto stage = [&](const char* define, const std::string& body, int bodyLine) {
+    std::string s = "#version 330 core\n";
+    s += define;
+    if (!common.empty()) s += "#line " + std::to_string(commonLine) + "\n" + common;
+    s += "#line " + std::to_string(bodyLine) + "\n" + body;
+    return s;
+  };
+  parsed.vertex = stage("#define QUINDLE_VERTEX 1\n", vertex, vertexLine);
+  parsed.fragment = stage("#define QUINDLE_FRAGMENT 1\n", fragment, fragmentLine);
+  out = std::move(parsed);
+  return true;
+}
+
+bool LoadShaderSource(const std::string& path, ShaderSource& out, std::string& error) {
+  std::ifstream file(path, std::ios::binary);
+  if (!file) {
+    error = path + ": cannot be read";
+    return false;
+  }
+  std::ostringstream text;
+  text << file.rdbuf();
+  return ParseShaderSource(text.str(), path, out, error);
+}
+
+}  // namespace engine::gl

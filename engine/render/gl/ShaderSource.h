@@ -1,0 +1,51 @@
+#pragma once
+// ShaderSource: one shader file of assets/shaders/, parsed.
+//
+// File layout (see docs/rendering.md):
+//   // Quindle/Flat                          <- line 1: the shader's name
+//   // @property _Color color 1 1 1 1        <- declared material properties
+//   // @property _Emission float 0
+//   // @property _MainTex texture
+//   ... shared GLSL (uniforms, helpers) ...
+//   @vertex
+//   ... vertex stage ...
+//   @fragment
+//   ... fragment stage ...
+// The loader puts "#version 330 core" in front of each stage and keeps the
+// file's line numbers in compile logs.
+#include <glm/vec4.hpp>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace engine::gl {
+
+enum class ShaderPropertyType { Float, Color, Vector, Texture };
+
+struct ShaderProperty {
+  std::string name;
+  ShaderPropertyType type = ShaderPropertyType::Float;
+  // Float: x only. Color and Vector: all four. Texture: unused.
+  glm::vec4 defaultValue{0.0f};
+};
+
+struct ShaderSource {
+  std::string name;  // "Quindle/Flat"
+  std::string path;  // file it came from, for messages; empty for inline text
+  std::vector<ShaderProperty> properties;
+  std::string vertex;    // complete GLSL of each stage
+  std::string fragment;
+
+  const ShaderProperty* FindProperty(std::string_view propertyName) const;
+  bool HasProperty(std::string_view propertyName) const { return FindProperty(propertyName) != nullptr; }
+};
+
+// Parses the text of a shader file. `origin` names it in error texts (a path
+// or any label). Returns false and sets `error` ("<origin>:<line>: <what>")
+// on a malformed file; `out` is then left unchanged.
+bool ParseShaderSource(std::string_view text, std::string_view origin, ShaderSource& out, std::string& error);
+
+// Reads and parses a file; false with `error` when unreadable or malformed.
+bool LoadShaderSource(const std::string& path, ShaderSource& out, std::string& error);
+
+}  // namespace engine::gl

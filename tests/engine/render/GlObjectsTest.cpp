@@ -1,0 +1,232 @@
+// The GL object owners: programs, meshes, render textures, readback, PNG files.
+#include <epoxy/gl.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <glm/gtc/matrix_transform.hpp>
+
+#include "GlTestContext.h"
+#include "engine/core/Log.h"
+#include "engine/render/gl/GlError.h"
+#include "engine/render/gl/GpuMesh.h"
+#include "engine/render/gl/Png.h"
+#include "engine/render/gl/Readback.h"
+#include "engine/render/gl/RenderTexture.h"
+#include "engine/render/gl/ShaderProgram.h"
+#include "engine/render/gl/ShaderSource.h"
+#include "engine/render/gl/UniformSet.h"
+
+using namespace engine::gl;
+using testgl::Near;
+using testgl::Pixel;
+using testgl::ToBytes;
+
+namespace {
+
+class GlObjects : public testgl::GlTest {};
+
+const char* kPlain =
+    "// Test/Plain\n"
+    "uniform vec4 _Color;\n"
+    "uniform mat4 u_ViewProjection;\n"
+    "@vertex\n"
+    "layout(location = 0) in vec3 a_Position;\n"
+    "void main() { gl_Position = u_ViewProjection * vec4(a_Position, 1.0); }\n"
+    "@fragment\n"
+    "out vec4 o;\n"
+    "void main() { o = _Color; }\n";
+
+std::string TempPath(const std::string& name) {
+  return (std::filesystem::temp_directory_path() / ("quindle-" + std::to_string(getpid()) + "-" + name)).string();
+}
+
+}  // namespace
+
+TEST_F(GlObjects, CompileErrorsNameTheShaderStageAndFileLine) {
+  ShaderSource source;
+  std::string error;
+  const std::string broken = std::string(kPlain).replace(std::string(kPlain).find("o = _Color;"), 11, "o = nope;");
+  ASSERT_TRUE(ParseShaderSource(broken, "broken.glsl", source, error));
+  ShaderProgram program;
+  EXPECT_FALSE(program.Build(source, error));
+  EXPECT_FALSE(program.IsValid());
+  EXPECT_EQ(error.rfind("shader Test/Plain: fragment stage does not compile:\n", 0), 0u) << error;
+  EXPECT_NE(error.find("nope"), std::string::npos) << error;
+  EXPECT_NE(error.find(":9("), std::string::npos) << "line 9 of the file: " << error;
+
+  // Stages that compile but do not link (the stages disagree on a varying).
+  EXPECT_FALSE(program.Build("Test/Unlinked",
+                             "#version 330 core\nout float v_X;\nvoid main() { v_X = 1.0; gl_Position = vec4(0.0); }\n",
+                             "#version 330 core\nin vec4 v_X;\nout vec4 o;\nvoid main() { o = v_X; }\n", error));
+  EXPECT_EQ(error.rfind("shader Test/Unlinked: does not link:\n", 0), 0u) << error;
+}
+
+TEST_F(GlObjects, UniformLocationsAreCachedAndUnknownNamesIgnored) {
+  ShaderSource source;
+  std::string error;
+  ASSERT_TRUE(ParseShaderSource(kPlain, "plain.glsl", source, error));
+  ShaderProgram program;
+  ASSERT_TRUE(program.Build(source, error)) << error;
+  EXPECT_TRUE(program.HasUniform("_Color"));
+  EXPECT_EQ(program.Location("_Color"), program.Location("_Color"));
+  EXPECT_FALSE(program.HasUniform("_NotThere"));
+  program.SetFloat("_NotThere", 1.0f);
+  program.SetVector4("_Color", glm::vec4(1, 0, 0, 1));
+  EXPECT_EQ(LogGlErrors("UniformLocations"), 0);
+  GLfloat value[4] = {};
+  glGetUniformfv(program.Id(), program.Location("_Color"), value);
+  EXPECT_EQ(value[0], 1.0f);
+  // A moved-from program owns nothing; the new owner still works.
+  ShaderProgram moved = std::move(program);
+  EXPECT_FALSE(program.IsValid());
+  EXPECT_TRUE(moved.HasUniform("_Color"));
+}
+
+TEST_F(GlObjects, MeshUploadRefusesInconsistentArrays) {
+  engine::LogCapture capture;
+  MeshArrays good;
+  good.positions = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}};
+  good.indices = {0, 1, 2};
+  GpuMesh mesh;
+  ASSERT_TRUE(mesh.Upload(good));
+  struct Case {
+    const char* what;
+    MeshArrays arrays;
+    const char* log;
+  };
+  MeshArrays shortNormals = good, badIndex = good, notTriangles = good;
+  shortNormals.normals = {{0, 0, 1}};
+  badIndex.indices = {0, 1, 3};
+  notTriangles.indices = {0, 1};
+  const Case cases[] = {
+      {"normals", shortNormals, "GpuMesh: Upload: normals has a different length than positions (3); mesh left unchanged."},
+      {"index", badIndex, "GpuMesh: Upload: index 3 is past the last vertex (3 vertices); mesh left unchanged."},
+      {"count", notTriangles, "GpuMesh: Upload: index count 2 is not a multiple of 3; mesh left unchanged."},
+  };
+  for (const Case& c : cases) {
+    EXPECT_FALSE(mesh.Upload(c.arrays)) << c.what;
+    EXPECT_TRUE(capture.Contains(c.log)) << c.what;
+    EXPECT_EQ(mesh.IndexCount(), 3u) << "the previous mesh stays";
+  }
+}
+
+TEST_F(GlObjects, MultisampledTargetResolvesEdgesAndKeepsInteriorsExact) {
+  ShaderSource source;
+  std::string error;
+  ASSERT_TRUE(ParseShaderSource(kPlain, "plain.glsl", source, error));
+  ShaderProgram program;
+  ASSERT_TRUE(program.Build(source, error)) << error;
+  MeshArrays quad;
+  // Right edge at world x 0.51: pixel column 48 is 32% covered.
+  quad.positions = {{-0.51f, -0.51f, 0}, {0.51f, -0.51f, 0}, {0.51f, 0.51f, 0}, {-0.51f, 0.51f, 0}};
+  quad.indices = {0, 1, 2, 0, 2, 3};
+  GpuMesh mesh;
+  ASSERT_TRUE(mesh.Upload(quad));
+  const glm::vec4 color(0.2f, 0.6f, 1.0f, 1.0f);
+  auto render = [&](int samples) {
+    RenderTexture target;
+    EXPECT_TRUE(target.Create(64, 64, samples));
+    target.Bind();
+    glClearColor(0, 0, 0, 1);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    program.SetMatrix4("u_ViewProjection", glm::ortho(-1.0f, 1.0f, -1.0f, 1.0f, -1.0f, 1.0f));
+    program.SetVector4("_Color", color);
+    mesh.Draw();
+    return ReadPixelsRgba(target);
+  };
+  const auto single = render(1), multi = render(4);
+  EXPECT_TRUE(Near(Pixel(single, 64, 32, 32), ToBytes(color), 0));
+  EXPECT_TRUE(Near(Pixel(multi, 64, 32, 32), ToBytes(color), 0));
+  EXPECT_EQ(Pixel(single, 64, 48, 32).z, 0) << "one sample at the pixel centre misses the quad";
+  const int edge = Pixel(multi, 64, 48, 32).z;
+  EXPECT_GT(edge, 20);
+  EXPECT_LT(edge, 235);
+}
+
+TEST_F(GlObjects, RenderTextureRefusesEmptySizesAndResizes) {
+  engine::LogCapture capture;
+  RenderTexture target;
+  EXPECT_FALSE(target.Create(0, 16));
+  EXPECT_TRUE(capture.Contains("RenderTexture: Create: size 0x16 is empty; nothing made."));
+  EXPECT_FALSE(target.IsValid());
+  ASSERT_TRUE(target.Create(16, 8, 4));
+  ASSERT_TRUE(target.Resize(32, 24));
+  EXPECT_EQ(target.Width(), 32);
+  EXPECT_EQ(target.Samples(), 4);
+  EXPECT_EQ(ReadPixelsRgba(target).size(), 32u * 24u * 4u);
+}
+
+TEST_F(GlObjects, WindowBackBufferReadsBackTopRowFirst) {
+  engine::Window& window = testgl::SharedWindow();
+  const int w = window.DrawableWidth(), h = window.DrawableHeight();
+  ASSERT_GT(w, 0);
+  RenderTexture::BindDefault(w, h);
+  glEnable(GL_SCISSOR_TEST);
+  glScissor(0, 0, w, h);
+  glClearColor(0, 0, 1, 1);
+  glClear(GL_COLOR_BUFFER_BIT);
+  glScissor(0, h - 4, w, 4);  // GL's y runs upwards: this is the top strip
+  glClearColor(1, 0, 0, 1);
+  glClear(GL_COLOR_BUFFER_BIT);
+  glDisable(GL_SCISSOR_TEST);
+  const auto pixels = ReadPixelsRgba(0, 0, 0, w, h);
+  EXPECT_TRUE(Near(Pixel(pixels, w, 1, 0), glm::u8vec4(255, 0, 0, 255), 0));
+  EXPECT_TRUE(Near(Pixel(pixels, w, 1, h - 1), glm::u8vec4(0, 0, 255, 255), 0));
+}
+
+TEST(Png, WrittenImageReadsBackIdentically) {
+  const int w = 5, h = 3;
+  std::vector<uint8_t> rgba(w * h * 4);
+  for (size_t i = 0; i < rgba.size(); ++i) rgba[i] = static_cast<uint8_t>(i * 37 + 11);
+  const std::string path = TempPath("roundtrip.png");
+  std::string error;
+  ASSERT_TRUE(WritePng(path, w, h, rgba, &error)) << error;
+  int rw = 0, rh = 0;
+  std::vector<uint8_t> back;
+  ASSERT_TRUE(ReadPng(path, rw, rh, back, &error)) << error;
+  EXPECT_EQ(rw, w);
+  EXPECT_EQ(rh, h);
+  EXPECT_EQ(back, rgba);
+  std::filesystem::remove(path);
+}
+
+TEST(Png, FailuresSayWhatAndWhere) {
+  std::string error;
+  EXPECT_FALSE(WritePng(TempPath("short.png"), 2, 2, std::vector<uint8_t>(15), &error));
+  EXPECT_NE(error.find("2x2 image needs 16 bytes, got 15"), std::string::npos) << error;
+  EXPECT_FALSE(WritePng("/nonexistent-folder/x.png", 1, 1, std::vector<uint8_t>(4), &error));
+  EXPECT_EQ(error.rfind("/nonexistent-folder/x.png: cannot write PNG", 0), 0u) << error;
+  int w, h;
+  std::vector<uint8_t> rgba;
+  const std::string notPng = TempPath("not.png");
+  { std::ofstream(notPng) << "hello"; }
+  EXPECT_FALSE(ReadPng(notPng, w, h, rgba, &error));
+  EXPECT_EQ(error.rfind(notPng + ": cannot read PNG", 0), 0u) << error;
+  std::filesystem::remove(notPng);
+}
+
+TEST_F(GlObjects, RenderedFrameSurvivesAPngRoundTrip) {
+  RenderTexture target;
+  ASSERT_TRUE(target.Create(32, 16));
+  target.Bind();
+  glEnable(GL_SCISSOR_TEST);
+  glClearColor(0.2f, 0.4f, 0.6f, 1.0f);
+  glScissor(0, 0, 32, 16);
+  glClear(GL_COLOR_BUFFER_BIT);
+  glClearColor(1.0f, 0.5f, 0.0f, 1.0f);
+  glScissor(0, 8, 10, 8);  // top-left block
+  glClear(GL_COLOR_BUFFER_BIT);
+  glDisable(GL_SCISSOR_TEST);
+  const auto pixels = ReadPixelsRgba(target);
+  const std::string path = TempPath("frame.png");
+  ASSERT_TRUE(WritePng(path, 32, 16, pixels));
+  int w = 0, h = 0;
+  std::vector<uint8_t> back;
+  ASSERT_TRUE(ReadPng(path, w, h, back));
+  EXPECT_EQ(back, pixels);
+  EXPECT_TRUE(Near(Pixel(back, 32, 0, 0), glm::u8vec4(255, 128, 0, 255)));
+  EXPECT_TRUE(Near(Pixel(back, 32, 31, 15), glm::u8vec4(51, 102, 153, 255), 0));
+  std::filesystem::remove(path);
+}
