@@ -328,11 +328,16 @@ std::vector<RaycastHit> PhysicsWorld::RaycastAll(glm::vec3 origin, glm::vec3 dir
   if (!ok) return hits;
   impl_->scratch.clear();
   impl_->queries->All(query, impl_->scratch);
-  for (const BackendHit& found : impl_->scratch) hits.push_back(impl_->MakeHit(query, found));
+  // One hit per collider, its nearest: a ray through the shared edge of two
+  // triangles, or through a concave mesh, meets one collider more than once.
+  std::sort(impl_->scratch.begin(), impl_->scratch.end(), [](const BackendHit& a, const BackendHit& b) {
+    return a.slot != b.slot ? a.slot < b.slot : a.distance < b.distance;
+  });
+  for (size_t i = 0; i < impl_->scratch.size(); ++i)
+    if (i == 0 || impl_->scratch[i].slot != impl_->scratch[i - 1].slot)
+      hits.push_back(impl_->MakeHit(query, impl_->scratch[i]));
   std::sort(hits.begin(), hits.end(), [](const RaycastHit& a, const RaycastHit& b) {
-    if (a.distance != b.distance) return a.distance < b.distance;
-    if (a.collider.index != b.collider.index) return a.collider.index < b.collider.index;
-    return a.triangleIndex < b.triangleIndex;
+    return a.distance != b.distance ? a.distance < b.distance : a.collider.index < b.collider.index;
   });
   return hits;
 }

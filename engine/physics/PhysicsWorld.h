@@ -107,7 +107,8 @@ class PhysicsWorld {
   std::optional<RaycastHit> Raycast(glm::vec3 origin, glm::vec3 direction,
                                     float maxDistance = std::numeric_limits<float>::infinity(),
                                     uint32_t layerMask = DefaultRaycastLayers);
-  // Every hit along the ray (each triangle once), nearest first.
+  // The nearest hit of each collider along the ray, nearest first; the same
+  // filters as Raycast.
   std::vector<RaycastHit> RaycastAll(glm::vec3 origin, glm::vec3 direction,
                                      float maxDistance = std::numeric_limits<float>::infinity(),
                                      uint32_t layerMask = DefaultRaycastLayers);

@@ -43,26 +43,29 @@ void Decompose(const glm::mat4& m, btTransform& rigid, btVector3& scale) {
 
 class QueryCallback final : public btCollisionWorld::RayResultCallback {
  public:
-  QueryCallback(const BulletRayQueries& owner, uint32_t layerMask, bool hitBackFaces, std::vector<BackendHit>* all)
-      : owner_(owner), layerMask_(layerMask), all_(all) {
+  QueryCallback(const BulletRayQueries& owner, const RayQuery& query, bool hitBackFaces, std::vector<BackendHit>* all)
+      : owner_(owner), query_(query), all_(all) {
     if (!hitBackFaces) m_flags |= btTriangleRaycastCallback::kF_FilterBackfaces;
   }
 
   bool needsCollision(btBroadphaseProxy* proxy) const override {
     const auto* object = static_cast<const btCollisionObject*>(proxy->m_clientObject);
     const BulletRayQueries::Object* entry = owner_.ObjectAt(static_cast<uint32_t>(object->getUserIndex()));
-    return entry && entry->hittable && (LayerBit(entry->layer) & layerMask_) != 0;
+    return entry && entry->hittable && (LayerBit(entry->layer) & query_.layerMask) != 0;
   }
 
+  // Bullet widens triangles a little at their edges; each candidate is
+  // checked again exactly, and a near miss lets the search go on behind it.
   btScalar addSingleResult(btCollisionWorld::LocalRayResult& result, bool) override {
+    const uint32_t slot = static_cast<uint32_t>(result.m_collisionObject->getUserIndex());
+    const int triangle = result.m_localShapeInfo ? result.m_localShapeInfo->m_triangleIndex : -1;
     BackendHit hit;
-    hit.slot = static_cast<uint32_t>(result.m_collisionObject->getUserIndex());
-    hit.triangle = result.m_localShapeInfo ? result.m_localShapeInfo->m_triangleIndex : -1;
-    hit.distance = result.m_hitFraction;
+    if (!owner_.ExactHit(slot, triangle, query_, hit)) return m_closestHitFraction;
     if (all_) {
       all_->push_back(hit);
       return m_closestHitFraction;
     }
+    if (m_collisionObject && hit.distance >= best.distance) return m_closestHitFraction;
     best = hit;
     m_collisionObject = result.m_collisionObject;
     m_closestHitFraction = result.m_hitFraction;
@@ -73,7 +76,7 @@ class QueryCallback final : public btCollisionWorld::RayResultCallback {
 
  private:
   const BulletRayQueries& owner_;
-  uint32_t layerMask_;
+  const RayQuery& query_;
   std::vector<BackendHit>* all_;
 };
 
@@ -195,52 +198,48 @@ bool BulletRayQueries::PrepareSegment(const RayQuery& query, float& length) {
   return true;
 }
 
-// Bullet found the triangle; measure the distance to its plane in double
-// precision with the collider's full matrix.
-bool BulletRayQueries::Refine(uint32_t slot, int triangle, const RayQuery& query, BackendHit& hit) const {
+// Double-precision ray-triangle test with the collider's full matrix.
+bool BulletRayQueries::ExactHit(uint32_t slot, int triangle, const RayQuery& query, BackendHit& hit) const {
   const Object& object = *objects_[slot];
   const TriangleMesh& mesh = *object.mesh;
   if (triangle < 0 || static_cast<size_t>(triangle) >= mesh.TriangleCount()) return false;
   glm::dvec3 w[3];
   for (int k = 0; k < 3; ++k)
     w[k] = glm::dvec3(object.meshToWorld * glm::dvec4(glm::dvec3(mesh.positions[mesh.indices[3 * triangle + k]]), 1.0));
-  glm::dvec3 normal = glm::cross(w[1] - w[0], w[2] - w[0]);
-  const double length = glm::length(normal);
-  if (length <= 0.0) return false;
-  normal /= length;
   const glm::dvec3 origin(query.origin), direction(query.direction);
-  const double facing = glm::dot(direction, normal);
-  if (std::abs(facing) < 1e-15) return false;
-  const double t = glm::dot(w[0] - origin, normal) / facing;
+  const glm::dvec3 e1 = w[1] - w[0], e2 = w[2] - w[0];
+  const glm::dvec3 p = glm::cross(direction, e2);
+  const double det = glm::dot(e1, p);
+  if (std::abs(det) < 1e-30) return false;
+  const glm::dvec3 s = origin - w[0];
+  const double u = glm::dot(s, p) / det;
+  const glm::dvec3 q = glm::cross(s, e1);
+  const double v = glm::dot(direction, q) / det;
+  const double t = glm::dot(e2, q) / det;
+  constexpr double kEdge = -1e-9;
+  if (u < kEdge || v < kEdge || u + v > 1.0 - kEdge || t < 0.0 || t > double(query.maxDistance)) return false;
+  const glm::dvec3 normal = glm::normalize(glm::cross(e1, e2));
   hit.slot = slot;
   hit.triangle = triangle;
-  hit.distance = static_cast<float>(std::max(t, 0.0));
-  hit.normal = glm::vec3(facing > 0.0 ? -normal : normal);
+  hit.distance = static_cast<float>(t);
+  hit.normal = glm::vec3(glm::dot(direction, normal) > 0.0 ? -normal : normal);
   return true;
 }
 
 std::optional<BackendHit> BulletRayQueries::Closest(const RayQuery& query) {
   float length = 0.0f;
   if (!PrepareSegment(query, length)) return std::nullopt;
-  QueryCallback callback(*this, query.layerMask, hitBackFaces_, nullptr);
+  QueryCallback callback(*this, query, hitBackFaces_, nullptr);
   world_->rayTest(ToBullet(query.origin), ToBullet(query.origin + query.direction * length), callback);
   if (!callback.hasHit()) return std::nullopt;
-  BackendHit hit;
-  if (!Refine(callback.best.slot, callback.best.triangle, query, hit)) return std::nullopt;
-  if (hit.distance > query.maxDistance) return std::nullopt;
-  return hit;
+  return callback.best;
 }
 
 void BulletRayQueries::All(const RayQuery& query, std::vector<BackendHit>& out) {
   float length = 0.0f;
   if (!PrepareSegment(query, length)) return;
-  std::vector<BackendHit> raw;
-  QueryCallback callback(*this, query.layerMask, hitBackFaces_, &raw);
+  QueryCallback callback(*this, query, hitBackFaces_, &out);
   world_->rayTest(ToBullet(query.origin), ToBullet(query.origin + query.direction * length), callback);
-  for (const BackendHit& found : raw) {
-    BackendHit hit;
-    if (Refine(found.slot, found.triangle, query, hit) && hit.distance <= query.maxDistance) out.push_back(hit);
-  }
 }
 
 }  // namespace engine::physics_internal

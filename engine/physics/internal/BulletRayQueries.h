@@ -5,9 +5,10 @@
 // Each distinct triangle mesh becomes one btBvhTriangleMeshShape; every
 // collider wraps it in a btScaledBvhTriangleMeshShape (the scale part of its
 // matrix) placed by a btCollisionObject (the rotation and translation part).
-// Bullet measures hits as a fraction of a finite segment in single precision,
-// so the segment is clipped to the colliders' bounds and the distance of the
-// hit triangle is then recomputed in double precision from the full matrix;
+// Bullet measures hits as a fraction of a finite segment in single precision
+// and widens triangles slightly at their edges, so the segment is clipped to
+// the colliders' bounds and every triangle Bullet reports is tested again in
+// double precision with the collider's full matrix, which gives the distance;
 // the answers agree with the Embree backend to float precision.
 // Matrices with shear cannot be given to Bullet: such a collider is found
 // through its nearest rotation-and-scale but measured exactly.
@@ -50,13 +51,13 @@ class BulletRayQueries final : public RayQueryBackend {
   // Internal to the query callback.
   struct Object;
   const Object* ObjectAt(uint32_t slot) const { return slot < objects_.size() ? objects_[slot].get() : nullptr; }
+  bool ExactHit(uint32_t slot, int triangle, const RayQuery& query, BackendHit& hit) const;
 
  private:
   struct MeshShape;
   MeshShape& AcquireMeshShape(const std::shared_ptr<const TriangleMesh>& mesh);
   void ReleaseMeshShape(const TriangleMesh* mesh);
   bool PrepareSegment(const RayQuery& query, float& length);
-  bool Refine(uint32_t slot, int triangle, const RayQuery& query, BackendHit& hit) const;
 
   std::unique_ptr<btDefaultCollisionConfiguration> configuration_;
   std::unique_ptr<btCollisionDispatcher> dispatcher_;
