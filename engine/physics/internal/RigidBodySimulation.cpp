@@ -30,7 +30,8 @@ struct RigidBodySimulation::Entry {
   std::unique_ptr<btCollisionObject> object;  // a btRigidBody when hasBody
   bool inWorld = false;
 
-  btRigidBody* Body() const { return hasBody ? static_cast<btRigidBody*>(object.get()) : nullptr; }
+  // What is in the world now, which during Rebuild may lag behind hasBody.
+  btRigidBody* Body() const { return object ? btRigidBody::upcast(object.get()) : nullptr; }
   bool IsDynamic() const { return hasBody && !desc.isKinematic && desc.mass > 0.0f; }
 };
 
