@@ -17,10 +17,11 @@ void ReportEmbreeError(void*, RTCError code, const char* text) {
              (text ? text : ""));
 }
 
-// One device for every world: creating a device starts Embree's threads.
+// One device for every world. One build thread: the scenes are small, and
+// starting the thread pool for each top-level commit cost more than it saved.
 RTCDevice SharedDevice() {
   static RTCDevice device = [] {
-    RTCDevice d = rtcNewDevice("verbose=0");
+    RTCDevice d = rtcNewDevice("threads=1,verbose=0");
     if (d) rtcSetDeviceErrorFunction(d, ReportEmbreeError, nullptr);
     return d;
   }();
@@ -34,7 +35,6 @@ struct QueryContext {
   const uint8_t* hittable;
   bool hitBackFaces;
   std::vector<BackendHit>* all;  // set for RaycastAll: record and reject every hit
-  glm::vec3 direction;
 };
 
 void Filter(const RTCFilterFunctionNArguments* args) {
@@ -207,7 +207,6 @@ std::optional<BackendHit> EmbreeRayQueries::Closest(const RayQuery& query) {
   context.hittable = hittable_.data();
   context.hitBackFaces = hitBackFaces_;
   context.all = nullptr;
-  context.direction = query.direction;
   RTCRayHit rayHit;
   InitRay(rayHit.ray, query);
   rayHit.hit.geomID = RTC_INVALID_GEOMETRY_ID;
@@ -226,7 +225,6 @@ void EmbreeRayQueries::All(const RayQuery& query, std::vector<BackendHit>& out) 
   context.hittable = hittable_.data();
   context.hitBackFaces = hitBackFaces_;
   context.all = &raw;
-  context.direction = query.direction;
   RTCRayHit rayHit;
   InitRay(rayHit.ray, query);
   rayHit.hit.geomID = RTC_INVALID_GEOMETRY_ID;
