@@ -9,8 +9,8 @@
 //    one acceleration structure (the data of later colliders is not read).
 //  - Box: axis-aligned box of `size` around `center`, 12 triangles, exact.
 //  - Sphere: `radius` around `center`, an icosphere of 5120 triangles inscribed
-//    in the true sphere, so a hit lies at most 0.00077 × radius behind it
-//    (0.4 mm for radius 0.5) and never in front of it.
+//    in the true sphere, so a hit lies at most 0.0012 × radius behind it
+//    (0.6 mm for radius 0.5) and never in front of it.
 #include <cstdint>
 #include <span>
 #include <string>
