@@ -1,0 +1,274 @@
+// Ray query throughput: the engine's PhysicsWorld against raw Embree and raw
+// Bullet on the same room and the same rays.
+#include <benchmark/benchmark.h>
+#include <btBulletCollisionCommon.h>
+#include <embree3/rtcore.h>
+
+#include <memory>
+#include <random>
+#include <vector>
+
+#include <glm/geometric.hpp>
+#include <glm/gtc/matrix_transform.hpp>
+
+#include "engine/physics/PhysicsWorld.h"
+#include "engine/physics/internal/TriangleMesh.h"
+
+using namespace engine;
+
+// The engine's own box and sphere triangles, so every scene has the same ones.
+void PhysicsBenchUnitShape(ColliderShapeType type, std::vector<glm::vec3>& positions, std::vector<uint32_t>& indices);
+
+namespace {
+
+struct Object {
+  ColliderShape shape;
+  glm::mat4 transform;
+};
+
+// A grid of quads over the unit square in x, z at y = 0, fronts up (+y).
+ColliderShape Grid(int cells, const std::string& key) {
+  std::vector<glm::vec3> positions;
+  std::vector<uint32_t> indices;
+  for (int j = 0; j <= cells; ++j)
+    for (int i = 0; i <= cells; ++i) positions.push_back({float(i) / cells - 0.5f, 0.0f, float(j) / cells - 0.5f});
+  for (int j = 0; j < cells; ++j)
+    for (int i = 0; i < cells; ++i) {
+      const uint32_t a = j * (cells + 1) + i, b = a + 1, c = a + cells + 1, d = c + 1;
+      indices.insert(indices.end(), {a, c, d, a, d, b});
+    }
+  return ColliderShape::Mesh(positions, indices, key);
+}
+
+// A 10 × 4 × 10 room: six inward-facing grids, 30 boxes, 2 spheres.
+std::vector<Object> Room() {
+  std::vector<Object> room;
+  const ColliderShape grid = Grid(10, "grid");
+  const glm::mat4 I(1.0f);
+  room.push_back({grid, glm::scale(I, {10, 1, 10})});                                                  // floor
+  room.push_back({grid, glm::scale(glm::rotate(glm::translate(I, {0, 4, 0}), glm::radians(180.0f), {1, 0, 0}), {10, 1, 10})});
+  for (int side = 0; side < 4; ++side) {
+    glm::mat4 m = glm::rotate(glm::translate(I, {0, 2, 0}), glm::radians(90.0f * side), {0, 1, 0});
+    m = glm::rotate(glm::translate(m, {0, 0, 5}), glm::radians(-90.0f), {1, 0, 0});
+    room.push_back({grid, glm::scale(m, {10, 1, 4})});
+  }
+  std::mt19937 random(3);
+  std::uniform_real_distribution<float> place(-4.0f, 4.0f), size(0.3f, 1.2f), turn(0.0f, 6.28f);
+  for (int i = 0; i < 30; ++i) {
+    const float s = size(random);
+    room.push_back({ColliderShape::Box({0, 0, 0}, {s, s * 1.5f, s}),
+                    glm::rotate(glm::translate(I, {place(random), s * 0.75f, place(random)}), turn(random), {0, 1, 0})});
+  }
+  room.push_back({ColliderShape::Sphere({0, 0, 0}, 0.5f), glm::translate(I, {1.5f, 0.5f, 1.0f})});
+  room.push_back({ColliderShape::Sphere({0, 0, 0}, 0.5f), glm::translate(I, {-2.0f, 1.5f, 2.5f})});
+  return room;
+}
+
+struct Rays {
+  std::vector<glm::vec3> directions;
+  glm::vec3 origin{0.0f, 1.6f, -4.5f};
+  Rays() {
+    std::mt19937 random(5);
+    std::uniform_real_distribution<float> x(-5.0f, 5.0f), y(0.0f, 4.0f), z(-3.0f, 5.0f);
+    for (int i = 0; i < 10000; ++i) directions.push_back(glm::normalize(glm::vec3(x(random), y(random), z(random)) - origin));
+  }
+};
+
+const Rays& TheRays() {
+  static Rays rays;
+  return rays;
+}
+
+std::unique_ptr<PhysicsWorld> MakeWorld(PhysicsBackend backend, std::vector<ColliderId>* ids = nullptr) {
+  auto world = std::make_unique<PhysicsWorld>(backend);
+  for (const Object& object : Room()) {
+    ColliderDesc desc;
+    desc.shape = object.shape;
+    desc.transform = object.transform;
+    const ColliderId id = world->CreateCollider(desc);
+    if (ids) ids->push_back(id);
+  }
+  return world;
+}
+
+// Every triangle of the room in world space, as the flat scenes get it.
+void Flatten(std::vector<glm::vec3>& positions, std::vector<uint32_t>& indices) {
+  for (const Object& object : Room()) {
+    std::vector<glm::vec3> local;
+    std::vector<uint32_t> tris;
+    glm::mat4 placement(1.0f);
+    if (object.shape.type == ColliderShapeType::Mesh) {
+      local = object.shape.positions;
+      tris = object.shape.indices;
+    } else {
+      // Rebuild the same shapes the engine uses: unit box or level-4 icosphere.
+      PhysicsBenchUnitShape(object.shape.type, local, tris);
+      const glm::vec3 scale = object.shape.type == ColliderShapeType::Box ? object.shape.size : glm::vec3(object.shape.radius);
+      placement = glm::scale(glm::translate(placement, object.shape.center), scale);
+    }
+    const uint32_t base = static_cast<uint32_t>(positions.size());
+    for (const glm::vec3& p : local) positions.push_back(glm::vec3(object.transform * placement * glm::vec4(p, 1.0f)));
+    for (uint32_t i : tris) indices.push_back(base + i);
+  }
+}
+
+void BM_PhysicsWorldRaycast(benchmark::State& state, PhysicsBackend backend) {
+  auto world = MakeWorld(backend);
+  const Rays& rays = TheRays();
+  size_t hits = 0;
+  for (auto _ : state) {
+    for (const glm::vec3& d : rays.directions) hits += world->Raycast(rays.origin, d).has_value();
+  }
+  benchmark::DoNotOptimize(hits);
+  state.SetItemsProcessed(state.iterations() * rays.directions.size());
+  state.counters["hit_share"] = double(hits) / double(state.iterations() * rays.directions.size());
+}
+BENCHMARK_CAPTURE(BM_PhysicsWorldRaycast, Embree, PhysicsBackend::Embree)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_PhysicsWorldRaycast, Bullet, PhysicsBackend::Bullet)->Unit(benchmark::kMillisecond);
+
+void BM_RawEmbreeFlatScene(benchmark::State& state) {
+  std::vector<glm::vec3> positions;
+  std::vector<uint32_t> indices;
+  Flatten(positions, indices);
+  RTCDevice device = rtcNewDevice(nullptr);
+  RTCScene scene = rtcNewScene(device);
+  RTCGeometry geometry = rtcNewGeometry(device, RTC_GEOMETRY_TYPE_TRIANGLE);
+  auto* v = static_cast<glm::vec3*>(rtcSetNewGeometryBuffer(geometry, RTC_BUFFER_TYPE_VERTEX, 0, RTC_FORMAT_FLOAT3,
+                                                            sizeof(glm::vec3), positions.size()));
+  std::copy(positions.begin(), positions.end(), v);
+  auto* ix = static_cast<uint32_t*>(rtcSetNewGeometryBuffer(geometry, RTC_BUFFER_TYPE_INDEX, 0, RTC_FORMAT_UINT3,
+                                                            3 * sizeof(uint32_t), indices.size() / 3));
+  std::copy(indices.begin(), indices.end(), ix);
+  rtcCommitGeometry(geometry);
+  rtcAttachGeometry(scene, geometry);
+  rtcReleaseGeometry(geometry);
+  rtcSetSceneBuildQuality(scene, RTC_BUILD_QUALITY_HIGH);
+  rtcCommitScene(scene);
+  const Rays& rays = TheRays();
+  size_t hits = 0;
+  for (auto _ : state) {
+    for (const glm::vec3& d : rays.directions) {
+      RTCIntersectContext context;
+      rtcInitIntersectContext(&context);
+      RTCRayHit rh{};
+      rh.ray.org_x = rays.origin.x;
+      rh.ray.org_y = rays.origin.y;
+      rh.ray.org_z = rays.origin.z;
+      rh.ray.dir_x = d.x;
+      rh.ray.dir_y = d.y;
+      rh.ray.dir_z = d.z;
+      rh.ray.tfar = INFINITY;
+      rh.ray.mask = ~0u;
+      rh.hit.geomID = RTC_INVALID_GEOMETRY_ID;
+      rtcIntersect1(scene, &context, &rh);
+      hits += rh.hit.geomID != RTC_INVALID_GEOMETRY_ID;
+    }
+  }
+  benchmark::DoNotOptimize(hits);
+  state.SetItemsProcessed(state.iterations() * rays.directions.size());
+  state.counters["triangles"] = double(indices.size() / 3);
+  rtcReleaseScene(scene);
+  rtcReleaseDevice(device);
+}
+BENCHMARK(BM_RawEmbreeFlatScene)->Unit(benchmark::kMillisecond);
+
+void BM_RawBulletTriangleMeshes(benchmark::State& state) {
+  // One static btBvhTriangleMeshShape per room object, vertices in world space.
+  btDefaultCollisionConfiguration configuration;
+  btCollisionDispatcher dispatcher(&configuration);
+  btDbvtBroadphase broadphase;
+  btCollisionWorld world(&dispatcher, &broadphase, &configuration);
+  std::vector<std::unique_ptr<btTriangleMesh>> meshes;
+  std::vector<std::unique_ptr<btBvhTriangleMeshShape>> shapes;
+  std::vector<std::unique_ptr<btCollisionObject>> objects;
+  std::vector<glm::vec3> positions;
+  std::vector<uint32_t> indices;
+  for (const Object& object : Room()) {
+    positions.clear();
+    indices.clear();
+    std::vector<glm::vec3> local;
+    std::vector<uint32_t> tris;
+    glm::mat4 placement(1.0f);
+    if (object.shape.type == ColliderShapeType::Mesh) {
+      local = object.shape.positions;
+      tris = object.shape.indices;
+    } else {
+      PhysicsBenchUnitShape(object.shape.type, local, tris);
+      const glm::vec3 scale = object.shape.type == ColliderShapeType::Box ? object.shape.size : glm::vec3(object.shape.radius);
+      placement = glm::scale(glm::translate(placement, object.shape.center), scale);
+    }
+    auto mesh = std::make_unique<btTriangleMesh>();
+    for (size_t t = 0; t < tris.size(); t += 3) {
+      glm::vec3 w[3];
+      for (int k = 0; k < 3; ++k) w[k] = glm::vec3(object.transform * placement * glm::vec4(local[tris[t + k]], 1.0f));
+      mesh->addTriangle(btVector3(w[0].x, w[0].y, w[0].z), btVector3(w[1].x, w[1].y, w[1].z),
+                        btVector3(w[2].x, w[2].y, w[2].z));
+    }
+    auto shape = std::make_unique<btBvhTriangleMeshShape>(mesh.get(), true);
+    auto collisionObject = std::make_unique<btCollisionObject>();
+    collisionObject->setCollisionShape(shape.get());
+    world.addCollisionObject(collisionObject.get());
+    meshes.push_back(std::move(mesh));
+    shapes.push_back(std::move(shape));
+    objects.push_back(std::move(collisionObject));
+  }
+  const Rays& rays = TheRays();
+  const btVector3 from(rays.origin.x, rays.origin.y, rays.origin.z);
+  size_t hits = 0;
+  for (auto _ : state) {
+    for (const glm::vec3& d : rays.directions) {
+      const btVector3 to = from + btVector3(d.x, d.y, d.z) * 30.0f;
+      btCollisionWorld::ClosestRayResultCallback callback(from, to);
+      world.rayTest(from, to, callback);
+      hits += callback.hasHit();
+    }
+  }
+  benchmark::DoNotOptimize(hits);
+  state.SetItemsProcessed(state.iterations() * rays.directions.size());
+  for (auto& object : objects) world.removeCollisionObject(object.get());
+}
+BENCHMARK(BM_RawBulletTriangleMeshes)->Unit(benchmark::kMillisecond);
+
+// The game's pattern: one object changes, then rays are cast.
+void BM_MoveOneColliderThenRaycast(benchmark::State& state, PhysicsBackend backend) {
+  std::vector<ColliderId> ids;
+  auto world = MakeWorld(backend, &ids);
+  const ColliderId box = ids[10];
+  const glm::mat4 base = world->GetTransform(box);
+  const Rays& rays = TheRays();
+  size_t i = 0, hits = 0;
+  for (auto _ : state) {
+    world->SetTransform(box, glm::translate(base, {0.0f, 0.001f * float(i % 100), 0.0f}));
+    hits += world->Raycast(rays.origin, rays.directions[i % rays.directions.size()]).has_value();
+    ++i;
+  }
+  benchmark::DoNotOptimize(hits);
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK_CAPTURE(BM_MoveOneColliderThenRaycast, Embree, PhysicsBackend::Embree)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_MoveOneColliderThenRaycast, Bullet, PhysicsBackend::Bullet)->Unit(benchmark::kMicrosecond);
+
+// The blending check's pattern: switch a collider off, cast, switch it on.
+void BM_ToggleColliderAroundRaycast(benchmark::State& state) {
+  std::vector<ColliderId> ids;
+  auto world = MakeWorld(PhysicsBackend::Embree, &ids);
+  const Rays& rays = TheRays();
+  size_t i = 0, hits = 0;
+  for (auto _ : state) {
+    world->SetEnabled(ids[12], false);
+    hits += world->Raycast(rays.origin, rays.directions[i++ % rays.directions.size()]).has_value();
+    world->SetEnabled(ids[12], true);
+  }
+  benchmark::DoNotOptimize(hits);
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_ToggleColliderAroundRaycast)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+void PhysicsBenchUnitShape(ColliderShapeType type, std::vector<glm::vec3>& positions, std::vector<uint32_t>& indices) {
+  auto mesh = type == ColliderShapeType::Box ? engine::physics_internal::TriangleMesh::UnitBox()
+                                             : engine::physics_internal::TriangleMesh::UnitSphere();
+  positions = mesh->positions;
+  indices = mesh->indices;
+}
