@@ -41,6 +41,10 @@ void InputSystem::Collect(InputSource& source, double gameTime) {
 
 void InputSystem::AddSource(std::shared_ptr<InputSource> source) {
   if (!source) return;
+  if (auto* script = dynamic_cast<ScriptedInputSource*>(source.get())) {
+    if (script->script().mouseAsTouch) options().mouseAsTouch = *script->script().mouseAsTouch;
+    if (script->script().touchSupported) touchSupported = *script->script().touchSupported;
+  }
   Collect(*source, rt_->clock().time);
   sources_.push_back(std::move(source));
 }
@@ -53,8 +57,6 @@ void InputSystem::RemoveSource(const InputSource* source) {
 
 std::shared_ptr<ScriptedInputSource> InputSystem::AddScript(const std::string& path) {
   auto source = ScriptedInputSource::FromFile(path);
-  if (source->script().mouseAsTouch) options().mouseAsTouch = *source->script().mouseAsTouch;
-  if (source->script().touchSupported) touchSupported = *source->script().touchSupported;
   AddSource(source);
   return source;
 }

@@ -43,11 +43,11 @@ class InputSystem {
   bool touchSupported = false;
 
   // Adds a source and polls it at once, so screen events due now take effect
-  // before the first frame; its other events join the next sample.
+  // before the first frame; its other events join the next sample. A
+  // scripted source's device settings (mouseAsTouch, touchSupported) apply.
   void AddSource(std::shared_ptr<InputSource> source);
   void RemoveSource(const InputSource* source);
-  // Loads an input script, applies its device settings and adds it as a
-  // source. Errors are logged (see InputScript.h); the source is returned
+  // Loads an input script and adds it as a source. Errors are logged (see InputScript.h); the source is returned
   // even then, playing what could be read.
   std::shared_ptr<ScriptedInputSource> AddScript(const std::string& path);
 
