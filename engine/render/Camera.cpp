@@ -136,8 +136,7 @@ Matrix4x4 Camera::CalculateObliqueMatrix(const Vector4& clipPlane) const {
 
 // ---- conversions ----------------------------------------------------------
 
-Vector3 Camera::ViewPointAtDepth(float ndcX, float ndcY, float z) const {
-  glm::dmat4 inv = glm::inverse(glm::dmat4(projectionMatrix()));
+Vector3 Camera::ViewPointAtDepth(const glm::dmat4& inv, float ndcX, float ndcY, float z) {
   glm::dvec4 a = inv * glm::dvec4(ndcX, ndcY, -1.0, 1.0);
   glm::dvec4 b = inv * glm::dvec4(ndcX, ndcY, 1.0, 1.0);
   glm::dvec3 pa = glm::dvec3(a) / a.w, pb = glm::dvec3(b) / b.w;
@@ -155,7 +154,8 @@ Vector3 Camera::WorldToViewportPoint(const Vector3& world) const {
 }
 
 Vector3 Camera::ViewportToWorldPoint(const Vector3& viewport) const {
-  Vector3 v = ViewPointAtDepth(viewport.x * 2.0f - 1.0f, viewport.y * 2.0f - 1.0f, viewport.z);
+  glm::dmat4 inv = glm::inverse(glm::dmat4(projectionMatrix()));
+  Vector3 v = ViewPointAtDepth(inv, viewport.x * 2.0f - 1.0f, viewport.y * 2.0f - 1.0f, viewport.z);
   return Vector3(cameraToWorldMatrix() * Vector4(v, 1.0f));
 }
 
@@ -181,8 +181,9 @@ Ray Camera::ViewportPointToRay(const Vector3& viewport) const {
   // The same depths the projection uses, so the origin is on its near plane.
   float n = nearClipPlane;
   if (!orthographic && !(n > 1e-4f)) n = 1e-4f;
-  Vector3 a = ViewPointAtDepth(nx, ny, n);
-  Vector3 b = ViewPointAtDepth(nx, ny, n + 1.0f);
+  glm::dmat4 inv = glm::inverse(glm::dmat4(projectionMatrix()));
+  Vector3 a = ViewPointAtDepth(inv, nx, ny, n);
+  Vector3 b = ViewPointAtDepth(inv, nx, ny, n + 1.0f);
   Matrix4x4 toWorld = cameraToWorldMatrix();
   Vector3 origin(toWorld * Vector4(a, 1.0f));
   Vector3 dir(toWorld * Vector4(b - a, 0.0f));

@@ -131,8 +131,9 @@ class Camera final : public Component {
   void OnDestroy() override;
 
  private:
-  // Point of view space on the line through normalised device x, y at view depth z.
-  Vector3 ViewPointAtDepth(float ndcX, float ndcY, float z) const;
+  // Point of view space on the line through normalised device x, y at view
+  // depth z; `inverseProjection` is the inverse of projectionMatrix().
+  static Vector3 ViewPointAtDepth(const glm::dmat4& inverseProjection, float ndcX, float ndcY, float z);
   float aspect_ = 0;  // 0: the screen's
   bool hasView_ = false;
   bool hasProjection_ = false;

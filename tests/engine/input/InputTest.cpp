@@ -302,3 +302,26 @@ TEST_F(InputTest, PushedEventsAndSafeAnswers) {
   EXPECT_FALSE(Input::GetMouseButton(99));
   EXPECT_FALSE(Input::GetKey(static_cast<KeyCode>(9999)));
 }
+
+TEST_F(InputTest, TheDocumentedExamplePlaysWithoutComplaint) {
+  std::ifstream doc(std::string(QUINDLE_SOURCE_DIR) + "/docs/input-script.md");
+  ASSERT_TRUE(doc);
+  std::string text((std::istreambuf_iterator<char>(doc)), std::istreambuf_iterator<char>());
+  size_t start = text.rfind("```json\n");
+  ASSERT_NE(start, std::string::npos);
+  start += 8;
+  std::string example = text.substr(start, text.find("```", start) - start);
+  LogCapture log;
+  auto script = InputScript::Parse(example, "example");
+  EXPECT_TRUE(script.loaded());
+  EXPECT_TRUE(log.Lines().empty()) << log.Lines().front().text;
+  Play(example);
+  EXPECT_EQ(Screen::dpi(), 440);
+  rt.RunFor(0.25f);
+  ASSERT_EQ(Input::touchCount(), 1);
+  EXPECT_EQ(Input::GetTouch(0).phase, TouchPhase::Began);
+  EXPECT_TRUE(in.touchSupported);
+  rt.RunFor(1.0f);
+  EXPECT_EQ(Input::GetTouch(0).phase, TouchPhase::Moved);
+  EXPECT_NEAR(Input::GetTouch(0).position.x, 780, 1e-2f);
+}
