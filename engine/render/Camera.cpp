@@ -1,0 +1,241 @@
+#include "engine/render/Camera.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <memory>
+
+#include <glm/gtc/matrix_transform.hpp>
+
+#include "engine/core/Log.h"
+#include "engine/core/Runtime.h"
+#include "engine/input/Screen.h"
+#include "engine/scene/ComponentRegistry.h"
+#include "engine/scene/GameObject.h"
+#include "engine/scene/SceneManager.h"
+#include "engine/scene/Transform.h"
+
+namespace engine {
+
+QUINDLE_REGISTER_COMPONENT(Camera)
+
+namespace {
+
+// Bumped whenever a camera is enabled, disabled or destroyed, in any runtime.
+uint64_t g_cameraGeneration = 1;
+Handle<Camera> g_current;
+Camera::RenderHandler g_renderHandler;
+
+// The main-camera cache lives with the runtime, so each run starts clean.
+struct MainCameraCache {
+  Handle<Camera> camera;
+  uint64_t generation = 0;
+  int frame = -1;
+};
+
+bool Qualifies(const Camera* c) { return c && c->isMain && c->isActiveAndEnabled(); }
+
+}  // namespace
+
+void Camera::VisitFields(FieldVisitor& v) {
+  v.Field("orthographic", orthographic);
+  v.Field("fieldOfView", fieldOfView);
+  v.Field("orthographicSize", orthographicSize);
+  v.Field("aspect", aspect_);
+  v.Field("nearClipPlane", nearClipPlane);
+  v.Field("farClipPlane", farClipPlane);
+  v.Field("backgroundColor", backgroundColor);
+  v.Field("clearFlags", clearFlags);
+  v.Field("cullingMask", cullingMask);
+  v.Field("depth", depth);
+  v.Field("isMain", isMain);
+}
+
+void Camera::OnEnable() { ++g_cameraGeneration; }
+void Camera::OnDisable() {
+  ++g_cameraGeneration;
+  if (g_current.Get() == this) g_current.Reset();
+}
+void Camera::OnDestroy() { ++g_cameraGeneration; }
+
+float Camera::aspect() const {
+  if (aspect_ > 0) return aspect_;
+  return static_cast<float>(pixelWidth()) / static_cast<float>(pixelHeight());
+}
+
+void Camera::SetAspect(float widthOverHeight) { aspect_ = widthOverHeight > 0 ? widthOverHeight : 0; }
+
+int Camera::pixelWidth() const { return Screen::width(); }
+int Camera::pixelHeight() const { return Screen::height(); }
+
+// ---- matrices -------------------------------------------------------------
+
+Matrix4x4 Camera::cameraToWorldMatrix() const {
+  if (hasView_) return glm::inverse(view_);
+  const Transform* t = transform();
+  if (!t) return Matrix4x4(1.0f);
+  return Vec::TRS(t->position(), t->rotation(), Vector3(1));
+}
+
+Matrix4x4 Camera::worldToCameraMatrix() const {
+  if (hasView_) return view_;
+  const Transform* t = transform();
+  if (!t) return Matrix4x4(1.0f);
+  // Inverse of a rigid motion: transpose the rotation, rotate the negated position.
+  Quaternion inv = glm::inverse(t->rotation());
+  return Vec::TRS(inv * -t->position(), inv, Vector3(1));
+}
+
+void Camera::SetWorldToCameraMatrix(const Matrix4x4& m) {
+  view_ = m;
+  hasView_ = true;
+}
+
+void Camera::SetProjectionMatrix(const Matrix4x4& m) {
+  projection_ = m;
+  hasProjection_ = true;
+}
+
+Matrix4x4 Camera::projectionMatrix() const {
+  if (hasProjection_) return projection_;
+  float a = aspect();
+  if (!(a > 0) || !std::isfinite(a)) a = 1;
+  float n = nearClipPlane, f = farClipPlane;
+  if (orthographic) {
+    float s = orthographicSize;
+    if (!(std::fabs(s) > 1e-6f)) s = 1e-6f;
+    if (!(f > n + 1e-4f)) f = n + 1e-4f;
+    // orthoLH_NO: view +Z forward, near -> z = -1, far -> z = +1.
+    return glm::orthoLH_NO(-s * a, s * a, -s, s, n, f);
+  }
+  if (!(n > 1e-4f)) n = 1e-4f;
+  if (!(f > n + 1e-4f)) f = n + 1e-4f;
+  float fov = Mathf::Clamp(fieldOfView, 1e-2f, 179.0f);
+  // perspectiveLH_NO: w = view z, near -> z = -w, far -> z = +w.
+  return glm::perspectiveLH_NO(fov * kDeg2Rad, a, n, f);
+}
+
+Matrix4x4 Camera::CalculateObliqueMatrix(const Vector4& clipPlane) const {
+  // Move the near plane onto the clip plane and pick the scale that keeps the
+  // far plane through the frustum corner opposite the plane, so depth
+  // precision is spent on what is left. Works in the projection's own camera
+  // space, so the handedness does not matter.
+  glm::dmat4 p(projectionMatrix());
+  glm::dvec4 c(clipPlane);
+  auto sgn = [](double v) { return v > 0 ? 1.0 : (v < 0 ? -1.0 : 0.0); };
+  glm::dvec4 q = glm::inverse(p) * glm::dvec4(sgn(c.x), sgn(c.y), 1.0, 1.0);
+  double cq = glm::dot(c, q);
+  if (std::fabs(cq) < 1e-12) {
+    Log::Warning("Camera.CalculateObliqueMatrix: the clip plane passes through the far corner; projection left as it is");
+    return Matrix4x4(p);
+  }
+  glm::dvec4 scaled = c * (2.0 / cq);
+  // glm is column-major: row i is (m[0][i], m[1][i], m[2][i], m[3][i]).
+  for (int col = 0; col < 4; ++col) p[col][2] = scaled[col] - p[col][3];
+  return Matrix4x4(p);
+}
+
+// ---- conversions ----------------------------------------------------------
+
+Vector3 Camera::ViewPointAtDepth(const glm::dmat4& inv, float ndcX, float ndcY, float z) {
+  glm::dvec4 a = inv * glm::dvec4(ndcX, ndcY, -1.0, 1.0);
+  glm::dvec4 b = inv * glm::dvec4(ndcX, ndcY, 1.0, 1.0);
+  glm::dvec3 pa = glm::dvec3(a) / a.w, pb = glm::dvec3(b) / b.w;
+  double dz = pb.z - pa.z;
+  if (std::fabs(dz) < 1e-12) return Vector3(pa);
+  return Vector3(pa + (pb - pa) * ((z - pa.z) / dz));
+}
+
+Vector3 Camera::WorldToViewportPoint(const Vector3& world) const {
+  Vector4 view = worldToCameraMatrix() * Vector4(world, 1.0f);
+  Vector4 clip = projectionMatrix() * view;
+  float w = clip.w;
+  if (std::fabs(w) < 1e-20f) w = w < 0 ? -1e-20f : 1e-20f;
+  return Vector3(clip.x / w * 0.5f + 0.5f, clip.y / w * 0.5f + 0.5f, view.z);
+}
+
+Vector3 Camera::ViewportToWorldPoint(const Vector3& viewport) const {
+  glm::dmat4 inv = glm::inverse(glm::dmat4(projectionMatrix()));
+  Vector3 v = ViewPointAtDepth(inv, viewport.x * 2.0f - 1.0f, viewport.y * 2.0f - 1.0f, viewport.z);
+  return Vector3(cameraToWorldMatrix() * Vector4(v, 1.0f));
+}
+
+Vector3 Camera::ScreenToViewportPoint(const Vector3& screen) const {
+  return Vector3(screen.x / static_cast<float>(pixelWidth()), screen.y / static_cast<float>(pixelHeight()), screen.z);
+}
+
+Vector3 Camera::ViewportToScreenPoint(const Vector3& viewport) const {
+  return Vector3(viewport.x * static_cast<float>(pixelWidth()), viewport.y * static_cast<float>(pixelHeight()),
+                 viewport.z);
+}
+
+Vector3 Camera::WorldToScreenPoint(const Vector3& world) const {
+  return ViewportToScreenPoint(WorldToViewportPoint(world));
+}
+
+Vector3 Camera::ScreenToWorldPoint(const Vector3& screen) const {
+  return ViewportToWorldPoint(ScreenToViewportPoint(screen));
+}
+
+Ray Camera::ViewportPointToRay(const Vector3& viewport) const {
+  float nx = viewport.x * 2.0f - 1.0f, ny = viewport.y * 2.0f - 1.0f;
+  // The same depths the projection uses, so the origin is on its near plane.
+  float n = nearClipPlane;
+  if (!orthographic && !(n > 1e-4f)) n = 1e-4f;
+  glm::dmat4 inv = glm::inverse(glm::dmat4(projectionMatrix()));
+  Vector3 a = ViewPointAtDepth(inv, nx, ny, n);
+  Vector3 b = ViewPointAtDepth(inv, nx, ny, n + 1.0f);
+  Matrix4x4 toWorld = cameraToWorldMatrix();
+  Vector3 origin(toWorld * Vector4(a, 1.0f));
+  Vector3 dir(toWorld * Vector4(b - a, 0.0f));
+  return Ray(origin, dir);
+}
+
+Ray Camera::ScreenPointToRay(const Vector3& screen) const { return ViewportPointToRay(ScreenToViewportPoint(screen)); }
+
+// ---- finding cameras ----------------------------------------------------------
+
+Camera* Camera::main() {
+  Runtime* rt = Runtime::Current();
+  if (!rt) return nullptr;
+  auto* cache = rt->Service<MainCameraCache>();
+  if (!cache) cache = rt->SetService(std::make_unique<MainCameraCache>());
+  int frame = rt->clock().frameCount;
+  Camera* cached = cache->camera.Get();
+  if (cache->generation == g_cameraGeneration && cache->frame == frame && (cached == nullptr || Qualifies(cached)))
+    return cached;
+  Camera* found = nullptr;
+  for (Camera* c : rt->scenes().FindObjectsOfType<Camera>())
+    if (Qualifies(c)) {
+      found = c;
+      break;
+    }
+  cache->camera = Handle<Camera>(found);
+  cache->generation = g_cameraGeneration;
+  cache->frame = frame;
+  return found;
+}
+
+std::vector<Camera*> Camera::allCameras() {
+  std::vector<Camera*> out;
+  Runtime* rt = Runtime::Current();
+  if (!rt) return out;
+  for (Camera* c : rt->scenes().FindObjectsOfType<Camera>())
+    if (c->isActiveAndEnabled()) out.push_back(c);
+  std::stable_sort(out.begin(), out.end(), [](const Camera* a, const Camera* b) { return a->depth < b->depth; });
+  return out;
+}
+
+Camera* Camera::current() { return g_current.Get(); }
+void Camera::SetCurrentInternal(Camera* cam) { g_current = Handle<Camera>(cam); }
+void Camera::SetRenderHandlerInternal(RenderHandler handler) { g_renderHandler = std::move(handler); }
+
+void Camera::Render() {
+  if (!g_renderHandler) {
+    Log::Warning("Camera.Render: no renderer is installed; " + (gameObject() ? gameObject()->name() : std::string("?")) +
+                 " draws nothing");
+    return;
+  }
+  g_renderHandler(*this);
+}
+
+}  // namespace engine
