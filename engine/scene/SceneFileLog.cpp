@@ -1,5 +1,6 @@
 #include "engine/scene/SceneFileLog.h"
 
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -32,9 +33,12 @@ std::string SceneFileLog::Child(const std::string& pointer, size_t index) {
 }
 
 std::string SceneFileLog::LabelFor(const std::string& kind, const std::string& fullPath, const std::string& assetsRoot) {
-  std::string prefix = assetsRoot + "/";
-  if (!assetsRoot.empty() && fullPath.rfind(prefix, 0) == 0) return kind + " assets/" + fullPath.substr(prefix.size());
-  return kind + " " + fullPath;
+  namespace fs = std::filesystem;
+  std::string full = fs::path(fullPath).lexically_normal().generic_string();
+  std::string prefix = fs::path(assetsRoot).lexically_normal().generic_string();
+  if (!prefix.empty() && prefix.back() != '/') prefix += '/';
+  if (!assetsRoot.empty() && full.rfind(prefix, 0) == 0) return kind + " assets/" + full.substr(prefix.size());
+  return kind + " " + full;
 }
 
 bool SceneFileLog::ReadText(const std::string& fullPath, std::string& out) {
