@@ -1,6 +1,7 @@
 #include "engine/scene/SceneWriter.h"
 
 #include <cmath>
+#include <filesystem>
 #include <fstream>
 #include <set>
 #include <unordered_map>
@@ -142,6 +143,9 @@ class WriteSession {
 };
 
 bool WriteFile(const ordered_json& doc, const std::string& path) {
+  std::error_code ec;
+  std::filesystem::path parent = std::filesystem::path(path).parent_path();
+  if (!parent.empty()) std::filesystem::create_directories(parent, ec);
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
   if (out) out << doc.dump(2) << "\n";
   if (!out) {

@@ -28,8 +28,8 @@ class SceneWriter {
   // One object record with its children: the template file format.
   static nlohmann::ordered_json ObjectToJson(GameObject& root);
 
-  // Writes the JSON, indented by two spaces; false with an error line when
-  // the file cannot be written.
+  // Writes the JSON, indented by two spaces, making missing folders; false
+  // with an error line when the file cannot be written.
   static bool SaveScene(Scene& scene, const std::string& path);
   static bool SaveObject(GameObject& root, const std::string& path);
 };
