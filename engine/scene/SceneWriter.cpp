@@ -142,12 +142,57 @@ class WriteSession {
   JsonFieldWriter::RefNamer namer_ = [this](GameObject* go, const std::string& place) { return NameRef(go, place); };
 };
 
+bool Inline(const ordered_json& j) {
+  if (j.is_array()) {
+    for (const auto& e : j)
+      if (e.is_structured()) return false;
+    return true;
+  }
+  // {"ref": ...} and {"asset": ...}
+  return j.is_object() && j.size() == 1 && !j.begin()->is_structured();
+}
+
+// One-line JSON with a space after each comma and colon outside text.
+std::string OneLine(const ordered_json& j) {
+  std::string raw = j.dump(), out;
+  bool inText = false;
+  for (size_t i = 0; i < raw.size(); ++i) {
+    char c = raw[i];
+    out += c;
+    if (c == '\\' && inText && i + 1 < raw.size()) {
+      out += raw[++i];
+      continue;
+    }
+    if (c == '"') inText = !inText;
+    if (!inText && (c == ',' || c == ':')) out += ' ';
+  }
+  return out;
+}
+
+void Format(const ordered_json& j, std::string& out, int indent) {
+  if (!j.is_structured() || j.empty() || Inline(j)) {
+    out += OneLine(j);
+    return;
+  }
+  std::string pad(indent + 2, ' ');
+  bool isObject = j.is_object();
+  out += isObject ? "{\n" : "[\n";
+  size_t i = 0;
+  for (auto it = j.begin(); it != j.end(); ++it, ++i) {
+    out += pad;
+    if (isObject) out += ordered_json(it.key()).dump() + ": ";
+    Format(*it, out, indent + 2);
+    out += i + 1 < j.size() ? ",\n" : "\n";
+  }
+  out += std::string(indent, ' ') + (isObject ? "}" : "]");
+}
+
 bool WriteFile(const ordered_json& doc, const std::string& path) {
   std::error_code ec;
   std::filesystem::path parent = std::filesystem::path(path).parent_path();
   if (!parent.empty()) std::filesystem::create_directories(parent, ec);
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  if (out) out << doc.dump(2) << "\n";
+  if (out) out << SceneWriter::Format(doc);
   if (!out) {
     Log::Error("SceneWriter: cannot write " + path);
     return false;
@@ -175,6 +220,12 @@ ordered_json SceneWriter::ObjectToJson(GameObject& root) {
   ordered_json doc = session.WriteObject(root, "");
   session.PatchIds(doc, "");
   return doc;
+}
+
+std::string SceneWriter::Format(const ordered_json& doc) {
+  std::string out;
+  ::engine::Format(doc, out, 0);
+  return out + "\n";
 }
 
 bool SceneWriter::SaveScene(Scene& scene, const std::string& path) { return WriteFile(SceneToJson(scene), path); }

@@ -28,7 +28,11 @@ class SceneWriter {
   // One object record with its children: the template file format.
   static nlohmann::ordered_json ObjectToJson(GameObject& root);
 
-  // Writes the JSON, indented by two spaces, making missing folders; false
+  // The text written to files: indented by two spaces, with arrays of plain
+  // values and {"ref": ...} / {"asset": ...} kept on one line.
+  static std::string Format(const nlohmann::ordered_json& doc);
+
+  // Writes Format(...), making missing folders; false
   // with an error line when the file cannot be written.
   static bool SaveScene(Scene& scene, const std::string& path);
   static bool SaveObject(GameObject& root, const std::string& path);

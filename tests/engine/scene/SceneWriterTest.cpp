@@ -2,6 +2,7 @@
 
 #include "engine/scene/SceneFileFixture.h"
 #include "engine/scene/Resources.h"
+#include "engine/scene/SceneFileLog.h"
 #include "engine/scene/SceneWriter.h"
 
 namespace scenefile_test {
@@ -88,6 +89,10 @@ TEST_F(SceneWriterTest, LoadSaveLoadKeepsEverything) {
   EXPECT_EQ(fields["pivot"].dump(), R"({"ref":"Room/Walls/WallA"})");
   EXPECT_EQ(fields["swatch"].dump(), R"({"asset":"swatches/Blue.json"})");
   EXPECT_EQ(first["objects"][0]["rotation"].dump(), "[10.0,45.0,0.0]");
+  std::string text;
+  ASSERT_TRUE(SceneFileLog::ReadText(path, text));
+  EXPECT_NE(text.find("\n      \"position\": [1.0, 0.1, -3.0],\n"), std::string::npos) << text;
+  EXPECT_NE(text.find("\n            \"target\": {\"ref\": \"#wallB\"},\n"), std::string::npos);
 }
 
 TEST_F(SceneWriterTest, MadeUpIdsForObjectsAPathCannotName) {
