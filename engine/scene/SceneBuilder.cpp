@@ -8,6 +8,7 @@
 #include "engine/scene/JsonFieldReader.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/Template.h"
+#include "engine/scene/TextAsset.h"
 
 namespace engine {
 
@@ -39,6 +40,7 @@ void RenameObject(GameObject* go, const std::string& name) {
 
 SceneBuilder::SceneBuilder(Scene& scene, AssetDatabase& assets) : scene_(scene), assets_(assets) {
   Template::RegisterLoaderInternal();
+  TextAsset::RegisterLoaderInternal();
 }
 
 int SceneBuilder::errorCount() const {
