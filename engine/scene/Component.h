@@ -106,9 +106,11 @@ class Component : public Object {
   LifeState life_;
 };
 
-// Declares TypeName() for a component class.
-#define QUINDLE_COMPONENT(Type) \
- public:                        \
+// Declares TypeName() for a component class, and kTypeName, the same name
+// without an instance (field messages name the type a reference wants).
+#define QUINDLE_COMPONENT(Type)                    \
+ public:                                           \
+  static constexpr const char* kTypeName = #Type;  \
   const char* TypeName() const override { return #Type; }
 
 }  // namespace engine

@@ -128,6 +128,7 @@ template <class T>
 const char* RefKindName() {
   if constexpr (std::is_same_v<T, GameObject>) return "GameObject";
   else if constexpr (std::is_same_v<T, Transform>) return "Transform";
+  else if constexpr (requires { T::kTypeName; }) return T::kTypeName;
   else return "Component";
 }
 

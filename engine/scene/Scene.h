@@ -3,6 +3,7 @@
 // active scene and the persistent scene of objects that survive loads.
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/scene/GameObject.h"
@@ -55,6 +56,9 @@ class Scene {
   // Destroys every object (OnDisable/OnDestroy), for unloading.
   void DestroyAllInternal();
   std::vector<std::unique_ptr<GameObject>>& objectsInternal() { return objects_; }
+  // The ids the scene file gave its objects, by instance id, so that a saved
+  // scene writes them again (SceneWriter.h).
+  std::unordered_map<uint64_t, std::string> fileIdsInternal;
   // Destroyed objects when no runtime is current (freed by DestroyAllInternal).
   std::vector<std::unique_ptr<GameObject>> localGraveyardInternal;
 

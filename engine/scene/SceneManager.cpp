@@ -67,6 +67,19 @@ GameObject* SceneManager::FindObject(const std::string& nameOrPath) const {
   return persistent_->FindObject(nameOrPath);
 }
 
+bool SceneManager::MoveGameObjectToScene(GameObject* go, Scene* scene) {
+  if (!go || !go->IsAlive() || go->destroyedInternal || !scene) {
+    Log::Error("SceneManager.MoveGameObjectToScene: needs a live object and a scene");
+    return false;
+  }
+  GameObject* root = go->transform()->root()->gameObject();
+  if (root->scene() == scene) return true;
+  if (root->scene()) root->scene()->RemoveRootInternal(root);
+  root->MoveToSceneInternal(scene);
+  scene->AddRootInternal(root);
+  return true;
+}
+
 void SceneManager::ForEachScene(const std::function<void(Scene&)>& fn) {
   fn(*persistent_);
   fn(*active_);

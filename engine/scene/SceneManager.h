@@ -64,6 +64,13 @@ class SceneManager {
   }
   GameObject* FindObject(const std::string& nameOrPath) const;
 
+  // Moves a root object and its subtree into `scene` (the active or the
+  // persistent scene), for example back out of the persistent scene so that
+  // the next load destroys it. A non-root object: its root is moved. False
+  // (with an error line) for a null or destroyed object or scene; true and no
+  // change when it is there already. Lifecycle calls are not affected.
+  bool MoveGameObjectToScene(GameObject* go, Scene* scene);
+
   // Runs fn for each loaded scene (persistent first).
   void ForEachScene(const std::function<void(Scene&)>& fn);
 

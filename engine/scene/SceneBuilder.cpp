@@ -1,0 +1,340 @@
+#include "engine/scene/SceneBuilder.h"
+
+#include <algorithm>
+
+#include "engine/scene/AssetDatabase.h"
+#include "engine/scene/ComponentRegistry.h"
+#include "engine/scene/GameObject.h"
+#include "engine/scene/JsonFieldReader.h"
+#include "engine/scene/Scene.h"
+#include "engine/scene/Template.h"
+#include "engine/scene/TextAsset.h"
+
+namespace engine {
+
+using nlohmann::json;
+
+namespace {
+
+const char* const kObjectKeys[] = {"name", "id", "active", "layer", "position", "rotation", "scale", "components", "children"};
+const char* const kPlacementKeys[] = {"template", "name", "id",         "active",  "layer",
+                                      "position", "rotation", "scale", "components", "children"};
+const char* const kComponentKeys[] = {"type", "enabled", "fields"};
+
+template <size_t N>
+void ReportUnknownKeys(const json& rec, const char* const (&known)[N], const std::string& ptr, SceneFileLog& log,
+                       const std::string& what) {
+  for (auto it = rec.begin(); it != rec.end(); ++it)
+    if (std::find_if(std::begin(known), std::end(known), [&](const char* k) { return it.key() == k; }) == std::end(known))
+      log.Error(SceneFileLog::Child(ptr, it.key()), "unknown key of " + what);
+}
+
+std::string Found(const json& j) { return std::string(", found ") + j.type_name(); }
+
+void RenameObject(GameObject* go, const std::string& name) {
+  go->set_name(name);
+  for (auto& c : go->componentsInternal()) c->set_name(name);
+}
+
+}  // namespace
+
+SceneBuilder::SceneBuilder(Scene& scene, AssetDatabase& assets) : scene_(scene), assets_(assets) {
+  Template::RegisterLoaderInternal();
+  TextAsset::RegisterLoaderInternal();
+}
+
+int SceneBuilder::errorCount() const {
+  int n = 0;
+  for (const File& f : files_) n += f.log.errorCount();
+  return n;
+}
+
+bool SceneBuilder::BuildScene(const json& doc, const std::string& label) {
+  File& file = files_.emplace_back(label);
+  file.recordIds = true;
+  if (!doc.is_object()) {
+    file.log.FileError(std::string("expected a record with \"objects\"") + Found(doc));
+    return false;
+  }
+  for (auto it = doc.begin(); it != doc.end(); ++it) {
+    const std::string& key = it.key();
+    std::string ptr = SceneFileLog::Child("", key);
+    if (key == "format") {
+      if (!it->is_number_integer() || it->get<int64_t>() != 1)
+        file.log.Error(ptr, "unknown format " + it->dump() + "; this build reads format 1");
+    } else if (key == "name") {
+      if (!it->is_string()) file.log.Error(ptr, "expected text" + Found(*it));
+    } else if (key != "objects") {
+      file.log.Error(ptr, "unknown key of a scene file");
+    }
+  }
+  auto objects = doc.find("objects");
+  if (objects == doc.end()) return true;
+  if (!objects->is_array()) {
+    file.log.Error("/objects", "expected an array" + Found(*objects));
+    return true;
+  }
+  std::vector<PathEntry> paths{{&file.scope, "", ""}};
+  for (size_t i = 0; i < objects->size(); ++i)
+    BuildObject((*objects)[i], SceneFileLog::Child("/objects", i), nullptr, file, paths);
+  return true;
+}
+
+GameObject* SceneBuilder::BuildTemplate(const std::shared_ptr<Template>& t, Transform* parent) {
+  return BuildTemplateRoot(t, parent, {});
+}
+
+GameObject* SceneBuilder::BuildTemplateRoot(const std::shared_ptr<Template>& t, Transform* parent,
+                                            std::vector<PathEntry> outer) {
+  if (!t) return nullptr;
+  File& file = files_.emplace_back(t->label());
+  file.keep = t;
+  // The template's own names for its paths first, then the places the
+  // enclosing files know it under.
+  outer.insert(outer.begin(), PathEntry{&file.scope, "", ""});
+  templateStack_.push_back(t->path());
+  GameObject* root = BuildObject(t->root(), "", parent, file, outer);
+  templateStack_.pop_back();
+  return root;
+}
+
+std::vector<SceneBuilder::PathEntry> SceneBuilder::ChildPaths(const std::vector<PathEntry>& paths,
+                                                              const std::string& name) {
+  std::vector<PathEntry> out;
+  for (const PathEntry& e : paths) {
+    const std::string& own = e.nameOverride.empty() ? name : e.nameOverride;
+    out.push_back({e.scope, e.parentPath.empty() ? own : e.parentPath + "/" + own, ""});
+  }
+  return out;
+}
+
+GameObject* SceneBuilder::BuildObject(const json& rec, const std::string& ptr, Transform* parent, File& file,
+                                      const std::vector<PathEntry>& paths) {
+  if (!rec.is_object()) {
+    file.log.Error(ptr, "expected an object record" + Found(rec));
+    return nullptr;
+  }
+  if (rec.contains("template")) return PlaceTemplate(rec, ptr, parent, file, paths);
+  ReportUnknownKeys(rec, kObjectKeys, ptr, file.log, "an object record");
+
+  std::string name = "GameObject";
+  if (auto it = rec.find("name"); it != rec.end()) {
+    if (it->is_string()) name = it->get<std::string>();
+    else file.log.Error(SceneFileLog::Child(ptr, "name"), "expected text" + Found(*it));
+  }
+  GameObject* go = GameObject::Create(name, &scene_);
+  if (parent) go->transform()->SetParent(parent, false);
+  ApplyObjectMembers(go, rec, ptr, file);
+  AddId(go, rec, ptr, file);
+  std::vector<PathEntry> childPaths = ChildPaths(paths, name);
+  for (const PathEntry& e : childPaths) e.scope->AddPath(e.parentPath, go);
+  if (auto it = rec.find("components"); it != rec.end())
+    ApplyComponents(go, *it, SceneFileLog::Child(ptr, "components"), file, false);
+  BuildChildren(go, rec, ptr, file, childPaths);
+  return go;
+}
+
+void SceneBuilder::BuildChildren(GameObject* go, const json& rec, const std::string& ptr, File& file,
+                                 const std::vector<PathEntry>& childPaths) {
+  auto it = rec.find("children");
+  if (it == rec.end()) return;
+  std::string cptr = SceneFileLog::Child(ptr, "children");
+  if (!it->is_array()) {
+    file.log.Error(cptr, "expected an array" + Found(*it));
+    return;
+  }
+  for (size_t i = 0; i < it->size(); ++i)
+    BuildObject((*it)[i], SceneFileLog::Child(cptr, i), go->transform(), file, childPaths);
+}
+
+GameObject* SceneBuilder::PlaceTemplate(const json& rec, const std::string& ptr, Transform* parent, File& file,
+                                        const std::vector<PathEntry>& paths) {
+  ReportUnknownKeys(rec, kPlacementKeys, ptr, file.log, "a template placement");
+  const json& tj = rec["template"];
+  std::string tptr = SceneFileLog::Child(ptr, "template");
+  if (!tj.is_string()) {
+    file.log.Error(tptr, "expected the template's path" + Found(tj));
+    return nullptr;
+  }
+  const std::string& path = tj.get_ref<const std::string&>();
+  if (std::find(templateStack_.begin(), templateStack_.end(), path) != templateStack_.end()) {
+    file.log.Error(tptr, "the template " + path + " places itself; left out");
+    return nullptr;
+  }
+  std::shared_ptr<Template> t = assets_.Load<Template>(path);
+  if (!t) {
+    file.log.Error(tptr, "missing template " + path);
+    return nullptr;
+  }
+  std::string name;
+  if (auto it = rec.find("name"); it != rec.end()) {
+    if (it->is_string()) name = it->get<std::string>();
+    else file.log.Error(SceneFileLog::Child(ptr, "name"), "expected text" + Found(*it));
+  }
+  // The enclosing file knows the instance's root by the placement's name.
+  std::string rootName = name;
+  if (rootName.empty()) rootName = t->root().is_object() ? t->root().value("name", "GameObject") : "GameObject";
+  std::vector<PathEntry> outer;
+  for (const PathEntry& e : paths) outer.push_back({e.scope, e.parentPath, rootName});
+  GameObject* go = BuildTemplateRoot(t, parent, outer);
+  if (!go) return nullptr;
+  if (!name.empty()) RenameObject(go, name);
+  ApplyObjectMembers(go, rec, ptr, file);
+  AddId(go, rec, ptr, file);
+  if (auto it = rec.find("components"); it != rec.end())
+    ApplyComponents(go, *it, SceneFileLog::Child(ptr, "components"), file, true);
+  BuildChildren(go, rec, ptr, file, ChildPaths(paths, rootName));
+  return go;
+}
+
+void SceneBuilder::ApplyObjectMembers(GameObject* go, const json& rec, const std::string& ptr, File& file) {
+  Transform* tr = go->transform();
+  if (auto it = rec.find("active"); it != rec.end()) {
+    // Only the own flag: activity in the hierarchy is worked out when the
+    // objects are awoken.
+    if (it->is_boolean()) go->SetActiveSilentlyInternal(it->get<bool>());
+    else file.log.Error(SceneFileLog::Child(ptr, "active"), "expected true or false" + Found(*it));
+  }
+  if (auto it = rec.find("layer"); it != rec.end()) {
+    if (it->is_number_integer() && it->get<int64_t>() >= 0 && it->get<int64_t>() < 32) go->SetLayer(it->get<int>());
+    else file.log.Error(SceneFileLog::Child(ptr, "layer"), "expected a layer number from 0 to 31, found " + it->dump());
+  }
+  float f[3];
+  if (auto it = rec.find("position"); it != rec.end()) {
+    if (JsonFieldReader::ReadFloats(*it, f, 3)) tr->SetLocalPosition({f[0], f[1], f[2]});
+    else file.log.Error(SceneFileLog::Child(ptr, "position"), "expected [x, y, z]" + Found(*it));
+  }
+  if (auto it = rec.find("rotation"); it != rec.end()) {
+    Quaternion q;
+    if (JsonFieldReader::ReadRotation(*it, q)) tr->SetLocalRotation(q);
+    else
+      file.log.Error(SceneFileLog::Child(ptr, "rotation"),
+                     "expected Euler degrees [x, y, z] or a quaternion [x, y, z, w]" + Found(*it));
+  }
+  if (auto it = rec.find("scale"); it != rec.end()) {
+    if (JsonFieldReader::ReadFloats(*it, f, 3)) tr->SetLocalScale({f[0], f[1], f[2]});
+    else if (it->is_number()) tr->SetLocalScale(Vector3(it->get<float>()));
+    else file.log.Error(SceneFileLog::Child(ptr, "scale"), "expected [x, y, z]" + Found(*it));
+  }
+}
+
+void SceneBuilder::AddId(GameObject* go, const json& rec, const std::string& ptr, File& file) {
+  auto it = rec.find("id");
+  if (it == rec.end()) return;
+  std::string iptr = SceneFileLog::Child(ptr, "id");
+  if (!it->is_string() || it->get_ref<const std::string&>().empty()) {
+    file.log.Error(iptr, "expected an id (text)" + Found(*it));
+    return;
+  }
+  const std::string& id = it->get_ref<const std::string&>();
+  if (!file.scope.AddId(id, go)) {
+    file.log.Error(iptr, "the id \"" + id + "\" is used twice in the file; the first object keeps it");
+    return;
+  }
+  if (file.recordIds) scene_.fileIdsInternal[go->instanceId()] = id;
+}
+
+void SceneBuilder::ApplyComponents(GameObject* go, const json& list, const std::string& ptr, File& file,
+                                   bool overrides) {
+  if (!list.is_array()) {
+    file.log.Error(ptr, "expected an array" + Found(list));
+    return;
+  }
+  std::vector<Component*> overridden;
+  for (size_t i = 0; i < list.size(); ++i) {
+    const json& rec = list[i];
+    std::string cptr = SceneFileLog::Child(ptr, i);
+    if (!rec.is_object()) {
+      file.log.Error(cptr, "expected a component record" + Found(rec));
+      continue;
+    }
+    ReportUnknownKeys(rec, kComponentKeys, cptr, file.log, "a component record");
+    auto type = rec.find("type");
+    if (type == rec.end() || !type->is_string()) {
+      file.log.Error(cptr, "a component record needs its \"type\"");
+      continue;
+    }
+    const std::string& typeName = type->get_ref<const std::string&>();
+    std::string tptr = SceneFileLog::Child(cptr, "type");
+    if (typeName == "Transform") {
+      file.log.Error(tptr, "every object has its Transform; set \"position\", \"rotation\" and \"scale\" on the object");
+      continue;
+    }
+    Component* c = nullptr;
+    if (overrides) {
+      // The first component of that type not overridden yet.
+      for (auto& owned : go->componentsInternal())
+        if (owned->TypeName() == typeName &&
+            std::find(overridden.begin(), overridden.end(), owned.get()) == overridden.end()) {
+          c = owned.get();
+          overridden.push_back(c);
+          break;
+        }
+    }
+    std::unique_ptr<Component> made;
+    if (!c) {
+      made = ComponentRegistry::Create(typeName);
+      if (!made) {
+        file.log.Error(tptr, "unknown component type " + typeName);
+        continue;
+      }
+      c = made.get();
+    }
+    if (auto en = rec.find("enabled"); en != rec.end()) {
+      if (en->is_boolean()) c->set_enabled(en->get<bool>());
+      else file.log.Error(SceneFileLog::Child(cptr, "enabled"), "expected true or false" + Found(*en));
+    }
+    if (made) go->AddComponentInternal(std::move(made));
+    if (auto fields = rec.find("fields"); fields != rec.end()) ReadFields(c, *fields, SceneFileLog::Child(cptr, "fields"), file);
+  }
+}
+
+void SceneBuilder::ReadFields(Component* c, const json& fields, const std::string& ptr, File& file) {
+  if (!fields.is_object()) {
+    file.log.Error(ptr, "expected a record of fields" + Found(fields));
+    return;
+  }
+  JsonFieldReader::Context ctx;
+  ctx.log = &file.log;
+  ctx.assets = &assets_;
+  ctx.ownerType = c->TypeName();
+  JsonFieldReader reader(fields, ptr, JsonFieldReader::Pass::Values, ctx);
+  c->VisitFields(reader);
+  reader.ReportUnknownFields();
+  pending_.push_back({c, &fields, ptr, &file});
+}
+
+void SceneBuilder::ResolveReferences() {
+  for (const Pending& p : pending_) {
+    JsonFieldReader::Context ctx;
+    ctx.log = &p.file->log;
+    ctx.assets = &assets_;
+    ctx.scope = &p.file->scope;
+    ctx.ownerType = p.component->TypeName();
+    JsonFieldReader reader(*p.fields, p.pointer, JsonFieldReader::Pass::References, ctx);
+    p.component->VisitFields(reader);
+  }
+  pending_.clear();
+}
+
+void SceneBuilder::ActivateSubtree(GameObject* root) {
+  if (!root) return;
+  std::vector<GameObject*> order;
+  std::vector<GameObject*> stack{root};
+  while (!stack.empty()) {
+    GameObject* g = stack.back();
+    stack.pop_back();
+    g->RecomputeActiveInternal();
+    order.push_back(g);
+    const auto& kids = g->transform()->children();
+    for (auto it = kids.rbegin(); it != kids.rend(); ++it) stack.push_back((*it)->gameObject());
+  }
+  for (GameObject* g : order) {
+    if (g->destroyedInternal || !g->activeInHierarchy()) continue;
+    std::vector<Component*> comps;
+    for (auto& c : g->componentsInternal()) comps.push_back(c.get());
+    for (Component* c : comps) c->ActivateInternal();
+  }
+}
+
+}  // namespace engine

@@ -1,0 +1,57 @@
+#include "engine/scene/SceneLoader.h"
+
+#include <filesystem>
+
+#include "engine/scene/AssetDatabase.h"
+#include "engine/scene/Scene.h"
+#include "engine/scene/SceneBuilder.h"
+#include "engine/scene/SceneFileLog.h"
+#include "engine/scene/SceneManager.h"
+
+namespace engine {
+
+std::string SceneLoader::PathForName(const std::string& name) {
+  return AssetDatabase::Current().FullPath("scenes/" + name + ".json");
+}
+
+bool SceneLoader::Exists(const std::string& name) {
+  if (name.empty()) return false;
+  std::error_code ec;
+  return std::filesystem::is_regular_file(PathForName(name), ec);
+}
+
+std::unique_ptr<Scene> SceneLoader::LoadFromJson(const nlohmann::json& doc, const std::string& sceneName,
+                                                 const std::string& label, const std::string& path, int* errors) {
+  auto scene = std::make_unique<Scene>(sceneName, path);
+  scene->suspendLifecycleInternal = true;
+  SceneBuilder builder(*scene, AssetDatabase::Current());
+  bool ok = builder.BuildScene(doc, label);
+  if (ok) builder.ResolveReferences();
+  if (errors) *errors = builder.errorCount();
+  if (!ok) return nullptr;
+  return scene;
+}
+
+std::unique_ptr<Scene> SceneLoader::LoadFile(const std::string& path, int* errors) {
+  AssetDatabase& db = AssetDatabase::Current();
+  SceneFileLog log(SceneFileLog::LabelFor("scene", path, db.root()));
+  nlohmann::json doc;
+  if (!log.ReadDocument(path, doc)) {
+    if (errors) *errors = log.errorCount();
+    return nullptr;
+  }
+  return LoadFromJson(doc, std::filesystem::path(path).stem().string(), log.label(), path, errors);
+}
+
+std::unique_ptr<Scene> SceneLoader::LoadByName(const std::string& name, int* errors) {
+  std::unique_ptr<Scene> scene = LoadFile(PathForName(name), errors);
+  if (scene) scene->SetNameInternal(name);
+  return scene;
+}
+
+void SceneLoader::Install(SceneManager& manager) {
+  manager.SetLoader([](const SceneRequest& r) { return r.path.empty() ? LoadByName(r.name) : LoadFile(r.path); });
+  manager.sceneExists = [](const std::string& name) { return Exists(name); };
+}
+
+}  // namespace engine

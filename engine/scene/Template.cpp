@@ -1,0 +1,27 @@
+#include "engine/scene/Template.h"
+
+#include <filesystem>
+
+#include "engine/scene/AssetDatabase.h"
+#include "engine/scene/SceneFileLog.h"
+
+namespace engine {
+
+Template::Template(nlohmann::json root, std::string label) : root_(std::move(root)), label_(std::move(label)) {}
+
+void Template::RegisterLoaderInternal() {
+  static const bool registered = [] {
+    AssetDatabase::RegisterLoader<Template>([](const std::string& rel, const std::string& full) -> std::shared_ptr<Asset> {
+      SceneFileLog log(SceneFileLog::LabelFor("template", full, AssetDatabase::Current().root()));
+      nlohmann::json doc;
+      if (!log.ReadDocument(full, doc)) return nullptr;
+      auto t = std::make_shared<Template>(std::move(doc), log.label());
+      t->set_name(std::filesystem::path(rel).stem().string());
+      return t;
+    });
+    return true;
+  }();
+  (void)registered;
+}
+
+}  // namespace engine

@@ -1,0 +1,33 @@
+#pragma once
+// Template: an object tree kept as parsed JSON, in the same object format as
+// the objects of a scene file (docs/scene-format.md). Built into a scene by
+// Resources::Instantiate, or placed in a scene file with {"template": ...}.
+// Loaded through the AssetDatabase like any asset ("resources/Foo.json");
+// a file that is not valid JSON gives an error line and no asset.
+#include <memory>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+#include "engine/scene/Asset.h"
+
+namespace engine {
+
+class Template final : public Asset {
+ public:
+  // `label` names the file in error lines ("template assets/resources/X.json").
+  Template(nlohmann::json root, std::string label);
+
+  // The root object record.
+  const nlohmann::json& root() const { return root_; }
+  const std::string& label() const { return label_; }
+
+  // Registers the loader with the AssetDatabase; safe to call many times.
+  static void RegisterLoaderInternal();
+
+ private:
+  nlohmann::json root_;
+  std::string label_;
+};
+
+}  // namespace engine
