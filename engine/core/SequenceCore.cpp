@@ -46,11 +46,11 @@ void SequenceCore::PrependInternal(double seconds) {
 
 void SequenceCore::RenderInternal(int loop, double local) {
   bool forward = loopType == LoopType::Restart || loop % 2 == 0;
-  MoveTo(forward ? local : duration - local);
+  MoveTo(forward ? local : duration - local, forward);
 }
 
-void SequenceCore::MoveTo(double target) {
-  if (target + kEps >= pos_) {
+void SequenceCore::MoveTo(double target, bool forward) {
+  if (forward) {
     // Forward: every item reached, in timeline order.
     for (size_t i = 0; i < items_.size(); ++i) {
       if (killed) return;

@@ -40,7 +40,8 @@ class SequenceCore final : public TweenCore {
   void RewoundInternal() override;
 
  private:
-  void MoveTo(double pos);
+  // Moves the timeline to `pos` in the direction of the current pass.
+  void MoveTo(double pos, bool forward);
   void ResetPass();
   std::vector<Item> items_;
   double pos_ = 0;  // current place in the timeline, in [0, duration]
