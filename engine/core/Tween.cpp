@@ -65,13 +65,18 @@ Tween& Tween::SetLoops(int count, LoopType type) {
 }
 
 Tween& Tween::SetRelative(bool relative) {
-  if (TweenCore* c = Timing(*this, "SetRelative")) c->SetRelativeInternal(relative);
+  if (TweenCore* c = Timing(*this, "SetRelative")) {
+    TweenService::Busy busy(*c->service);
+    c->SetRelativeInternal(relative);
+  }
   return *this;
 }
 
 Tween& Tween::FromInternal(const void* value, std::type_index type, bool relative) {
   TweenCore* c = Timing(*this, "From");
-  if (c && !c->SetFromInternal(value, type, relative))
+  if (!c) return *this;
+  TweenService::Busy busy(*c->service);
+  if (!c->SetFromInternal(value, type, relative))
     Log::Warning(std::string("tweens: From with a value of type ") + type.name() +
                  " does not match the tween; ignored");
   return *this;
@@ -129,6 +134,7 @@ void Tween::Kill(bool complete) {
 void Tween::Complete(bool withCallbacks) {
   TweenCore* c = RootCore("Complete");
   if (!c || c->LinkDead()) return;
+  TweenService::Busy busy(*c->service);
   c->CompleteInternal(withCallbacks);
 }
 
@@ -142,6 +148,7 @@ void Tween::Play() {
 
 void Tween::Restart() {
   if (TweenCore* c = RootCore("Restart")) {
+    TweenService::Busy busy(*c->service);
     if (!c->LinkDead()) c->RewindInternal();
     c->paused = false;
   }
@@ -149,6 +156,7 @@ void Tween::Restart() {
 
 void Tween::Rewind() {
   if (TweenCore* c = RootCore("Rewind")) {
+    TweenService::Busy busy(*c->service);
     if (!c->LinkDead()) c->RewindInternal();
     c->paused = true;
   }

@@ -63,14 +63,17 @@ class TweenService {
   // Moves a fresh root tween into a sequence.
   void NestInternal(TweenCore* child, SequenceCore* parent);
   uint32_t serial() const { return serial_; }
-
- private:
-  // Counts nested entries into tween code; memory is reclaimed at depth 0.
+  // Held around every entry into tween code (which may run user callbacks
+  // and setters); dead tweens are freed only when the last one ends.
   struct Busy {
     explicit Busy(TweenService& s) : s(s) { ++s.busy_; }
     ~Busy();
+    Busy(const Busy&) = delete;
+    Busy& operator=(const Busy&) = delete;
     TweenService& s;
   };
+
+ private:
   // Runs `fn` on each live root tween with `target` (or on all).
   template <class Fn>
   int ForRoots(const void* target, bool anyTarget, Fn fn);
