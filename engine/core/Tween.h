@@ -45,7 +45,8 @@ class Tween {
   // start * value), taken when the start value is captured.
   Tween& SetRelative(bool relative = true);
   // Plays from `value` to the value current now, which becomes the end
-  // value. The from value is set at once (also during a delay). With
+  // value (the end value given at creation is dropped). The from value is
+  // set at once (also during a delay). With
   // `relative` the from value is current + value. Numbers are taken as
   // float; the type must match the tween's, else a log line and no change.
   template <class V>
