@@ -131,6 +131,11 @@ void TweenCore::RewindInternal() {
 
 void TweenCore::CompleteInternal(bool callbacks) {
   if (killed || completing || completed) return;
+  if (LinkDead()) {
+    // Its object is gone: end it without reading or writing anything.
+    if (!parent && service) service->KillCoreInternal(this, false, callbacks);
+    return;
+  }
   completing = true;
   if (Endless()) loops = completedLoops + 1;  // finish the loop under way
   SeekInternal(FullSpan(), callbacks);

@@ -48,7 +48,7 @@ class ValueTweener final : public TweenCore {
     fromRelative_ = relative || relative_;
     // The target value is the current one, read now; the from value shows at
     // once, also during a delay.
-    end_ = getter_ ? getter_() : T{};
+    end_ = getter_ && !LinkDead() ? getter_() : T{};
     start_ = fromRelative_ ? TweenLerp<T>::Add(end_, from_) : from_;
     if (!LinkDead() && setter_) setter_(start_);
     return true;
@@ -65,7 +65,7 @@ class ValueTweener final : public TweenCore {
 
  protected:
   void CaptureInternal() override {
-    if (hasFrom_) return;  // both ends were fixed by From()
+    if (hasFrom_ || LinkDead()) return;  // both ends fixed by From(), or nothing to read
     start_ = getter_ ? getter_() : T{};
     end_ = relative_ ? TweenLerp<T>::Add(start_, endValue_) : endValue_;
   }

@@ -419,3 +419,18 @@ TEST(TweenNoRuntimeTest, CallsWithoutARuntimeAreSafe) {
   EXPECT_EQ(Tweens::CompleteAll(), 0);
   EXPECT_TRUE(log.ContainsSubstring("no runtime"));
 }
+
+TEST_F(TweenTest, CompletingATweenOfADestroyedObjectReadsAndWritesNothing) {
+  GameObject* go = GameObject::Create("gone");
+  int key = 0, gets = 0, sets = 0, completes = 0;
+  Tweens::To([&] { return ++gets, 0.0f; }, [&](float) { ++sets; }, 1.0f, 1)
+      .SetDelay(1)
+      .SetLink(go)
+      .SetTarget(&key)
+      .OnComplete([&] { ++completes; });
+  GameObject::DestroyImmediate(go);
+  EXPECT_EQ(Tweens::Complete(&key), 1);
+  EXPECT_EQ(Tweens::Kill(&key, true), 0);
+  EXPECT_EQ(gets + sets + completes, 0);
+  EXPECT_EQ(Tweens::ActiveCount(), 0);
+}
