@@ -1,0 +1,140 @@
+#include "engine/render/ObjMeshReader.h"
+
+#include <filesystem>
+#include <map>
+#include <tuple>
+
+#include <tiny_obj_loader.h>
+
+namespace engine {
+
+namespace {
+
+uint8_t ToByte(float f) { return static_cast<uint8_t>(Mathf::Clamp01(f) * 255.0f + 0.5f); }
+
+std::shared_ptr<Mesh> Build(const tinyobj::ObjReader& reader, const std::string& name, std::string& error) {
+  const tinyobj::attrib_t& at = reader.GetAttrib();
+  const bool hasColours = !at.colors.empty() && at.colors.size() == at.vertices.size();
+  bool hasNormals = false, hasUvs = false;
+  for (const auto& shape : reader.GetShapes())
+    for (const auto& idx : shape.mesh.indices) {
+      hasNormals |= idx.normal_index >= 0;
+      hasUvs |= idx.texcoord_index >= 0;
+    }
+
+  auto mesh = std::make_shared<Mesh>(name);
+  auto& v = mesh->verticesInternal();
+  auto& n = mesh->normalsInternal();
+  auto& uv = mesh->uvInternal();
+  auto& col = mesh->colors32Internal();
+  auto& tri = mesh->trianglesInternal();
+  std::map<std::tuple<int, int, int>, int> shared;
+
+  for (const auto& shape : reader.GetShapes()) {
+    const auto& m = shape.mesh;
+    size_t offset = 0;
+    for (size_t f = 0; f < m.num_face_vertices.size(); ++f) {
+      const size_t corners = m.num_face_vertices[f];
+      if (corners != 3) {  // triangulation is on; lines and points land here
+        offset += corners;
+        continue;
+      }
+      int face[3];
+      for (size_t k = 0; k < 3; ++k) {
+        const tinyobj::index_t& idx = m.indices[offset + k];
+        if (idx.vertex_index < 0 || 3 * static_cast<size_t>(idx.vertex_index) + 2 >= at.vertices.size()) {
+          error = "face " + std::to_string(f + 1) + " of shape '" + shape.name + "' names a missing vertex";
+          return nullptr;
+        }
+        auto key = std::make_tuple(idx.vertex_index, idx.normal_index, idx.texcoord_index);
+        auto it = shared.find(key);
+        if (it != shared.end()) {
+          face[k] = it->second;
+          continue;
+        }
+        const size_t vi = idx.vertex_index;
+        v.emplace_back(-at.vertices[3 * vi], at.vertices[3 * vi + 1], at.vertices[3 * vi + 2]);
+        if (hasNormals) {
+          if (idx.normal_index >= 0 && 3 * static_cast<size_t>(idx.normal_index) + 2 < at.normals.size()) {
+            const size_t ni = idx.normal_index;
+            n.emplace_back(-at.normals[3 * ni], at.normals[3 * ni + 1], at.normals[3 * ni + 2]);
+          } else {
+            n.emplace_back(0, 0, 0);  // filled below
+          }
+        }
+        if (hasUvs) {
+          if (idx.texcoord_index >= 0 && 2 * static_cast<size_t>(idx.texcoord_index) + 1 < at.texcoords.size()) {
+            const size_t ti = idx.texcoord_index;
+            uv.emplace_back(at.texcoords[2 * ti], at.texcoords[2 * ti + 1]);
+          } else {
+            uv.emplace_back(0, 0);
+          }
+        }
+        if (hasColours)
+          col.emplace_back(ToByte(at.colors[3 * vi]), ToByte(at.colors[3 * vi + 1]), ToByte(at.colors[3 * vi + 2]),
+                           255);
+        face[k] = static_cast<int>(v.size()) - 1;
+        shared.emplace(key, face[k]);
+      }
+      // Mirroring x turns the winding around; put it back.
+      tri.insert(tri.end(), {face[0], face[2], face[1]});
+      offset += 3;
+    }
+  }
+  mesh->MarkChanged();
+  mesh->RecalculateBounds();
+  if (!hasNormals) {
+    mesh->RecalculateNormals();
+  } else {
+    // Corners the file left without a normal get the smooth one.
+    bool missing = false;
+    for (const Vector3& nv : n) missing |= nv == Vector3(0);
+    if (missing) {
+      std::vector<Vector3> given = n;
+      mesh->RecalculateNormals();
+      auto& computed = mesh->normalsInternal();
+      for (size_t i = 0; i < given.size(); ++i)
+        if (given[i] != Vector3(0)) computed[i] = given[i];
+    }
+  }
+  return mesh;
+}
+
+tinyobj::ObjReaderConfig Config() {
+  tinyobj::ObjReaderConfig config;
+  config.triangulate = true;
+  // Keep colours only when every vertex has them (no white fill-in).
+  config.vertex_color = false;
+  return config;
+}
+
+}  // namespace
+
+std::shared_ptr<Mesh> ObjMeshReader::ReadFile(const std::string& path, std::string& error) {
+  std::error_code ec;
+  if (!std::filesystem::is_regular_file(path, ec)) {
+    error = "no such file (" + path + ")";
+    return nullptr;
+  }
+  tinyobj::ObjReaderConfig config = Config();
+  config.mtl_search_path = std::filesystem::path(path).parent_path().string();
+  tinyobj::ObjReader reader;
+  if (!reader.ParseFromFile(path, config)) {
+    error = "cannot read the file: " + reader.Error();
+    while (!error.empty() && (error.back() == '\n' || error.back() == '\r')) error.pop_back();
+    return nullptr;
+  }
+  return Build(reader, std::filesystem::path(path).stem().string(), error);
+}
+
+std::shared_ptr<Mesh> ObjMeshReader::ReadText(const std::string& text, const std::string& name, std::string& error) {
+  tinyobj::ObjReader reader;
+  if (!reader.ParseFromString(text, "", Config())) {
+    error = "cannot read the text: " + reader.Error();
+    while (!error.empty() && (error.back() == '\n' || error.back() == '\r')) error.pop_back();
+    return nullptr;
+  }
+  return Build(reader, name, error);
+}
+
+}  // namespace engine
