@@ -1,8 +1,28 @@
-// quindle: the game executable. While the game itself is being built this
-// only reports that the build works.
+// quindle: the game executable.
+//
+//   build/quindle                      the game in a window
+//   build/quindle --headless ...       the game without a window, at a fixed
+//                                      step, as fast as the machine allows
+// Exit status: 0 at a normal end, 1 when the start scene cannot be loaded (or
+// no display is available for a window), 2 for bad arguments, 4 when
+// --autoplay finds a move that does not remove its target.
 #include <cstdio>
+#include <cstdlib>
+#include <string>
 
-int main(int, char**) {
-  std::printf("quindle %s: the engine builds; the game is not playable yet.\n", QUINDLE_VERSION);
-  return 0;
+#include "app/AppOptions.h"
+#include "app/GameRunner.h"
+
+int main(int argc, char** argv) {
+  AppOptions options;
+  std::string error;
+  if (!ParseAppOptions(argc, argv, options, error)) {
+    std::fprintf(stderr, "quindle: %s\n%s", error.c_str(), AppUsage().c_str());
+    return 2;
+  }
+  if (options.help) {
+    std::printf("%s", AppUsage().c_str());
+    return 0;
+  }
+  return RunGame(options);
 }

@@ -14,6 +14,7 @@ void Transform::MarkDirtyInternal() {
     return;
   }
   dirty_ = true;
+  ++changeCount_;
   for (Transform* c : children_) c->MarkDirtyInternal();
 }
 

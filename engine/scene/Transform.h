@@ -68,6 +68,9 @@ class Transform final : public Component {
   void DetachChildInternal(Transform* child);
   void AttachChildInternal(Transform* child, int index = -1);
   void MarkDirtyInternal();
+  // Grows whenever the world pose may have changed; cheap change detection for
+  // colliders and renderers.
+  uint32_t changeCountInternal() const { return changeCount_; }
 
  private:
   Vector3 localPosition_{0};
@@ -78,6 +81,7 @@ class Transform final : public Component {
   mutable Matrix4x4 world_{1.0f};
   mutable Quaternion worldRotation_{1, 0, 0, 0};
   mutable bool dirty_ = true;
+  uint32_t changeCount_ = 1;
   void Recompute() const;
 };
 

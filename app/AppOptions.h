@@ -1,0 +1,25 @@
+#pragma once
+// The command line of the quindle executable.
+#include <string>
+
+struct AppOptions {
+  bool help = false;
+  bool headless = false;
+  float fps = 60;
+  std::string scene;      // --scene NAME
+  std::string sceneFile;  // --scene-file PATH
+  std::string inputScript;
+  float seconds = -1;     // stop after this much game time; < 0: no limit
+  bool traceEvents = false;
+  std::string prefsPath;
+  std::string logLevel = "info";
+  int windowWidth = 540;
+  int windowHeight = 960;
+  std::string screenshotPath;
+  float screenshotAt = -1;
+  bool autoplay = false;
+};
+
+// False with `error` set for unknown options or bad values.
+bool ParseAppOptions(int argc, char** argv, AppOptions& out, std::string& error);
+std::string AppUsage();

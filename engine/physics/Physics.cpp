@@ -1,0 +1,74 @@
+#include "engine/physics/Physics.h"
+
+#include <algorithm>
+
+#include "engine/core/Runtime.h"
+#include "engine/core/Time.h"
+#include "engine/physics/Collider.h"
+#include "engine/physics/Rigidbody.h"
+#include "engine/scene/GameObject.h"
+
+namespace engine {
+namespace {
+
+// The runtime's physics: the world and the components in it.
+struct PhysicsService {
+  PhysicsWorld world;
+  std::vector<Collider*> colliders;
+  std::vector<Rigidbody*> bodies;
+};
+
+PhysicsService& Service() {
+  Runtime* rt = Runtime::Current();
+  if (auto* s = rt->Service<PhysicsService>()) return *s;
+  auto* s = rt->SetService(std::make_unique<PhysicsService>());
+  rt->AddFrameHook(FramePhase::Input, [] {
+    PhysicsService& svc = Service();
+    if (svc.bodies.empty()) return;
+    Physics::SyncAllInternal();
+    svc.world.Step(Time::deltaTime());
+    std::vector<Rigidbody*> bodies = svc.bodies;
+    for (Rigidbody* b : bodies) b->WriteBackInternal();
+  });
+  return *s;
+}
+
+}  // namespace
+
+PhysicsWorld& Physics::World() { return Service().world; }
+
+void Physics::SyncAllInternal() {
+  for (Collider* c : Service().colliders) c->SyncInternal();
+}
+
+bool Physics::Raycast(const Vector3& origin, const Vector3& direction, RaycastHit& hit, float maxDistance,
+                      uint32_t layerMask) {
+  SyncAllInternal();
+  auto h = Service().world.Raycast(origin, direction, maxDistance, layerMask);
+  if (!h) return false;
+  hit = *h;
+  return true;
+}
+
+std::vector<RaycastHit> Physics::RaycastAll(const Vector3& origin, const Vector3& direction, float maxDistance,
+                                            uint32_t layerMask) {
+  SyncAllInternal();
+  return Service().world.RaycastAll(origin, direction, maxDistance, layerMask);
+}
+
+Collider* Physics::ColliderOf(const RaycastHit& hit) { return static_cast<Collider*>(hit.userData); }
+
+void Physics::RegisterColliderInternal(Collider* c) { Service().colliders.push_back(c); }
+void Physics::UnregisterColliderInternal(Collider* c) {
+  if (!Runtime::Current()) return;
+  auto& v = Service().colliders;
+  v.erase(std::remove(v.begin(), v.end(), c), v.end());
+}
+void Physics::RegisterBodyInternal(Rigidbody* b) { Service().bodies.push_back(b); }
+void Physics::UnregisterBodyInternal(Rigidbody* b) {
+  if (!Runtime::Current()) return;
+  auto& v = Service().bodies;
+  v.erase(std::remove(v.begin(), v.end(), b), v.end());
+}
+
+}  // namespace engine

@@ -1,0 +1,45 @@
+#pragma once
+// Physics: the runtime's PhysicsWorld behind static calls, with the collider
+// and rigid-body components kept in step with their transforms.
+//
+// Ray casts are nearest-hit, of unlimited length by default, on every layer
+// but layer 2 ("Ignore Raycast"); distances are measured from the ray origin.
+// Before each query, colliders whose transform or layer changed are pushed to
+// the world. Bodies step in a fixed-step loop before the frame's Update.
+#include <vector>
+
+#include "engine/core/Math.h"
+#include "engine/physics/PhysicsLayers.h"
+#include "engine/physics/PhysicsWorld.h"
+#include "engine/physics/RaycastHit.h"
+
+namespace engine {
+
+class Collider;
+class Rigidbody;
+
+class Physics {
+ public:
+  // The current runtime's world (made, with its frame hook, on first use).
+  static PhysicsWorld& World();
+  static bool Raycast(const Vector3& origin, const Vector3& direction, RaycastHit& hit,
+                      float maxDistance = kInfinity, uint32_t layerMask = DefaultRaycastLayers);
+  template <class RayT>
+  static bool Raycast(const RayT& ray, RaycastHit& hit, float maxDistance = kInfinity,
+                      uint32_t layerMask = DefaultRaycastLayers) {
+    return Raycast(ray.origin, ray.direction, hit, maxDistance, layerMask);
+  }
+  static std::vector<RaycastHit> RaycastAll(const Vector3& origin, const Vector3& direction,
+                                            float maxDistance = kInfinity, uint32_t layerMask = DefaultRaycastLayers);
+  // The collider component a hit belongs to.
+  static Collider* ColliderOf(const RaycastHit& hit);
+
+  // Internal: the components register here.
+  static void RegisterColliderInternal(Collider* c);
+  static void UnregisterColliderInternal(Collider* c);
+  static void RegisterBodyInternal(Rigidbody* b);
+  static void UnregisterBodyInternal(Rigidbody* b);
+  static void SyncAllInternal();
+};
+
+}  // namespace engine

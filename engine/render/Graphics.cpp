@@ -1,0 +1,21 @@
+#include "engine/render/Graphics.h"
+
+namespace engine {
+namespace {
+Graphics::Backend& Current() {
+  static Graphics::Backend backend;
+  return backend;
+}
+}  // namespace
+
+void Graphics::Blit(RenderTexture* source, RenderTexture* destination, Material& material, int pass) {
+  if (Current().blit) Current().blit(source, destination, &material, pass);
+}
+
+void Graphics::Blit(RenderTexture* source, RenderTexture* destination) {
+  if (Current().blit) Current().blit(source, destination, nullptr, 0);
+}
+
+void Graphics::SetBackendInternal(Backend backend) { Current() = std::move(backend); }
+
+}  // namespace engine

@@ -1,0 +1,29 @@
+#pragma once
+// Graphics: drawing calls that components make from their rendering hooks
+// (full-screen passes, mostly). The renderer in use installs the backend; with
+// the null renderer of headless runs the calls do nothing, so game code calls
+// them the same way in both.
+#include <functional>
+
+namespace engine {
+
+class Material;
+class RenderTexture;
+
+class Graphics {
+ public:
+  // Draws `source` through `material` (pass `pass` of its shader) over the
+  // whole of `destination` (nullptr: the screen). Main thread, inside a
+  // camera's rendering.
+  static void Blit(RenderTexture* source, RenderTexture* destination, Material& material, int pass = 0);
+  // Copies `source` into `destination` unchanged.
+  static void Blit(RenderTexture* source, RenderTexture* destination);
+
+  struct Backend {
+    std::function<void(RenderTexture*, RenderTexture*, Material*, int)> blit;
+  };
+  // The renderer installs its backend; an empty one restores the null one.
+  static void SetBackendInternal(Backend backend);
+};
+
+}  // namespace engine

@@ -1,0 +1,144 @@
+#include "game/level/GameController.h"
+
+#include "engine/audio/AudioSystem.h"
+#include "engine/core/Log.h"
+#include "engine/core/Preferences.h"
+#include "engine/core/Runtime.h"
+#include "engine/core/Tween.h"
+#include "engine/core/Tweens.h"
+#include "engine/input/Input.h"
+#include "engine/scene/ComponentRegistry.h"
+#include "engine/scene/GameObject.h"
+#include "engine/scene/SceneManager.h"
+#include "game/core/GameEvents.h"
+#include "game/core/PlayerPrefsConstants.h"
+#include "game/core/Utils.h"
+#include "game/ui/MenuLevelItem.h"
+#include "game/ui/TutorialController.h"
+
+using namespace engine;
+
+QUINDLE_REGISTER_COMPONENT(GameController)
+
+void GameController::VisitFields(FieldVisitor& v) {
+  v.Field("levels", levels);
+  v.Field("tutorials", tutorials);
+  v.Field("outroScene", outroScene);
+}
+
+void GameController::Start() {
+  // A revisit of the menu brings a second controller: the newest one, with
+  // the level select beside it, takes over and the older one goes.
+  for (GameController* other : Runtime::Current()->scenes().FindObjectsOfType<GameController>(true))
+    if (other != this) GameObject::Destroy(other->gameObject());
+  GameObject::DontDestroyOnLoad(gameObject());
+  _levels = &levels;
+  _tutorials = &tutorials;
+  GameEvents::OnLevelCompleteAnimationFinished.Subscribe(this, &GameController::HandleLevelCompleteAnimationFinished);
+  GameEvents::OnLevelCompleteRegistered.Subscribe(this, &GameController::HandleLevelCompleteRegistered);
+  _subscribed = true;
+}
+
+void GameController::OnDisable() {
+  if (!_subscribed) return;
+  GameEvents::OnLevelCompleteAnimationFinished.Unsubscribe(this, &GameController::HandleLevelCompleteAnimationFinished);
+  GameEvents::OnLevelCompleteRegistered.Unsubscribe(this, &GameController::HandleLevelCompleteRegistered);
+  _subscribed = false;
+}
+
+void GameController::OnDestroy() {
+  // The static lists point into this component; a later scene must not reach
+  // them once it is gone.
+  if (_levels == &levels) _levels = nullptr;
+  if (_tutorials == &tutorials) _tutorials = nullptr;
+}
+
+void GameController::StartNewGame() {
+  Preferences::Current().DeleteKey(PlayerPrefsConstants::LAST_LEVEL_COMPLETED_KEY);
+  StartFirstLevel();
+}
+
+void GameController::ResumeGame() { StartNextLevel(); }
+
+void GameController::StartFirstLevel() {
+  if (_levels && !_levels->empty()) AnimateIntoLevel((*_levels)[0]);
+  else Log::Error("No levels provided to the MenuController component");
+}
+
+void GameController::StartNextLevel() {
+  Log::Info("Starting next level.");
+  if (!_levels) return;
+  const std::string& active = Runtime::Current()->scenes().activeSceneName();
+  for (size_t i = 0; i < _levels->size(); ++i) {
+    if ((*_levels)[i]._Scene.SceneName() != active) continue;
+    if (i + 1 == _levels->size()) StartFirstLevel();
+    else AnimateIntoLevel((*_levels)[i + 1]);
+    return;
+  }
+}
+
+void GameController::Restart() {
+  if (!_levels) return;
+  const std::string active = Runtime::Current()->scenes().activeSceneName();
+  std::vector<LevelIcon> copy = *_levels;
+  for (const LevelIcon& l : copy)
+    if (l._Scene.SceneName() == active) AnimateIntoLevel(l);
+}
+
+void GameController::AnimateIntoLevel(const LevelIcon& level) {
+  Log::Info("Animating in to level " + level._Scene.SceneName());
+  GameEvents::Invoke(GameEvents::OnLevelOpenTriggered);
+  int index = -1;
+  if (_levels)
+    for (size_t i = 0; i < _levels->size(); ++i) {
+      const LevelIcon& l = (*_levels)[i];
+      if (l._Scene.SceneName() == level._Scene.SceneName() && l._Scene.m_SceneAsset == level._Scene.m_SceneAsset &&
+          l._MenuIcon == level._MenuIcon) {
+        index = static_cast<int>(i);
+        break;
+      }
+    }
+  Preferences::Current().SetInt(PlayerPrefsConstants::LAST_LEVEL_STARTED_KEY, index);
+  Utils::ScreenFadeOut();
+  TutorialController::_Mode = TutorialController::TutorialSceneMode::OpenNextSceneOnComplete;
+  std::string levelName = level._Scene.SceneName();
+  Tweens::DelayedCall(kSceneChangeDelay, [levelName] {
+    if (_tutorials)
+      for (const TutorialScene& t : *_tutorials)
+        if (t._Level.SceneName() == levelName) {
+          Runtime::Current()->scenes().LoadScene(t._Tutorial.SceneName());
+          return;
+        }
+    Runtime::Current()->scenes().LoadScene(levelName);
+  });
+}
+
+void GameController::HandleLevelCompleteRegistered() {
+  Preferences& prefs = Preferences::Current();
+  if (prefs.HasKey(PlayerPrefsConstants::LAST_LEVEL_STARTED_KEY)) {
+    int s = prefs.GetInt(PlayerPrefsConstants::LAST_LEVEL_STARTED_KEY, 0);
+    int c = prefs.HasKey(PlayerPrefsConstants::LAST_LEVEL_COMPLETED_KEY)
+                ? prefs.GetInt(PlayerPrefsConstants::LAST_LEVEL_COMPLETED_KEY, 0)
+                : -1;
+    if (s > c) prefs.SetInt(PlayerPrefsConstants::LAST_LEVEL_COMPLETED_KEY, s);
+  }
+  prefs.SetInt(PlayerPrefsConstants::GetLevelCompletedKey(Runtime::Current()->scenes().activeSceneName()), 1);
+}
+
+void GameController::HandleLevelCompleteAnimationFinished() {
+  const std::string& active = Runtime::Current()->scenes().activeSceneName();
+  if (_levels && !_levels->empty() && _levels->back()._Scene.SceneName() == active) {
+    GameEvents::Invoke(GameEvents::OnLevelOpenTriggered);
+    Utils::ScreenFadeOut();
+    std::string outro = outroScene.SceneName();
+    Tweens::DelayedCall(kSceneChangeDelay, [outro] { Runtime::Current()->scenes().LoadScene(outro); });
+    return;
+  }
+  StartNextLevel();
+}
+
+void GameController::Update() {
+  if (Input::GetKeyDown(KeyCode::M)) {
+    if (AudioSystem* audio = AudioSystem::Current()) audio->SetMasterVolume(audio->GetMasterVolume() <= 0 ? 1.0f : 0.0f);
+  }
+}

@@ -1,0 +1,63 @@
+#pragma once
+// GameController: the order of play. It holds the levels (scene + menu item),
+// the tutorials (tutorial scene + the level it precedes) and the outro, enters
+// levels through their tutorials, records progress when a level completes and
+// moves on to the next level, or the outro after the last. It lives in the
+// menu scene and survives every later scene load.
+#include <vector>
+
+#include "engine/scene/Component.h"
+#include "game/core/SceneField.h"
+
+class MenuLevelItem;
+
+struct LevelIcon {
+  SceneField _Scene;
+  engine::Handle<MenuLevelItem> _MenuIcon;
+  void VisitFields(engine::FieldVisitor& v) {
+    v.Field("_Scene", _Scene);
+    v.Field("_MenuIcon", _MenuIcon);
+  }
+};
+
+struct TutorialScene {
+  SceneField _Tutorial;
+  SceneField _Level;
+  void VisitFields(engine::FieldVisitor& v) {
+    v.Field("_Tutorial", _Tutorial);
+    v.Field("_Level", _Level);
+  }
+};
+
+class GameController : public engine::Component {
+  QUINDLE_COMPONENT(GameController)
+ public:
+  std::vector<LevelIcon> levels;
+  std::vector<TutorialScene> tutorials;
+  SceneField outroScene;
+
+  // Shared with every later scene from the controller's first frame on.
+  static inline std::vector<LevelIcon>* _levels = nullptr;
+  static inline std::vector<TutorialScene>* _tutorials = nullptr;
+
+  virtual void StartNewGame();
+  virtual void ResumeGame();
+  static void StartFirstLevel();
+  static void Restart();
+  static void AnimateIntoLevel(const LevelIcon& level);
+
+  void VisitFields(engine::FieldVisitor& v) override;
+  void Start() override;
+  void OnDisable() override;
+  void OnDestroy() override;
+  void Update() override;
+
+  // Seconds between a scene change's fade and the load.
+  static constexpr float kSceneChangeDelay = 1.5f;
+
+ private:
+  static void StartNextLevel();
+  void HandleLevelCompleteRegistered();
+  void HandleLevelCompleteAnimationFinished();
+  bool _subscribed = false;
+};

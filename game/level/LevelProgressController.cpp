@@ -1,0 +1,115 @@
+#include "game/level/LevelProgressController.h"
+
+#include <cmath>
+
+#include "engine/core/Log.h"
+#include "engine/core/Runtime.h"
+#include "engine/core/Tween.h"
+#include "engine/core/Tweens.h"
+#include "engine/input/Input.h"
+#include "engine/render/MaterialTweens.h"
+#include "engine/render/MeshRenderer.h"
+#include "engine/scene/ComponentRegistry.h"
+#include "engine/scene/GameObject.h"
+#include "engine/scene/SceneManager.h"
+#include "game/camera/CameraMouseOrbit.h"
+#include "game/core/GameEvents.h"
+#include "game/targets/RemovalTarget.h"
+#include "game/ui/TutorialController.h"
+
+using namespace engine;
+
+QUINDLE_REGISTER_COMPONENT(LevelProgressController)
+
+void LevelProgressController::VisitFields(FieldVisitor& v) { v.Field("_LogActiveTargets", _LogActiveTargets); }
+
+namespace {
+// The handler the bus holds must be one function per instance, so the
+// virtual HandleTargetRemoved is reached through this non-virtual member.
+}
+
+void LevelProgressController::OnEnable() {
+  GameEvents::OnLevelInitializeDelayFinished.Subscribe(this, &LevelProgressController::InitializeTargets);
+  GameEvents::OnQuoteTweenOutFinished().Subscribe(this, &LevelProgressController::InitializeTargets);
+  GameEvents::OnRemovalTargetRemoveTriggeredNoParams.Subscribe(this, &LevelProgressController::HandleTargetRemoved);
+}
+
+void LevelProgressController::OnDisable() {
+  GameEvents::OnLevelInitializeDelayFinished.Unsubscribe(this, &LevelProgressController::InitializeTargets);
+  GameEvents::OnQuoteTweenOutFinished().Unsubscribe(this, &LevelProgressController::InitializeTargets);
+  GameEvents::OnRemovalTargetRemoveTriggeredNoParams.Unsubscribe(this, &LevelProgressController::HandleTargetRemoved);
+}
+
+void LevelProgressController::InitializeTargets() {
+  _allTargets.clear();
+  for (RemovalTarget* t : Runtime::Current()->scenes().FindObjectsOfType<RemovalTarget>()) _allTargets.emplace_back(t);
+  _numTargetsLeft = static_cast<int32_t>(_allTargets.size());
+}
+
+void LevelProgressController::HandleTargetRemoved() {
+  _numTargetsLeft -= 1;
+  if (_numTargetsLeft > 0) return;
+  if (auto* tutorial = Runtime::Current()->scenes().FindObjectOfType<TutorialController>()) {
+    int next = tutorial->_currentStageIndex + 1;
+    if (next < static_cast<int>(tutorial->_Stages.size())) {
+      int n = 0;
+      if (GameObject* c = tutorial->_Stages[static_cast<size_t>(next)]._Container.Get())
+        n = static_cast<int>(c->GetComponentsInChildren<RemovalTarget>(true).size());
+      Log::Info("Tutorial stage " + std::to_string(next) + " of " + std::to_string(tutorial->_Stages.size()) +
+                " finished: adding " + std::to_string(n) + " targets of the next stage (inactive ones included)");
+      _numTargetsLeft += n;
+      return;
+    }
+  }
+  GameEvents::Invoke(GameEvents::OnLevelCompleteRegistered);
+  CompleteLevel();
+}
+
+void LevelProgressController::CompleteLevel() {
+  SceneManager& scenes = Runtime::Current()->scenes();
+  if (auto* orbit = scenes.FindObjectOfType<CameraMouseOrbit>()) {
+    orbit->interactable = false;
+    orbit->autoMovement = true;
+    float sx = orbit->autoSpeedX, sy = orbit->autoSpeedY, sd = orbit->autoSpeedDistance;
+    orbit->autoSpeedX = orbit->autoSpeedY = orbit->autoSpeedDistance = 0;
+    Handle<CameraMouseOrbit> h(orbit);
+    GameObject* link = orbit->gameObject();
+    auto drive = [&](float CameraMouseOrbit::*field, float to) {
+      Tweens::To([h, field] { return h ? (*h).*field : 0.0f; },
+                 [h, field](float v) {
+                   if (h) (*h).*field = v;
+                 },
+                 to, 2.0f)
+          .SetEase(Ease::InCubic)
+          .SetLink(link);
+    };
+    drive(&CameraMouseOrbit::autoSpeedX, sx);
+    drive(&CameraMouseOrbit::autoSpeedY, sy);
+    drive(&CameraMouseOrbit::autoSpeedDistance, sd);
+  }
+  int i = 0;
+  for (MeshRenderer* r : scenes.FindObjectsOfType<MeshRenderer>()) {
+    float delay = std::pow(0.5f * static_cast<float>(i), 0.4f);
+    MaterialTweens::Float(r->material(), "_Emission", 1.0f, 0.4f).SetDelay(delay);
+    ++i;
+  }
+  // The bloom controller joins the completion when the post-processing
+  // effects exist in the scene.
+  Log::Error("Can't find PostProcessingController.");
+  Tweens::DelayedCall(4.0f, [] { GameEvents::Invoke(GameEvents::OnLevelCompleteAnimationFinished); });
+}
+
+void LevelProgressController::Update() {
+  if (Input::GetKey(KeyCode::W) && Input::GetKey(KeyCode::I) && Input::GetKey(KeyCode::N) && _numTargetsLeft >= 1) {
+    _numTargetsLeft = 0;
+    CompleteLevel();
+  }
+}
+
+void LevelProgressController::LogActiveTargetsRequested() {
+  auto targets = Runtime::Current()->scenes().FindObjectsOfType<RemovalTarget>();
+  Log::Info("Level has " + std::to_string(targets.size()) + " (" + std::to_string(_numTargetsLeft) +
+            " seen) removal targets:");
+  for (RemovalTarget* t : targets)
+    if (t->IsActive()) Log::Info("\t" + t->gameObject()->name());
+}

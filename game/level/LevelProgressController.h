@@ -1,0 +1,38 @@
+#pragma once
+// LevelProgressController: counts the removal targets still to go, announces
+// the level's completion when none is left and plays the completion sequence
+// (camera drift, emission wave, bloom, and the animation-finished event four
+// seconds later). In a staged tutorial it adds the next stage's targets
+// instead of completing.
+#include <vector>
+
+#include "engine/scene/Component.h"
+#include "engine/scene/Object.h"
+
+class RemovalTarget;
+
+class LevelProgressController : public engine::Component {
+  QUINDLE_COMPONENT(LevelProgressController)
+ public:
+  // Editor toggle drawn as a button; runs LogActiveTargetsRequested.
+  bool _LogActiveTargets = false;
+
+  int32_t numTargetsLeft() const { return _numTargetsLeft; }
+  void SetNumTargetsLeft(int32_t value) { _numTargetsLeft = value; }
+  void InitializeTargets();
+  void LogActiveTargetsRequested();
+  const std::vector<engine::Handle<RemovalTarget>>& allTargets() const { return _allTargets; }
+
+  void VisitFields(engine::FieldVisitor& v) override;
+  void OnEnable() override;
+  void OnDisable() override;
+  void Update() override;
+
+ protected:
+  virtual void HandleTargetRemoved();
+
+ private:
+  static void CompleteLevel();
+  std::vector<engine::Handle<RemovalTarget>> _allTargets;
+  int32_t _numTargetsLeft = 0;
+};

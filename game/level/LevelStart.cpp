@@ -1,0 +1,49 @@
+// The level start controller and the fail observer.
+#include "engine/core/Log.h"
+#include "engine/core/Runtime.h"
+#include "engine/core/Tween.h"
+#include "engine/core/Tweens.h"
+#include "engine/scene/ComponentRegistry.h"
+#include "engine/scene/GameObject.h"
+#include "engine/scene/SceneManager.h"
+#include "game/core/GameEvents.h"
+#include "game/level/LevelFailObserver.h"
+#include "game/level/LevelStartController.h"
+#include "game/targets/RemovalTarget.h"
+
+using namespace engine;
+
+QUINDLE_REGISTER_COMPONENT(LevelStartController)
+QUINDLE_REGISTER_COMPONENT(LevelFailObserver)
+
+void LevelStartController::Start() {
+  Tweens::DelayedCall(kStartDelay, [] { GameEvents::Invoke(GameEvents::OnLevelInitializeDelayFinished); });
+}
+
+void LevelFailObserver::Start() {
+  _targets.clear();
+  for (RemovalTarget* t : Runtime::Current()->scenes().FindObjectsOfType<RemovalTarget>()) _targets.emplace_back(t);
+  _targetsLeft = static_cast<int32_t>(_targets.size());
+  for (auto& t : _targets) {
+    if (t->receiverGroups.empty()) {
+      Log::Warning(t->gameObject()->name() + " does not have any receivers. Not checking for level failed state.");
+      return;
+    }
+  }
+  GameEvents::OnRemovalTargetRemoveTriggered.Subscribe(this, &LevelFailObserver::HandleObjectRemoved);
+  _subscribed = true;
+}
+
+void LevelFailObserver::OnDestroy() {
+  if (_subscribed) GameEvents::OnRemovalTargetRemoveTriggered.Unsubscribe(this, &LevelFailObserver::HandleObjectRemoved);
+}
+
+void LevelFailObserver::HandleObjectRemoved(RemovalTarget*, ReceiverSet&) {
+  _targetsLeft -= 1;
+  if (_targetsLeft < 1) return;
+  for (auto& h : _targets) {
+    RemovalTarget* t = h.Get();
+    if (t && t->IsActive() && t->HasPossibleReceivers()) return;
+  }
+  Log::Info("LevelFailed");
+}

@@ -1,0 +1,52 @@
+#include "game/level/ScreenColorTransition.h"
+
+#include <cmath>
+
+#include "engine/core/Math.h"
+#include "engine/core/Time.h"
+#include "engine/render/Graphics.h"
+#include "engine/render/Material.h"
+#include "engine/render/Shader.h"
+#include "engine/scene/ComponentRegistry.h"
+
+using namespace engine;
+
+QUINDLE_REGISTER_COMPONENT(ScreenColorTransition)
+
+void ScreenColorTransition::VisitFields(FieldVisitor& v) {
+  v.Field("shader", shader);
+  v.Field("color", color);
+  v.Field("fadeIn", fadeIn);
+  v.Field("duration", duration);
+}
+
+void ScreenColorTransition::Awake() {
+  if (!shader) {
+    set_enabled(false);
+    return;
+  }
+  material = std::make_shared<Material>(shader);
+  if (fadeIn) {
+    alpha = 1;
+    delta = -1.0f / duration;
+  } else {
+    alpha = 0;
+    set_enabled(false);
+  }
+}
+
+void ScreenColorTransition::Update() {
+  float step = delta * Time::deltaTime();
+  // A zero duration gives an infinite rate: the fade ends on this frame.
+  if (std::isnan(step)) step = 0;
+  alpha = Mathf::Clamp(alpha + step, 0.0f, 1.0f);
+  if (alpha == 0.0f) set_enabled(false);
+}
+
+bool ScreenColorTransition::OnRenderImage(RenderTexture* source, RenderTexture* destination) {
+  if (!material) return false;
+  material->SetColor("_Color", color);
+  material->SetFloat("_Alpha", alpha);
+  Graphics::Blit(source, destination, *material, 0);
+  return true;
+}

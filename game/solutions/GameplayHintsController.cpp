@@ -1,0 +1,160 @@
+#include "game/solutions/GameplayHintsController.h"
+
+#include <deque>
+
+#include "engine/core/Log.h"
+#include "engine/core/Runtime.h"
+#include "engine/core/ThreadPool.h"
+#include "engine/scene/ComponentRegistry.h"
+#include "engine/scene/GameObject.h"
+#include "engine/scene/Resources.h"
+#include "engine/scene/SceneManager.h"
+#include "game/core/GameEvents.h"
+#include "game/core/Utils.h"
+#include "game/solutions/LevelSolution.h"
+#include "game/targets/RemovalTarget.h"
+
+using namespace engine;
+using Solutions::SolutionGraph;
+using Solutions::SolutionNode;
+
+QUINDLE_REGISTER_COMPONENT(GameplayHintsController)
+
+void GameplayHintsController::VisitFields(FieldVisitor& v) { v.Field("solution", solution); }
+
+namespace {
+ThreadPool& Pool() {
+  Runtime* rt = Runtime::Current();
+  if (auto* p = rt->Service<ThreadPool>()) return *p;
+  return *rt->SetService(std::make_unique<ThreadPool>(1));
+}
+}  // namespace
+
+void GameplayHintsController::Start() {
+  GameEvents::OnRemovalTargetRemoveTriggered.Subscribe(this, &GameplayHintsController::HandleTargetRemoved);
+  _subscribed = true;
+  if (!solution) {
+    std::string path = LevelSolution::ResourcePath(Runtime::Current()->scenes().activeSceneName());
+    solution = Resources::Load<LevelSolution>(path);
+    if (!solution) {
+      Log::Warning("The level will not have hints. Could not find solution file at " + path);
+      set_enabled(false);
+      return;
+    }
+    Log::Info("Loaded solution file from " + path);
+  }
+  if (solution->runs.empty()) {
+    Log::Error("The solution file is empty. Scene: " + Runtime::Current()->scenes().activeSceneName());
+    set_enabled(false);
+    return;
+  }
+  _handoff = std::make_shared<Handoff>();
+  Pool().Submit([sol = std::shared_ptr<const LevelSolution>(solution), slot = _handoff] { InitializeGraph(sol, slot); });
+}
+
+void GameplayHintsController::InitializeGraph(std::shared_ptr<const LevelSolution> sol, std::shared_ptr<Handoff> slot) {
+  auto graph = std::make_shared<SolutionGraph>();
+  graph->Initialize(*sol);
+  std::lock_guard lock(slot->mutex);
+  slot->graph = std::move(graph);
+}
+
+bool GameplayHintsController::HasPendingGraphInternal() const {
+  if (!_handoff) return false;
+  std::lock_guard lock(_handoff->mutex);
+  return _handoff->graph != nullptr;
+}
+
+void GameplayHintsController::AcceptGraphInternal() {
+  if (!_handoff) return;
+  std::shared_ptr<SolutionGraph> g;
+  {
+    std::lock_guard lock(_handoff->mutex);
+    g = std::move(_handoff->graph);
+  }
+  if (!g) return;
+  _handoff.reset();
+  _graph = std::move(g);
+  _current = _graph->root;
+  Log::Info("Successfully loaded solution file with " + std::to_string(solution ? solution->runs.size() : 0) + " runs.");
+}
+
+void GameplayHintsController::Update() { AcceptGraphInternal(); }
+
+void GameplayHintsController::OnDestroy() {
+  if (_subscribed)
+    GameEvents::OnRemovalTargetRemoveTriggered.Unsubscribe(this, &GameplayHintsController::HandleTargetRemoved);
+}
+
+void GameplayHintsController::HandleTargetRemoved(RemovalTarget* target, ReceiverSet&) {
+  if (!enabled()) return;
+  AcceptGraphInternal();
+  if (!_current) {
+    Log::Error("Current solution node is null.");
+    return;
+  }
+  std::string h = Utils::MakeHashRobust(target->transform());
+  for (SolutionNode* child : _current->children)
+    if (!child->objects.ContainsHash(h)) {
+      _current = child;
+      return;
+    }
+}
+
+namespace {
+bool Similar(const SolutionNode* n, const SolutionNode* p) {
+  if (n->children.size() != p->children.size()) return false;
+  for (const SolutionNode* c : n->children) {
+    bool any = false;
+    for (const SolutionNode* pc : p->children)
+      if (pc->objects.size() == c->objects.size()) any = true;
+    if (!any) return false;
+  }
+  return true;
+}
+
+std::string Describe(const LevelObject& o) { return "\tName: " + o.nameText() + ", hash: " + o.hashText() + "\n"; }
+}  // namespace
+
+void GameplayHintsController::ShowHint() {
+  AcceptGraphInternal();
+  if (!_current || _current->children.empty()) {
+    Log::Error("Can't find a valid solution, looking for a similar one.");
+    SolutionNode* previous = _current;
+    _current = nullptr;
+    SolutionNode* found = nullptr;
+    if (_graph && previous) {
+      std::deque<SolutionNode*> queue{_graph->root};
+      while (!queue.empty()) {
+        SolutionNode* n = queue.front();
+        queue.pop_front();
+        if (Similar(n, previous)) {
+          found = n;
+          break;
+        }
+        for (SolutionNode* c : n->children) queue.push_back(c);
+      }
+    }
+    if (!found) {
+      Log::Error("Can't find a similar solution.");
+      return;
+    }
+    _current = found;
+    Log::Info("Found a similar solution.");
+    if (found->children.empty()) return;
+  }
+  SolutionNode* next = _current->children.front();
+  std::string entry = "Showing a hint. Current state (" + std::to_string(_current->objects.size()) + " objects):\n";
+  for (const LevelObject& o : _current->objects) entry += Describe(o);
+  entry += "\nNext state objects (" + std::to_string(next->objects.size()) + " objects):\n";
+  for (const LevelObject& o : next->objects) entry += Describe(o);
+  Log::Info(entry);
+  const LevelObject* hinted = LevelObjectSet::FindRemovedObject(_current->objects, next->objects);
+  // Keep a copy: the event's listeners must not see a dangling object if the
+  // graph changed under them (it never does, but the copy costs nothing).
+  LevelObject copy;
+  if (hinted) copy = *hinted;
+  Log::Info(std::string("Hint LevelObject is (null? ") + (hinted ? "False" : "True") + ") " + (hinted ? "LevelObject" : "") +
+            ", name: " + (hinted ? hinted->nameText() : "") + ".");
+  GameEvents::Invoke(GameEvents::OnHintProvided, hinted ? &copy : nullptr);
+}

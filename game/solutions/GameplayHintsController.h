@@ -1,0 +1,53 @@
+#pragma once
+// GameplayHintsController: gives hints from the level's recorded solution.
+// On its first frame it loads the solution and builds the solution graph on
+// a worker thread; it then follows each removal through the graph and, on
+// ShowHint, announces the target that the next recorded state removes.
+//
+// Threads: InitializeGraph runs once on a pool worker, building a private
+// graph. The finished graph and its root are handed to the main thread in one
+// step (a locked slot the main thread empties), so the main thread sees no
+// graph and no current state, or the whole graph with the root as current.
+#include <memory>
+#include <mutex>
+
+#include "engine/scene/Component.h"
+#include "game/core/ReceiverSet.h"
+#include "game/solutions/SolutionGraph.h"
+
+class LevelSolution;
+class RemovalTarget;
+
+class GameplayHintsController : public engine::Component {
+  QUINDLE_COMPONENT(GameplayHintsController)
+ public:
+  std::shared_ptr<LevelSolution> solution;
+
+  virtual void HandleTargetRemoved(RemovalTarget* target, ReceiverSet& receivers);
+  virtual void ShowHint();
+
+  // Read-only views for tools and tests.
+  const Solutions::SolutionGraph* graph() const { return _graph.get(); }
+  const Solutions::SolutionNode* current() const { return _current; }
+  bool HasPendingGraphInternal() const;
+  // Takes over a finished graph now, if one is waiting (the frame loop does
+  // this every frame; tests may call it).
+  void AcceptGraphInternal();
+
+  void VisitFields(engine::FieldVisitor& v) override;
+  void Start() override;
+  void Update() override;
+  void OnDestroy() override;
+
+ private:
+  struct Handoff {
+    std::mutex mutex;
+    std::shared_ptr<Solutions::SolutionGraph> graph;
+  };
+  static void InitializeGraph(std::shared_ptr<const LevelSolution> solution, std::shared_ptr<Handoff> slot);
+
+  std::shared_ptr<Solutions::SolutionGraph> _graph;
+  Solutions::SolutionNode* _current = nullptr;
+  std::shared_ptr<Handoff> _handoff;
+  bool _subscribed = false;
+};

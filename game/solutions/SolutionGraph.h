@@ -1,0 +1,50 @@
+#pragma once
+// SolutionGraph: the recorded runs of a level merged into one acyclic graph
+// of level states. Runs that share a beginning share a path; runs that remove
+// the same targets in another order meet in the same state.
+//
+// Built once (Initialize) and then only read. Initialize may run on a worker
+// thread: it touches only the solution, which nobody changes meanwhile, and
+// the new graph, which nobody reads before the build ends.
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "game/solutions/SolutionNode.h"
+
+class LevelSolution;
+
+namespace Solutions {
+
+class SolutionGraph {
+ public:
+  SolutionNode* root = nullptr;
+
+  void Initialize(const LevelSolution& levelSolution);
+  size_t NodeCount() const { return nodes_.size(); }
+
+  // Both empty: true; one empty: false; else every member of a is in b.
+  static bool FullyContains(const LevelObjectSet& a, const LevelObjectSet& b);
+  static bool FullOverlap(const LevelObjectSet& a, const LevelObjectSet& b) {
+    return FullyContains(a, b) && FullyContains(b, a);
+  }
+  static std::string GetFilePath(const std::string& sceneName) {
+    return "Assets/Resources/SolutionGraphs/" + sceneName + ".asset";
+  }
+  // How many nodes the search for an existing state examines at most.
+  static constexpr int kSearchBound = 40000;
+
+ private:
+  SolutionNode* NewNode();
+  SolutionNode* FindState(const LevelObjectSet& objects) const;
+  std::vector<std::unique_ptr<SolutionNode>> nodes_;
+};
+
+// Holds the graph of a solution for inspection.
+class SolutionGraphView {
+ public:
+  explicit SolutionGraphView(const LevelSolution& solution) { graph.Initialize(solution); }
+  SolutionGraph graph;
+};
+
+}  // namespace Solutions

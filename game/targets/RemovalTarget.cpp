@@ -1,0 +1,326 @@
+// RemovalTarget: set-up, the per-frame blending check and receiver search.
+#include "game/targets/RemovalTarget.h"
+
+#include <deque>
+
+#include "engine/core/Log.h"
+#include "engine/core/Random.h"
+#include "engine/core/Runtime.h"
+#include "engine/core/Time.h"
+#include "engine/physics/Collider.h"
+#include "engine/physics/Physics.h"
+#include "engine/render/Camera.h"
+#include "engine/render/Material.h"
+#include "engine/render/Mesh.h"
+#include "engine/render/MeshFilter.h"
+#include "engine/render/MeshRenderer.h"
+#include "engine/render/ParticleSystem.h"
+#include "engine/scene/ComponentRegistry.h"
+#include "engine/scene/GameObject.h"
+#include "engine/scene/Resources.h"
+#include "engine/scene/SceneManager.h"
+#include "game/camera/CameraMouseOrbit.h"
+#include "game/core/GameEvents.h"
+#include "game/core/Utils.h"
+#include "game/targets/BackgroundLink.h"
+#include "game/targets/UsedMaterialProvider.h"
+#include "engine/render/MaterialTweens.h"
+
+using namespace engine;
+
+QUINDLE_REGISTER_COMPONENT(RemovalTarget)
+
+void RemovalTarget::VisitFields(FieldVisitor& v) {
+  v.Field("receiverGroups", receiverGroups);
+  v.Field("timeBetweenChecks", timeBetweenChecks);
+  v.Field("nextColorReference", nextColorReference);
+  v.Field("flashingParts", flashingParts);
+  v.Field("extraParts", extraParts);
+  v.Field("particleScale", particleScale);
+  v.Field("targetOcclusionThreshold", targetOcclusionThreshold);
+  v.Field("vertexTraversalStep", vertexTraversalStep);
+  v.Field("_DissolveAnimationDuration", _DissolveAnimationDuration);
+  v.Field("_DissolveAnimationRadius", _DissolveAnimationRadius);
+  v.Field("useVertexColors", useVertexColors);
+}
+
+Renderer* RemovalTarget::GetRenderer(Transform* t) {
+  if (!t) return nullptr;
+  auto it = _rendererCache.find(t);
+  if (it != _rendererCache.end()) return it->second.Get();
+  Renderer* r = t->gameObject()->GetComponent<Renderer>();
+  _rendererCache.emplace(t, Handle<Renderer>(r));
+  return r;
+}
+
+ParticleSystem* RemovalTarget::referenceParticleSystem() const { return _referenceParticleSystem.Get(); }
+
+namespace {
+
+// Vertex colours of a mesh renderer's extra stream when it has one, else of
+// the mesh itself (empty when the mesh has none).
+std::vector<Color32> VertexMask(GameObject* go, const Mesh* mesh) {
+  if (auto* mr = go->GetComponent<MeshRenderer>())
+    if (mr->additionalVertexStreams) return mr->additionalVertexStreams->colors32();
+  return mesh ? mesh->colors32() : std::vector<Color32>{};
+}
+
+}  // namespace
+
+std::vector<Renderer*> RemovalTarget::GatherRenderers(GameObject* go, bool skipParticles) const {
+  std::vector<Renderer*> out;
+  if (!go) return out;
+  for (Renderer* r : go->GetComponentsInChildren<Renderer>())
+    if (!skipParticles || !r->gameObject()->GetComponent<ParticleSystem>()) out.push_back(r);
+  return out;
+}
+
+void RemovalTarget::Start() {
+  _currentReceiverRenderers.Clear();
+  auto* filter = gameObject()->GetComponent<MeshFilter>();
+  auto* renderer = gameObject()->GetComponent<MeshRenderer>();
+  _collider = Handle<Collider>(gameObject()->GetComponent<Collider>());
+  if (!filter || !filter->sharedMesh() || !renderer) {
+    Log::Error("RemovalTarget " + gameObject()->name() + " needs a mesh filter with a mesh and a mesh renderer");
+    set_enabled(false);
+    return;
+  }
+  _mesh = filter->sharedMesh();
+  _verts = _mesh->vertices();
+  _checkTimeRandomOffset = Random::SharedRange(0.0f, timeBetweenChecks);
+  if (useVertexColors) {
+    _colors32 = VertexMask(gameObject(), _mesh.get());
+    _hasColors32 = true;
+  }
+  _viewport = Rect(0, 0, 1, 1);
+  _material = renderer->material();
+  _camera = Handle<Camera>(Camera::main());
+  if (Camera* cam = _camera.Get()) _cameraOrbit = Handle<CameraMouseOrbit>(cam->gameObject()->GetComponent<CameraMouseOrbit>());
+  if (std::isnan(_cameraDamping) && _cameraOrbit) _cameraDamping = _cameraOrbit->damping;
+  _primaryColor = Utils::GetColor(*_material);
+  _primaryColorShadow = Utils::GetColorShadow(*_material);
+
+  GameObject* secondary = nextColorReference.Get();
+  if (secondary) {
+    if (auto* sf = secondary->GetComponent<MeshFilter>(); sf && sf->sharedMesh()) {
+      _hasSecondaryMesh = true;
+      _vertsSecondary = sf->sharedMesh()->vertices();
+      if (useVertexColors) {
+        _colors32Secondary = VertexMask(secondary, sf->sharedMesh().get());
+        _hasColors32Secondary = true;
+      }
+    }
+    if (auto* sr = secondary->GetComponent<MeshRenderer>(); sr && sr->sharedMaterial()) {
+      _secondaryColor = Utils::GetColor(*sr->sharedMaterial());
+      _secondaryColorShadow = Utils::GetColorShadow(*sr->sharedMaterial());
+    }
+  }
+
+  if (!_usedMaterial) {
+    if (auto* provider = Runtime::Current()->scenes().FindObjectOfType<UsedMaterialProvider>())
+      _usedMaterial = provider->usedMaterial;
+  }
+
+  _shadowMaterials.clear();
+  _shadowColors.clear();
+  _shadowMaterials.push_back(_material);
+  _shadowColors.push_back(_material->GetColor("_ColorShadow"));
+  std::vector<Renderer*> gathered = GatherRenderers(secondary, true);
+  for (auto& part : flashingParts) {
+    auto more = GatherRenderers(part.Get(), true);
+    gathered.insert(gathered.end(), more.begin(), more.end());
+  }
+  for (Renderer* r : gathered) {
+    if (!r->sharedMaterial() || !r->sharedMaterial()->HasProperty("_ColorShadow")) continue;
+    auto m = r->material();
+    _shadowMaterials.push_back(m);
+    _shadowColors.push_back(m->GetColor("_ColorShadow"));
+  }
+
+  if (secondary) {
+    GameObject* fx = Resources::Instantiate("ReferenceParticleSystem", secondary->transform());
+    if (fx) {
+      fx->transform()->SetPosition(Vector3(0, 0, 0));
+      _referenceParticlesObject = Handle<GameObject>(fx);
+      auto* ps = fx->GetComponent<ParticleSystem>();
+      _referenceParticleSystem = Handle<ParticleSystem>(ps);
+      if (ps) {
+        ps->shape.meshRenderer = Handle<MeshRenderer>(secondary->GetComponent<MeshRenderer>());
+        ps->main.startSize *= particleScale;
+        ps->velocityOverLifetime.y *= particleScale;
+      }
+    }
+    StartTweeningFlashingParts();
+  }
+
+  GameEvents::OnRemovalTargetRemoveTriggered.Subscribe(this, &RemovalTarget::HandleAnyTargetRemoveTriggered);
+  GameEvents::OnHintProvided.Subscribe(this, &RemovalTarget::HandleHintProvided);
+  _prepared = true;
+}
+
+void RemovalTarget::OnDestroy() {
+  if (!_prepared) return;
+  GameEvents::OnRemovalTargetRemoveTriggered.Unsubscribe(this, &RemovalTarget::HandleAnyTargetRemoveTriggered);
+  GameEvents::OnHintProvided.Unsubscribe(this, &RemovalTarget::HandleHintProvided);
+}
+
+bool RemovalTarget::RunCheck(bool& partially) {
+  Collider* col = _collider.Get();
+  bool colliderWasOn = col && col->enabled();
+  if (col) col->set_enabled(false);
+  _currentReceiverRenderers.Clear();
+  bool fully = false;
+  partially = false;
+  Camera* cam = _camera.Get();
+  if (cam) {
+    CheckBackgroundBlending(transform(), _verts, _hasColors32 ? &_colors32 : nullptr, cam, 10, fully, partially);
+    if (fully && nextColorReference && _hasSecondaryMesh) {
+      bool fully2 = false, partially2 = false;
+      CheckBackgroundBlending(nextColorReference->transform(), _vertsSecondary,
+                              _hasColors32Secondary ? &_colors32Secondary : nullptr, cam, 10, fully2, partially2);
+      fully = fully2;
+    }
+  }
+  if (col) col->set_enabled(colliderWasOn);
+  return fully;
+}
+
+bool RemovalTarget::WouldBlendNowInternal(bool* partially) {
+  if (!_isActive || !_prepared) return false;
+  bool p = false;
+  bool fully = RunCheck(p);
+  if (partially) *partially = p;
+  return fully;
+}
+
+void RemovalTarget::Update() {
+  if (!_isActive) return;
+  if (!_cameraOrbit || _cameraOrbit->timeSinceLastMove < MinStillTimeBeforeActivation) return;
+  float now = Time::time();
+  if ((now - _lastCheckTime) + _checkTimeRandomOffset < timeBetweenChecks) return;
+  _lastCheckTime = now;
+  bool partially = false;
+  bool blends = RunCheck(partially);
+
+  if (partially && !_partiallyBlends) {
+    if (auto* ps = _referenceParticleSystem.Get()) ps->Stop();
+    BlendShadows();
+  } else if (!partially && _partiallyBlends) {
+    if (auto* ps = _referenceParticleSystem.Get()) ps->Play();
+    UnblendShadows();
+  }
+  _partiallyBlends = partially;
+
+  if (!blends) return;
+  _isActive = false;
+  PropagateReceivers();
+  StartCoroutine(RemovalSequence());
+  MaterialTweens::Float(_material, "_GeometryVisibility", 0.0f, 0.15f);
+  GameEvents::Invoke(GameEvents::OnRemovalTargetRemoveTriggered, this, _currentReceiverRenderers);
+  GameEvents::Invoke(GameEvents::OnRemovalTargetRemoveTriggeredNoParams);
+}
+
+void RemovalTarget::CheckBackgroundBlending(Transform* container, const std::vector<Vector3>& vertices,
+                                            const std::vector<Color32>* colors32, Camera* cam,
+                                            int partialBlendTraversalStepMultiplier, bool& fullyBlends,
+                                            bool& partiallyBlends) {
+  const int n = static_cast<int>(vertices.size());
+  int occluded = 0;
+  int matches = 0;
+  bool outOfView = false, noHit = false, noRenderer = false, occlusionExceeded = false, mismatch = false;
+  Transform* self = transform();
+  const Matrix4x4& toWorld = container->localToWorldMatrix();
+
+  enum class Verdict { OutOfView, NoHit, NoRenderer, OwnPart, Occluded, OccludedExceeded, Match, Mismatch };
+  auto classify = [&](int i) -> Verdict {
+    Vector3 p = Vec::MultiplyPoint3x4(toWorld, vertices[static_cast<size_t>(i)]);
+    Vector3 v = cam->WorldToViewportPoint(p);
+    if (v.x < _viewport.x || v.x >= _viewport.x + _viewport.width || v.y < _viewport.y ||
+        v.y >= _viewport.y + _viewport.height)
+      return Verdict::OutOfView;
+    Ray ray = cam->ViewportPointToRay(v);
+    RaycastHit hit;
+    if (!Physics::Raycast(ray, hit)) return Verdict::NoHit;
+    Collider* hc = Physics::ColliderOf(hit);
+    Renderer* r = hc ? GetRenderer(hc->transform()) : nullptr;
+    if (!r) return Verdict::NoRenderer;
+    bool m = Utils::IsBlendingSeamlessly(*_material, r);
+    if (m) _currentReceiverRenderers.Add(Handle<Renderer>(r));
+    Transform* rt = r->transform();
+    if (rt->IsChildOf(self) || self->IsChildOf(rt)) return Verdict::OwnPart;
+    if (glm::length(p - ray.origin) > hit.distance) {
+      ++occluded;
+      if (static_cast<double>(occluded) / static_cast<double>(n) > targetOcclusionThreshold)
+        return Verdict::OccludedExceeded;
+      return Verdict::Occluded;
+    }
+    return m ? Verdict::Match : Verdict::Mismatch;
+  };
+
+  const int step = std::max(1, vertexTraversalStep);
+  for (int i = 0; i < n; i += step) {
+    if (colors32 && static_cast<int>(colors32->size()) > i && (*colors32)[static_cast<size_t>(i)].g != 0) continue;
+    Verdict verdict = classify(i);
+    bool stop = true;
+    switch (verdict) {
+      case Verdict::OutOfView: outOfView = true; break;
+      case Verdict::NoHit: noHit = true; break;
+      case Verdict::NoRenderer: noRenderer = true; break;
+      case Verdict::OccludedExceeded: occlusionExceeded = true; break;
+      case Verdict::Mismatch: mismatch = true; break;
+      default: stop = false; break;
+    }
+    if (stop) break;
+  }
+
+  const int step2 = std::max(1, partialBlendTraversalStepMultiplier * step);
+  for (int i = 0; i < n; i += step2) {
+    switch (classify(i)) {
+      case Verdict::OutOfView: outOfView = true; break;
+      case Verdict::NoHit: noHit = true; break;
+      case Verdict::NoRenderer: noRenderer = true; break;
+      case Verdict::OccludedExceeded: occlusionExceeded = true; break;
+      case Verdict::Match: ++matches; break;
+      case Verdict::Mismatch: mismatch = true; break;
+      default: break;
+    }
+  }
+
+  fullyBlends = !(outOfView || noHit || noRenderer || occlusionExceeded || mismatch);
+  partiallyBlends = matches > 0;
+}
+
+void RemovalTarget::PropagateReceivers() {
+  std::deque<Renderer*> queue;
+  for (const auto& r : _currentReceiverRenderers)
+    if (Renderer* p = r.Get()) queue.push_back(p);
+  ReceiverSet found;
+  Color own = Utils::GetColor(*_material);
+  while (!queue.empty()) {
+    Renderer* q = queue.front();
+    queue.pop_front();
+    auto* link = q->gameObject()->GetComponent<BackgroundLink>();
+    if (!link) continue;
+    for (auto& adj : link->adjacentObjects) {
+      GameObject* go = adj.Get();
+      if (!go) continue;
+      Renderer* r = go->GetComponent<Renderer>();
+      if (!r) continue;
+      auto m = r->material();
+      if (!m || !m->HasProperty("_Color")) continue;
+      if (Utils::SquaredRgbDistance(m->GetColor("_Color"), own) >= Utils::kSameColorThreshold) continue;
+      if (found.Add(Handle<Renderer>(r))) queue.push_back(r);
+    }
+  }
+  for (const auto& r : found) _currentReceiverRenderers.Add(r);
+}
+
+bool RemovalTarget::HasPossibleReceivers() {
+  for (auto& group : receiverGroups) {
+    bool all = true;
+    for (auto& r : group.receivers)
+      if (!Utils::IsBlendingSeamlessly(*_material, r.Get())) all = false;
+    if (all) return true;
+  }
+  return false;
+}

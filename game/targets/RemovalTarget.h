@@ -1,0 +1,133 @@
+#pragma once
+// RemovalTarget: an object the player can remove. Seen from the still camera,
+// when every sampled vertex of its mesh lies in front of background surfaces
+// of its own colour, it blends in: it turns inactive, its receivers take its
+// next colour (its secondary object's, or the used material's for a terminal
+// removal) and the removal events go out on the bus.
+//
+// This file holds the set-up and state; the blending check, the removal
+// sequence, the partial-blend feedback and the flash/hint effects live in
+// RemovalTarget.cpp, RemovalTargetRemoval.cpp and RemovalTargetEffects.cpp.
+#include <cmath>
+#include <limits>
+#include <memory>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/core/Color.h"
+#include "engine/core/Math.h"
+#include "engine/core/Sequence.h"
+#include "engine/core/Task.h"
+#include "engine/scene/Component.h"
+#include "game/core/ReceiverSet.h"
+#include "game/targets/ReceiverGroup.h"
+
+namespace engine {
+class Camera;
+class Collider;
+class Material;
+class Mesh;
+class ParticleSystem;
+class Renderer;
+}  // namespace engine
+class CameraMouseOrbit;
+class LevelObject;
+
+class RemovalTarget : public engine::Component {
+  QUINDLE_COMPONENT(RemovalTarget)
+ public:
+  std::vector<ReceiverGroup> receiverGroups;
+  float timeBetweenChecks = 0.5f;
+  engine::Handle<engine::GameObject> nextColorReference;
+  std::vector<engine::Handle<engine::GameObject>> flashingParts;
+  std::vector<engine::Handle<engine::GameObject>> extraParts;
+  float particleScale = 1;
+  float targetOcclusionThreshold = 0.05f;
+  int32_t vertexTraversalStep = 1;
+  float _DissolveAnimationDuration = 1.5f;
+  float _DissolveAnimationRadius = 100;
+  bool useVertexColors = false;
+
+  // Shared by all targets and kept across scenes.
+  static inline float MinStillTimeBeforeActivation = 0.3f;
+  static inline float ExtraDissolveAnimationDuration = 0.5f;
+  static inline std::shared_ptr<engine::Material> _usedMaterial;
+  static inline float _cameraDamping = std::numeric_limits<float>::quiet_NaN();
+  static inline std::unordered_map<const engine::Transform*, engine::Handle<engine::Renderer>> _rendererCache;
+
+  bool IsActive() const { return _isActive; }
+  bool PartiallyBlends() const { return _partiallyBlends; }
+  // The renderer of a transform, remembered (absence included) for good.
+  static engine::Renderer* GetRenderer(engine::Transform* t);
+
+  // Whether some receiver group consists wholly of surfaces that blend with
+  // this target's material (a group without members counts).
+  bool HasPossibleReceivers();
+
+  // Emission flash of the target's renderers, starting after `delay` seconds.
+  void FlashOnce(float delay);
+  void FlashOnceWithDelay() { FlashOnce(1); }
+  void ShowHintEffects();
+  void HandleHintProvided(const LevelObject* hint);
+  void HandleAnyTargetRemoveTriggered(RemovalTarget* target, ReceiverSet& renderers);
+  void TweenOutDependants(float tweenOutDuration);
+
+  void StartTweeningFlashingParts();
+  void BlendFlashingParts(float duration, bool deactivate);
+  void BlendShadows();
+  void UnblendShadows();
+
+  void VisitFields(engine::FieldVisitor& v) override;
+  void Start() override;
+  void Update() override;
+  void OnDestroy() override;
+
+  // Read-only views for tools and tests.
+  const ReceiverSet& currentReceiverRenderers() const { return _currentReceiverRenderers; }
+  engine::Material* ownMaterial() const { return _material.get(); }
+  const engine::Color& primaryColor() const { return _primaryColor; }
+  engine::ParticleSystem* referenceParticleSystem() const;
+  size_t shadowMaterialCount() const { return _shadowMaterials.size(); }
+  float checkTimeRandomOffsetInternal() const { return _checkTimeRandomOffset; }
+  // Runs one blending check now, whatever the timers say; the verdict only
+  // (no removal). Authoring tools use it to ask the game's own rule.
+  bool WouldBlendNowInternal(bool* partially = nullptr);
+
+ private:
+  void CheckBackgroundBlending(engine::Transform* container, const std::vector<engine::Vector3>& vertices,
+                               const std::vector<engine::Color32>* colors32, engine::Camera* cam,
+                               int partialBlendTraversalStepMultiplier, bool& fullyBlends, bool& partiallyBlends);
+  bool RunCheck(bool& partially);
+  void PropagateReceivers();
+  engine::Task RemovalSequence();
+  std::vector<engine::Renderer*> GatherRenderers(engine::GameObject* go, bool skipParticles) const;
+
+  float _lastCheckTime = 0;
+  float _checkTimeRandomOffset = 0;
+  std::shared_ptr<engine::Mesh> _mesh;
+  std::vector<engine::Vector3> _verts;
+  std::vector<engine::Color32> _colors32;
+  bool _hasColors32 = false;
+  std::vector<engine::Vector3> _vertsSecondary;
+  std::vector<engine::Color32> _colors32Secondary;
+  bool _hasColors32Secondary = false;
+  bool _hasSecondaryMesh = false;
+  engine::Rect _viewport{0, 0, 1, 1};
+  std::shared_ptr<engine::Material> _material;
+  engine::Handle<engine::Collider> _collider;
+  ReceiverSet _currentReceiverRenderers;
+  bool _isActive = true;
+  engine::Handle<engine::GameObject> _referenceParticlesObject;
+  engine::Handle<engine::ParticleSystem> _referenceParticleSystem;
+  engine::Color _primaryColor, _primaryColorShadow;
+  engine::Color _secondaryColor, _secondaryColorShadow;
+  engine::Handle<engine::Camera> _camera;
+  engine::Handle<CameraMouseOrbit> _cameraOrbit;
+  bool _partiallyBlends = false;
+  // One sequence per flashing renderer, with that renderer.
+  std::vector<std::pair<engine::Sequence, engine::Handle<engine::Renderer>>> _flashingSequences;
+  bool _hasFlashingSequences = false;
+  std::vector<engine::Color> _shadowColors;
+  std::vector<std::shared_ptr<engine::Material>> _shadowMaterials;
+  bool _prepared = false;
+};

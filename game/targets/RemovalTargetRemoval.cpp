@@ -1,0 +1,153 @@
+// RemovalTarget: the removal sequence, the shrinking of dependants and the
+// flash wave answering other removals.
+#include "engine/core/Log.h"
+#include "engine/core/Time.h"
+#include "engine/core/Tween.h"
+#include "engine/core/Tweens.h"
+#include "engine/physics/Collider.h"
+#include "engine/physics/Physics.h"
+#include "engine/render/Camera.h"
+#include "engine/render/Material.h"
+#include "engine/render/MaterialTweens.h"
+#include "engine/render/Renderer.h"
+#include "engine/scene/GameObject.h"
+#include "game/camera/CameraMouseOrbit.h"
+#include "game/core/Utils.h"
+#include "game/targets/RemovalTarget.h"
+
+using namespace engine;
+
+Task RemovalTarget::RemovalSequence() {
+  Color next, nextShadow;
+  bool terminal;
+  if (nextColorReference) {
+    next = _secondaryColor;
+    nextShadow = _secondaryColorShadow;
+    terminal = false;
+    BlendFlashingParts(0.4f, true);
+    co_await WaitForSeconds(0.4f);
+  } else {
+    terminal = true;
+    if (_usedMaterial) {
+      next = Utils::GetColor(*_usedMaterial);
+      nextShadow = Utils::GetColorShadow(*_usedMaterial);
+    } else {
+      // Every level provides a used material; without one the receivers keep
+      // their colour rather than turning an arbitrary one.
+      Log::Warning("RemovalTarget " + gameObject()->name() + ": no used material in the scene; receivers keep their colour");
+      next = Utils::GetColor(*_material);
+      nextShadow = Utils::GetColorShadow(*_material);
+    }
+  }
+
+  // The ray through the target's position is the same for every receiver.
+  Camera* cam = _camera.Get();
+  bool spread = false;
+  Vector3 hitPoint(0);
+  if (cam) {
+    Ray ray = cam->ViewportPointToRay(cam->WorldToViewportPoint(transform()->position()));
+    RaycastHit hit;
+    Collider* hc = nullptr;
+    if (Physics::Raycast(ray, hit) && (hc = Physics::ColliderOf(hit))) {
+      Renderer* hr = GetRenderer(hc->transform());
+      spread = hr && Utils::IsBlendingSeamlessly(*_material, hr);
+      hitPoint = hit.point;
+    }
+  }
+
+  for (const auto& ref : _currentReceiverRenderers) {
+    Renderer* receiver = ref.Get();
+    if (!receiver) continue;
+    if (terminal && receiver->gameObject()->GetComponent<RemovalTarget>()) {
+      MaterialTweens::Color(receiver->material(), "_Color", Color::White(), 0.3f).SetLoops(2, LoopType::Yoyo);
+      continue;
+    }
+    std::shared_ptr<Material> m = receiver->material();
+    if (spread) {
+      m->SetColor("_ColorTransition", m->GetColor("_Color"));
+      m->SetVector("_TransitionWorldPos", Vector4(hitPoint, 0));
+      MaterialTweens::Color(m, "_ColorTransition", next, 1.0f);
+      m->SetFloat("_TransitionRadius", glm::length(receiver->bounds().extents) * 0.5f);
+      MaterialTweens::Float(m, "_TransitionRadius", _DissolveAnimationRadius,
+                            _DissolveAnimationDuration + ExtraDissolveAnimationDuration)
+          .OnComplete([m, next] {
+            m->SetColor("_Color", next);
+            m->SetFloat("_TransitionRadius", 0);
+          });
+    } else {
+      MaterialTweens::Color(m, "_Color", next, 1.0f);
+    }
+    MaterialTweens::Color(m, "_ColorShadow", nextShadow, 1.0f);
+  }
+
+  for (auto& part : extraParts) {
+    for (Renderer* r : GatherRenderers(part.Get(), false)) {
+      std::shared_ptr<Material> m = r->material();
+      if (m->HasProperty("_Color")) MaterialTweens::Color(m, "_Color", next, 1.0f);
+      if (m->HasProperty("_ColorShadow")) MaterialTweens::Color(m, "_ColorShadow", nextShadow, 1.0f);
+      if (m->HasProperty("_TopColor")) {
+        MaterialTweens::Color(m, "_TopColor", next, 1.0f);
+        MaterialTweens::Color(m, "_BottomColor", next, 1.0f);
+      }
+    }
+  }
+
+  // Steps that follow run on after the object is inactive: nothing below may
+  // wait inside this task, which stops with its object.
+  set_enabled(false);
+  gameObject()->SetActive(false);
+
+  if (CameraMouseOrbit* orbit = _cameraOrbit.Get()) {
+    Handle<CameraMouseOrbit> h(orbit);
+    auto get = [h] { return h ? h->damping : 0.0f; };
+    auto set = [h](float v) {
+      if (h) h->damping = v;
+    };
+    Tweens::To(get, set, 0.1f, 0.25f).SetLink(orbit->gameObject());
+    Tweens::To(get, set, _cameraDamping, 1.25f).SetDelay(1.0f).SetLink(orbit->gameObject());
+  }
+
+  // The dissolve glow of the highlight effect joins here once that effect
+  // exists in a scene; without it the dependants shrink at once.
+  TweenOutDependants(0.4f);
+  co_return;
+}
+
+void RemovalTarget::TweenOutDependants(float d) {
+  Transform* secondary = nextColorReference ? nextColorReference->transform() : nullptr;
+  for (int i = 0; i < transform()->childCount(); ++i) {
+    Transform* child = transform()->GetChild(i);
+    if (child == secondary) continue;
+    Handle<GameObject> go(child->gameObject());
+    Tweens::Scale(child, Vector3(0), d).OnComplete([go] {
+      if (go) go->SetActive(false);
+    });
+  }
+  Color own = _material->GetColor("_Color");
+  for (auto& partRef : extraParts) {
+    GameObject* part = partRef.Get();
+    if (!part || !part->activeSelf()) continue;
+    Handle<GameObject> go(part);
+    Renderer* r = part->GetComponent<Renderer>();
+    float shrink = d;
+    if (r && r->sharedMaterial() && r->sharedMaterial()->HasProperty("_TopColor") &&
+        r->sharedMaterial()->HasProperty("_BottomColor")) {
+      auto m = r->material();
+      MaterialTweens::Color(m, "_TopColor", own, 0.75f * d);
+      MaterialTweens::Color(m, "_BottomColor", own, 0.75f * d);
+      shrink = 0.25f * d;
+    }
+    Tweens::Scale(part->transform(), Vector3(0), shrink).OnComplete([go] {
+      if (go) go->SetActive(false);
+    });
+  }
+}
+
+void RemovalTarget::HandleAnyTargetRemoveTriggered(RemovalTarget* target, ReceiverSet&) {
+  if (target == this) return;
+  float delay = 0.3f + 0.02f * glm::length(target->transform()->position() - transform()->position());
+  Handle<RemovalTarget> self(this);
+  Tweens::DelayedCall(delay, [self] {
+    if (self) self->FlashOnceWithDelay();
+  });
+}

@@ -1,0 +1,5 @@
+#include "game/ui/TutorialController.h"
+
+#include "engine/scene/ComponentRegistry.h"
+
+QUINDLE_REGISTER_COMPONENT(TutorialController)
