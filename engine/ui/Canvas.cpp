@@ -81,7 +81,7 @@ void Canvas::BuildDrawList(UIDrawList& out) const {
   for (Graphic* g : graphics) g->PrepareDraw();
   for (Graphic* g : graphics) {
     float alpha = CanvasGroup::EffectiveAlpha(g->gameObject());
-    if (alpha <= 0 || g->color().a <= 0) continue;
+    if (g->DrawColor(alpha).a <= 0) continue;
     g->AppendDrawItems(out, alpha);
   }
 }

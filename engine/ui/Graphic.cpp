@@ -19,6 +19,12 @@ RectTransform* Graphic::rectTransform() const {
   return gameObject() ? gameObject()->GetComponent<RectTransform>() : nullptr;
 }
 
+Color Graphic::DrawColor(float groupAlpha) const {
+  Color c = color_ * tint_;
+  c.a *= groupAlpha;
+  return c;
+}
+
 Canvas* Graphic::canvas() const { return Canvas::Of(gameObject()); }
 
 Rect Graphic::screenRect() const {

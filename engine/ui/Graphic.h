@@ -26,6 +26,14 @@ class Graphic : public Component {
   float alpha() const { return color_.a; }
   void SetAlpha(float a) { color_.a = a; }
 
+  // A second colour multiplied in when drawing, kept apart from color() so
+  // that a button's press tint and a fade of the colour do not overwrite each
+  // other. Buttons set it; white means none.
+  const Color& tint() const { return tint_; }
+  void SetTint(const Color& c) { tint_ = c; }
+  // color() * tint() with `groupAlpha` multiplied into alpha: what is drawn.
+  Color DrawColor(float groupAlpha) const;
+
   RectTransform* rectTransform() const;
   Canvas* canvas() const;
   // This graphic's rect in screen pixels (empty without a RectTransform).
@@ -46,6 +54,7 @@ class Graphic : public Component {
 
  protected:
   Color color_ = Color::White();
+  Color tint_ = Color::White();
 };
 
 }  // namespace engine

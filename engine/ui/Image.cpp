@@ -25,8 +25,7 @@ void Image::AppendDrawItems(UIDrawList& out, float alpha) const {
   UIDrawItem item;
   item.min = Vector2(r.xMin(), r.yMin());
   item.max = Vector2(r.xMax(), r.yMax());
-  item.color = color_;
-  item.color.a *= alpha;
+  item.color = DrawColor(alpha);
   if (!sprite.empty()) {
     item.kind = UITextureKind::Sprite;
     item.texturePath = sprite.texturePath;

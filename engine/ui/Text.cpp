@@ -67,8 +67,7 @@ void Text::AppendDrawItems(UIDrawList& out, float alpha) const {
   Font* f = activeFont();
   if (!f || text.empty()) return;
   TextLayoutResult layout = Layout();
-  Color c = color_;
-  c.a *= alpha;
+  Color c = DrawColor(alpha);
   for (const PlacedGlyph& g : layout.glyphs) {
     UIDrawItem item;
     item.min = g.min;
