@@ -65,6 +65,7 @@ void RectTransform::Place(const Vector2& anchor, const Vector2& sizeUnits, const
 void RectTransform::Stretch() {
   anchorMin = Vector2(0);
   anchorMax = Vector2(1);
+  pivot = Vector2(0.5f);
   sizeDelta = Vector2(0);
   anchoredPosition = Vector2(0);
 }

@@ -57,7 +57,7 @@ class RectTransform final : public Component {
   // Sets anchors, pivot and offsets in one call (handy in code-built UI):
   // anchors both at `anchor`, pivot equal to it, the given size and position.
   void Place(const Vector2& anchor, const Vector2& sizeUnits, const Vector2& position = Vector2(0));
-  // Anchors (0,0)-(1,1), zero offsets: fill the parent rect.
+  // Anchors (0,0)-(1,1), centred pivot, zero offsets: fill the parent rect.
   void Stretch();
 
   // The rect of `t`'s object as a parent: its RectTransform rect, else the
