@@ -21,7 +21,7 @@ namespace uitest {
 using namespace engine;
 
 class UIFixture : public ::testing::Test {
- protected:
+ public:
   void MakeCanvas(int w = 1080, int h = 1920, float match = 0) {
     Screen::SetResolution(w, h);
     canvasObject = GameObject::Create("Canvas");
