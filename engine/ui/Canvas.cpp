@@ -75,15 +75,19 @@ std::vector<Graphic*> Canvas::GraphicsInDrawOrder() const {
   return out;
 }
 
-void Canvas::BuildDrawList(UIDrawList& out) const {
-  if (!isActiveAndEnabled() || !isRootCanvas()) return;
-  std::vector<Graphic*> graphics = GraphicsInDrawOrder();
-  for (Graphic* g : graphics) g->PrepareDraw();
+void Canvas::EmitDrawItems(UIDrawList& out, const std::vector<Graphic*>& graphics) const {
   for (Graphic* g : graphics) {
     float alpha = CanvasGroup::EffectiveAlpha(g->gameObject());
     if (g->DrawColor(alpha).a <= 0) continue;
     g->AppendDrawItems(out, alpha);
   }
+}
+
+void Canvas::BuildDrawList(UIDrawList& out) const {
+  if (!isActiveAndEnabled() || !isRootCanvas()) return;
+  std::vector<Graphic*> graphics = GraphicsInDrawOrder();
+  for (Graphic* g : graphics) g->PrepareDraw();
+  EmitDrawItems(out, graphics);
 }
 
 std::vector<Canvas*> Canvas::ActiveCanvasesInDrawOrder() {
@@ -99,11 +103,13 @@ std::vector<Canvas*> Canvas::ActiveCanvasesInDrawOrder() {
 void Canvas::BuildDrawLists(UIDrawList& out) {
   out.Clear();
   std::vector<Canvas*> canvases = ActiveCanvasesInDrawOrder();
+  std::vector<std::vector<Graphic*>> graphics;
+  for (Canvas* c : canvases) graphics.push_back(c->GraphicsInDrawOrder());
   // Glyphs first, quads second: a text met late may grow the glyph atlas,
   // which would shift the texture coordinates of text met before it.
-  for (Canvas* c : canvases)
-    for (Graphic* g : c->GraphicsInDrawOrder()) g->PrepareDraw();
-  for (Canvas* c : canvases) c->BuildDrawList(out);
+  for (auto& list : graphics)
+    for (Graphic* g : list) g->PrepareDraw();
+  for (size_t i = 0; i < canvases.size(); ++i) canvases[i]->EmitDrawItems(out, graphics[i]);
 }
 
 }  // namespace engine

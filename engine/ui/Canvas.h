@@ -64,6 +64,9 @@ class Canvas final : public Component {
 
   // The screen rect in pixels (0, 0, Screen::width(), Screen::height()).
   static Rect ScreenRectInternal();
+
+ private:
+  void EmitDrawItems(UIDrawList& out, const std::vector<Graphic*>& graphics) const;
 };
 
 }  // namespace engine

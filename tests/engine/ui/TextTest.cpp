@@ -113,6 +113,31 @@ TEST_F(TextTest, DrawItemsPointIntoTheGlyphAtlas) {
   EXPECT_EQ(atlas.Rgba8().size(), atlas.pixels().size() * 4);
 }
 
+// A later, larger text grows the atlas; the quads of the earlier one must
+// still point at their glyphs.
+TEST_F(TextTest, AtlasGrowthLaterInTheFrameKeepsEarlierQuadsRight) {
+  label->text = "xyz";
+  label->fontSize = 23;
+  Text* big = Rect("big", nullptr, {0.5f, 0.5f}, {1000, 1000})->AddComponent<Text>();
+  big->fontSize = 190;
+  big->text = "QRSTUVWXYZ0123456789";
+  int before = label->activeFont()->atlas().height();
+  UIDrawList list;
+  Canvas::BuildDrawLists(list);
+  const GlyphAtlas& atlas = label->activeFont()->atlas();
+  ASSERT_GT(atlas.height(), before);
+  ASSERT_GE(list.items.size(), 3u);
+  for (int i = 0; i < 3; ++i) {
+    const UIDrawItem& it = list.items[i];
+    EXPECT_NEAR((1 - it.uvMin.y) * atlas.height() - (1 - it.uvMax.y) * atlas.height(), it.max.y - it.min.y, 0.01f);
+    int x0 = static_cast<int>(it.uvMin.x * atlas.width()), x1 = static_cast<int>(it.uvMax.x * atlas.width());
+    int row = static_cast<int>((1 - (it.uvMin.y + it.uvMax.y) / 2) * atlas.height());
+    int sum = 0;
+    for (int x = x0; x < x1; ++x) sum += atlas.pixels()[row * atlas.width() + x];
+    EXPECT_GT(sum, 0) << i;
+  }
+}
+
 TEST(GlyphAtlasTest, GrowsDownwardsKeepingContent) {
   GlyphAtlas atlas(16, 8, 64);
   int x, y;
