@@ -46,10 +46,11 @@ void RemovalTarget::VisitFields(FieldVisitor& v) {
 
 Renderer* RemovalTarget::GetRenderer(Transform* t) {
   if (!t) return nullptr;
-  auto it = _rendererCache.find(t);
+  Handle<Transform> key(t);
+  auto it = _rendererCache.find(key);
   if (it != _rendererCache.end()) return it->second.Get();
   Renderer* r = t->gameObject()->GetComponent<Renderer>();
-  _rendererCache.emplace(t, Handle<Renderer>(r));
+  _rendererCache.emplace(std::move(key), Handle<Renderer>(r));
   return r;
 }
 

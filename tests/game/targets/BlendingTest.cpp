@@ -331,8 +331,7 @@ TEST_P(TexturedReceiverTest, SameTextureBlendsWhateverTheColours) {
   RemovalTarget* t = Target("Box", m);
   Run(0.6f);
   EXPECT_EQ(!t->IsActive(), c.blends) << c.name;
-  auto* mat = RendererOf(wall)->material().get();
-  ASSERT_EQ(Utils::_textureMaterialsCache.count(mat), 1u);
+  ASSERT_EQ(Utils::_textureMaterialsCache.count(RendererOf(wall)->material()), 1u);
 }
 
 INSTANTIATE_TEST_SUITE_P(Textures, TexturedReceiverTest,
