@@ -53,13 +53,13 @@ bool Utils::IsBlendingSeamlessly(const Material& target, Renderer* other) {
   if (!other) return false;
   std::shared_ptr<Material> m = other->material();
   if (!m) return false;
-  auto it = _textureMaterialsCache.find(m.get());
+  auto it = _textureMaterialsCache.find(m);
   bool textured;
   if (it != _textureMaterialsCache.end()) {
     textured = it->second;
   } else {
     textured = m->shader() && m->shader()->name() == _screenSpaceTextureShaderName;
-    _textureMaterialsCache.emplace(m.get(), textured);
+    _textureMaterialsCache.emplace(std::weak_ptr<const Material>(m), textured);
   }
   if (textured) {
     _tempTexture1 = GetTexture(*m);

@@ -28,7 +28,10 @@ class Utils {
   static inline std::shared_ptr<engine::Texture> _tempTexture1;
   static inline std::shared_ptr<engine::Texture> _tempTexture2;
   // Per material: does it use the screen-space texture shader. Never cleared.
-  static inline std::map<const engine::Material*, bool> _textureMaterialsCache;
+  // Keyed by the material's ownership, not its address: an entry keeps the
+  // key's memory from being reused, so a later material never inherits the
+  // answer of one that is gone.
+  static inline std::map<std::weak_ptr<const engine::Material>, bool, std::owner_less<>> _textureMaterialsCache;
 
   // The material's "_Color".
   static engine::Color GetColor(const engine::Material& m);

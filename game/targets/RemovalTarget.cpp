@@ -46,16 +46,21 @@ void RemovalTarget::VisitFields(FieldVisitor& v) {
 
 Renderer* RemovalTarget::GetRenderer(Transform* t) {
   if (!t) return nullptr;
-  auto it = _rendererCache.find(t);
+  Handle<Transform> key(t);
+  auto it = _rendererCache.find(key);
   if (it != _rendererCache.end()) return it->second.Get();
   Renderer* r = t->gameObject()->GetComponent<Renderer>();
-  _rendererCache.emplace(t, Handle<Renderer>(r));
+  _rendererCache.emplace(std::move(key), Handle<Renderer>(r));
   return r;
 }
 
 ParticleSystem* RemovalTarget::referenceParticleSystem() const { return _referenceParticleSystem.Get(); }
 
 namespace {
+
+// Relative share of the hit distance within which a hit counts as lying at
+// the vertex rather than in front of it (0.1 mm at 10 units).
+constexpr float kOcclusionSlack = 1e-5f;
 
 // Vertex colours of a mesh renderer's extra stream when it has one, else of
 // the mesh itself (empty when the mesh has none).
@@ -248,7 +253,11 @@ void RemovalTarget::CheckBackgroundBlending(Transform* container, const std::vec
     if (m) _currentReceiverRenderers.Add(Handle<Renderer>(r));
     Transform* rt = r->transform();
     if (rt->IsChildOf(self) || self->IsChildOf(rt)) return Verdict::OwnPart;
-    if (glm::length(p - ray.origin) > hit.distance) {
+    // A surface the vertex lies on is its background: the two distances are
+    // computed differently and differ by float rounding there, so only a
+    // hit clearly in front of the vertex hides it.
+    const float slack = kOcclusionSlack * (1.0f + hit.distance);
+    if (glm::length(p - ray.origin) > hit.distance + slack) {
       ++occluded;
       if (static_cast<double>(occluded) / static_cast<double>(n) > targetOcclusionThreshold)
         return Verdict::OccludedExceeded;

@@ -53,7 +53,11 @@ class RemovalTarget : public engine::Component {
   static inline float ExtraDissolveAnimationDuration = 0.5f;
   static inline std::shared_ptr<engine::Material> _usedMaterial;
   static inline float _cameraDamping = std::numeric_limits<float>::quiet_NaN();
-  static inline std::unordered_map<const engine::Transform*, engine::Handle<engine::Renderer>> _rendererCache;
+  // Keyed by handle: an entry outlives its transform without ever answering
+  // for a later one that takes the same memory.
+  static inline std::unordered_map<engine::Handle<engine::Transform>, engine::Handle<engine::Renderer>,
+                                   engine::HandleHash>
+      _rendererCache;
 
   bool IsActive() const { return _isActive; }
   bool PartiallyBlends() const { return _partiallyBlends; }
