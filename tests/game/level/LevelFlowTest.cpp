@@ -227,11 +227,36 @@ TEST_P(LevelFailTest, FailsWhenNoRemainingTargetCanBeRemoved) {
   for (int i = 0; i < 60 && targets[0]->IsActive(); ++i) Frame();
   ASSERT_FALSE(targets[0]->IsActive());
   ASSERT_TRUE(targets[1]->IsActive() && targets[2]->IsActive());
+  // The verdict waits until the removal's receivers have taken their colour.
+  EXPECT_EQ(log.Count("LevelFailed"), 0u) << c.name;
+  Run(LevelFailObserver::kVerdictDelay + 0.1f);
   EXPECT_EQ(log.Count("LevelFailed"), c.failed ? 1u : 0u) << c.name;
   log.Clear();
   Removed(targets[1]);
-  Removed(targets[2]);  // the last one: complete, not failed
+  Run(LevelFailObserver::kVerdictDelay + 0.1f);
   EXPECT_EQ(log.Count("LevelFailed"), c.failed ? 1u : 0u) << c.name;
+  log.Clear();
+  Removed(targets[2]);  // the last one: complete, not failed
+  Run(LevelFailObserver::kVerdictDelay + 0.1f);
+  EXPECT_EQ(log.Count("LevelFailed"), 0u) << c.name;
+}
+
+TEST_F(LevelFlowTest, AVerdictStillPendingWhenTheLevelCompletesIsDropped) {
+  BackWall(Mat(kCoral));
+  GameObject* coral = Wall("CoralSurface", Vector3(2, 0, 40), Vector3(1), Mat(kCoral));
+  auto targets = Targets(2);
+  for (RemovalTarget* t : targets) {
+    ReceiverGroup g;
+    g.receivers.emplace_back(coral->GetComponent<Renderer>());
+    t->receiverGroups = {g};
+    t->set_enabled(false);  // removed by hand below
+  }
+  GameObject::Create("Fail")->AddComponent<LevelFailObserver>();
+  Frame();
+  Removed(targets[0]);
+  Removed(targets[1]);  // completes before the first verdict is due
+  Run(LevelFailObserver::kVerdictDelay + 0.1f);
+  EXPECT_EQ(log.Count("LevelFailed"), 0u);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, LevelFailTest,
