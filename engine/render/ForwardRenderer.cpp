@@ -469,6 +469,12 @@ std::vector<uint8_t> ForwardRenderer::ReadFrame() {
   return out ? gl::ReadPixelsRgba(*out) : std::vector<uint8_t>{};
 }
 
+std::vector<uint8_t> ForwardRenderer::ReadPixels(RenderTexture& texture) {
+  if (!initialised_) return {};
+  gl::RenderTexture* t = assets_->TargetFor(texture);
+  return t ? gl::ReadPixelsRgba(*t) : std::vector<uint8_t>{};
+}
+
 // ---- command buffers -----------------------------------------------------------
 
 RenderTexture* ForwardRenderer::ResolveTarget(const RenderTargetIdentifier& id, CameraPass& p) {

@@ -88,6 +88,9 @@ class ForwardRenderer {
   void Present(int drawableWidth, int drawableHeight);
   // The output image, RGBA8, top row first.
   std::vector<uint8_t> ReadFrame();
+  // All of a render texture, RGBA8, top row first (made empty when it did
+  // not exist yet).
+  std::vector<uint8_t> ReadPixels(RenderTexture& texture);
 
   // Called after every camera with the output image bound (viewport all of
   // it); the UI canvas draws here. Empty: nothing.
