@@ -61,6 +61,17 @@ void OpaqueState() {
   glFrontFace(GL_CW);
 }
 
+// GL's own defaults, left behind for other GL code sharing the context.
+void DefaultState() {
+  glDisable(GL_CULL_FACE);
+  glFrontFace(GL_CCW);
+  glDisable(GL_DEPTH_TEST);
+  glDepthFunc(GL_LESS);
+  glDepthMask(GL_TRUE);
+  glDisable(GL_BLEND);
+  glBindFramebuffer(GL_FRAMEBUFFER, 0);
+}
+
 }  // namespace
 
 struct ForwardRenderer::CameraPass {
@@ -194,6 +205,7 @@ void ForwardRenderer::RenderFrame() {
   }
   // The UI canvas draws here, over every camera and image pass.
   if (overlay_) overlay_(out->Width(), out->Height());
+  DefaultState();
   gl::LogGlErrors("ForwardRenderer::RenderFrame");
 }
 
@@ -240,6 +252,7 @@ void ForwardRenderer::RenderCamera(Camera& camera) {
       if (t.texture == held) t.inUse = false;
   current_ = savedPass;
   Camera::SetCurrentInternal(savedCamera);
+  DefaultState();
   if (p.output == output_.get()) outputTouched_ = true;
 }
 
