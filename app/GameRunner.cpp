@@ -1,15 +1,23 @@
 #include "app/GameRunner.h"
 
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
 
+#include "app/WindowInput.h"
 #include "engine/core/Log.h"
+#include "engine/core/Preferences.h"
 #include "engine/core/Runtime.h"
 #include "engine/core/Time.h"
 #include "engine/input/InputSystem.h"
+#include "engine/input/QueuedInputSource.h"
+#include "engine/input/Screen.h"
 #include "engine/platform/Application.h"
 #include "engine/platform/EngineServices.h"
+#include "engine/platform/Window.h"
+#include "engine/render/ForwardRenderer.h"
+#include "engine/render/gl/Png.h"
 #include "engine/scene/SceneLoader.h"
 #include "engine/scene/SceneManager.h"
 #include "game/core/GameEvents.h"
@@ -62,6 +70,125 @@ int RunHeadless(Runtime& rt, const AppOptions& o) {
   return 0;
 }
 
+// Longest game step of a real-time frame: a stall (a window drag, a debugger)
+// must not make the game jump.
+constexpr double kMaxFrameSeconds = 0.1;
+
+// Opens the window and the renderer; prints the reason and returns false when
+// either fails.
+bool OpenWindow(Window& window, ForwardRenderer& renderer, const AppOptions& o, bool hidden) {
+  WindowConfig config;
+  config.title = "Quindle";
+  config.width = o.windowWidth;
+  config.height = o.windowHeight;
+  config.hidden = hidden;
+  config.vsync = !hidden;
+  if (std::string error = window.Open(config); !error.empty()) {
+    std::fprintf(stderr, "quindle: %s\n", error.c_str());
+    return false;
+  }
+  Log::Info("Window: " + std::to_string(window.DrawableWidth()) + "x" + std::to_string(window.DrawableHeight()) +
+            " pixels, " + window.GlDescription());
+  if (std::string error = renderer.Initialize(); !error.empty()) {
+    std::fprintf(stderr, "quindle: %s\n", error.c_str());
+    return false;
+  }
+  return true;
+}
+
+void ApplyDrawableSize(Window& window, ForwardRenderer& renderer) {
+  Screen::SetResolution(window.DrawableWidth(), window.DrawableHeight());
+  Screen::SetDpi(window.Dpi());
+  renderer.SetOutputSize(window.DrawableWidth(), window.DrawableHeight());
+}
+
+// The frame at game time --at under the fixed step, written to --screenshot.
+int RunScreenshot(Runtime& rt, Window& window, ForwardRenderer& renderer, const AppOptions& o) {
+  // The picture has exactly the asked size, whatever the desktop made of the
+  // window.
+  Screen::SetResolution(o.windowWidth, o.windowHeight);
+  Screen::SetDpi(window.Dpi());
+  renderer.SetOutputSize(o.windowWidth, o.windowHeight);
+  renderer.AttachTo(rt);
+  const float dt = 1.0f / o.fps;
+  const float at = std::max(o.screenshotAt, 0.0f);
+  const long long frames = std::max(1LL, static_cast<long long>(std::llround(at * o.fps)));
+  // Only the kept frame is drawn; the others would cost time and change nothing.
+  renderer.renderEveryFrame = false;
+  for (long long f = 0; f < frames; ++f) {
+    if (f == frames - 1) renderer.renderEveryFrame = true;
+    rt.Step(dt);
+  }
+  const std::vector<uint8_t> pixels = renderer.ReadFrame();
+  std::string error;
+  if (!gl::WritePng(o.screenshotPath, renderer.outputWidth(), renderer.outputHeight(), pixels, &error)) {
+    std::fprintf(stderr, "quindle: cannot write the screenshot %s: %s\n", o.screenshotPath.c_str(), error.c_str());
+    return 1;
+  }
+  Log::Info("Screenshot: " + o.screenshotPath + " at game time " + TimeText());
+  return 0;
+}
+
+int RunWindowed(Runtime& rt, Window& window, ForwardRenderer& renderer) {
+  ApplyDrawableSize(window, renderer);
+  renderer.AttachTo(rt);
+  InputSystem* input = InputSystem::Current();
+  auto queue = std::make_shared<QueuedInputSource>();
+  input->AddSource(queue);
+  input->touchSupported = window.HasTouchScreen();
+  // The orbit camera turns only under a finger: without a touch screen the
+  // held left button plays finger 0.
+  input->options().mouseAsTouch = !input->touchSupported;
+  rt.clock().fixedStep = false;
+
+  WindowInput translate;
+  std::vector<WindowEvent> events;
+  Application* app = Application::Current();
+  bool control = false;
+  bool running = true;
+  auto last = std::chrono::steady_clock::now();
+  double wall = 1.0 / 60;  // the first frame has no measured predecessor
+  while (running) {
+    if (app) app->SetBackButtonPressedInternal(false);
+    events.clear();
+    window.PollEvents(events);
+    for (const WindowEvent& e : events) {
+      switch (e.type) {
+        case WindowEventType::Quit: running = false; break;
+        case WindowEventType::Resize: ApplyDrawableSize(window, renderer); break;
+        case WindowEventType::KeyDown:
+        case WindowEventType::KeyUp:
+          if (e.key == Key::LeftControl || e.key == Key::RightControl) control = e.type == WindowEventType::KeyDown;
+          if (e.type == WindowEventType::KeyDown && !e.repeat) {
+            if (e.key == Key::F11) {
+              window.ToggleFullscreen();
+              ApplyDrawableSize(window, renderer);
+            } else if (e.key == Key::Q && control) {
+              running = false;
+            } else if (e.key == Key::Escape && app) {
+              app->SetBackButtonPressedInternal(true);
+              if (app->GetBackButtonQuits()) running = false;
+            }
+          }
+          break;
+        default: break;
+      }
+      if (std::optional<InputEvent> ie = translate.Translate(e, window.DrawableHeight())) queue->Push(*ie);
+    }
+    if (!running) break;
+    const float dt = static_cast<float>(std::min(wall, kMaxFrameSeconds));
+    rt.Step(dt, wall);
+    if (app && app->IsQuitRequested()) break;
+    renderer.Present(window.DrawableWidth(), window.DrawableHeight());
+    window.SwapBuffers();
+    const auto now = std::chrono::steady_clock::now();
+    wall = std::chrono::duration<double>(now - last).count();
+    last = now;
+  }
+  Preferences::Current().Save();
+  return 0;
+}
+
 }  // namespace
 
 int RunGame(const AppOptions& o) {
@@ -69,7 +196,11 @@ int RunGame(const AppOptions& o) {
   Log::ParseLevel(o.logLevel, level);
   Log::SetMinimumLevel(level);
 
+  // Declared before the runtime, so that the scene's GPU copies go while the
+  // context is still there; the renderer goes first of all.
+  Window window;
   Runtime rt;
+  ForwardRenderer renderer;
   ServiceOptions services;
   services.prefsPath = o.prefsPath;
   services.usePlayerPrefs = o.prefsPath.empty();
@@ -94,12 +225,16 @@ int RunGame(const AppOptions& o) {
   if (!LoadStartScene(rt, o)) return 1;
 
   int status = 0;
-  if (o.headless) {
+  if (!o.screenshotPath.empty()) {
+    // A screenshot needs GL, hence a display: with --headless the window stays
+    // hidden (run under xvfb-run on a machine without one).
+    status = OpenWindow(window, renderer, o, o.headless) ? RunScreenshot(rt, window, renderer, o) : 1;
+  } else if (o.headless) {
     status = RunHeadless(rt, o);
   } else {
-    std::fprintf(stderr, "quindle: the windowed game is not available in this build; run with --headless\n");
-    status = 1;
+    status = OpenWindow(window, renderer, o, false) ? RunWindowed(rt, window, renderer) : 1;
   }
+  renderer.Shutdown();
   GameEvents::SetTrace(nullptr);
   return status;
 }

@@ -246,6 +246,8 @@ void Window::SetTitle(const std::string& title) {
   if (window_ != nullptr) SDL_SetWindowTitle(Sdl(window_), title.c_str());
 }
 
+bool Window::HasTouchScreen() const { return window_ != nullptr && SDL_GetNumTouchDevices() > 0; }
+
 std::string Window::GlDescription() const {
   if (context_ == nullptr) return {};
   const auto* version = reinterpret_cast<const char*>(glGetString(GL_VERSION));

@@ -69,6 +69,10 @@ class Window {
   void SetTitle(const std::string& title);
   bool VsyncEnabled() const { return vsync_; }
 
+  // Whether the machine reports a touch screen (SDL touch devices); false
+  // when the window is not open.
+  bool HasTouchScreen() const;
+
   // "GL version | renderer" of the context, for the start-up log.
   std::string GlDescription() const;
 

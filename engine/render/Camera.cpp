@@ -9,6 +9,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/Runtime.h"
 #include "engine/input/Screen.h"
+#include "engine/render/CommandBuffer.h"
 #include "engine/scene/ComponentRegistry.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/SceneManager.h"
@@ -236,6 +237,25 @@ void Camera::Render() {
     return;
   }
   g_renderHandler(*this);
+}
+
+void Camera::AddCommandBuffer(CameraEvent event, std::shared_ptr<CommandBuffer> buffer) {
+  if (!buffer) {
+    Log::Warning("Camera.AddCommandBuffer: no buffer given; nothing attached.");
+    return;
+  }
+  commandBuffers_.emplace_back(event, std::move(buffer));
+}
+
+void Camera::RemoveCommandBuffer(CameraEvent event, const CommandBuffer* buffer) {
+  std::erase_if(commandBuffers_, [&](const auto& e) { return e.first == event && e.second.get() == buffer; });
+}
+
+std::vector<std::shared_ptr<CommandBuffer>> Camera::GetCommandBuffers(CameraEvent event) const {
+  std::vector<std::shared_ptr<CommandBuffer>> out;
+  for (const auto& [e, b] : commandBuffers_)
+    if (e == event) out.push_back(b);
+  return out;
 }
 
 }  // namespace engine

@@ -21,6 +21,7 @@
 //   screen               pixels, origin bottom left, Screen::width() by
 //                        Screen::height(); z as for the viewport.
 #include <functional>
+#include <memory>
 #include <vector>
 
 #include "engine/core/Color.h"
@@ -31,6 +32,8 @@
 namespace engine {
 
 class RenderTexture;
+class CommandBuffer;
+enum class CameraEvent;
 
 // What the camera clears its target with before drawing.
 enum class CameraClearFlags : int32_t { Skybox = 1, SolidColor = 2, Depth = 3, Nothing = 4 };
@@ -121,6 +124,18 @@ class Camera final : public Component {
   // no renderer is installed.
   void Render();
 
+  // ---- command buffers (CommandBuffer.h) -----------------------------------
+  // Attaches `buffer` at `event`; the renderer plays it each time this camera
+  // draws. The camera keeps it alive. Attaching the same buffer twice plays
+  // it twice, as asked.
+  void AddCommandBuffer(CameraEvent event, std::shared_ptr<CommandBuffer> buffer);
+  // Detaches every attachment of `buffer` at `event`.
+  void RemoveCommandBuffer(CameraEvent event, const CommandBuffer* buffer);
+  void RemoveAllCommandBuffers() { commandBuffers_.clear(); }
+  // The buffers attached at `event`, in attachment order.
+  std::vector<std::shared_ptr<CommandBuffer>> GetCommandBuffers(CameraEvent event) const;
+  int commandBufferCount() const { return static_cast<int>(commandBuffers_.size()); }
+
   // ---- engine-internal ------------------------------------------------------
   static void SetCurrentInternal(Camera* cam);
   using RenderHandler = std::function<void(Camera&)>;
@@ -139,6 +154,7 @@ class Camera final : public Component {
   bool hasProjection_ = false;
   Matrix4x4 view_{1.0f};
   Matrix4x4 projection_{1.0f};
+  std::vector<std::pair<CameraEvent, std::shared_ptr<CommandBuffer>>> commandBuffers_;
 };
 
 }  // namespace engine

@@ -1,0 +1,166 @@
+#pragma once
+// ForwardRenderer: draws the scene's cameras with OpenGL. See Renderer.h for
+// the render module and docs/rendering.md for the order of the passes.
+//
+// Each enabled camera on an active object, lowest depth first, draws into a
+// multisampled image of the output size:
+//   1. clear (the camera's clearFlags; Skybox draws RenderSettings::skybox())
+//   2. OnPreRender of the camera object's components
+//   3. opaque MeshRenderers (layers in the camera's cullingMask)
+//   4. command buffers attached at CameraEvent::AfterForwardOpaque
+//   5. particle systems (camera-facing squares, alpha blended)
+//   6. the image is resolved, then every enabled component of the camera's
+//      object gets OnRenderImage(source, destination) in component order;
+//      those that answer true chain through two render textures
+//   7. the result lands in the camera's targetTexture, or in the output
+//      image ("the screen"); OnPostRender follows
+// After the last camera the overlay hook draws over the output image (the UI
+// canvas goes there); Present copies the output to the window, ReadFrame
+// reads it back for screenshots.
+//
+// While it lives and is initialised, the renderer is the backend of
+// Graphics::Blit, of RenderTexture::Create and of Camera::Render. Needs the
+// GL context current (engine/platform/Window.h) for every call; headless
+// runs never make one. Main thread only.
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/core/Math.h"
+#include "engine/core/Runtime.h"
+
+namespace engine {
+
+class Camera;
+class CommandBuffer;
+class Material;
+class MeshRenderer;
+class ParticleSystemRenderer;
+class RenderTexture;
+struct RenderTargetIdentifier;
+
+namespace gl {
+class FullScreenPass;
+class GpuAssetCache;
+class GpuMesh;
+class ShaderLibrary;
+class ShaderProgram;
+class UniformSet;
+}  // namespace gl
+
+class ForwardRenderer {
+ public:
+  // `shaderDirectory`: the folder of *.glsl files; empty: the game's own
+  // (assets/shaders of the source tree).
+  explicit ForwardRenderer(std::string shaderDirectory = {});
+  ~ForwardRenderer();
+  ForwardRenderer(const ForwardRenderer&) = delete;
+  ForwardRenderer& operator=(const ForwardRenderer&) = delete;
+
+  // Scans the shaders, makes the GL objects and installs the backends.
+  // Returns the empty text on success, else what failed (one line); a
+  // failed Initialize leaves nothing installed. Shutdown undoes it (the
+  // destructor calls it).
+  std::string Initialize();
+  void Shutdown();
+  bool IsValid() const { return initialised_; }
+
+  // Size of the output image in pixels (the window's drawable size); sizes
+  // below 1 become 1. Also what Screen should say; the caller sets Screen.
+  void SetOutputSize(int widthPx, int heightPx);
+  int outputWidth() const { return outputWidth_; }
+  int outputHeight() const { return outputHeight_; }
+
+  // Samples per pixel of the cameras' images (1 = no multisampling); takes
+  // effect from the next frame. Default 4.
+  void SetMsaaSamples(int samples);
+  int msaaSamples() const { return msaaSamples_; }
+
+  // Draws every camera (see the banner), then the overlay.
+  void RenderFrame();
+  // Draws one camera now, into its targetTexture or the output image
+  // (Camera::Render lands here).
+  void RenderCamera(Camera& camera);
+  // Copies the output image to the window's framebuffer of the given
+  // drawable size (scaled when it differs).
+  void Present(int drawableWidth, int drawableHeight);
+  // The output image, RGBA8, top row first.
+  std::vector<uint8_t> ReadFrame();
+  // All of a render texture, RGBA8, top row first (made empty when it did
+  // not exist yet).
+  std::vector<uint8_t> ReadPixels(RenderTexture& texture);
+
+  // Called after every camera with the output image bound (viewport all of
+  // it); the UI canvas draws here. Empty: nothing.
+  using OverlayHook = std::function<void(int widthPx, int heightPx)>;
+  void SetOverlayHook(OverlayHook hook) { overlay_ = std::move(hook); }
+
+  // Runs RenderFrame in `rt`'s render phase (after LateUpdate) until
+  // Detach or the renderer's end.
+  void AttachTo(Runtime& rt);
+  void Detach();
+  // When false, an attached renderer skips its frames (a screenshot run
+  // draws only the frame it keeps). True at start.
+  bool renderEveryFrame = true;
+
+  struct FrameStats {
+    int cameras = 0;
+    int drawCalls = 0;        // meshes, particle batches and command-buffer draws
+    int imagePasses = 0;      // OnRenderImage calls that took part
+    int commandBuffers = 0;
+  };
+  const FrameStats& lastFrameStats() const { return stats_; }
+
+  gl::ShaderLibrary& shaders() { return *shaders_; }
+
+ private:
+  struct CameraPass;  // per-camera state while it draws
+
+  void Blit(RenderTexture* source, RenderTexture* destination, Material* material, int pass);
+  void BlitTexture(unsigned sourceTexture, unsigned destinationFramebuffer, int width, int height,
+                   Material* material, int pass);
+  void ClearCamera(Camera& camera, CameraPass& p);
+  void DrawSky(CameraPass& p);
+  void DrawOpaque(Camera& camera, CameraPass& p);
+  void DrawParticles(Camera& camera, CameraPass& p);
+  void RunImagePasses(Camera& camera, CameraPass& p);
+  void PlayCommandBuffer(const CommandBuffer& buffer, CameraPass& p);
+  bool DrawMesh(MeshRenderer& renderer, Material& material, int pass, const CameraPass& p, int targetWidth,
+                int targetHeight);
+  // Program and uniforms of `material` (its values over its shader's
+  // defaults); nullptr when the shader is unknown or does not build.
+  const gl::ShaderProgram* Prepare(const Material& material, gl::UniformSet& uniforms, bool& hasMainTexture);
+  void ApplyFrameUniforms(const gl::ShaderProgram& program, const CameraPass& p, int targetWidth,
+                          int targetHeight, int pass) const;
+  void BindTarget(const RenderTargetIdentifier& id, CameraPass& p);
+  RenderTexture* ResolveTarget(const RenderTargetIdentifier& id, CameraPass& p);
+  std::shared_ptr<RenderTexture> TemporaryTarget(int width, int height, int depthBits, int samples);
+
+  std::string shaderDirectory_;
+  std::unique_ptr<gl::ShaderLibrary> shaders_;
+  std::unique_ptr<gl::GpuAssetCache> assets_;
+  std::unique_ptr<gl::FullScreenPass> fullScreen_;
+  std::unique_ptr<gl::GpuMesh> particleMesh_;
+  std::shared_ptr<RenderTexture> output_;  // "the screen"
+  std::shared_ptr<RenderTexture> scene_;   // a camera's multisampled image
+  std::shared_ptr<RenderTexture> ping_, pong_;  // image pass chain
+  struct Temporary {
+    std::shared_ptr<RenderTexture> texture;
+    bool inUse = false;
+  };
+  std::vector<Temporary> temporaries_;
+  std::unique_ptr<gl::UniformSet> globals_;  // SetGlobal* of command buffers
+  CameraPass* current_ = nullptr;           // the camera drawing now
+  OverlayHook overlay_;
+  Runtime* attached_ = nullptr;
+  Runtime::HookId hook_ = 0;
+  int outputWidth_ = 540, outputHeight_ = 960;
+  int msaaSamples_ = 4;
+  bool initialised_ = false;
+  bool outputTouched_ = false;  // a camera has drawn into the output this frame
+  FrameStats stats_;
+};
+
+}  // namespace engine

@@ -1,0 +1,305 @@
+// The forward renderer on a small room built here, read back pixel by pixel;
+// and the game's screenshot option end to end.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <set>
+
+#include "GlTestContext.h"
+#include "e2e/E2eSupport.h"
+#include "engine/core/Runtime.h"
+#include "engine/input/Screen.h"
+#include "engine/render/Camera.h"
+#include "engine/render/CommandBuffer.h"
+#include "engine/render/ForwardRenderer.h"
+#include "engine/render/Material.h"
+#include "engine/render/Mesh.h"
+#include "engine/render/MeshFilter.h"
+#include "engine/render/MeshRenderer.h"
+#include "engine/render/ParticleSystem.h"
+#include "engine/render/ParticleSystemRenderer.h"
+#include "engine/render/RenderSettings.h"
+#include "engine/render/RenderTexture.h"
+#include "engine/render/Shader.h"
+#include "engine/render/gl/Png.h"
+#include "engine/scene/AssetDatabase.h"
+#include "engine/scene/GameObject.h"
+#include "engine/scene/Transform.h"
+#include "game/level/ScreenColorTransition.h"
+
+using namespace engine;
+using testgl::Near;
+using testgl::ToBytes;
+
+namespace {
+
+constexpr int kWidth = 90, kHeight = 160;  // portrait, as the game
+const Color kSkyBottom(0.1f, 0.2f, 0.8f, 1);
+const Color kSkyTop(0.9f, 0.8f, 0.1f, 1);
+const Color kWall(0.93f, 0.45f, 0.38f, 1);
+const Color kWallShadow(0.74f, 0.33f, 0.29f, 1);
+const Color kGreen(0, 1, 0, 1);
+const Color kMagenta(1, 0, 1, 1);
+
+glm::vec4 V(const Color& c) { return {c.r, c.g, c.b, c.a}; }
+glm::u8vec4 Opaque(const Color& c) { return ToBytes(glm::vec4(c.r, c.g, c.b, 1)); }
+
+// A camera at (0, 0, -10) looking along +Z at a wall; a green cube behind the
+// camera; a small black cube around the camera (seen only from inside); two
+// quads above the wall, one facing the camera and one turned away.
+class RenderScene : public testgl::GlTest {
+ protected:
+  void SetUp() override {
+    testgl::GlTest::SetUp();
+    if (IsSkipped() || HasFatalFailure()) return;
+    Screen::SetResolution(kWidth, kHeight);
+    renderer_.SetOutputSize(kWidth, kHeight);
+    ASSERT_EQ(renderer_.Initialize(), "");
+
+    auto sky = std::make_shared<Material>(Shader::Find("Quindle/Sky"));
+    sky->SetColor("_Color1", kSkyBottom);
+    sky->SetColor("_Color2", kSkyTop);
+    RenderSettings::SetSkybox(sky);
+
+    GameObject* camObject = GameObject::Create("Main Camera");
+    camObject->transform()->SetPosition({0, 0, -10});
+    camera_ = camObject->AddComponent<Camera>();
+
+    wall_ = Cube("Wall", {0, 0, 0}, {3, 3, 1}, Flat(kWall, kWallShadow));
+    Cube("Behind", {0, 0, -20}, {5, 5, 5}, Flat(kGreen, kGreen));
+    Cube("AroundCamera", {0, 0, -10}, {2, 2, 2}, Flat(Color::Black(), Color::Black()));
+    Quad("Facing", {-2, 3, 0}, {0, 0, 0}, Unlit(kMagenta));
+    Quad("TurnedAway", {2, 3, 0}, {0, 180, 0}, Unlit(kMagenta));
+  }
+
+  static std::shared_ptr<Material> Flat(const Color& lit, const Color& shadow) {
+    auto m = std::make_shared<Material>(Shader::Find("Quindle/Flat"));
+    m->SetColor("_Color", lit);
+    m->SetColor("_ColorShadow", shadow);
+    return m;
+  }
+  static std::shared_ptr<Material> Unlit(const Color& c) {
+    auto m = std::make_shared<Material>(Shader::Find("Quindle/Unlit"));
+    m->SetColor("_Color", c);
+    return m;
+  }
+  MeshRenderer* Object(const char* name, const char* mesh, Vector3 at, Vector3 euler, Vector3 scale,
+                       std::shared_ptr<Material> material) {
+    GameObject* go = GameObject::Create(name);
+    go->transform()->SetPosition(at);
+    go->transform()->SetEulerAngles(euler);
+    go->transform()->SetLocalScale(scale);
+    go->AddComponent<MeshFilter>()->SetSharedMesh(AssetDatabase::Current().Load<Mesh>(mesh));
+    auto* r = go->AddComponent<MeshRenderer>();
+    r->SetSharedMaterial(std::move(material));
+    return r;
+  }
+  MeshRenderer* Cube(const char* name, Vector3 at, Vector3 scale, std::shared_ptr<Material> m) {
+    return Object(name, "builtin:Cube", at, {0, 0, 0}, scale, std::move(m));
+  }
+  MeshRenderer* Quad(const char* name, Vector3 at, Vector3 euler, std::shared_ptr<Material> m) {
+    return Object(name, "builtin:Quad", at, euler, {1.2f, 1.2f, 1.2f}, std::move(m));
+  }
+
+  std::vector<uint8_t> Render() {
+    renderer_.RenderFrame();
+    return renderer_.ReadFrame();
+  }
+  // The pixel a world point lands on (rows top first in the image).
+  glm::u8vec4 At(const std::vector<uint8_t>& image, const Vector3& world) const {
+    const Vector3 s = camera_->WorldToScreenPoint(world);
+    return PixelXY(image, static_cast<int>(s.x), kHeight - 1 - static_cast<int>(s.y));
+  }
+  static glm::u8vec4 PixelXY(const std::vector<uint8_t>& image, int x, int row) {
+    return testgl::Pixel(image, kWidth, x, row);
+  }
+  // What the sky shader gives for the pixel at column x, image row `row`.
+  glm::u8vec4 SkyAt(int x, int row) const {
+    const Ray ray = camera_->ScreenPointToRay(Vector3(x + 0.5f, kHeight - row - 0.5f, 0));
+    const float t = std::clamp(ray.direction.y * 0.5f + 0.5f, 0.0f, 1.0f);
+    return ToBytes(glm::mix(V(kSkyBottom), V(kSkyTop), t));
+  }
+
+  Runtime rt_;
+  ForwardRenderer renderer_;
+  Camera* camera_ = nullptr;
+  MeshRenderer* wall_ = nullptr;
+};
+
+}  // namespace
+
+TEST_F(RenderScene, DrawsSkyGradientWallColourAndOnlyFrontFacesInFront) {
+  const auto image = Render();
+  ASSERT_EQ(image.size(), size_t(kWidth * kHeight * 4));
+  std::set<uint32_t> colours;
+  for (size_t i = 0; i < image.size(); i += 4) colours.insert(image[i] | image[i + 1] << 8 | image[i + 2] << 16);
+  EXPECT_GT(colours.size(), 20u) << "the picture is not blank";
+
+  // The sky runs from _Color1 at the bottom to _Color2 at the top (column 2
+  // has nothing in front of the sky).
+  for (int row : {0, 40, 80, 120, kHeight - 1}) {
+    SCOPED_TRACE("row " + std::to_string(row));
+    EXPECT_TRUE(Near(PixelXY(image, 2, row), SkyAt(2, row), 2));
+  }
+  EXPECT_LT(PixelXY(image, 2, 0).z, PixelXY(image, 2, kHeight - 1).z) << "blue (_Color1) grows downwards";
+
+  // The wall's face towards the camera is lit and shows its material colour
+  // exactly; the black cube around the camera is seen from inside, where its
+  // faces turn their backs, and the green cube behind the camera is not drawn.
+  EXPECT_TRUE(Near(At(image, {0, 0, -0.5f}), Opaque(kWall), 0));
+  EXPECT_TRUE(Near(At(image, {0.8f, -1.0f, -0.5f}), Opaque(kWall), 0));
+  int green = 0;
+  for (size_t i = 0; i < image.size(); i += 4) green += image[i] == 0 && image[i + 1] == 255 && image[i + 2] == 0;
+  EXPECT_EQ(green, 0);
+
+  // The quad facing the camera shows; the one turned away is culled.
+  EXPECT_TRUE(Near(At(image, {-2, 3, 0}), Opaque(kMagenta), 0));
+  const Vector3 away = camera_->WorldToScreenPoint({2, 3, 0});
+  const int x = static_cast<int>(away.x), row = kHeight - 1 - static_cast<int>(away.y);
+  EXPECT_TRUE(Near(PixelXY(image, x, row), SkyAt(x, row), 2));
+}
+
+TEST_F(RenderScene, FacesTurnedFromTheLightShowTheShadowColour) {
+  // Seen from below, the wall's bottom face is in shadow.
+  camera_->transform()->SetPosition({0, -8, 0});
+  camera_->transform()->SetEulerAngles({-90, 0, 0});
+  const auto image = Render();
+  EXPECT_TRUE(Near(At(image, {0, -0.5f * 3, 0}), Opaque(kWallShadow), 0));
+}
+
+TEST_F(RenderScene, ScreenTransitionAtHalfCoverageBlendsTheImageTowardsItsColour) {
+  auto* fade = camera_->gameObject()->AddComponent<ScreenColorTransition>();
+  fade->shader = Shader::Find("Quindle/ScreenTransition");
+  ASSERT_NE(fade->shader, nullptr);
+  fade->material = std::make_shared<Material>(fade->shader);
+  fade->color = Color::White();
+  fade->alpha = 0.5f;
+  fade->set_enabled(true);
+  const auto image = Render();
+  EXPECT_EQ(renderer_.lastFrameStats().imagePasses, 1);
+  auto half = [](glm::u8vec4 seen) { return ToBytes(glm::mix(glm::vec4(seen) / 255.0f, glm::vec4(1), 0.5f)); };
+  EXPECT_TRUE(Near(At(image, {0, 0, -0.5f}), half(Opaque(kWall)), 1));
+  EXPECT_TRUE(Near(PixelXY(image, 2, 20), half(SkyAt(2, 20)), 2));
+
+  // Disabled, the pass is skipped and the image is unchanged.
+  fade->set_enabled(false);
+  const auto plain = Render();
+  EXPECT_EQ(renderer_.lastFrameStats().imagePasses, 0);
+  EXPECT_TRUE(Near(At(plain, {0, 0, -0.5f}), Opaque(kWall), 0));
+}
+
+TEST_F(RenderScene, CommandBufferAfterOpaqueDrawsARendererIntoItsOwnTargets) {
+  const Color yellow(1, 0.9f, 0, 1);
+  auto map = std::make_shared<RenderTexture>(kWidth, kHeight, 0);
+  auto buffer = std::make_shared<CommandBuffer>("test");
+  buffer->GetTemporaryRT("_ColorRender", kWidth, kHeight);
+  buffer->SetRenderTarget("_ColorRender");
+  buffer->ClearRenderTarget(false, true, Color::Clear());
+  buffer->DrawRenderer(wall_, Unlit(yellow));
+  buffer->Blit("_ColorRender", map);
+  buffer->ReleaseTemporaryRT("_ColorRender");
+  camera_->AddCommandBuffer(CameraEvent::AfterForwardOpaque, buffer);
+
+  const auto image = Render();
+  EXPECT_EQ(renderer_.lastFrameStats().commandBuffers, 1);
+  // The camera's picture is untouched...
+  EXPECT_TRUE(Near(At(image, {0, 0, -0.5f}), Opaque(kWall), 0));
+  // ...and the map holds the wall in flat yellow on transparent black.
+  const auto pixels = renderer_.ReadPixels(*map);
+  EXPECT_TRUE(Near(At(pixels, {0, 0, -0.5f}), Opaque(yellow), 0));
+  EXPECT_TRUE(Near(PixelXY(pixels, 2, 2), glm::u8vec4(0, 0, 0, 0), 0));
+
+  camera_->RemoveCommandBuffer(CameraEvent::AfterForwardOpaque, buffer.get());
+  Render();
+  EXPECT_EQ(renderer_.lastFrameStats().commandBuffers, 0);
+}
+
+TEST_F(RenderScene, ParticlesDrawAsCameraFacingSquaresInTheirColour) {
+  GameObject* go = GameObject::Create("Sparks");
+  go->transform()->SetPosition({0, 0, -3});
+  auto* ps = go->AddComponent<ParticleSystem>();
+  ps->Stop(true, ParticleSystemStopBehavior::StopEmittingAndClear);
+  go->AddComponent<ParticleSystemRenderer>()->SetSharedMaterial(
+      std::make_shared<Material>(Shader::Find("Quindle/Particle")));
+  Particle p;
+  p.startSize = 1;
+  p.startColor = Color32(200, 30, 40, 255);
+  p.remainingLifetime = p.startLifetime = 10;
+  ps->SetParticles({p});
+  const auto image = Render();
+  EXPECT_TRUE(Near(At(image, {0, 0, -3}), glm::u8vec4(200, 30, 40, 255), 1));
+  // The corner of the square is soft: the wall shows through.
+  EXPECT_TRUE(Near(At(image, {0.49f, 0.49f, -3}), Opaque(kWall), 0));
+}
+
+TEST_F(RenderScene, MeshChangesAndVertexStreamsReachTheScreen) {
+  const auto before = Render();
+  const Vector3 edge(1.2f, 0, -0.5f);
+  EXPECT_TRUE(Near(At(before, edge), Opaque(kWall), 0));
+
+  // Shrink this wall's own mesh: the GPU copy follows its version.
+  std::shared_ptr<Mesh> mesh = wall_->gameObject()->GetComponent<MeshFilter>()->mesh();
+  std::vector<Vector3> v = mesh->vertices();
+  for (Vector3& p : v) p *= 0.5f;
+  mesh->SetVertices(v);
+  const auto after = Render();
+  EXPECT_FALSE(Near(At(after, edge), Opaque(kWall), 0));
+  EXPECT_TRUE(Near(At(after, {0, 0, -0.25f}), Opaque(kWall), 0));
+
+  // An additional vertex stream's colours replace the mesh's.
+  auto stream = std::make_shared<Mesh>("stream");
+  stream->SetVertices(v);
+  stream->SetColors32(std::vector<Color32>(v.size(), Color32(128, 255, 255, 255)));
+  wall_->additionalVertexStreams = stream;
+  const auto tinted = Render();
+  EXPECT_TRUE(Near(At(tinted, {0, 0, -0.25f}), ToBytes(V(kWall) * glm::vec4(128 / 255.0f, 1, 1, 1)), 1));
+}
+
+TEST_F(RenderScene, MultisamplingBlendsEdgePixels) {
+  wall_->transform()->SetEulerAngles({0, 0, 30});
+  auto blended = [&] {
+    const auto image = Render();
+    const glm::u8vec4 sky = PixelXY(image, 2, 80), wall = Opaque(kWall);
+    int between = 0;
+    for (int row = 50; row < 110; ++row)
+      for (int x = 0; x < kWidth; ++x) {
+        const glm::u8vec4 c = PixelXY(image, x, row);
+        if (!Near(c, wall, 3) && !Near(c, sky, 3) && !Near(c, PixelXY(image, 2, row), 3)) ++between;
+      }
+    return between;
+  };
+  EXPECT_GT(blended(), 10);
+  renderer_.SetMsaaSamples(1);
+  EXPECT_EQ(blended(), 0);
+}
+
+TEST_F(RenderScene, ScreenshotOptionWritesTheFrameOfTheTestRoom) {
+  const std::string path = (std::filesystem::temp_directory_path() / "quindle_screenshot_test.png").string();
+  std::filesystem::remove(path);
+  const ProcessResult r = RunProcess(QuindleExe(), {"--headless", "--scene", "TestRoom", "--window", "90x160",
+                                                    "--screenshot", path, "--at", "0.5", "--prefs",
+                                                    (std::filesystem::temp_directory_path() / "quindle_shot.prefs").string()});
+  ASSERT_EQ(r.status, 0) << r.output;
+  int w = 0, h = 0;
+  std::vector<uint8_t> rgba;
+  std::string error;
+  ASSERT_TRUE(gl::ReadPng(path, w, h, rgba, &error)) << error;
+  EXPECT_EQ(w, 90);
+  EXPECT_EQ(h, 160);
+  std::set<uint32_t> colours;
+  for (size_t i = 0; i < rgba.size(); i += 4) colours.insert(rgba[i] | rgba[i + 1] << 8 | rgba[i + 2] << 16);
+  EXPECT_GT(colours.size(), 3u) << "the picture is not blank";
+  // The same game time gives the same picture.
+  const std::string again = path + ".2.png";
+  ASSERT_EQ(RunProcess(QuindleExe(), {"--headless", "--scene", "TestRoom", "--window", "90x160", "--screenshot", again,
+                                      "--at", "0.5", "--prefs",
+                                      (std::filesystem::temp_directory_path() / "quindle_shot.prefs").string()})
+                .status,
+            0);
+  std::vector<uint8_t> rgba2;
+  ASSERT_TRUE(gl::ReadPng(again, w, h, rgba2, &error)) << error;
+  EXPECT_EQ(rgba, rgba2);
+  std::filesystem::remove(path);
+  std::filesystem::remove(again);
+}
