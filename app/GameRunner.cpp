@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
+#include <memory>
 
 #include "engine/core/Log.h"
 #include "engine/core/Runtime.h"
@@ -13,6 +14,7 @@
 #include "engine/scene/SceneLoader.h"
 #include "engine/scene/SceneManager.h"
 #include "game/core/GameEvents.h"
+#include "game/devtools/AutoplayDriver.h"
 
 using namespace engine;
 
@@ -52,14 +54,21 @@ bool LoadStartScene(Runtime& rt, const AppOptions& o) {
   return true;
 }
 
-int RunHeadless(Runtime& rt, const AppOptions& o) {
+int RunHeadless(Runtime& rt, const AppOptions& o, AutoplayDriver* autoplay) {
   const float dt = 1.0f / o.fps;
   const long long frames = o.seconds >= 0 ? static_cast<long long>(std::llround(o.seconds * o.fps)) : -1;
   for (long long f = 0; frames < 0 || f < frames; ++f) {
     rt.Step(dt);
     if (Application* app = Application::Current(); app && app->IsQuitRequested()) break;
+    if (autoplay && autoplay->finished()) break;
   }
-  return 0;
+  if (!autoplay) return 0;
+  if (!autoplay->finished()) {
+    std::fprintf(stderr, "quindle: autoplay: stopped by --seconds before the level completed\n");
+    return AutoplayDriver::kMoveFailed;
+  }
+  std::fprintf(autoplay->status() == 0 ? stdout : stderr, "%s\n", autoplay->message().c_str());
+  return autoplay->status();
 }
 
 }  // namespace
@@ -93,13 +102,21 @@ int RunGame(const AppOptions& o) {
 
   if (!LoadStartScene(rt, o)) return 1;
 
+  std::unique_ptr<AutoplayDriver> autoplay;
+  if (o.autoplay) {
+    AutoplayDriver::Options ao;
+    ao.solutionPath = o.solutionPath;
+    autoplay = std::make_unique<AutoplayDriver>(rt, ao);
+  }
+
   int status = 0;
   if (o.headless) {
-    status = RunHeadless(rt, o);
+    status = RunHeadless(rt, o, autoplay.get());
   } else {
     std::fprintf(stderr, "quindle: the windowed game is not available in this build; run with --headless\n");
     status = 1;
   }
+  autoplay.reset();
   GameEvents::SetTrace(nullptr);
   return status;
 }

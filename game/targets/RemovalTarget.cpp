@@ -46,10 +46,14 @@ void RemovalTarget::VisitFields(FieldVisitor& v) {
 
 Renderer* RemovalTarget::GetRenderer(Transform* t) {
   if (!t) return nullptr;
+  // The cache is keyed by address: after a scene load a new transform may sit
+  // where a destroyed one was, so an entry counts only while its renderer is
+  // alive and still on this transform.
   auto it = _rendererCache.find(t);
-  if (it != _rendererCache.end()) return it->second.Get();
+  if (it != _rendererCache.end())
+    if (Renderer* r = it->second.Get(); r && r->transform() == t) return r;
   Renderer* r = t->gameObject()->GetComponent<Renderer>();
-  _rendererCache.emplace(t, Handle<Renderer>(r));
+  _rendererCache[t] = Handle<Renderer>(r);
   return r;
 }
 
