@@ -15,6 +15,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/scene/Asset.h"
+
 namespace engine {
 
 // One sound, kept in memory as its encoded file bytes (decoding happens in the
@@ -25,7 +27,8 @@ namespace engine {
 // A file that is missing, unreadable or not a sound gives a warning naming the
 // file and still yields a clip: an empty one (IsValid() false, Length() 0)
 // that plays as silence. Load never returns null, so callers need no checks.
-class AudioClip {
+// Also an Asset, so scene files can name clips by path ("sounds/Pop.wav").
+class AudioClip : public Asset {
  public:
   // Reads a WAV (RIFF/WAVE, any format SDL decodes) or Ogg (Vorbis or Opus)
   // file. The clip's name is the file name without folder and extension.
@@ -57,8 +60,6 @@ class AudioClip {
   AudioClip();
   static std::shared_ptr<AudioClip> Decode(std::string name, std::string path, std::vector<std::uint8_t> bytes);
 
-  std::string name_;
-  std::string path_;
   std::vector<std::uint8_t> bytes_;
   double length_ = 0.0;
   int sampleRate_ = 0;

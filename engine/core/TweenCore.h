@@ -52,6 +52,9 @@ class TweenCore {
   // ---- state ---------------------------------------------------------------
   bool started = false;     // start values captured and OnStart run
   bool paused = false;
+  // The frame it was made in: the frame's time step passed before it existed,
+  // so it starts advancing with the next frame.
+  int bornFrame = -1;
   bool completed = false;
   bool killed = false;
   bool completing = false;  // inside Complete(): guards against re-entry

@@ -1,5 +1,7 @@
 #include "engine/core/TweenService.h"
 
+#include "engine/core/Time.h"
+
 #include <algorithm>
 
 #include "engine/core/Log.h"
@@ -87,9 +89,11 @@ void TweenService::Update(float dt, float unscaledDt) {
   Busy busy(*this);
   // Only the tweens that exist now; those made by callbacks wait a frame.
   size_t n = roots_.size();
+  const int frame = Time::frameCount();
   for (size_t i = 0; i < n; ++i) {
     TweenCore* c = slots_[roots_[i]].core.get();
     if (!c || c->killed || c->parent) continue;
+    if (c->bornFrame == frame) continue;
     if (c->LinkDead()) {
       KillCoreInternal(c, false, true);
       continue;

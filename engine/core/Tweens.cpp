@@ -1,6 +1,7 @@
 #include "engine/core/Tweens.h"
 
 #include "engine/core/Log.h"
+#include "engine/core/Time.h"
 #include "engine/core/SequenceCore.h"
 #include "engine/scene/Transform.h"
 
@@ -8,6 +9,7 @@ namespace engine {
 
 Tween Tweens::AddCore(std::unique_ptr<TweenCore> core) {
   TweenService* s = TweenService::Current();
+  if (core) core->bornFrame = Time::frameCount();
   return s ? s->AddInternal(std::move(core)) : Tween();
 }
 

@@ -67,9 +67,15 @@ GameObject* Scene::FindObject(const std::string& nameOrPath) const {
 
 void Scene::ActivateLoadedInternal() {
   suspendLifecycleInternal = false;
+  std::vector<GameObject*> roots = roots_;
+  for (GameObject* r : roots) ActivateSubtreeInternal(r);
+}
+
+void Scene::ActivateSubtreeInternal(GameObject* root) {
+  if (!root) return;
   // Recompute activity top-down, then awake in hierarchy order.
   std::vector<GameObject*> order;
-  std::vector<GameObject*> stack(roots_.rbegin(), roots_.rend());
+  std::vector<GameObject*> stack{root};
   while (!stack.empty()) {
     GameObject* g = stack.back();
     stack.pop_back();

@@ -53,6 +53,8 @@ class Scene {
   // until the loader calls ActivateLoadedInternal.
   bool suspendLifecycleInternal = false;
   void ActivateLoadedInternal();
+  // Awakes and enables a freshly built subtree in hierarchy order.
+  static void ActivateSubtreeInternal(GameObject* root);
   // Destroys every object (OnDisable/OnDestroy), for unloading.
   void DestroyAllInternal();
   std::vector<std::unique_ptr<GameObject>>& objectsInternal() { return objects_; }

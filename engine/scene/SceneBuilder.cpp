@@ -317,24 +317,6 @@ void SceneBuilder::ResolveReferences() {
   pending_.clear();
 }
 
-void SceneBuilder::ActivateSubtree(GameObject* root) {
-  if (!root) return;
-  std::vector<GameObject*> order;
-  std::vector<GameObject*> stack{root};
-  while (!stack.empty()) {
-    GameObject* g = stack.back();
-    stack.pop_back();
-    g->RecomputeActiveInternal();
-    order.push_back(g);
-    const auto& kids = g->transform()->children();
-    for (auto it = kids.rbegin(); it != kids.rend(); ++it) stack.push_back((*it)->gameObject());
-  }
-  for (GameObject* g : order) {
-    if (g->destroyedInternal || !g->activeInHierarchy()) continue;
-    std::vector<Component*> comps;
-    for (auto& c : g->componentsInternal()) comps.push_back(c.get());
-    for (Component* c : comps) c->ActivateInternal();
-  }
-}
+void SceneBuilder::ActivateSubtree(GameObject* root) { Scene::ActivateSubtreeInternal(root); }
 
 }  // namespace engine

@@ -5,9 +5,12 @@
 
 #include "engine/render/Material.h"
 #include "engine/render/Renderer.h"
+#include "engine/scene/ComponentRegistry.h"
 #include "engine/scene/GameObject.h"
 #include "game/solutions/LevelObject.h"
 #include "game/targets/RemovalTarget.h"
+
+QUINDLE_REGISTER_COMPONENT(Events)
 
 std::string GameEvents::DescribeOne(RemovalTarget* t) {
   return t && t->gameObject() ? t->gameObject()->name() : std::string("null");

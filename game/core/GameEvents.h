@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "engine/core/Event.h"
+#include "engine/scene/Component.h"
 #include "game/core/ReceiverSet.h"
 
 namespace engine {
@@ -90,7 +91,8 @@ class GameEvents {
 
 // A component class with no fields whose one static operation was never
 // implemented; nothing calls it.
-class Events {
+class Events : public engine::Component {
+  QUINDLE_COMPONENT(Events)
  public:
   [[noreturn]] static void OnRemovalTargetRemoveTriggered();
 };

@@ -16,10 +16,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/Runtime.h"
 #include "engine/scene/SceneManager.h"
-#if __has_include("engine/ui/EventSystem.h")
 #include "engine/ui/EventSystem.h"
-#define QUINDLE_HAS_UI 1
-#endif
 #include "game/level/ScreenColorTransition.h"
 
 using namespace engine;
@@ -46,14 +43,10 @@ bool Utils::IsPlane(const MeshFilter* filter) {
 }
 
 bool Utils::IsPointerOverUIObject() {
-#ifdef QUINDLE_HAS_UI
   EventSystem* es = EventSystem::current();
   if (!es) return false;
   Vector2 p = Input::touchCount() > 0 ? Input::GetTouch(0).position : Vector2(Input::mousePosition());
   return !es->RaycastAll(p).empty();
-#else
-  return false;
-#endif
 }
 
 bool Utils::IsBlendingSeamlessly(const Material& target, Renderer* other) {

@@ -41,6 +41,17 @@ void LevelFailObserver::OnDestroy() {
 void LevelFailObserver::HandleObjectRemoved(RemovalTarget*, ReceiverSet&) {
   _targetsLeft -= 1;
   if (_targetsLeft < 1) return;
+  // Judged once the colours have settled; a later removal replaces the
+  // pending verdict.
+  int generation = ++_verdictGeneration;
+  Handle<LevelFailObserver> self(this);
+  Tweens::DelayedCall(kVerdictDelay, [self, generation] {
+    if (self && self->_verdictGeneration == generation) self->JudgeInternal();
+  });
+}
+
+void LevelFailObserver::JudgeInternal() {
+  if (_targetsLeft < 1) return;
   for (auto& h : _targets) {
     RemovalTarget* t = h.Get();
     if (t && t->IsActive() && t->HasPossibleReceivers()) return;

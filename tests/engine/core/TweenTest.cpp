@@ -284,9 +284,9 @@ class Starter : public Component {
 TEST_F(TweenTest, TweenOutlivesTheComponentThatMadeIt) {
   GameObject* go = GameObject::Create("owner");
   go->AddComponent<Starter>()->value = &x;
-  Frames(1);  // Start runs and makes the tween, which advances in the same frame
+  Frames(1);  // Start runs and makes the tween, which advances from the next frame on
   GameObject::Destroy(go);
-  Frames(29);
+  Frames(30);
   EXPECT_NEAR(x, 0.5f, 1e-3f);
   Frames(30);
   EXPECT_FLOAT_EQ(x, 1);

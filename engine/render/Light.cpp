@@ -1,0 +1,16 @@
+#include "engine/render/Light.h"
+
+#include "engine/render/RenderSettings.h"
+#include "engine/scene/ComponentRegistry.h"
+#include "engine/scene/Transform.h"
+
+namespace engine {
+
+QUINDLE_REGISTER_COMPONENT(Light)
+
+void Light::Apply() {
+  RenderSettings::SetMainLightRotation(transform()->rotation());
+  RenderSettings::SetMainLightColor(color);
+}
+
+}  // namespace engine

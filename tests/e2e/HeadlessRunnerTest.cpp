@@ -1,0 +1,70 @@
+// The headless runner end to end: it plays the test room from an input
+// script, and the event trace shows the three removals in order and the
+// level's completion with its animation-finished event 4 seconds later.
+#include <gtest/gtest.h>
+
+#include "e2e/E2eSupport.h"
+
+namespace {
+
+struct TraceEvent {
+  std::string name, payload;
+  double time;
+};
+
+std::vector<TraceEvent> Events(const ProcessResult& r) {
+  std::vector<TraceEvent> out;
+  for (const std::string& line : r.Lines()) {
+    double t = TraceTime(line);
+    if (t < 0) continue;
+    auto start = line.find("event ") + 6;
+    auto paren = line.find('(', start);
+    out.push_back({line.substr(start, paren - start), line.substr(paren + 1, line.rfind(") at ") - paren - 1), t});
+  }
+  return out;
+}
+
+}  // namespace
+
+TEST(HeadlessRunner, SolvesTheTestRoomFromAnInputScript) {
+  ProcessResult r = RunProcess(QuindleExe(), {"--headless", "--scene", "TestRoom", "--seconds", "17", "--trace-events",
+                                              "--input", SourcePath("tests/e2e/data/TestRoomSolve.json")});
+  ASSERT_EQ(r.status, 0) << r.output;
+  std::vector<std::string> removed;
+  double completed = -1, finished = -1, started = -1;
+  for (const TraceEvent& e : Events(r)) {
+    if (e.name == "OnRemovalTargetRemoveTriggered") removed.push_back(e.payload.substr(0, e.payload.find(',')));
+    if (e.name == "OnLevelInitializeDelayFinished") started = e.time;
+    if (e.name == "OnLevelCompleteRegistered") completed = e.time;
+    if (e.name == "OnLevelCompleteAnimationFinished") finished = e.time;
+  }
+  // Blue first (terminal, against the teal wall), then red against the coral
+  // wall, whose removal turns both north panels green for the green box.
+  EXPECT_EQ(removed, (std::vector<std::string>{"BlueBox", "RedBox", "GreenBox"})) << r.output;
+  EXPECT_NEAR(started, 2.5 + 1.0 / 60, 1e-3);
+  ASSERT_GT(completed, 0) << r.output;
+  EXPECT_NEAR(finished - completed, 4.0, 1e-3);
+  EXPECT_EQ(r.output.find("LevelFailed"), std::string::npos) << r.output;
+}
+
+TEST(HeadlessRunner, ExitStatusesForBadArgumentsAndMissingScenes) {
+  struct Case {
+    std::vector<std::string> args;
+    int status;
+    const char* says;
+  };
+  const Case cases[] = {
+      {{"--headless", "--fps"}, 2, "--fps needs a value"},
+      {{"--headless", "--fps", "zero"}, 2, "--fps takes a number"},
+      {{"--headless", "--frobnicate"}, 2, "unknown option \"--frobnicate\""},
+      {{"--headless", "--scene", "NoSuchScene"}, 1, "there is no scene named \"NoSuchScene\""},
+      {{"--headless", "--scene-file", "/nonexistent/x.json"}, 1, "does not exist"},
+      {{"--help"}, 0, "--trace-events"},
+      {{"--headless", "--scene", "TestRoom", "--seconds", "0.5"}, 0, ""},
+  };
+  for (const Case& c : cases) {
+    ProcessResult r = RunProcess(QuindleExe(), c.args);
+    EXPECT_EQ(r.status, c.status) << r.output;
+    EXPECT_NE(r.output.find(c.says), std::string::npos) << r.output;
+  }
+}

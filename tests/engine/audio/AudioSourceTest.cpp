@@ -1,0 +1,46 @@
+// The AudioSource component on the silent device: overlapping one-shots, the
+// master volume, and a volume fade through the tween service.
+#include <gtest/gtest.h>
+
+#include "engine/audio/AudioClip.h"
+#include "engine/audio/AudioSource.h"
+#include "engine/audio/SilentAudioDevice.h"
+#include "engine/core/Runtime.h"
+#include "engine/platform/EngineServices.h"
+#include "engine/scene/GameObject.h"
+
+using namespace engine;
+
+TEST(AudioSourceComponent, OneShotsOverlapAndAFadeIsRecorded) {
+  Runtime rt;
+  EngineServices::Install(rt);
+  auto* source = GameObject::Create("speaker")->AddComponent<AudioSource>();
+  auto pop = AudioClip::CreateSilent("Pop", 0.5);
+  auto music = AudioClip::CreateSilent("Music", 30);
+  source->PlayOneShot(pop);
+  rt.Step(0.1f);
+  source->PlayOneShot(pop, 0.5f);
+  source->clip = music;
+  source->loop = true;
+  source->Play();
+  EXPECT_TRUE(source->isPlaying());
+  SilentAudioDevice* silent = AudioSystem::Current()->Silent();
+  ASSERT_NE(silent, nullptr);
+  auto pops = silent->PlaysOf("Pop");
+  ASSERT_EQ(pops.size(), 2u);
+  EXPECT_NE(pops[0]->voice, pops[1]->voice);  // the second overlaps the first
+  EXPECT_FLOAT_EQ(pops[1]->volume, 0.5f);
+
+  // Fade the source to 0 over 1 s: the music's volume at 0.5 s is about half.
+  source->DOFade(0.0f, 1.0f).SetEase(Ease::Linear);
+  double fadeStart = AudioSystem::Current()->Now();
+  for (int i = 0; i < 70; ++i) rt.Step(1 / 60.f);
+  const PlayRecord* m = silent->PlaysOf("Music").front();
+  EXPECT_NEAR(m->VolumeAt(fadeStart + 0.5 + 1 / 60.0), 0.5f, 0.05f);
+  EXPECT_NEAR(source->volume(), 0.0f, 1e-6f);
+
+  AudioSystem::Current()->SetMasterVolume(0);
+  source->SetVolume(1);
+  source->PlayOneShot(pop);
+  EXPECT_FLOAT_EQ(silent->PlaysOf("Pop").back()->volume, 0.0f);
+}
