@@ -103,6 +103,16 @@ TEST_F(SolveAutoplayTest, SolverSolvesAndAutoplayCompletesFromItsFile) {
   EXPECT_NE(p.out.find("autoplay: scene TinyRoom completed"), std::string::npos) << p.out << p.err;
 }
 
+TEST_F(SolveAutoplayTest, TheTestRoomOfTheGameSolvesAndPlays) {
+  if (!fs::exists(std::string(QUINDLE_SOURCE_DIR) + "/assets/scenes/TestRoom.json")) GTEST_SKIP() << "no TestRoom scene";
+  std::string out = dir + "/TestRoom.json";
+  Result s = Solve("TestRoom --out " + out);
+  ASSERT_EQ(s.status, 0) << s.out << s.err;
+  EXPECT_NE(s.out.find("level TestRoom: solvable"), std::string::npos) << s.out;
+  Result p = Play("--scene TestRoom --autoplay --solution " + out);
+  EXPECT_EQ(p.status, 0) << p.out << p.err;
+}
+
 TEST_F(SolveAutoplayTest, AMoveThatRemovesNothingFailsNamingIt) {
   std::string level = WriteLevel("TinyRoom", e2e::TinyRoomJson());
   auto solution = std::make_shared<LevelSolution>();
