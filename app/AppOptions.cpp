@@ -29,7 +29,8 @@ std::string AppUsage() {
          "  --window WxH          window size in pixels (default 540x960)\n"
          "  --screenshot PATH     render the frame at --at S to a PNG and exit\n"
          "  --at S                game time of the screenshot (default 0)\n"
-         "  --autoplay            play the level by its recorded solution\n"
+         "  --autoplay            play the level by run 0 of its recorded solution\n"
+         "  --solution PATH       the solution file autoplay plays the first level from\n"
          "  --help                this text\n";
 }
 
@@ -97,6 +98,9 @@ bool ParseAppOptions(int argc, char** argv, AppOptions& o, std::string& error) {
       }
       o.windowWidth = w;
       o.windowHeight = h;
+    } else if (a == "--solution") {
+      if (!value(v)) return false;
+      o.solutionPath = v;
     } else if (a == "--screenshot") {
       if (!value(v)) return false;
       o.screenshotPath = v;
@@ -107,6 +111,10 @@ bool ParseAppOptions(int argc, char** argv, AppOptions& o, std::string& error) {
   }
   if (!o.scene.empty() && !o.sceneFile.empty()) {
     error = "--scene and --scene-file cannot both be given";
+    return false;
+  }
+  if (!o.solutionPath.empty() && !o.autoplay) {
+    error = "--solution goes with --autoplay";
     return false;
   }
   if (o.screenshotAt >= 0 && o.screenshotPath.empty()) {

@@ -18,6 +18,7 @@ struct AppOptions {
   std::string screenshotPath;
   float screenshotAt = -1;
   bool autoplay = false;
+  std::string solutionPath;  // --solution PATH: the file autoplay plays the first level from
 };
 
 // False with `error` set for unknown options or bad values.

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
+#include <memory>
 
 #include "app/WindowInput.h"
 #include "engine/core/Log.h"
@@ -21,6 +22,7 @@
 #include "engine/scene/SceneLoader.h"
 #include "engine/scene/SceneManager.h"
 #include "game/core/GameEvents.h"
+#include "game/devtools/AutoplayDriver.h"
 
 using namespace engine;
 
@@ -60,14 +62,21 @@ bool LoadStartScene(Runtime& rt, const AppOptions& o) {
   return true;
 }
 
-int RunHeadless(Runtime& rt, const AppOptions& o) {
+int RunHeadless(Runtime& rt, const AppOptions& o, AutoplayDriver* autoplay) {
   const float dt = 1.0f / o.fps;
   const long long frames = o.seconds >= 0 ? static_cast<long long>(std::llround(o.seconds * o.fps)) : -1;
   for (long long f = 0; frames < 0 || f < frames; ++f) {
     rt.Step(dt);
     if (Application* app = Application::Current(); app && app->IsQuitRequested()) break;
+    if (autoplay && autoplay->finished()) break;
   }
-  return 0;
+  if (!autoplay) return 0;
+  if (!autoplay->finished()) {
+    std::fprintf(stderr, "quindle: autoplay: stopped by --seconds before the level completed\n");
+    return AutoplayDriver::kMoveFailed;
+  }
+  std::fprintf(autoplay->status() == 0 ? stdout : stderr, "%s\n", autoplay->message().c_str());
+  return autoplay->status();
 }
 
 // Longest game step of a real-time frame: a stall (a window drag, a debugger)
@@ -129,7 +138,7 @@ int RunScreenshot(Runtime& rt, Window& window, ForwardRenderer& renderer, const 
   return 0;
 }
 
-int RunWindowed(Runtime& rt, Window& window, ForwardRenderer& renderer) {
+int RunWindowed(Runtime& rt, Window& window, ForwardRenderer& renderer, AutoplayDriver* autoplay) {
   ApplyDrawableSize(window, renderer);
   renderer.AttachTo(rt);
   InputSystem* input = InputSystem::Current();
@@ -179,6 +188,7 @@ int RunWindowed(Runtime& rt, Window& window, ForwardRenderer& renderer) {
     const float dt = static_cast<float>(std::min(wall, kMaxFrameSeconds));
     rt.Step(dt, wall);
     if (app && app->IsQuitRequested()) break;
+    if (autoplay && autoplay->finished()) break;
     renderer.Present(window.DrawableWidth(), window.DrawableHeight());
     window.SwapBuffers();
     const auto now = std::chrono::steady_clock::now();
@@ -186,7 +196,10 @@ int RunWindowed(Runtime& rt, Window& window, ForwardRenderer& renderer) {
     last = now;
   }
   Preferences::Current().Save();
-  return 0;
+  if (!autoplay) return 0;
+  if (!autoplay->finished()) return 0;  // the player closed the window
+  std::fprintf(autoplay->status() == 0 ? stdout : stderr, "%s\n", autoplay->message().c_str());
+  return autoplay->status();
 }
 
 }  // namespace
@@ -224,16 +237,24 @@ int RunGame(const AppOptions& o) {
 
   if (!LoadStartScene(rt, o)) return 1;
 
+  std::unique_ptr<AutoplayDriver> autoplay;
+  if (o.autoplay) {
+    AutoplayDriver::Options ao;
+    ao.solutionPath = o.solutionPath;
+    autoplay = std::make_unique<AutoplayDriver>(rt, ao);
+  }
+
   int status = 0;
   if (!o.screenshotPath.empty()) {
     // A screenshot needs GL, hence a display: with --headless the window stays
     // hidden (run under xvfb-run on a machine without one).
     status = OpenWindow(window, renderer, o, o.headless) ? RunScreenshot(rt, window, renderer, o) : 1;
   } else if (o.headless) {
-    status = RunHeadless(rt, o);
+    status = RunHeadless(rt, o, autoplay.get());
   } else {
-    status = OpenWindow(window, renderer, o, false) ? RunWindowed(rt, window, renderer) : 1;
+    status = OpenWindow(window, renderer, o, false) ? RunWindowed(rt, window, renderer, autoplay.get()) : 1;
   }
+  autoplay.reset();
   renderer.Shutdown();
   GameEvents::SetTrace(nullptr);
   return status;

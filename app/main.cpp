@@ -5,7 +5,8 @@
 //                                      step, as fast as the machine allows
 // Exit status: 0 at a normal end, 1 when the start scene cannot be loaded (or
 // no display is available for a window), 2 for bad arguments, 4 when
-// --autoplay finds a move that does not remove its target.
+// --autoplay finds a move that does not remove its target (1 when autoplay
+// finds no recorded run to play).
 #include <cstdio>
 #include <cstdlib>
 #include <string>

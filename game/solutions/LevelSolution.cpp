@@ -146,8 +146,10 @@ class Reader {
   std::string where_;
 };
 
-json ObjectJson(const LevelObject& o) {
-  json j = json::object();
+// Written with the fields in their declared order (ordered_json), as the
+// format page shows them.
+nlohmann::ordered_json ObjectJson(const LevelObject& o) {
+  nlohmann::ordered_json j = nlohmann::ordered_json::object();
   if (o.name) j["name"] = *o.name;
   if (o.hash) j["hash"] = *o.hash;
   if (o.meshName) j["meshName"] = *o.meshName;
@@ -194,17 +196,27 @@ std::shared_ptr<LevelSolution> LevelSolution::LoadFile(const std::string& path, 
 }
 
 std::string LevelSolution::ToJson() const {
-  json runsJson = json::array();
+  using ojson = nlohmann::ordered_json;
+  ojson runsJson = ojson::array();
   for (const LevelRun& r : runs) {
-    json moves = json::array();
+    ojson moves = ojson::array();
     for (const auto& m : r.moves) {
-      json rec = json::array();
+      ojson rec = ojson::array();
       for (const auto& o : m.receivers) rec.push_back(ObjectJson(o));
-      moves.push_back({{"target", ObjectJson(m.target)}, {"receivers", rec}, {"inputX", m.inputX}, {"inputY", m.inputY}});
+      ojson move = ojson::object();
+      move["target"] = ObjectJson(m.target);
+      move["receivers"] = rec;
+      move["inputX"] = m.inputX;
+      move["inputY"] = m.inputY;
+      moves.push_back(std::move(move));
     }
-    runsJson.push_back({{"leadsToWin", r.leadsToWin}, {"moves", moves}});
+    ojson run = ojson::object();
+    run["leadsToWin"] = r.leadsToWin;
+    run["moves"] = std::move(moves);
+    runsJson.push_back(std::move(run));
   }
-  json doc = {{"runs", runsJson}};
+  ojson doc = ojson::object();
+  doc["runs"] = std::move(runsJson);
   return doc.dump(1) + "\n";
 }
 

@@ -61,7 +61,7 @@ class RemovalTarget : public engine::Component {
 
   bool IsActive() const { return _isActive; }
   bool PartiallyBlends() const { return _partiallyBlends; }
-  // The renderer of a transform, remembered (absence included) for good.
+  // The renderer of a transform, remembered while that renderer lives.
   static engine::Renderer* GetRenderer(engine::Transform* t);
 
   // Whether some receiver group consists wholly of surfaces that blend with

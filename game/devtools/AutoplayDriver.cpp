@@ -1,0 +1,141 @@
+#include "game/devtools/AutoplayDriver.h"
+
+#include "engine/core/Log.h"
+#include "engine/core/Time.h"
+#include "engine/scene/Resources.h"
+#include "engine/scene/SceneManager.h"
+#include "game/camera/CameraMouseOrbit.h"
+#include "game/devtools/OrbitSnap.h"
+#include "game/devtools/RemovalRecorder.h"
+#include "game/level/GameController.h"
+#include "game/ui/MenuLevelItem.h"
+#include "game/solutions/LevelSolution.h"
+
+using namespace engine;
+
+namespace {
+std::string Seconds(float s) {
+  char buf[32];
+  std::snprintf(buf, sizeof buf, "%g", static_cast<double>(s));
+  return buf;
+}
+}  // namespace
+
+AutoplayDriver::AutoplayDriver(Runtime& rt, Options options)
+    : _rt(rt), _options(std::move(options)), _recorder(std::make_unique<RemovalRecorder>()) {
+  _inputHook = _rt.AddFrameHook(FramePhase::Input, [this] { Tick(); });
+  _endHook = _rt.AddFrameHook(FramePhase::EndOfFrame, [this] { NoticeLoad(); });
+  _phaseStart = Time::time();
+  _sceneName = _rt.scenes().activeSceneName();
+}
+
+AutoplayDriver::~AutoplayDriver() {
+  _rt.RemoveFrameHook(_inputHook);
+  _rt.RemoveFrameHook(_endHook);
+}
+
+void AutoplayDriver::Finish(int status, std::string message) {
+  _finished = true;
+  _status = status;
+  _message = std::move(message);
+  _phase = Phase::Done;
+  if (status == kCompleted) Log::Info(_message);
+  else Log::Error(_message);
+}
+
+void AutoplayDriver::NoticeLoad() {
+  if (_rt.scenes().HasPendingLoad()) _loadPending = true;
+}
+
+void AutoplayDriver::BeginLevel() {
+  _sceneName = _rt.scenes().activeSceneName();
+  _recorder->Clear();
+  _move = 0;
+  std::string where;
+  if (_firstLevel && !_options.solutionPath.empty()) {
+    where = _options.solutionPath;
+    _solution = LevelSolution::LoadFile(_options.solutionPath, _options.solutionPath);
+  } else {
+    where = "resources/" + LevelSolution::ResourcePath(_sceneName);
+    _solution = Resources::Load<LevelSolution>(LevelSolution::ResourcePath(_sceneName));
+  }
+  _firstLevel = false;
+  if (!_solution || _solution->runs.empty()) {
+    Finish(kNoSolution, "autoplay: scene " + _sceneName + ": no recorded run to play (" + where + ")");
+    return;
+  }
+  Log::Info("autoplay: scene " + _sceneName + ": playing run 0 (" + std::to_string(_solution->runs[0].moves.size()) +
+            " moves) from " + where);
+  _phase = Phase::Playing;
+  _phaseStart = Time::time();
+}
+
+void AutoplayDriver::Tick() {
+  if (_finished) return;
+  const float now = Time::time();
+  if (_loadPending) {
+    // A scene load happened at the end of the last frame: a new level.
+    _loadPending = false;
+    if (_phase == Phase::AwaitNextLevel) {
+      _phase = Phase::Starting;
+      _phaseStart = now;
+    }
+  }
+  switch (_phase) {
+    case Phase::Starting:
+      if (now - _phaseStart >= _options.startDelay) BeginLevel();
+      return;
+    case Phase::Playing: {
+      const auto& moves = _solution->runs[0].moves;
+      // Moves whose target is gone already (several can go at one view).
+      while (_move < moves.size() && _recorder->WasRemoved(moves[_move].target.hashText())) {
+        ++_move;
+        _phaseStart = now;
+      }
+      if (_move >= moves.size()) {
+        _phase = Phase::AwaitCompletion;
+        _phaseStart = now;
+        return;
+      }
+      const auto& m = moves[_move];
+      if (now - _phaseStart > _options.moveTimeout) {
+        Finish(kMoveFailed, "autoplay: scene " + _sceneName + ": move " + std::to_string(_move) + " (target " +
+                                m.target.nameText() + ", inputX " + Seconds(m.inputX) + ", inputY " + Seconds(m.inputY) +
+                                ") did not remove its target within " + Seconds(_options.moveTimeout) + " s");
+        return;
+      }
+      if (CameraMouseOrbit* orbit = OrbitSnap::MainOrbit()) OrbitSnap::Apply(*orbit, m.inputX, m.inputY);
+      return;
+    }
+    case Phase::AwaitCompletion: {
+      if (!_recorder->levelCompleted) {
+        if (now - _phaseStart > _options.moveTimeout)
+          Finish(kMoveFailed, "autoplay: scene " + _sceneName + ": every move was played but the level did not complete");
+        return;
+      }
+      ++_levelsCompleted;
+      // With a game controller that lists this level before its last entry,
+      // the controller opens the next level by itself.
+      const auto* levels = GameController::_levels;
+      bool more = false;
+      if (levels)
+        for (size_t i = 0; i + 1 < levels->size(); ++i)
+          if ((*levels)[i]._Scene.SceneName() == _sceneName) more = true;
+      if (!more) {
+        Finish(kCompleted, "autoplay: scene " + _sceneName + " completed (" + std::to_string(_levelsCompleted) +
+                               (_levelsCompleted == 1 ? " level)" : " levels)"));
+        return;
+      }
+      _phase = Phase::AwaitNextLevel;
+      _phaseStart = now;
+      return;
+    }
+    case Phase::AwaitNextLevel:
+      // Completion animation (4 s) and the fade (1.5 s) come first.
+      if (now - _phaseStart > 15)
+        Finish(kMoveFailed, "autoplay: scene " + _sceneName + " completed but the next level did not open");
+      return;
+    case Phase::Done:
+      return;
+  }
+}

@@ -1,0 +1,73 @@
+#pragma once
+// AutoplayDriver: plays the loaded level by run 0 of its recorded solution.
+// For each move it snaps the orbit camera to the move's inputX and inputY
+// (OrbitSnap), holds it there every frame, and waits until the move's target
+// has been removed (matched by robust hash). When a game controller lists the
+// level, it follows the controller into the next level and plays that one by
+// its own solution, up to the last level.
+//
+// It runs inside the game's frame loop through two frame hooks of the runtime
+// it is made with (Input: hold the camera, advance; EndOfFrame: notice scene
+// loads). Main thread only. It must not outlive that runtime.
+#include <memory>
+#include <string>
+
+#include "engine/core/Runtime.h"
+
+class LevelSolution;
+class RemovalRecorder;
+
+class AutoplayDriver {
+ public:
+  struct Options {
+    // Solution file of the first level; empty: the level's own resource
+    // "LevelSolutions/" + w. Later levels always use their own resource.
+    std::string solutionPath;
+    // Seconds of game time a move may take to remove its target.
+    float moveTimeout = 10;
+    // Seconds after a level's load before the first move: the level start
+    // (2.5 s) must have counted the targets.
+    float startDelay = 3;
+  };
+
+  // Exit statuses.
+  static constexpr int kCompleted = 0;
+  static constexpr int kNoSolution = 1;
+  static constexpr int kMoveFailed = 4;
+
+  AutoplayDriver(engine::Runtime& rt, Options options);
+  ~AutoplayDriver();
+  AutoplayDriver(const AutoplayDriver&) = delete;
+  AutoplayDriver& operator=(const AutoplayDriver&) = delete;
+
+  bool finished() const { return _finished; }
+  // kCompleted, kNoSolution or kMoveFailed once finished.
+  int status() const { return _status; }
+  // One line saying how it ended ("autoplay: ...").
+  const std::string& message() const { return _message; }
+  int levelsCompleted() const { return _levelsCompleted; }
+
+ private:
+  enum class Phase { Starting, Playing, AwaitCompletion, AwaitNextLevel, Done };
+  void Tick();
+  void NoticeLoad();
+  void BeginLevel();
+  void Finish(int status, std::string message);
+
+  engine::Runtime& _rt;
+  Options _options;
+  std::unique_ptr<RemovalRecorder> _recorder;
+  std::shared_ptr<LevelSolution> _solution;
+  Phase _phase = Phase::Starting;
+  std::string _sceneName;
+  float _phaseStart = 0;
+  size_t _move = 0;
+  bool _firstLevel = true;
+  bool _loadPending = false;
+  bool _finished = false;
+  int _status = kCompleted;
+  int _levelsCompleted = 0;
+  std::string _message;
+  engine::Runtime::HookId _inputHook = 0;
+  engine::Runtime::HookId _endHook = 0;
+};

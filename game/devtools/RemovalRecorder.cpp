@@ -1,0 +1,31 @@
+#include "game/devtools/RemovalRecorder.h"
+
+#include "engine/core/Time.h"
+#include "game/core/GameEvents.h"
+#include "game/devtools/OrbitSnap.h"
+
+RemovalRecorder::RemovalRecorder() {
+  GameEvents::OnRemovalTargetRemoveTriggered.Subscribe(this, &RemovalRecorder::HandleRemoval);
+  GameEvents::OnLevelCompleteRegistered.Subscribe(this, &RemovalRecorder::HandleLevelComplete);
+}
+
+RemovalRecorder::~RemovalRecorder() {
+  GameEvents::OnRemovalTargetRemoveTriggered.Unsubscribe(this, &RemovalRecorder::HandleRemoval);
+  GameEvents::OnLevelCompleteRegistered.Unsubscribe(this, &RemovalRecorder::HandleLevelComplete);
+}
+
+void RemovalRecorder::Clear() {
+  moves.clear();
+  removedHashes.clear();
+  levelCompleted = false;
+  lastRemovalTime = -1;
+}
+
+void RemovalRecorder::HandleRemoval(RemovalTarget* target, ReceiverSet& receivers) {
+  if (!target) return;
+  moves.emplace_back(target, receivers, OrbitSnap::MainOrbit());
+  removedHashes.insert(moves.back().target.hashText());
+  lastRemovalTime = engine::Time::time();
+}
+
+void RemovalRecorder::HandleLevelComplete() { levelCompleted = true; }

@@ -1,0 +1,153 @@
+// End to end: quindle-solve solves a tiny level and writes its solution;
+// quindle --autoplay then completes the level from that file. Also the exit
+// statuses for an unsolvable level, a missing scene and a move that removes
+// nothing.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <sys/wait.h>
+
+#include "e2e/TinyRoom.h"
+#include "game/solutions/LevelSolution.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Result {
+  int status = -1;
+  std::string out, err;
+};
+
+std::string Read(const std::string& path) {
+  std::ifstream in(path);
+  std::stringstream ss;
+  ss << in.rdbuf();
+  return ss.str();
+}
+
+class SolveAutoplayTest : public ::testing::Test {
+ protected:
+  SolveAutoplayTest() {
+    dir = ::testing::TempDir() + "quindle_e2e_" + ::testing::UnitTest::GetInstance()->current_test_info()->name();
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+  }
+  ~SolveAutoplayTest() override { fs::remove_all(dir); }
+
+  std::string WriteLevel(const std::string& name, const std::string& json) {
+    std::string p = dir + "/" + name + ".json";
+    std::ofstream(p) << json;
+    return p;
+  }
+  Result Exec(const std::string& args) {
+    Result r;
+    std::string cmd = args + " >" + dir + "/stdout.txt 2>" + dir + "/stderr.txt";
+    int raw = std::system(cmd.c_str());
+    r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+    r.out = Read(dir + "/stdout.txt");
+    r.err = Read(dir + "/stderr.txt");
+    return r;
+  }
+  Result Solve(const std::string& args) { return Exec(std::string(QUINDLE_BINARY_DIR) + "/quindle-solve --quiet " + args); }
+  Result Play(const std::string& args) {
+    return Exec(std::string(QUINDLE_BINARY_DIR) + "/quindle --headless --log-level error --seconds 120 " + args);
+  }
+
+  std::string dir;
+};
+
+}  // namespace
+
+TEST_F(SolveAutoplayTest, SolverSolvesAndAutoplayCompletesFromItsFile) {
+  std::string level = WriteLevel("TinyRoom", e2e::TinyRoomJson());
+  std::string out = dir + "/solutions/TinyRoom.json";
+  Result s = Solve("--scene-file " + level + " --out " + out);
+  ASSERT_EQ(s.status, 0) << s.out << s.err;
+  EXPECT_NE(s.out.find("level TinyRoom: solvable"), std::string::npos) << s.out;
+  EXPECT_NE(s.out.find("dead ends: 0"), std::string::npos) << s.out;
+
+  auto solution = LevelSolution::LoadFile(out, out);
+  ASSERT_NE(solution, nullptr);
+  ASSERT_FALSE(solution->runs.empty());
+  // Every run wins here, each removes the three targets once, and A always
+  // comes before C (C needs the wall A recolours).
+  for (const LevelRun& run : solution->runs) {
+    EXPECT_TRUE(run.leadsToWin);
+    std::string order;
+    for (const auto& m : run.moves) order += m.target.nameText().back();
+    ASSERT_EQ(order.size(), 3u) << order;
+    EXPECT_LT(order.find('A'), order.find('C')) << order;
+    EXPECT_EQ(run.moves[0].target.hashText(), run.moves[0].target.nameText() + "Quindle/Flat");
+  }
+  // The move for A recorded the north wall halves as receivers, through the link.
+  for (const auto& m : solution->runs[0].moves)
+    if (m.target.nameText() == "TargetA") {
+      std::vector<std::string> rec;
+      for (const auto& r : m.receivers) rec.push_back(r.nameText() + "/" + r.meshName.value_or("?"));
+      std::sort(rec.begin(), rec.end());
+      EXPECT_EQ(rec, (std::vector<std::string>{"NorthWallA/Cube", "NorthWallB/Cube"}));
+    }
+
+  // A second solve finds nothing new: every run is in the file already.
+  Result again = Solve("--scene-file " + level + " --out " + out);
+  EXPECT_EQ(again.status, 0);
+  EXPECT_NE(again.out.find("written: 0"), std::string::npos) << again.out;
+  EXPECT_EQ(LevelSolution::LoadFile(out, out)->runs.size(), solution->runs.size());
+
+  Result p = Play("--scene-file " + level + " --autoplay --solution " + out);
+  EXPECT_EQ(p.status, 0) << p.out << p.err;
+  EXPECT_NE(p.out.find("autoplay: scene TinyRoom completed"), std::string::npos) << p.out << p.err;
+}
+
+TEST_F(SolveAutoplayTest, TheTestRoomOfTheGameSolvesAndPlays) {
+  if (!fs::exists(std::string(QUINDLE_SOURCE_DIR) + "/assets/scenes/TestRoom.json")) GTEST_SKIP() << "no TestRoom scene";
+  std::string out = dir + "/TestRoom.json";
+  Result s = Solve("TestRoom --out " + out);
+  ASSERT_EQ(s.status, 0) << s.out << s.err;
+  EXPECT_NE(s.out.find("level TestRoom: solvable"), std::string::npos) << s.out;
+  Result p = Play("--scene TestRoom --autoplay --solution " + out);
+  EXPECT_EQ(p.status, 0) << p.out << p.err;
+}
+
+TEST_F(SolveAutoplayTest, AMoveThatRemovesNothingFailsNamingIt) {
+  std::string level = WriteLevel("TinyRoom", e2e::TinyRoomJson());
+  auto solution = std::make_shared<LevelSolution>();
+  LevelRun run;
+  SolutionTargetRemovalMove m;
+  m.target = LevelObject("TargetA", "TargetAQuindle/Flat");
+  m.inputX = 225;  // the start view, looking down on the floor
+  m.inputY = 75;
+  run.moves.push_back(m);
+  solution->runs.push_back(run);
+  ASSERT_TRUE(solution->SaveFile(dir + "/bad.json"));
+  Result p = Play("--scene-file " + level + " --autoplay --solution " + dir + "/bad.json");
+  EXPECT_EQ(p.status, 4);
+  EXPECT_NE(p.err.find("move 0 (target TargetA, inputX 225, inputY 75) did not remove its target within 10 s"),
+            std::string::npos)
+      << p.err;
+}
+
+TEST_F(SolveAutoplayTest, UnsolvableLevelsAndLoadErrors) {
+  std::string level = WriteLevel("Stuck", e2e::TinyRoomJson("Plum"));
+  Result s = Solve("--scene-file " + level + " --out " + dir + "/Stuck.out.json");
+  EXPECT_EQ(s.status, 3) << s.out << s.err;
+  EXPECT_NE(s.out.find("not solvable"), std::string::npos);
+  EXPECT_EQ(s.out.find("dead ends: 0"), std::string::npos) << s.out;
+  // The runs that end stuck are written, marked as not winning.
+  auto stuck = LevelSolution::LoadFile(dir + "/Stuck.out.json", "stuck");
+  ASSERT_NE(stuck, nullptr);
+  ASSERT_FALSE(stuck->runs.empty());
+  for (const LevelRun& run : stuck->runs) EXPECT_FALSE(run.leadsToWin);
+
+  EXPECT_EQ(Solve("--scene-file " + dir + "/Missing.json --out " + dir + "/x.json").status, 1);
+  std::ofstream(dir + "/Broken.json") << "{\"objects\": [";
+  EXPECT_EQ(Solve("--scene-file " + dir + "/Broken.json --out " + dir + "/x.json").status, 1);
+  EXPECT_EQ(Solve("NoSuchLevel --out " + dir + "/x.json").status, 1);
+  // Autoplay without a solution to play.
+  Result p = Play("--scene-file " + level + " --autoplay --solution " + dir + "/none.json");
+  EXPECT_EQ(p.status, 1) << p.err;
+}

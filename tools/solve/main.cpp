@@ -1,0 +1,153 @@
+// quindle-solve: finds the ways through a level by playing it headlessly and
+// records them as the level's solution file.
+//
+//   build/quindle-solve Level1
+//   build/quindle-solve --scene-file path/to/Level.json --out /tmp/Level.json
+//
+// Exit status: 0 when the level can be won, 3 when it cannot, 1 when it could
+// not be loaded (or the solution file could not be read or written), 2 for
+// bad arguments.
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "engine/core/Log.h"
+#include "engine/core/Runtime.h"
+#include "engine/scene/SceneLoader.h"
+#include "game/solutions/LevelSolution.h"
+#include "tools/solve/LevelSolver.h"
+
+namespace {
+
+const char* kUsage =
+    "usage: quindle-solve LEVEL | --scene-file PATH [options]\n"
+    "  LEVEL               a scene of assets/scenes (Level1 for assets/scenes/Level1.json)\n"
+    "  --scene-file PATH   a scene file\n"
+    "  --out PATH          the solution file to write (default assets/resources/LevelSolutions/<w>.json)\n"
+    "  --max-runs N        write at most N runs (default 50)\n"
+    "  --step DEGREES      yaw and pitch step of the search grid (default 5)\n"
+    "  --max-states N      explore at most N states (default 2000)\n"
+    "  --quiet             no progress line\n"
+    "  --trace             one line per candidate orientation tried\n";
+
+std::string Names(const LevelRun& run) {
+  std::string s;
+  for (const auto& m : run.moves) s += (s.empty() ? "" : " ") + m.target.nameText();
+  return s;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  SolverOptions options;
+  std::string out;
+  int maxRuns = 50;
+  bool quiet = false;
+  for (int i = 1; i < argc; ++i) {
+    std::string a = argv[i];
+    auto next = [&]() -> const char* {
+      if (i + 1 >= argc) {
+        std::fprintf(stderr, "quindle-solve: %s needs a value\n%s", a.c_str(), kUsage);
+        std::exit(2);
+      }
+      return argv[++i];
+    };
+    if (a == "--help" || a == "-h") {
+      std::printf("%s", kUsage);
+      return 0;
+    } else if (a == "--scene-file") options.sceneFile = next();
+    else if (a == "--out") out = next();
+    else if (a == "--max-runs") maxRuns = std::atoi(next());
+    else if (a == "--max-states") options.maxStates = std::atoi(next());
+    else if (a == "--step") options.yawStep = options.pitchStep = static_cast<float>(std::atof(next()));
+    else if (a == "--quiet") quiet = true;
+    else if (a == "--trace") options.trace = [](const std::string& line) { std::fprintf(stderr, "%s\n", line.c_str()); };
+    else if (!a.empty() && a[0] != '-' && options.sceneName.empty()) options.sceneName = a;
+    else {
+      std::fprintf(stderr, "quindle-solve: unknown argument \"%s\"\n%s", a.c_str(), kUsage);
+      return 2;
+    }
+  }
+  if (options.sceneName.empty() == options.sceneFile.empty() || maxRuns < 0 || options.yawStep <= 0 ||
+      options.maxStates < 1) {
+    std::fprintf(stderr, "%s", kUsage);
+    return 2;
+  }
+  engine::Log::SetMinimumLevel(engine::LogLevel::Warning);
+  if (!options.sceneName.empty() && !std::filesystem::exists(engine::SceneLoader::PathForName(options.sceneName))) {
+    std::fprintf(stderr, "quindle-solve: there is no scene named \"%s\" (looked for %s)\n", options.sceneName.c_str(),
+                 engine::SceneLoader::PathForName(options.sceneName).c_str());
+    return 1;
+  }
+  if (!options.sceneFile.empty() && !std::filesystem::exists(options.sceneFile)) {
+    std::fprintf(stderr, "quindle-solve: the scene file %s does not exist\n", options.sceneFile.c_str());
+    return 1;
+  }
+  if (!quiet)
+    options.progress = [](const std::string& line) { std::fprintf(stderr, "\r%s\033[K", line.c_str()); };
+
+  LevelSolver solver(options);
+  if (out.empty()) {
+    engine::Runtime paths;  // for the assets folder
+    out = paths.assetsRoot() + "/resources/LevelSolutions/" + LevelSolution::SolutionWord(solver.sceneName()) + ".json";
+  }
+
+  // Runs already in the file stay, and the new ones go after them.
+  std::shared_ptr<LevelSolution> solution;
+  if (std::filesystem::exists(out)) {
+    solution = LevelSolution::LoadFile(out, out);
+    if (!solution) {
+      std::fprintf(stderr, "quindle-solve: %s is not a solution file (see above); not touching it\n", out.c_str());
+      return 1;
+    }
+  } else {
+    solution = std::make_shared<LevelSolution>();
+  }
+
+  SolverReport report = solver.Solve();
+  if (!quiet) std::fprintf(stderr, "\n");
+  if (!report.loaded) {
+    std::fprintf(stderr, "quindle-solve: %s\n", report.error.c_str());
+    return 1;
+  }
+
+  size_t existing = solution->runs.size();
+  int written = 0;
+  for (const LevelRun& run : report.runs) {
+    if (written >= maxRuns) break;
+    if (solution->Contains(run)) continue;
+    solution->runs.push_back(run);
+    ++written;
+  }
+  if (written > 0 || existing == 0) {
+    std::filesystem::create_directories(std::filesystem::path(out).parent_path());
+    if (!solution->SaveFile(out)) return 1;
+  }
+
+  size_t wins = 0;
+  const LevelRun* shortest = nullptr;
+  const LevelRun* longest = nullptr;
+  for (const LevelRun& r : report.runs) {
+    if (!r.leadsToWin) continue;
+    ++wins;
+    if (!shortest || r.moves.size() < shortest->moves.size()) shortest = &r;
+    if (!longest || r.moves.size() > longest->moves.size()) longest = &r;
+  }
+  std::printf("level %s: %s\n", solver.sceneName().c_str(), report.solvable ? "solvable" : "not solvable");
+  std::printf("targets: %d\n", report.targets);
+  std::printf("states explored: %d%s\n", report.statesExplored, report.truncated ? " (stopped at --max-states)" : "");
+  std::printf("runs found: %zu (%zu winning), written: %d to %s (%zu were there)\n", report.runs.size(), wins, written,
+              out.c_str(), existing);
+  if (shortest) std::printf("shortest winning run: %zu moves: %s\n", shortest->moves.size(), Names(*shortest).c_str());
+  if (longest) std::printf("longest winning run: %zu moves: %s\n", longest->moves.size(), Names(*longest).c_str());
+  std::printf("branching per depth:");
+  for (size_t d = 0; d < report.statesPerDepth.size(); ++d)
+    std::printf(" %zu:%.2f", d,
+                report.statesPerDepth[d] ? static_cast<double>(report.edgesPerDepth[d]) / report.statesPerDepth[d] : 0.0);
+  std::printf("\n");
+  std::printf("dead ends: %d\n", report.deadEnds);
+  std::printf("frames stepped: %lld in %.1f s (%.1f states/s)\n", report.framesStepped, report.seconds,
+              report.seconds > 0 ? report.statesExplored / report.seconds : 0.0);
+  return report.solvable ? 0 : 3;
+}
