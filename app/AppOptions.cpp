@@ -68,6 +68,16 @@ bool ParseAppOptions(int argc, char** argv, AppOptions& o, std::string& error) {
         error = "--at takes a non-negative number of seconds, not \"" + std::string(v) + "\"";
         return false;
       }
+    } else if (a == "--seed") {
+      if (!value(v)) return false;
+      char* end = nullptr;
+      unsigned long n = std::strtoul(v, &end, 10);
+      if (!end || *end != '\0' || end == v || n > 0xFFFFFFFFul) {
+        error = "--seed takes a whole number from 0 to 4294967295, not \"" + std::string(v) + "\"";
+        return false;
+      }
+      o.seed = static_cast<uint32_t>(n);
+      o.seedGiven = true;
     } else if (a == "--scene") {
       if (!value(v)) return false;
       o.scene = v;

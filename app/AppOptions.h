@@ -1,5 +1,6 @@
 #pragma once
 // The command line of the quindle executable.
+#include <cstdint>
 #include <string>
 
 struct AppOptions {
@@ -18,6 +19,10 @@ struct AppOptions {
   std::string screenshotPath;
   float screenshotAt = -1;
   bool autoplay = false;
+  // Seed of the shared random generator; headless runs and screenshots use
+  // a fixed one unless --seed says otherwise, so they repeat exactly.
+  bool seedGiven = false;
+  uint32_t seed = 1;
   std::string solutionPath;  // --solution PATH: the file autoplay plays the first level from
 };
 

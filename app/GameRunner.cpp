@@ -8,6 +8,7 @@
 
 #include "app/WindowInput.h"
 #include "engine/core/Log.h"
+#include "engine/core/Random.h"
 #include "engine/core/Preferences.h"
 #include "engine/core/Runtime.h"
 #include "engine/core/Time.h"
@@ -212,6 +213,9 @@ int RunGame(const AppOptions& o) {
   // Declared before the runtime, so that the scene's GPU copies go while the
   // context is still there; the renderer goes first of all.
   Window window;
+  // Headless runs and screenshots repeat exactly; play in a window differs
+  // from run to run unless a seed is given.
+  if (o.seedGiven || o.headless || !o.screenshotPath.empty()) Random::InitState(o.seed);
   Runtime rt;
   ForwardRenderer renderer;
   ServiceOptions services;

@@ -1,6 +1,7 @@
 #include "engine/core/Runtime.h"
 
 #include <algorithm>
+#include <atomic>
 
 #include "engine/scene/SceneManager.h"
 
@@ -10,6 +11,11 @@ Runtime* g_current = nullptr;
 }
 
 Runtime* Runtime::Current() { return g_current; }
+
+size_t Runtime::NextServiceSlot() {
+  static std::atomic<size_t> next{0};
+  return next++;
+}
 
 Runtime::Runtime() : previous_(g_current) {
   g_current = this;
@@ -27,7 +33,15 @@ Runtime::~Runtime() {
   scenes_->DestroyAllScenesInternal();
   tasks_.StopAll();
   scenes_.reset();
-  for (auto it = serviceOrder_.rbegin(); it != serviceOrder_.rend(); ++it) services_.erase(*it);
+  // Slots first: a service's destructor may ask for another, which must read
+  // as gone once it has been destroyed.
+  for (auto it = serviceOrder_.rbegin(); it != serviceOrder_.rend(); ++it) {
+    auto found = services_.find(*it);
+    if (found == services_.end()) continue;
+    for (void*& p : slots_)
+      if (p == found->second.get()) p = nullptr;
+    services_.erase(found);
+  }
   g_current = saved == this ? previous_ : saved;
 }
 

@@ -51,10 +51,12 @@ class Runtime {
   void RemoveFrameHook(HookId id);
 
   // Engine services, one per type, destroyed with the runtime after the scenes.
+  // Lookups are a vector index (services are asked for per ray and per
+  // vertex on hot paths).
   template <class T>
   T* Service() const {
-    auto it = services_.find(typeid(T));
-    return it == services_.end() ? nullptr : static_cast<T*>(it->second.get());
+    size_t slot = ServiceSlot<T>();
+    return slot < slots_.size() ? static_cast<T*>(slots_[slot]) : nullptr;
   }
   template <class T>
   T* SetService(std::unique_ptr<T> s) {
@@ -62,6 +64,9 @@ class Runtime {
     services_.erase(typeid(T));
     services_.emplace(typeid(T), std::unique_ptr<void, void (*)(void*)>(s.release(), [](void* p) { delete static_cast<T*>(p); }));
     serviceOrder_.push_back(typeid(T));
+    size_t slot = ServiceSlot<T>();
+    if (slot >= slots_.size()) slots_.resize(slot + 1, nullptr);
+    slots_[slot] = raw;
     return raw;
   }
 
@@ -86,6 +91,13 @@ class Runtime {
   HookId nextHook_ = 1;
   std::unordered_map<std::type_index, std::unique_ptr<void, void (*)(void*)>> services_;
   std::vector<std::type_index> serviceOrder_;
+  std::vector<void*> slots_;  // by ServiceSlot<T>(); mirrors services_
+  static size_t NextServiceSlot();
+  template <class T>
+  static size_t ServiceSlot() {
+    static const size_t slot = NextServiceSlot();
+    return slot;
+  }
   std::string assetsRoot_;
   bool inFrame_ = false;
   Runtime* previous_ = nullptr;

@@ -146,18 +146,45 @@ Vector3 Camera::ViewPointAtDepth(const glm::dmat4& inv, float ndcX, float ndcY, 
   return Vector3(pa + (pb - pa) * ((z - pa.z) / dz));
 }
 
+const Camera::Derived& Camera::DerivedMatrices() const {
+  Derived& d = derived_;
+  const Transform* t = transform();
+  uint32_t change = t ? t->changeCountInternal() : 0;
+  float a = aspect();
+  // Overridden matrices are rare (mirrors): no cache for them.
+  bool same = d.valid && !hasView_ && !hasProjection_ && d.transformChange == change && d.fov == fieldOfView &&
+              d.size == orthographicSize && d.nearPlane == nearClipPlane && d.farPlane == farClipPlane &&
+              d.aspect == a && d.ortho == orthographic;
+  if (same) return d;
+  d.view = worldToCameraMatrix();
+  d.projection = projectionMatrix();
+  d.viewProjection = d.projection * d.view;
+  d.cameraToWorld = cameraToWorldMatrix();
+  d.inverseProjection = glm::inverse(glm::dmat4(d.projection));
+  d.transformChange = t ? t->changeCountInternal() : 0;
+  d.fov = fieldOfView;
+  d.size = orthographicSize;
+  d.nearPlane = nearClipPlane;
+  d.farPlane = farClipPlane;
+  d.aspect = a;
+  d.ortho = orthographic;
+  d.valid = true;
+  return d;
+}
+
 Vector3 Camera::WorldToViewportPoint(const Vector3& world) const {
-  Vector4 view = worldToCameraMatrix() * Vector4(world, 1.0f);
-  Vector4 clip = projectionMatrix() * view;
+  const Derived& d = DerivedMatrices();
+  Vector4 view = d.view * Vector4(world, 1.0f);
+  Vector4 clip = d.projection * view;
   float w = clip.w;
   if (std::fabs(w) < 1e-20f) w = w < 0 ? -1e-20f : 1e-20f;
   return Vector3(clip.x / w * 0.5f + 0.5f, clip.y / w * 0.5f + 0.5f, view.z);
 }
 
 Vector3 Camera::ViewportToWorldPoint(const Vector3& viewport) const {
-  glm::dmat4 inv = glm::inverse(glm::dmat4(projectionMatrix()));
-  Vector3 v = ViewPointAtDepth(inv, viewport.x * 2.0f - 1.0f, viewport.y * 2.0f - 1.0f, viewport.z);
-  return Vector3(cameraToWorldMatrix() * Vector4(v, 1.0f));
+  const Derived& d = DerivedMatrices();
+  Vector3 v = ViewPointAtDepth(d.inverseProjection, viewport.x * 2.0f - 1.0f, viewport.y * 2.0f - 1.0f, viewport.z);
+  return Vector3(d.cameraToWorld * Vector4(v, 1.0f));
 }
 
 Vector3 Camera::ScreenToViewportPoint(const Vector3& screen) const {
@@ -182,10 +209,10 @@ Ray Camera::ViewportPointToRay(const Vector3& viewport) const {
   // The same depths the projection uses, so the origin is on its near plane.
   float n = nearClipPlane;
   if (!orthographic && !(n > 1e-4f)) n = 1e-4f;
-  glm::dmat4 inv = glm::inverse(glm::dmat4(projectionMatrix()));
-  Vector3 a = ViewPointAtDepth(inv, nx, ny, n);
-  Vector3 b = ViewPointAtDepth(inv, nx, ny, n + 1.0f);
-  Matrix4x4 toWorld = cameraToWorldMatrix();
+  const Derived& d = DerivedMatrices();
+  Vector3 a = ViewPointAtDepth(d.inverseProjection, nx, ny, n);
+  Vector3 b = ViewPointAtDepth(d.inverseProjection, nx, ny, n + 1.0f);
+  const Matrix4x4& toWorld = d.cameraToWorld;
   Vector3 origin(toWorld * Vector4(a, 1.0f));
   Vector3 dir(toWorld * Vector4(b - a, 0.0f));
   return Ray(origin, dir);

@@ -149,6 +149,18 @@ class Camera final : public Component {
   // Point of view space on the line through normalised device x, y at view
   // depth z; `inverseProjection` is the inverse of projectionMatrix().
   static Vector3 ViewPointAtDepth(const glm::dmat4& inverseProjection, float ndcX, float ndcY, float z);
+  // Matrices derived from the transform and the fields, remembered until
+  // either changes: projections run per vertex in the blending checks.
+  struct Derived {
+    bool valid = false;
+    uint32_t transformChange = 0;
+    float fov = 0, size = 0, nearPlane = 0, farPlane = 0, aspect = 0;
+    bool ortho = false;
+    Matrix4x4 view{1.0f}, projection{1.0f}, viewProjection{1.0f}, cameraToWorld{1.0f};
+    glm::dmat4 inverseProjection{1.0};
+  };
+  const Derived& DerivedMatrices() const;
+  mutable Derived derived_;
   float aspect_ = 0;  // 0: the screen's
   bool hasView_ = false;
   bool hasProjection_ = false;
