@@ -55,9 +55,8 @@ std::optional<InputEvent> WindowInput::Translate(const WindowEvent& e, int heigh
     }
     case WindowEventType::KeyDown:
     case WindowEventType::KeyUp: {
-      if (e.repeat || e.key == Key::Unknown) return std::nullopt;
-      // KeyCode lists the window's keys in the same order.
-      const auto key = static_cast<KeyCode>(static_cast<uint16_t>(e.key));
+      if (e.repeat || e.key == Key::None) return std::nullopt;
+      const KeyCode key = e.key;
       return InputEvent::KeyEvent(e.type == WindowEventType::KeyDown ? InputEventType::KeyDown
                                                                      : InputEventType::KeyUp,
                                   key);

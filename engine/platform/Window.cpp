@@ -40,7 +40,7 @@ Key MapKey(SDL_Keycode code) {
     case SDLK_RCTRL: return Key::RightControl;
     case SDLK_LALT: return Key::LeftAlt;
     case SDLK_RALT: return Key::RightAlt;
-    default: return Key::Unknown;
+    default: return Key::None;
   }
 }
 

@@ -32,7 +32,7 @@ struct WindowEvent {
   uint32_t timestampMs = 0;
 
   // Keys.
-  Key key = Key::Unknown;
+  Key key = Key::None;
   int32_t keycode = 0;  // raw platform keycode, for keys that have no engine name
   bool repeat = false;  // key down produced by holding the key
 

@@ -66,11 +66,11 @@ TEST(Window, WithoutADisplayOpenFailsWithAHint) {
 
 TEST(Key, NamesRoundTrip) {
   for (int i = 0; i < static_cast<int>(Key::Count); ++i)
-    EXPECT_EQ(engine::KeyFromName(engine::KeyName(static_cast<Key>(i))), static_cast<Key>(i));
-  EXPECT_EQ(engine::KeyName(Key::W), "W");
-  EXPECT_EQ(engine::KeyName(Key::Num7), "7");
-  EXPECT_EQ(engine::KeyName(static_cast<Key>(9999)), "Unknown");
-  EXPECT_EQ(engine::KeyFromName("w"), Key::Unknown);
+    EXPECT_EQ(engine::KeyCodeFromName(engine::KeyCodeName(static_cast<Key>(i))), static_cast<Key>(i));
+  EXPECT_EQ(engine::KeyCodeName(Key::W), "W");
+  EXPECT_EQ(engine::KeyCodeName(Key::Num7), "7");
+  EXPECT_EQ(engine::KeyCodeName(static_cast<Key>(9999)), "None");
+  EXPECT_EQ(engine::KeyCodeFromName("w"), Key::None);
 }
 
 TEST_F(WindowEvents, PlatformEventsArriveAsEngineStructsInPixels) {
@@ -94,7 +94,7 @@ TEST_F(WindowEvents, PlatformEventsArriveAsEngineStructsInPixels) {
   events = Pump(e);
   key = First(events, WindowEventType::KeyUp);
   ASSERT_NE(key, nullptr);
-  EXPECT_EQ(key->key, Key::Unknown);
+  EXPECT_EQ(key->key, Key::None);
   EXPECT_EQ(key->keycode, SDLK_PAGEUP);
 
   e = {};
