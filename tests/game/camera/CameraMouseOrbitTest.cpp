@@ -7,6 +7,10 @@
 #include "engine/input/InputSystem.h"
 #include "engine/input/Screen.h"
 #include "engine/scene/GameObject.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/EventSystem.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/RectTransform.h"
 #include "game/RoomFixture.h"
 #include "game/camera/CameraMouseOrbit.h"
 
@@ -118,7 +122,20 @@ TEST_F(OrbitDragTest, LockedOrNotInteractableIgnoresDragsButCountsMoves) {
 }
 
 TEST_F(OrbitDragTest, TouchOverUiDoesNotCountAsAMove) {
-  GTEST_SKIP() << "needs the UI event system";
+  // A button-sized image in the lower left, under the drag's start point.
+  GameObject* canvasObject = GameObject::Create("Canvas");
+  canvasObject->AddComponent<Canvas>();
+  canvasObject->AddComponent<RectTransform>();
+  GameObject* button = GameObject::Create("Button");
+  button->transform()->SetParent(canvasObject->transform(), false);
+  button->AddComponent<RectTransform>()->Place(Vector2(0, 0), Vector2(800, 800), Vector2(0, 0));
+  button->AddComponent<Image>();
+  GameObject::Create("EventSystem")->AddComponent<EventSystem>();
+  Run(0.5f);
+  float still = orbit->timeSinceLastMove;
+  EXPECT_GT(still, 0.4f);
+  EXPECT_EQ(DragOnce(Vector2(5, 5)), Vector2(0, 0));  // neither turns the camera
+  EXPECT_GT(orbit->timeSinceLastMove, still);         // nor counts as a move
 }
 
 TEST_F(OrbitDragTest, MissingReferenceTransformWarnsEveryFrameAndKeepsThePoint) {
