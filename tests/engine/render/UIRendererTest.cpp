@@ -3,8 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
+#include <fstream>
 
 #include "GlTestContext.h"
+#include "e2e/E2eSupport.h"
 #include "engine/core/Log.h"
 #include "engine/core/Runtime.h"
 #include "engine/input/Screen.h"
@@ -12,6 +15,7 @@
 #include "engine/render/ForwardRenderer.h"
 #include "engine/render/Texture.h"
 #include "engine/render/UIRenderer.h"
+#include "engine/render/gl/Png.h"
 #include "engine/scene/AssetDatabase.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/Transform.h"
@@ -240,4 +244,42 @@ TEST_F(UIDraw, UninstalledOrWithoutCanvasesTheFrameIsTheScene) {
   image = Render();
   EXPECT_TRUE(Near(At(image, 60, 100), Over(kBackground)));
   EXPECT_EQ(ui_.lastFrameStats().quads, 0);
+}
+
+// The game's screenshot option draws the UI too: a scene file with a camera
+// and a half-transparent image over its background. The fixture provides
+// the display (a private Xvfb when there is none).
+class UIDrawScreenshot : public testgl::GlTest {};
+
+TEST_F(UIDrawScreenshot, ScreenshotsIncludeTheUi) {
+  const std::filesystem::path dir = std::filesystem::temp_directory_path();
+  const std::string scene = (dir / "quindle_ui_shot.json").string();
+  const std::string shot = (dir / "quindle_ui_shot.png").string();
+  {
+    std::ofstream f(scene);
+    f << R"({"format": 1, "objects": [
+      {"name": "Main Camera", "components": [{"type": "Camera", "fields": {
+        "clearFlags": "SolidColor", "backgroundColor": [0, 0, 1, 1]}}]},
+      {"name": "Canvas", "components": [{"type": "Canvas", "fields": {"scaleWithScreenSize": false}},
+                                        {"type": "RectTransform"}],
+       "children": [{"name": "Panel", "components": [
+         {"type": "RectTransform", "fields": {"anchorMin": [0, 0], "anchorMax": [0, 0], "pivot": [0, 0],
+                                              "sizeDelta": [40, 40], "anchoredPosition": [10, 10]}},
+         {"type": "Image", "fields": {"color": [1, 0, 0, 0.5]}}]}]}]})";
+  }
+  std::filesystem::remove(shot);
+  const ProcessResult r =
+      RunProcess(QuindleExe(), {"--headless", "--scene-file", scene, "--window", "90x160", "--screenshot", shot, "--at",
+                                "0", "--prefs", (dir / "quindle_ui_shot.prefs").string()});
+  ASSERT_EQ(r.status, 0) << r.output;
+  int w = 0, h = 0;
+  std::vector<uint8_t> rgba;
+  std::string error;
+  ASSERT_TRUE(gl::ReadPng(shot, w, h, rgba, &error)) << error;
+  ASSERT_EQ(w, 90);
+  ASSERT_EQ(h, 160);
+  EXPECT_TRUE(Near(testgl::Pixel(rgba, w, 30, h - 1 - 30), ToBytes({0.5f, 0, 0.5f, 1}), 2)) << "the panel, half over the sky";
+  EXPECT_TRUE(Near(testgl::Pixel(rgba, w, 70, h - 1 - 30), ToBytes({0, 0, 1, 1}), 1)) << "beside it, the background";
+  std::filesystem::remove(scene);
+  std::filesystem::remove(shot);
 }
