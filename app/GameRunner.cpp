@@ -19,6 +19,7 @@
 #include "engine/platform/EngineServices.h"
 #include "engine/platform/Window.h"
 #include "engine/render/ForwardRenderer.h"
+#include "engine/render/UIRenderer.h"
 #include "engine/render/gl/Png.h"
 #include "engine/scene/SceneLoader.h"
 #include "engine/scene/SceneManager.h"
@@ -218,6 +219,10 @@ int RunGame(const AppOptions& o) {
   if (o.seedGiven || o.headless || !o.screenshotPath.empty()) Random::InitState(o.seed);
   Runtime rt;
   ForwardRenderer renderer;
+  // The UI draws over every camera, in the window and in screenshots alike;
+  // it goes before the renderer.
+  UIRenderer ui(renderer);
+  ui.Install();
   ServiceOptions services;
   services.prefsPath = o.prefsPath;
   services.usePlayerPrefs = o.prefsPath.empty();

@@ -1,6 +1,7 @@
 // Frames of the first level at the game's portrait size under the machine's
 // GL (llvmpipe on CI): draw alone with and without the screen transition,
-// the update alone, and the whole frame. Needs a display (run under
+// the update alone, and the whole frame; and a HUD-sized UI drawn over it.
+// Needs a display (run under
 // xvfb-run without one); skipped otherwise.
 #include <benchmark/benchmark.h>
 #include <epoxy/gl.h>
@@ -16,9 +17,17 @@
 #include "engine/render/ForwardRenderer.h"
 #include "engine/render/Material.h"
 #include "engine/render/Shader.h"
+#include "engine/render/UIRenderer.h"
+#include "engine/render/gl/RenderTexture.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/SceneLoader.h"
 #include "engine/scene/SceneManager.h"
+#include "engine/scene/Transform.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/Text.h"
+#include "engine/ui/UIDrawList.h"
 #include "game/level/ScreenColorTransition.h"
 
 using namespace engine;
@@ -119,8 +128,50 @@ void WholeFrame(benchmark::State& state) {
   state.counters["fps"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }
 
+// A HUD of 40 flat panels and 8 labels of 12 letters (about 130 quads, two
+// textures) drawn over the output image; arg 1 builds the draw list too,
+// arg 0 only draws a list built once.
+void DrawUi(benchmark::State& state) {
+  Level& l = Shared();
+  if (!l.problem.empty()) {
+    state.SkipWithError(l.problem.c_str());
+    return;
+  }
+  GameObject* canvas = GameObject::Create("BenchCanvas");
+  canvas->AddComponent<Canvas>();
+  canvas->AddComponent<RectTransform>();
+  for (int i = 0; i < 48; ++i) {
+    GameObject* go = GameObject::Create("Item");
+    go->transform()->SetParent(canvas->transform(), false);
+    go->AddComponent<RectTransform>()->Place({(i % 6) / 6.0f + 0.08f, (i / 6) / 8.0f + 0.06f}, {160, 100});
+    if (i % 6 == 5) {
+      Text* t = go->AddComponent<Text>();
+      t->text = "Level " + std::to_string(i) + " done";
+      t->fontSize = 36;
+    } else {
+      go->AddComponent<Image>()->SetColor(Color(0.2f, 0.3f, 0.4f, 0.6f));
+    }
+  }
+  UIRenderer ui(*l.renderer);
+  UIDrawList list;
+  Canvas::BuildDrawLists(list);
+  l.renderer->RenderFrame();
+  gl::RenderTexture::BindDefault(kWidth, kHeight);
+  for (auto _ : state) {
+    if (state.range(0) != 0)
+      ui.Draw(kWidth, kHeight);
+    else
+      ui.Draw(list, kWidth, kHeight);
+    glFinish();
+  }
+  state.counters["quads"] = ui.lastFrameStats().quads;
+  state.counters["calls"] = ui.lastFrameStats().drawCalls;
+  GameObject::DestroyImmediate(canvas);
+}
+
 }  // namespace
 
+BENCHMARK(DrawUi)->Name("Render/UI_540x960/draw")->ArgName("build")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(Draw)->Name("Render/Level1_540x960/draw")->ArgName("transition")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(Update)->Name("Render/Level1_540x960/update")->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(WholeFrame)->Name("Render/Level1_540x960/frame")->Unit(benchmark::kMillisecond)->UseRealTime();

@@ -114,6 +114,9 @@ class ForwardRenderer {
   const FrameStats& lastFrameStats() const { return stats_; }
 
   gl::ShaderLibrary& shaders() { return *shaders_; }
+  // The GPU copies of meshes and textures; valid while IsValid(). Engine
+  // only (the UI renderer shares it).
+  gl::GpuAssetCache& gpuAssetsInternal() { return *assets_; }
 
  private:
   struct CameraPass;  // per-camera state while it draws
