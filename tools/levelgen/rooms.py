@@ -8,7 +8,7 @@ solutions again: build/quindle-solve LEVEL (remove the old file first).
 """
 import json, sys, os
 START = json.loads(os.environ.get("START", "[55, 40, 0]"))
-DIST = float(os.environ.get("DIST", "19"))
+DIST = float(os.environ.get("DIST", "24"))
 FOV = float(os.environ.get("FOV", "50"))
 SUN = json.loads(os.environ.get("SUN", "[48.6, 122, 0]"))
 
