@@ -58,6 +58,8 @@ void Component::DeactivateInternal() {
 void Component::DestroyInternal() {
   if (life_.destroyed) return;
   DeactivateInternal();
+  // OnDisable may have destroyed this component already (through its object).
+  if (life_.destroyed) return;
   bool awoken = life_.awoken;
   life_.destroyed = true;
   if (Runtime* rt = Runtime::Current()) rt->tasks().StopAllOf(this);

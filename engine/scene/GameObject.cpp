@@ -43,6 +43,16 @@ void GameObject::AddComponentInternal(std::unique_ptr<Component> c) {
   Component* raw = c.get();
   raw->AttachInternal(this);
   raw->set_name(name_);
+  if (destroyedInternal) {
+    // Added from an OnDisable/OnDestroy of this object: the pointer stays
+    // valid until the end of the frame, but the component never lives.
+    Log::Warning("GameObject.AddComponent: " + name_ + " is being destroyed; the " + raw->TypeName() +
+                 " is not added");
+    raw->lifeStateInternal().destroyed = true;
+    raw->MarkDestroyedInternal();
+    components_.push_back(std::move(c));
+    return;
+  }
   components_.push_back(std::move(c));
   if (scene_) scene_->RegisterComponentInternal(raw);
   raw->ActivateInternal();
@@ -121,7 +131,11 @@ void GameObject::DestroyNowInternal() {
   std::vector<Transform*> kids = transform_->children();
   for (auto it = kids.rbegin(); it != kids.rend(); ++it) (*it)->gameObject()->DestroyNowInternal();
   if (Runtime* rt = Runtime::Current()) rt->tasks().StopAllOfObject(this);
-  for (auto it = components_.rbegin(); it != components_.rend(); ++it) (*it)->DestroyInternal();
+  // Snapshot: an OnDestroy may destroy a sibling at once, which takes it out
+  // of components_ (into the graveyard, so the pointers stay valid).
+  std::vector<Component*> comps;
+  for (auto& c : components_) comps.push_back(c.get());
+  for (auto it = comps.rbegin(); it != comps.rend(); ++it) (*it)->DestroyInternal();
   activeInHierarchy_ = false;
   MarkDestroyedInternal();
   Transform* p = transform_->parent();
@@ -140,7 +154,10 @@ void GameObject::DestroyNowInternal() {
 
 void GameObject::RemoveDestroyedComponentsInternal(std::vector<std::unique_ptr<Component>>& graveyard) {
   for (auto& c : components_)
-    if (c->lifeStateInternal().destroyed && c.get() != transform_) graveyard.push_back(std::move(c));
+    if (c->lifeStateInternal().destroyed && c.get() != transform_) {
+      if (scene_) scene_->UnregisterComponentInternal(c.get());
+      graveyard.push_back(std::move(c));
+    }
   components_.erase(std::remove(components_.begin(), components_.end(), nullptr), components_.end());
 }
 

@@ -115,6 +115,12 @@ bool Transform::IsChildOf(const Transform* other) const {
 
 void Transform::SetParent(Transform* newParent, bool worldPositionStays) {
   if (newParent == parent_) return;
+  if (gameObject()->destroyedInternal || (newParent && newParent->gameObject()->destroyedInternal)) {
+    // A destroyed parent is freed at the end of the frame and would leave
+    // this transform pointing at it.
+    Log::Error("Transform.SetParent: " + gameObject()->name() + " or its new parent is destroyed; not reparented");
+    return;
+  }
   if (newParent && newParent->IsChildOf(this)) {
     Log::Error("Transform.SetParent: " + gameObject()->name() + " cannot be parented under its own descendant " +
                newParent->gameObject()->name());
