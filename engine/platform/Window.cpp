@@ -153,6 +153,10 @@ int Window::PollEvents(std::vector<WindowEvent>& out) {
         ev.type = WindowEventType::Quit;
         break;
       case SDL_WINDOWEVENT:
+        if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
+          ev.type = WindowEventType::FocusLost;
+          break;
+        }
         if (e.window.event != SDL_WINDOWEVENT_SIZE_CHANGED) continue;
         RefreshSizes();
         ev.type = WindowEventType::Resize;

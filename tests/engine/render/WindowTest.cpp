@@ -139,6 +139,15 @@ TEST_F(WindowEvents, PlatformEventsArriveAsEngineStructsInPixels) {
   EXPECT_NE(First(events, WindowEventType::Quit), nullptr);
 }
 
+TEST_F(WindowEvents, FocusLossArrives) {
+  SDL_Event e{};
+  e.type = SDL_WINDOWEVENT;
+  e.window.event = SDL_WINDOWEVENT_FOCUS_LOST;
+  EXPECT_NE(First(Pump(e), WindowEventType::FocusLost), nullptr);
+  e.window.event = SDL_WINDOWEVENT_MOVED;  // other window events carry nothing
+  EXPECT_TRUE(Pump(e).empty());
+}
+
 TEST_F(WindowEvents, ReportsSizesDpiAndTogglesFullScreen) {
   engine::Window& window = testgl::SharedWindow();
   EXPECT_EQ(window.WindowWidth(), 64);
