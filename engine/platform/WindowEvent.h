@@ -13,7 +13,7 @@ namespace engine {
 
 enum class WindowEventType : uint8_t {
   Quit,         // the user asked to close the window or the application
-  Resize,       // width, height: the new drawable size in pixels
+  Resize,       // width, height: the new drawable size in pixels (also after a move to another display)
   KeyDown,      // key, keycode, repeat
   KeyUp,        // key, keycode
   MouseDown,    // button, x, y, fromTouch
