@@ -90,22 +90,23 @@ std::vector<InputEvent> InputState::Releases(const std::set<uint64_t>& waiting) 
     const InputEvent up = InputEvent::KeyEvent(InputEventType::KeyUp, static_cast<KeyCode>(k));
     if (keyHeld_[k] || waiting.count(Subject(up))) out.push_back(up);
   }
-  const bool mouseWaiting = waiting.count(Subject(InputEvent::Of(InputEventType::MouseUp))) > 0;
-  for (int b = 0; b < kMouseButtons; ++b) {
-    if (!mouseHeld_[b] && !mouseWaiting) continue;
-    InputEvent up = InputEvent::Mouse(InputEventType::MouseUp, b, {});
-    up.hasPosition = false;
-    out.push_back(up);
-  }
+  // Fingers first: one the mouse plays is cancelled, not ended as a tap.
   std::set<int> fingers;
   for (const Finger& f : touches_)
-    if (!f.fromMouse && !Gone(f.touch)) fingers.insert(f.touch.fingerId);
+    if (!Gone(f.touch)) fingers.insert(f.touch.fingerId);
   for (uint64_t subject : waiting)
     if ((subject >> 40) == 1) fingers.insert(static_cast<int>(static_cast<uint32_t>(subject)));
   for (int id : fingers) {
     InputEvent cancel = InputEvent::TouchAt(InputEventType::TouchCancel, id, {});
     cancel.hasPosition = false;
     out.push_back(cancel);
+  }
+  const bool mouseWaiting = waiting.count(Subject(InputEvent::Of(InputEventType::MouseUp))) > 0;
+  for (int b = 0; b < kMouseButtons; ++b) {
+    if (!mouseHeld_[b] && !mouseWaiting) continue;
+    InputEvent up = InputEvent::Mouse(InputEventType::MouseUp, b, {});
+    up.hasPosition = false;
+    out.push_back(up);
   }
   return out;
 }

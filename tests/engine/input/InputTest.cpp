@@ -359,4 +359,13 @@ TEST_F(InputTest, FocusLossLetsGoOfHeldKeysButtonsAndFingers) {
   rt.Step(kDt);
   EXPECT_FALSE(Input::anyKey());
   EXPECT_EQ(Input::touchCount(), 0);
+  // The finger the held left button plays is cancelled, not ended as a tap.
+  in.options().mouseAsTouch = true;
+  in.Push(InputEvent::Mouse(InputEventType::MouseDown, 0, {7, 7}));
+  rt.Step(kDt);
+  in.Push(InputEvent::Of(InputEventType::FocusLost));
+  rt.Step(kDt);
+  EXPECT_TRUE(Input::GetMouseButtonUp(0));
+  ASSERT_EQ(Input::touchCount(), 1);
+  EXPECT_EQ(Input::GetTouch(0).phase, TouchPhase::Canceled);
 }
