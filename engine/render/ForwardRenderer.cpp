@@ -387,7 +387,7 @@ void ForwardRenderer::RunImagePasses(Camera& camera, CameraPass& p) {
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, out->DrawFramebuffer());
     glBlitFramebuffer(0, 0, in->Width(), in->Height(), 0, 0, out->Width(), out->Height(), GL_COLOR_BUFFER_BIT,
                       GL_NEAREST);
-    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    out->Bind();  // left bound, as the drawn copy leaves it
     ++stats_.drawCalls;
     return;
   }
