@@ -167,6 +167,7 @@ int RunWindowed(Runtime& rt, Window& window, ForwardRenderer& renderer, Autoplay
       switch (e.type) {
         case WindowEventType::Quit: running = false; break;
         case WindowEventType::Resize: ApplyDrawableSize(window, renderer); break;
+        case WindowEventType::FocusLost: control = false; break;
         case WindowEventType::KeyDown:
         case WindowEventType::KeyUp:
           if (e.key == Key::LeftControl || e.key == Key::RightControl) control = e.type == WindowEventType::KeyDown;

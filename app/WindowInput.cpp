@@ -61,6 +61,10 @@ std::optional<InputEvent> WindowInput::Translate(const WindowEvent& e, int heigh
                                                                      : InputEventType::KeyUp,
                                   key);
     }
+    case WindowEventType::FocusLost:
+      // Fingers down now get no up events; the next touches start afresh.
+      touchIds_.clear();
+      return InputEvent::Of(InputEventType::FocusLost);
     default:
       return std::nullopt;
   }

@@ -6,7 +6,8 @@
 // made up from touches are dropped (the real finger events come too);
 // finger ids are renumbered to small touch ids (the lowest free one); key
 // repeats are dropped (the input state tracks held keys itself); the wheel
-// becomes a scroll event ("Mouse ScrollWheel").
+// becomes a scroll event ("Mouse ScrollWheel"); a focus loss lets go of
+// every held key, button and finger.
 #include <cstdint>
 #include <map>
 #include <optional>

@@ -21,6 +21,7 @@ enum class InputEventType : uint8_t {
   KeyUp,        // key
   Scroll,       // scroll (notches; +y = wheel turned away from the user)
   Screen,       // screenWidth, screenHeight (pixels, 0 = unchanged), dpi (< 0 = unchanged)
+  FocusLost,    // the window lost the input focus: whatever is held is let go
 };
 
 struct InputEvent {
@@ -55,6 +56,12 @@ struct InputEvent {
     InputEvent e;
     e.type = type;
     e.key = key;
+    e.time = t;
+    return e;
+  }
+  static InputEvent Of(InputEventType type, double t = 0) {
+    InputEvent e;
+    e.type = type;
     e.time = t;
     return e;
   }

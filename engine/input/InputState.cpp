@@ -25,6 +25,7 @@ uint64_t Subject(const InputEvent& e) {
       return (uint64_t{3} << 40) | static_cast<uint32_t>(e.key);
     case InputEventType::Scroll:
     case InputEventType::Screen:
+    case InputEventType::FocusLost:
       return 0;
   }
   return 0;
@@ -58,19 +59,56 @@ void InputState::BeginFrame(double time, std::vector<InputEvent>& events) {
 
   std::vector<InputEvent> later;
   std::set<uint64_t> waiting;
-  for (const InputEvent& e : events) {
-    if (e.type == InputEventType::Screen) continue;
+  auto feed = [&](const InputEvent& e) {
     uint64_t subject = Subject(e);
     if (subject != 0 && waiting.count(subject)) {
       later.push_back(e);
-      continue;
+      return;
     }
     if (Apply(e) == Outcome::Deferred) {
       waiting.insert(subject);
       later.push_back(e);
     }
+  };
+  for (const InputEvent& e : events) {
+    if (e.type == InputEventType::Screen) continue;
+    if (e.type == InputEventType::FocusLost) {
+      // A release for everything held now or waiting to change: a waiting
+      // press is followed by its release; a release of what is not held
+      // changes nothing.
+      for (const InputEvent& release : Releases(waiting)) feed(release);
+      continue;
+    }
+    feed(e);
   }
   events.swap(later);
+}
+
+std::vector<InputEvent> InputState::Releases(const std::set<uint64_t>& waiting) const {
+  std::vector<InputEvent> out;
+  for (size_t k = 1; k < kKeys; ++k) {
+    const InputEvent up = InputEvent::KeyEvent(InputEventType::KeyUp, static_cast<KeyCode>(k));
+    if (keyHeld_[k] || waiting.count(Subject(up))) out.push_back(up);
+  }
+  // Fingers first: one the mouse plays is cancelled, not ended as a tap.
+  std::set<int> fingers;
+  for (const Finger& f : touches_)
+    if (!Gone(f.touch)) fingers.insert(f.touch.fingerId);
+  for (uint64_t subject : waiting)
+    if ((subject >> 40) == 1) fingers.insert(static_cast<int>(static_cast<uint32_t>(subject)));
+  for (int id : fingers) {
+    InputEvent cancel = InputEvent::TouchAt(InputEventType::TouchCancel, id, {});
+    cancel.hasPosition = false;
+    out.push_back(cancel);
+  }
+  const bool mouseWaiting = waiting.count(Subject(InputEvent::Of(InputEventType::MouseUp))) > 0;
+  for (int b = 0; b < kMouseButtons; ++b) {
+    if (!mouseHeld_[b] && !mouseWaiting) continue;
+    InputEvent up = InputEvent::Mouse(InputEventType::MouseUp, b, {});
+    up.hasPosition = false;
+    out.push_back(up);
+  }
+  return out;
 }
 
 InputState::Outcome InputState::Apply(const InputEvent& e) {
@@ -114,6 +152,7 @@ InputState::Outcome InputState::Apply(const InputEvent& e) {
       scroll_ += e.scroll;
       return Outcome::Applied;
     case InputEventType::Screen:
+    case InputEventType::FocusLost:  // expanded in BeginFrame
       return Outcome::Applied;
   }
   return Outcome::Applied;

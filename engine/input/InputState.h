@@ -11,6 +11,12 @@
 // into one frame show as "down" in that frame and "up" in the next, and no
 // tap is lost.
 //
+// A FocusLost event lets go of everything held at that point in the stream:
+// keys and mouse buttons come up, fingers are cancelled, each under the same
+// one-change-per-frame rule (so a key pressed in the frame focus went shows
+// "down" then "up"). The platform sends no releases for what was held while
+// another window had the focus.
+//
 // Times are seconds on the sampling clock passed to BeginFrame. Positions are
 // pixels, origin bottom left. Main thread only.
 #include <cstdint>
@@ -75,6 +81,8 @@ class InputState {
   };
   enum class Outcome { Applied, Deferred };
   Outcome Apply(const InputEvent& e);
+  // The releases a FocusLost stands for, given the subjects already waiting.
+  std::vector<InputEvent> Releases(const std::set<uint64_t>& waiting) const;
   Outcome TouchDown(int id, Vector2 pos, bool fromMouse);
   Outcome TouchMove(int id, Vector2 pos);
   Outcome TouchUp(int id, bool hasPos, Vector2 pos, bool cancel);

@@ -141,11 +141,12 @@ void Window::RefreshSizes() {
 int Window::PollEvents(std::vector<WindowEvent>& out) {
   if (window_ == nullptr) return 0;
   const size_t before = out.size();
-  // Mouse coordinates come in screen points; the engine works in pixels.
-  const float sx = windowWidth_ > 0 ? static_cast<float>(drawableWidth_) / windowWidth_ : 1.0f;
-  const float sy = windowHeight_ > 0 ? static_cast<float>(drawableHeight_) / windowHeight_ : 1.0f;
   SDL_Event e;
   while (SDL_PollEvent(&e)) {
+    // Mouse coordinates come in screen points; the engine works in pixels.
+    // The ratio is taken per event: a resize earlier in this poll changes it.
+    const float sx = windowWidth_ > 0 ? static_cast<float>(drawableWidth_) / windowWidth_ : 1.0f;
+    const float sy = windowHeight_ > 0 ? static_cast<float>(drawableHeight_) / windowHeight_ : 1.0f;
     WindowEvent ev;
     ev.timestampMs = e.common.timestamp;
     switch (e.type) {
@@ -153,7 +154,14 @@ int Window::PollEvents(std::vector<WindowEvent>& out) {
         ev.type = WindowEventType::Quit;
         break;
       case SDL_WINDOWEVENT:
-        if (e.window.event != SDL_WINDOWEVENT_SIZE_CHANGED) continue;
+        if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
+          ev.type = WindowEventType::FocusLost;
+          break;
+        }
+        // On another display the pixels per point and the DPI may differ
+        // while the size in points stays: that is a resize too.
+        if (e.window.event != SDL_WINDOWEVENT_SIZE_CHANGED && e.window.event != SDL_WINDOWEVENT_DISPLAY_CHANGED)
+          continue;
         RefreshSizes();
         ev.type = WindowEventType::Resize;
         ev.width = drawableWidth_;

@@ -10,6 +10,7 @@
 #include "engine/core/Runtime.h"
 #include "engine/input/Screen.h"
 #include "engine/render/CommandBuffer.h"
+#include "engine/render/RenderTexture.h"
 #include "engine/scene/ComponentRegistry.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/SceneManager.h"
@@ -65,8 +66,8 @@ float Camera::aspect() const {
 
 void Camera::SetAspect(float widthOverHeight) { aspect_ = widthOverHeight > 0 ? widthOverHeight : 0; }
 
-int Camera::pixelWidth() const { return Screen::width(); }
-int Camera::pixelHeight() const { return Screen::height(); }
+int Camera::pixelWidth() const { return targetTexture ? std::max(targetTexture->width(), 1) : Screen::width(); }
+int Camera::pixelHeight() const { return targetTexture ? std::max(targetTexture->height(), 1) : Screen::height(); }
 
 // ---- matrices -------------------------------------------------------------
 

@@ -61,13 +61,15 @@ class Camera final : public Component {
 
   void VisitFields(FieldVisitor& v) override;
 
-  // Width / height. The screen's unless set; SetAspect of 0 or less returns to the screen's.
+  // Width / height. The drawn target's (see pixelWidth) unless set; SetAspect
+  // of 0 or less returns to the target's.
   float aspect() const;
   void SetAspect(float widthOverHeight);
   void ResetAspect() { aspect_ = 0; }
   bool hasAspectOverride() const { return aspect_ > 0; }
 
-  // The drawn target's size in pixels (the screen's).
+  // The drawn target's size in pixels: targetTexture's when set, else the
+  // screen's. Screen-point conversions work in these pixels.
   int pixelWidth() const;
   int pixelHeight() const;
   // Set by the renderer or by code that draws this camera into a texture; not owned.

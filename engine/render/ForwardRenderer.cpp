@@ -378,6 +378,19 @@ void ForwardRenderer::RunImagePasses(Camera& camera, CameraPass& p) {
   gl::RenderTexture* out = assets_->TargetFor(*p.output);
   if (!out) return;
   glDisable(GL_CULL_FACE);
+  gl::RenderTexture* in = assets_->TargetFor(*source);
+  if (in && in->Width() == out->Width() && in->Height() == out->Height() && out->Samples() == 1) {
+    // Same size: one framebuffer copy resolves the samples straight into the
+    // output, where resolving and then drawing a copy would fill the screen
+    // twice.
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, in->DrawFramebuffer());
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, out->DrawFramebuffer());
+    glBlitFramebuffer(0, 0, in->Width(), in->Height(), 0, 0, out->Width(), out->Height(), GL_COLOR_BUFFER_BIT,
+                      GL_NEAREST);
+    out->Bind();  // left bound, as the drawn copy leaves it
+    ++stats_.drawCalls;
+    return;
+  }
   BlitTexture(assets_->TextureFor(*source), out->DrawFramebuffer(), out->Width(), out->Height(), nullptr, 0);
 }
 

@@ -151,3 +151,16 @@ TEST_F(SolveAutoplayTest, UnsolvableLevelsAndLoadErrors) {
   Result p = Play("--scene-file " + level + " --autoplay --solution " + dir + "/none.json");
   EXPECT_EQ(p.status, 1) << p.err;
 }
+
+TEST_F(SolveAutoplayTest, BadNumbersOnTheCommandLineAreRefusedByName) {
+  const std::string level = WriteLevel("Numbers", e2e::TinyRoomJson("Plum"));
+  const std::string base = "--scene-file " + level + " --out " + dir + "/n.json ";
+  for (const char* bad : {"--max-runs abc", "--max-runs -1", "--max-runs 3x", "--max-states 0", "--max-states 1e3",
+                          "--step abc", "--step 0", "--step -5", "--step nan"}) {
+    Result r = Solve(base + bad);
+    EXPECT_EQ(r.status, 2) << bad << "\n" << r.out << r.err;
+    const std::string option(bad, std::string(bad).find(' '));
+    EXPECT_NE(r.err.find("quindle-solve: " + option + " takes"), std::string::npos) << bad << "\n" << r.err;
+    EXPECT_FALSE(fs::exists(dir + "/n.json")) << bad;
+  }
+}

@@ -7,6 +7,8 @@
 // Exit status: 0 when the level can be won, 3 when it cannot, 1 when it could
 // not be loaded (or the solution file could not be read or written), 2 for
 // bad arguments.
+#include <cerrno>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -30,6 +32,23 @@ const char* kUsage =
     "  --max-states N      explore at most N states (default 2000)\n"
     "  --quiet             no progress line\n"
     "  --trace             one line per candidate orientation tried\n";
+
+// A whole number >= `least` or a number > 0 (for `fraction`), the whole text;
+// anything else ends the tool with a message and status 2.
+double NumberArgument(const std::string& option, const char* text, bool fraction, double least) {
+  char* end = nullptr;
+  errno = 0;
+  const double v = fraction ? std::strtod(text, &end) : static_cast<double>(std::strtol(text, &end, 10));
+  const bool ok = end != text && *end == '\0' && errno == 0 && std::isfinite(v) &&
+                  (fraction ? v > 0 : v >= least && v <= 1e9);
+  if (!ok) {
+    std::fprintf(stderr, "quindle-solve: %s takes %s, not \"%s\"\n%s", option.c_str(),
+                 fraction ? "a number of degrees above 0" : (least > 0 ? "a whole number from 1" : "a whole number from 0"),
+                 text, kUsage);
+    std::exit(2);
+  }
+  return v;
+}
 
 std::string Names(const LevelRun& run) {
   std::string s;
@@ -58,9 +77,9 @@ int main(int argc, char** argv) {
       return 0;
     } else if (a == "--scene-file") options.sceneFile = next();
     else if (a == "--out") out = next();
-    else if (a == "--max-runs") maxRuns = std::atoi(next());
-    else if (a == "--max-states") options.maxStates = std::atoi(next());
-    else if (a == "--step") options.yawStep = options.pitchStep = static_cast<float>(std::atof(next()));
+    else if (a == "--max-runs") maxRuns = static_cast<int>(NumberArgument(a, next(), false, 0));
+    else if (a == "--max-states") options.maxStates = static_cast<int>(NumberArgument(a, next(), false, 1));
+    else if (a == "--step") options.yawStep = options.pitchStep = static_cast<float>(NumberArgument(a, next(), true, 0));
     else if (a == "--quiet") quiet = true;
     else if (a == "--trace") options.trace = [](const std::string& line) { std::fprintf(stderr, "%s\n", line.c_str()); };
     else if (!a.empty() && a[0] != '-' && options.sceneName.empty()) options.sceneName = a;

@@ -325,3 +325,47 @@ TEST_F(InputTest, TheDocumentedExamplePlaysWithoutComplaint) {
   EXPECT_EQ(Input::GetTouch(0).phase, TouchPhase::Moved);
   EXPECT_NEAR(Input::GetTouch(0).position.x, 780, 1e-2f);
 }
+
+TEST_F(InputTest, FocusLossLetsGoOfHeldKeysButtonsAndFingers) {
+  // Held for a while: all come up in the frame focus goes.
+  in.Push(InputEvent::KeyEvent(InputEventType::KeyDown, KeyCode::W));
+  in.Push(InputEvent::Mouse(InputEventType::MouseDown, 1, {5, 5}));
+  in.Push(InputEvent::TouchAt(InputEventType::TouchDown, 3, {20, 20}));
+  rt.Step(kDt);
+  rt.Step(kDt);
+  ASSERT_TRUE(Input::GetKey(KeyCode::W));
+  ASSERT_TRUE(Input::GetMouseButton(0));  // finger 3 plays the mouse
+  in.Push(InputEvent::Of(InputEventType::FocusLost));
+  rt.Step(kDt);
+  EXPECT_TRUE(Input::GetKeyUp(KeyCode::W));
+  EXPECT_TRUE(Input::GetMouseButtonUp(1));
+  EXPECT_TRUE(Input::GetMouseButtonUp(0));
+  ASSERT_EQ(Input::touchCount(), 1);
+  EXPECT_EQ(Input::GetTouch(0).phase, TouchPhase::Canceled);
+  rt.Step(kDt);
+  EXPECT_FALSE(Input::anyKey());
+  EXPECT_EQ(Input::touchCount(), 0);
+
+  // Pressed in the very frame focus goes: down this frame, up the next.
+  in.Push(InputEvent::KeyEvent(InputEventType::KeyDown, KeyCode::Space));
+  in.Push(InputEvent::TouchAt(InputEventType::TouchDown, 0, {1, 1}));
+  in.Push(InputEvent::Of(InputEventType::FocusLost));
+  rt.Step(kDt);
+  EXPECT_TRUE(Input::GetKeyDown(KeyCode::Space));
+  EXPECT_EQ(Input::GetTouch(0).phase, TouchPhase::Began);
+  rt.Step(kDt);
+  EXPECT_TRUE(Input::GetKeyUp(KeyCode::Space));
+  EXPECT_EQ(Input::GetTouch(0).phase, TouchPhase::Canceled);
+  rt.Step(kDt);
+  EXPECT_FALSE(Input::anyKey());
+  EXPECT_EQ(Input::touchCount(), 0);
+  // The finger the held left button plays is cancelled, not ended as a tap.
+  in.options().mouseAsTouch = true;
+  in.Push(InputEvent::Mouse(InputEventType::MouseDown, 0, {7, 7}));
+  rt.Step(kDt);
+  in.Push(InputEvent::Of(InputEventType::FocusLost));
+  rt.Step(kDt);
+  EXPECT_TRUE(Input::GetMouseButtonUp(0));
+  ASSERT_EQ(Input::touchCount(), 1);
+  EXPECT_EQ(Input::GetTouch(0).phase, TouchPhase::Canceled);
+}

@@ -6,6 +6,7 @@
 #include "engine/core/Runtime.h"
 #include "engine/input/Screen.h"
 #include "engine/render/Camera.h"
+#include "engine/render/RenderTexture.h"
 #include "engine/scene/ComponentRegistry.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/Transform.h"
@@ -186,6 +187,16 @@ TEST_F(CameraTest, AspectFollowsTheScreenUnlessSet) {
   cam->SetAspect(2);
   EXPECT_FLOAT_EQ(cam->aspect(), 2);
   cam->SetAspect(0);
+  EXPECT_FLOAT_EQ(cam->aspect(), 1920.0f / 1080.0f);
+  // A camera drawing into a texture takes its shape and pixels, not the screen's.
+  RenderTexture target(300, 100);
+  cam->targetTexture = &target;
+  EXPECT_EQ(cam->pixelWidth(), 300);
+  EXPECT_FLOAT_EQ(cam->aspect(), 3);
+  const Vector3 centre = cam->WorldToScreenPoint(InFront(cam, {0, 0, 10}));
+  EXPECT_NEAR(centre.x, 150, 1e-3f);
+  EXPECT_NEAR(centre.y, 50, 1e-3f);
+  cam->targetTexture = nullptr;
   EXPECT_FLOAT_EQ(cam->aspect(), 1920.0f / 1080.0f);
   // Bad fields give a usable projection, not NaNs.
   cam->nearClipPlane = 0;

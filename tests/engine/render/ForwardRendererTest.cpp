@@ -13,6 +13,7 @@
 #include "engine/render/Camera.h"
 #include "engine/render/CommandBuffer.h"
 #include "engine/render/ForwardRenderer.h"
+#include "engine/render/Graphics.h"
 #include "engine/render/Material.h"
 #include "engine/render/Mesh.h"
 #include "engine/render/MeshFilter.h"
@@ -254,6 +255,31 @@ TEST_F(RenderScene, MeshChangesAndVertexStreamsReachTheScreen) {
   wall_->additionalVertexStreams = stream;
   const auto tinted = Render();
   EXPECT_TRUE(Near(At(tinted, {0, 0, -0.25f}), ToBytes(V(kWall) * glm::vec4(128 / 255.0f, 1, 1, 1)), 1));
+}
+
+// An image pass that copies its source unchanged.
+class CopyPass : public Component {
+ public:
+  QUINDLE_COMPONENT(CopyPass)
+  bool OnRenderImage(RenderTexture* source, RenderTexture* destination) override {
+    Graphics::Blit(source, destination);
+    return true;
+  }
+};
+
+TEST_F(RenderScene, TheOutputHoldsTheSamePictureWithAndWithoutAnImagePass) {
+  // Without image passes the multisampled image resolves straight into the
+  // output; through a pass it is resolved, drawn and copied. Edges included,
+  // both give the same pixels.
+  wall_->transform()->SetEulerAngles({0, 0, 30});
+  const auto direct = Render();
+  camera_->gameObject()->AddComponent<CopyPass>();
+  const auto copied = Render();
+  ASSERT_EQ(direct.size(), copied.size());
+  int differing = 0;
+  for (size_t i = 0; i < direct.size(); ++i) differing += std::abs(int(direct[i]) - int(copied[i])) > 1;
+  EXPECT_EQ(differing, 0);
+  EXPECT_EQ(renderer_.lastFrameStats().imagePasses, 1);
 }
 
 TEST_F(RenderScene, MultisamplingBlendsEdgePixels) {

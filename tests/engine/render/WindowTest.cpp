@@ -139,6 +139,28 @@ TEST_F(WindowEvents, PlatformEventsArriveAsEngineStructsInPixels) {
   EXPECT_NE(First(events, WindowEventType::Quit), nullptr);
 }
 
+TEST_F(WindowEvents, FocusLossArrives) {
+  SDL_Event e{};
+  e.type = SDL_WINDOWEVENT;
+  e.window.event = SDL_WINDOWEVENT_FOCUS_LOST;
+  EXPECT_NE(First(Pump(e), WindowEventType::FocusLost), nullptr);
+  e.window.event = SDL_WINDOWEVENT_MOVED;  // other window events carry nothing
+  EXPECT_TRUE(Pump(e).empty());
+}
+
+TEST_F(WindowEvents, AMoveToAnotherDisplayIsAResize) {
+  // The new display may have other pixels per point and another DPI; the
+  // game re-reads both on a resize.
+  SDL_Event e{};
+  e.type = SDL_WINDOWEVENT;
+  e.window.event = SDL_WINDOWEVENT_DISPLAY_CHANGED;
+  const auto events = Pump(e);
+  const WindowEvent* resize = First(events, WindowEventType::Resize);
+  ASSERT_NE(resize, nullptr);
+  EXPECT_EQ(resize->width, testgl::SharedWindow().DrawableWidth());
+  EXPECT_EQ(resize->height, testgl::SharedWindow().DrawableHeight());
+}
+
 TEST_F(WindowEvents, ReportsSizesDpiAndTogglesFullScreen) {
   engine::Window& window = testgl::SharedWindow();
   EXPECT_EQ(window.WindowWidth(), 64);
