@@ -51,22 +51,22 @@ struct Format {
 // layouts); SDL_LoadWAV_RW needs no initialised subsystem.
 bool ReadWavFormat(const std::vector<std::uint8_t>& bytes, Format& out, std::string& reason) {
   SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), int(bytes.size()));
-  SDL_AudioSpec spec{};
+  SDL_AudioSpec wavFormat{};
   Uint8* buffer = nullptr;
   Uint32 length = 0;
-  if (!rw || !SDL_LoadWAV_RW(rw, 1, &spec, &buffer, &length)) {
+  if (!rw || !SDL_LoadWAV_RW(rw, 1, &wavFormat, &buffer, &length)) {
     reason = SDL_GetError();
     return false;
   }
   SDL_FreeWAV(buffer);
-  const int frameBytes = SDL_AUDIO_BITSIZE(spec.format) / 8 * spec.channels;
-  if (frameBytes <= 0 || spec.freq <= 0) {
+  const int frameBytes = SDL_AUDIO_BITSIZE(wavFormat.format) / 8 * wavFormat.channels;
+  if (frameBytes <= 0 || wavFormat.freq <= 0) {
     reason = "no sample format";
     return false;
   }
-  out.sampleRate = spec.freq;
-  out.channels = spec.channels;
-  out.length = double(length / Uint32(frameBytes)) / spec.freq;
+  out.sampleRate = wavFormat.freq;
+  out.channels = wavFormat.channels;
+  out.length = double(length / Uint32(frameBytes)) / wavFormat.freq;
   return true;
 }
 
