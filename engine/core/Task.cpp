@@ -111,8 +111,10 @@ void TaskScheduler::Resume(TaskEntry& e) {
   e.current.resume();
 }
 
-void TaskScheduler::ResumeFrame(int frame, double time, double realtime) {
+template <class Ready>
+void TaskScheduler::ResumeWhere(Ready ready) {
   resuming_ = true;
+  // By index: a resumed task may start others, which wait for a later pass.
   for (size_t i = 0; i < entries_.size(); ++i) {
     TaskEntry& e = *entries_[i];
     if (e.finished) continue;
@@ -120,34 +122,27 @@ void TaskScheduler::ResumeFrame(int frame, double time, double realtime) {
       e.finished = true;
       continue;
     }
-    if (e.resumedFrame >= frame) continue;
-    bool go = false;
-    switch (e.wait) {
-      case WaitKind::Frame: go = true; break;
-      case WaitKind::Seconds: go = time + 1e-9 >= e.resumeAt; break;
-      case WaitKind::SecondsRealtime: go = realtime + 1e-9 >= e.resumeAt; break;
-      case WaitKind::Until: go = !e.until || e.until(); break;
-      default: break;
-    }
-    if (go) Resume(e);
+    if (ready(e)) Resume(e);
   }
   resuming_ = false;
   Reap();
 }
 
-void TaskScheduler::ResumeEndOfFrame(int frame) {
-  resuming_ = true;
-  for (size_t i = 0; i < entries_.size(); ++i) {
-    TaskEntry& e = *entries_[i];
-    if (e.finished) continue;
-    if (OwnerGone(e)) {
-      e.finished = true;
-      continue;
+void TaskScheduler::ResumeFrame(int frame, double time, double realtime) {
+  ResumeWhere([&](TaskEntry& e) {
+    if (e.resumedFrame >= frame) return false;
+    switch (e.wait) {
+      case WaitKind::Frame: return true;
+      case WaitKind::Seconds: return time + 1e-9 >= e.resumeAt;
+      case WaitKind::SecondsRealtime: return realtime + 1e-9 >= e.resumeAt;
+      case WaitKind::Until: return !e.until || e.until();
+      default: return false;
     }
-    if (e.wait == WaitKind::EndOfFrame && e.resumedFrame <= frame) Resume(e);
-  }
-  resuming_ = false;
-  Reap();
+  });
+}
+
+void TaskScheduler::ResumeEndOfFrame(int frame) {
+  ResumeWhere([&](TaskEntry& e) { return e.wait == WaitKind::EndOfFrame && e.resumedFrame <= frame; });
 }
 
 void TaskScheduler::Reap() {

@@ -152,6 +152,8 @@ class TaskScheduler {
 
  private:
   void Resume(TaskEntry& e);
+  template <class Ready>
+  void ResumeWhere(Ready ready);
   void Reap();
   bool OwnerGone(const TaskEntry& e) const;
   std::vector<std::unique_ptr<TaskEntry>> entries_;

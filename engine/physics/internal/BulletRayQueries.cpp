@@ -15,13 +15,6 @@
 
 namespace engine::physics_internal {
 
-struct BulletRayQueries::MeshShape {
-  std::shared_ptr<const TriangleMesh> mesh;
-  std::unique_ptr<btTriangleIndexVertexArray> array;  // points into `mesh`
-  std::unique_ptr<btBvhTriangleMeshShape> shape;
-  int users = 0;
-};
-
 struct BulletRayQueries::Object {
   std::shared_ptr<const TriangleMesh> mesh;
   glm::dmat4 meshToWorld{1.0};
@@ -100,14 +93,7 @@ BulletRayQueries::~BulletRayQueries() {
 BulletRayQueries::MeshShape& BulletRayQueries::AcquireMeshShape(const std::shared_ptr<const TriangleMesh>& mesh) {
   auto& entry = meshShapes_[mesh.get()];
   if (!entry) {
-    entry = std::make_unique<MeshShape>();
-    entry->mesh = mesh;
-    // Bullet reads indices as int; ours are below 2^31 in any mesh we can hold.
-    entry->array = std::make_unique<btTriangleIndexVertexArray>(
-        static_cast<int>(mesh->TriangleCount()), reinterpret_cast<int*>(const_cast<uint32_t*>(mesh->indices.data())),
-        static_cast<int>(3 * sizeof(uint32_t)), static_cast<int>(mesh->positions.size()),
-        const_cast<btScalar*>(&mesh->positions[0].x), static_cast<int>(sizeof(glm::vec3)));
-    entry->shape = std::make_unique<btBvhTriangleMeshShape>(entry->array.get(), true, true);
+    entry = BulletMeshShape::Make(mesh);
   }
   ++entry->users;
   return *entry;

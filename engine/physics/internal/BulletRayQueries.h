@@ -28,6 +28,8 @@ class btDefaultCollisionConfiguration;
 class btCollisionDispatcher;
 class btBroadphaseInterface;
 
+#include "engine/physics/internal/BulletMeshShape.h"
+
 namespace engine::physics_internal {
 
 class BulletRayQueries final : public RayQueryBackend {
@@ -54,7 +56,7 @@ class BulletRayQueries final : public RayQueryBackend {
   bool ExactHit(uint32_t slot, int triangle, const RayQuery& query, BackendHit& hit) const;
 
  private:
-  struct MeshShape;
+  using MeshShape = BulletMeshShape;
   MeshShape& AcquireMeshShape(const std::shared_ptr<const TriangleMesh>& mesh);
   void ReleaseMeshShape(const TriangleMesh* mesh);
   bool PrepareSegment(const RayQuery& query, float& length);

@@ -11,12 +11,6 @@
 
 namespace engine::physics_internal {
 
-struct RigidBodySimulation::MeshShape {
-  std::shared_ptr<const TriangleMesh> mesh;
-  std::unique_ptr<btTriangleIndexVertexArray> array;
-  std::unique_ptr<btBvhTriangleMeshShape> shape;
-};
-
 struct RigidBodySimulation::Entry {
   SimulationShape source;
   TransformParts parts;
@@ -64,13 +58,7 @@ RigidBodySimulation::~RigidBodySimulation() {
 btBvhTriangleMeshShape* RigidBodySimulation::StaticMeshShape(const std::shared_ptr<const TriangleMesh>& mesh) {
   auto& entry = meshShapes_[mesh.get()];
   if (!entry) {
-    entry = std::make_unique<MeshShape>();
-    entry->mesh = mesh;
-    entry->array = std::make_unique<btTriangleIndexVertexArray>(
-        static_cast<int>(mesh->TriangleCount()), reinterpret_cast<int*>(const_cast<uint32_t*>(mesh->indices.data())),
-        static_cast<int>(3 * sizeof(uint32_t)), static_cast<int>(mesh->positions.size()),
-        const_cast<btScalar*>(&mesh->positions[0].x), static_cast<int>(sizeof(glm::vec3)));
-    entry->shape = std::make_unique<btBvhTriangleMeshShape>(entry->array.get(), true, true);
+    entry = BulletMeshShape::Make(mesh);
   }
   return entry->shape.get();
 }

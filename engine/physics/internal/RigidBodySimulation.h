@@ -30,6 +30,8 @@ class btSequentialImpulseConstraintSolver;
 class btBvhTriangleMeshShape;
 class btTriangleIndexVertexArray;
 
+#include "engine/physics/internal/BulletMeshShape.h"
+
 namespace engine::physics_internal {
 
 struct SimulationShape {
@@ -78,7 +80,7 @@ class RigidBodySimulation {
   std::unique_ptr<btBroadphaseInterface> broadphase_;
   std::unique_ptr<btSequentialImpulseConstraintSolver> solver_;
   std::unique_ptr<btDiscreteDynamicsWorld> world_;
-  struct MeshShape;
+  using MeshShape = BulletMeshShape;
   std::unordered_map<const TriangleMesh*, std::unique_ptr<MeshShape>> meshShapes_;  // kept for the world's life
   std::vector<std::unique_ptr<Entry>> entries_;  // by slot
 };

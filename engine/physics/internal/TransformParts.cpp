@@ -7,6 +7,8 @@
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/matrix.hpp>
 
+#include "engine/core/Math.h"
+
 namespace engine::physics_internal {
 
 TransformParts TransformParts::FromMatrix(const glm::mat4& m) {
@@ -27,13 +29,6 @@ TransformParts TransformParts::FromMatrix(const glm::mat4& m) {
   return parts;
 }
 
-glm::mat4 TransformParts::ToMatrix() const {
-  glm::mat4 m = glm::mat4_cast(rotation);
-  m[0] *= scale.x;
-  m[1] *= scale.y;
-  m[2] *= scale.z;
-  m[3] = glm::vec4(position, 1.0f);
-  return m;
-}
+glm::mat4 TransformParts::ToMatrix() const { return Vec::TRS(position, rotation, scale); }
 
 }  // namespace engine::physics_internal
