@@ -58,6 +58,10 @@ void SceneManager::ApplyPendingLoadInternal() {
 void SceneManager::SetActiveSceneInternal(std::unique_ptr<Scene> scene) {
   active_->DestroyAllInternal();
   FlushDestroyedInternal();
+  if (!scene) {
+    Log::Error("SceneManager.SetActiveSceneInternal: no scene given; an empty scene replaces the active one");
+    scene = std::make_unique<Scene>("");
+  }
   active_ = std::move(scene);
   if (active_->suspendLifecycleInternal) active_->ActivateLoadedInternal();
 }

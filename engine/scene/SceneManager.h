@@ -39,7 +39,8 @@ class SceneManager {
   bool HasPendingLoad() const { return pending_ != nullptr; }
   // Applies a pending load now (the runtime calls this at the end of a frame).
   void ApplyPendingLoadInternal();
-  // Replaces the active scene at once with `scene` (tests, tools).
+  // Replaces the active scene at once with `scene` (tests, tools); nullptr
+  // gives an error line and an empty scene.
   void SetActiveSceneInternal(std::unique_ptr<Scene> scene);
 
   void SetLoader(Loader loader) { loader_ = std::move(loader); }

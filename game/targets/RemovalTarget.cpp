@@ -85,8 +85,9 @@ void RemovalTarget::Start() {
   auto* filter = gameObject()->GetComponent<MeshFilter>();
   auto* renderer = gameObject()->GetComponent<MeshRenderer>();
   _collider = Handle<Collider>(gameObject()->GetComponent<Collider>());
-  if (!filter || !filter->sharedMesh() || !renderer) {
-    Log::Error("RemovalTarget " + gameObject()->name() + " needs a mesh filter with a mesh and a mesh renderer");
+  if (!filter || !filter->sharedMesh() || !renderer || !renderer->sharedMaterial()) {
+    Log::Error("RemovalTarget " + gameObject()->name() +
+               " needs a mesh filter with a mesh and a mesh renderer with a material");
     set_enabled(false);
     return;
   }
