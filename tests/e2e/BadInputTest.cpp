@@ -308,7 +308,8 @@ TEST_F(BadInputTest, DamagedSolutionsParse) {
   ForEachMutant(Files(SourceAssets() + "/resources/LevelSolutions", ".json"), 40, "Mutant.json",
                 [&](const std::string& t) {
                   WriteFile(root + "/Mutant.json", t);
-                  auto s = LevelSolution::LoadFile(root + "/Mutant.json", "Mutant");
+                  // The game names a solution by its resource path.
+                  auto s = LevelSolution::LoadFile(root + "/Mutant.json", "resources/LevelSolutions/Mutant.json");
                   if (s) (void)s->ToJson();
                 });
 }
@@ -368,6 +369,27 @@ TEST_F(BadInputTest, DamagedPreferencesKeepTheGameGoing) {
       EXPECT_TRUE(keptAside);
     }
   });
+}
+
+// ---- faults found by the mutants ------------------------------------------
+
+// Level2.json with a wall's material replaced by {"ref": ...}: the renderer
+// kept no material and the removal target read its colour from null.
+TEST_F(BadInputTest, RemovalTargetWithoutMaterialIsDisabled) {
+  json doc = json::parse(ReadFile(SourceAssets() + "/scenes/Level2.json"));
+  doc["/objects/3/children/1/children/0/components/1/fields/material/asset"_json_pointer] = {{"ref", "No/Such/Object"}};
+  LogCapture log;
+  RunScene(doc.dump());
+  EXPECT_TRUE(log.ContainsSubstring("needs a mesh filter with a mesh and a mesh renderer with a material"));
+}
+
+// An empty scene file: LoadFile gives nullptr, and making that the active
+// scene dereferenced it.
+TEST_F(BadInputTest, NoSceneGivenBecomesAnEmptyScene) {
+  LogCapture log;
+  RunScene("");
+  EXPECT_TRUE(AnyLineNames(log, "Mutant.json"));
+  EXPECT_TRUE(log.ContainsSubstring("SceneManager.SetActiveSceneInternal: no scene given"));
 }
 
 // ---- binary assets: small fixtures written here ----------------------------
@@ -480,13 +502,18 @@ TEST_F(BadInputTest, CorruptObjMeshGivesAnErrorOrAMesh) {
     SCOPED_TRACE(m.name);
     std::string error;
     LogCapture log;
-    auto mesh = ObjMeshReader::ReadText(m.text, "Bad.obj", error);
+    auto mesh = ObjMeshReader::ReadText(m.text, "Bad", error);
     ++g_mutantsRun;
     if (!mesh) {
-      EXPECT_NE(error.find("Bad.obj"), std::string::npos) << error;
+      EXPECT_FALSE(error.empty());
     }
+    // The asset loader names the file.
     WriteFile(root + "/meshes/Bad.obj", m.text);
-    InRuntime([&](Runtime&) { (void)AssetDatabase::Current().Load<Mesh>("meshes/Bad.obj"); });
+    InRuntime([&](Runtime&) {
+      if (!AssetDatabase::Current().Load<Mesh>("meshes/Bad.obj")) {
+        EXPECT_TRUE(AnyLineNames(log, "meshes/Bad.obj"));
+      }
+    });
   }
 }
 
