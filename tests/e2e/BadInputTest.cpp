@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iostream>
 #include <functional>
 #include <limits>
 #include <random>
@@ -230,7 +231,11 @@ class BadInputTest : public ::testing::Test {
     for (const char* sub : {"materials", "shaders", "resources"})
       fs::copy(SourceAssets() + "/" + sub, root + "/" + sub, fs::copy_options::recursive);
   }
-  void TearDown() override { fs::remove_all(root); }
+  void TearDown() override {
+    fs::remove_all(root);
+    if (g_mutantsRun) std::cout << "[ bad input ] mutants run: " << g_mutantsRun << "\n";
+    g_mutantsRun = 0;
+  }
 
   static std::string SourceAssets() { return std::string(QUINDLE_SOURCE_DIR) + "/assets"; }
 
@@ -515,12 +520,6 @@ TEST_F(BadInputTest, CorruptObjMeshGivesAnErrorOrAMesh) {
       }
     });
   }
-}
-
-TEST(BadInputSummary, MutantsRun) {
-  // Printed for the record; the suite runs in name order, so this comes last
-  // in a whole run.
-  std::cout << "[ bad input ] mutants run: " << g_mutantsRun << "\n";
 }
 
 }  // namespace
