@@ -10,6 +10,7 @@
 #include "engine/scene/ComponentRegistry.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/Transform.h"
+#include "support/FieldNames.h"
 
 using namespace engine;
 
@@ -236,32 +237,12 @@ TEST_F(CameraTest, MainIsTheFirstEnabledMainCameraAndFollowsChanges) {
 
 TEST_F(CameraTest, RegisteredWithItsFields) {
   EXPECT_TRUE(ComponentRegistry::Has("Camera"));
-  struct Names : FieldVisitor {
-    std::vector<std::string> names;
-    void Add(const char* n) { names.emplace_back(n ? n : ""); }
-    void Visit(const char* n, bool&) override { Add(n); }
-    void Visit(const char* n, int32_t&) override { Add(n); }
-    void Visit(const char* n, float&) override { Add(n); }
-    void Visit(const char* n, std::string&) override { Add(n); }
-    void Visit(const char* n, Vector2&) override { Add(n); }
-    void Visit(const char* n, Vector3&) override { Add(n); }
-    void Visit(const char* n, Vector4&) override { Add(n); }
-    void Visit(const char* n, Quaternion&) override { Add(n); }
-    void Visit(const char* n, Color&) override { Add(n); }
-    void Visit(const char* n, Color32&) override { Add(n); }
-    void VisitEnum(const char* n, int32_t&, const EnumInfo&) override { Add(n); }
-    void VisitObjectRef(const char* n, ObjectRefSlot&) override { Add(n); }
-    void VisitAssetRef(const char* n, AssetRefSlot&) override { Add(n); }
-    void VisitArray(const char* n, ArraySlot&) override { Add(n); }
-    void VisitRecord(const char* n, RecordSlot&) override { Add(n); }
-  } v;
   auto cam = ComponentRegistry::Create("Camera");
   ASSERT_TRUE(cam);
-  cam->VisitFields(v);
   std::vector<std::string> want = {"orthographic",  "fieldOfView",     "orthographicSize", "aspect",
                                    "nearClipPlane", "farClipPlane",    "backgroundColor",  "clearFlags",
                                    "cullingMask",   "depth",           "isMain"};
-  EXPECT_EQ(v.names, want);
+  EXPECT_EQ(testfields::FieldNames(*cam), want);
 }
 
 TEST_F(CameraTest, RenderWithoutRendererWarns) {
