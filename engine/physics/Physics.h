@@ -4,8 +4,9 @@
 //
 // Ray casts are nearest-hit, of unlimited length by default, on every layer
 // but layer 2 ("Ignore Raycast"); distances are measured from the ray origin.
-// Before each query, colliders whose transform or layer changed are pushed to
-// the world. Bodies step in a fixed-step loop before the frame's Update.
+// Before each query, colliders whose transform or layer changed since the last
+// query are pushed to the world: a query after nothing moved costs nothing
+// extra, however many colliders there are. Bodies step in a fixed-step loop before the frame's Update.
 #include <vector>
 
 #include "engine/core/Math.h"
@@ -39,7 +40,10 @@ class Physics {
   static void UnregisterColliderInternal(Collider* c);
   static void RegisterBodyInternal(Rigidbody* b);
   static void UnregisterBodyInternal(Rigidbody* b);
+  // Pushes every queued collider's change to the world.
   static void SyncAllInternal();
+  // A collider whose transform or layer changed waits here for the next sync.
+  static void QueueSyncInternal(Collider* c);
 };
 
 }  // namespace engine
