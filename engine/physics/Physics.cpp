@@ -64,6 +64,13 @@ bool Physics::Raycast(const Vector3& origin, const Vector3& direction, RaycastHi
   return true;
 }
 
+void Physics::RaycastBatch(const std::vector<Vector3>& origins, const std::vector<Vector3>& directions,
+                           std::vector<std::optional<RaycastHit>>& out, float maxDistance, uint32_t layerMask) {
+  SyncAllInternal();
+  const size_t count = std::min(origins.size(), directions.size());
+  Service().world.RaycastBatch(origins.data(), directions.data(), count, out, maxDistance, layerMask);
+}
+
 std::vector<RaycastHit> Physics::RaycastAll(const Vector3& origin, const Vector3& direction, float maxDistance,
                                             uint32_t layerMask) {
   SyncAllInternal();

@@ -7,6 +7,7 @@
 // Before each query, colliders whose transform or layer changed since the last
 // query are pushed to the world: a query after nothing moved costs nothing
 // extra, however many colliders there are. Bodies step in a fixed-step loop before the frame's Update.
+#include <optional>
 #include <vector>
 
 #include "engine/core/Math.h"
@@ -30,6 +31,11 @@ class Physics {
                       uint32_t layerMask = DefaultRaycastLayers) {
     return Raycast(ray.origin, ray.direction, hit, maxDistance, layerMask);
   }
+  // Raycast for many rays at once (see PhysicsWorld::RaycastBatch): the same
+  // answers, cheaper per ray for rays that run close together.
+  static void RaycastBatch(const std::vector<Vector3>& origins, const std::vector<Vector3>& directions,
+                           std::vector<std::optional<RaycastHit>>& out, float maxDistance = kInfinity,
+                           uint32_t layerMask = DefaultRaycastLayers);
   static std::vector<RaycastHit> RaycastAll(const Vector3& origin, const Vector3& direction,
                                             float maxDistance = kInfinity, uint32_t layerMask = DefaultRaycastLayers);
   // The collider component a hit belongs to.
