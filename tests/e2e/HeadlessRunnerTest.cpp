@@ -81,3 +81,32 @@ TEST(HeadlessRunner, AutoplayCompletesTheShippedLevels) {
   EXPECT_EQ(r.status, 0) << r.output;
   EXPECT_NE(r.output.find("autoplay: scene Level2 completed (2 levels)"), std::string::npos) << r.output;
 }
+
+// Under the fixed step a run is a function of its arguments: two runs of one
+// script give the same log and trace, byte for byte (the hint graph built on
+// a worker thread once reached the main thread at a frame that depended on
+// the machine's timing, and removals before it logged "Current solution node
+// is null.").
+TEST(HeadlessRunner, RunsRepeatByteForByte) {
+  const std::string prefs = std::string(QUINDLE_BINARY_DIR) + "/tests/repeat.prefs";
+  const std::vector<std::vector<std::string>> runs = {
+      {"--headless", "--scene", "TestRoom", "--seconds", "17", "--trace-events", "--input",
+       SourcePath("tests/e2e/data/TestRoomSolve.json")},
+      {"--headless", "--scene", "Level1", "--autoplay", "--trace-events", "--seconds", "60"},
+  };
+  for (std::vector<std::string> args : runs) {
+    args.insert(args.end(), {"--prefs", prefs});
+    SCOPED_TRACE(args[2]);
+    std::vector<std::string> outputs;
+    for (int i = 0; i < 3; ++i) {
+      std::remove(prefs.c_str());
+      ProcessResult r = RunProcess(QuindleExe(), args);
+      ASSERT_EQ(r.status, 0) << r.output;
+      outputs.push_back(r.output);
+    }
+    EXPECT_EQ(outputs[1], outputs[0]);
+    EXPECT_EQ(outputs[2], outputs[0]);
+    EXPECT_EQ(outputs[0].find("Current solution node is null."), std::string::npos) << outputs[0];
+  }
+  std::remove(prefs.c_str());
+}
