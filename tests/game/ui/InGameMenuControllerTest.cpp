@@ -27,6 +27,7 @@
 #include "engine/ui/RectTransform.h"
 #include "game/camera/CameraMouseOrbit.h"
 #include "game/core/GameEvents.h"
+#include "game/core/GameStatics.h"
 #include "game/level/LevelProgressController.h"
 #include "game/solutions/GameplayHintsController.h"
 #include "game/solutions/SolutionFixtures.h"
@@ -55,6 +56,7 @@ class InGameMenuTest : public ::testing::Test {
     std::ofstream(root + "/scenes/Level5.json") << R"({"objects": [{"name": "Reloaded"}]})";
     std::ofstream(root + "/scenes/Menu.json") << R"({"objects": [{"name": "MenuRoom"}]})";
     rt.SetAssetsRoot(root);
+    GameStatics::ResetAll();
     EngineServices::Install(rt);
     rt.scenes().SetActiveSceneInternal(std::make_unique<Scene>("Level5"));
     Screen::SetResolution(540, 960);
