@@ -26,6 +26,7 @@
 #include "engine/scene/SceneLoader.h"
 #include "engine/scene/SceneManager.h"
 #include "game/core/GameEvents.h"
+#include "game/core/PlayerPrefsConstants.h"
 #include "game/devtools/AutoplayDriver.h"
 
 using namespace engine;
@@ -243,6 +244,11 @@ int RunGame(const AppOptions& o) {
   services.realHaptics = !o.headless;
   services.recordUrls = o.headless;
   EngineServices::Install(rt, services);
+  // Progress counters never go back when two running games save into one
+  // store.
+  for (const std::string& key : {PlayerPrefsConstants::LAST_LEVEL_COMPLETED_KEY,
+                                 PlayerPrefsConstants::LEVEL_COMPLETED_MAX_INDEX_KEY, std::string("HintReminderSeen")})
+    Preferences::Current().KeepLargest(key);
 
   if (o.traceEvents)
     GameEvents::SetTrace([](std::string_view name, const std::string& payload) {
