@@ -54,6 +54,10 @@ struct Collider {
 
 std::string IdText(ColliderId id) { return std::to_string(id.index) + ":" + std::to_string(id.generation); }
 
+// The ray library takes origins up to about 1.8e18 in each coordinate and
+// aborts beyond; we stop well before.
+constexpr float kMaxRayOrigin = 1e18f;
+
 bool IsFinite(glm::vec3 v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
 
 glm::mat4 ShapePlacement(const Collider& c) {
@@ -89,6 +93,10 @@ struct PhysicsWorld::Impl {
   float fixedTimeStep = 0.02f;
   float accumulator = 0.0f;
   std::vector<BackendHit> scratch;
+  // Each kind of refused ray is reported once per world: the game casts
+  // many rays a frame, often from the same bad place.
+  mutable bool refusedBadRay = false;
+  mutable bool refusedFarRay = false;
 
   // The live collider named by `id`, or nullptr with a log line naming `call`.
   Collider* Find(ColliderId id, const char* call) {
@@ -162,7 +170,19 @@ struct PhysicsWorld::Impl {
     ok = false;
     const float length = glm::length(direction);
     if (!IsFinite(origin) || !IsFinite(direction) || !(length > 0.0f) || !std::isfinite(length)) {
-      Log::Error(std::string("PhysicsWorld.") + call + ": the ray needs a finite origin and a finite non-zero direction.");
+      if (!refusedBadRay) {
+        Log::Error(std::string("PhysicsWorld.") + call + ": the ray needs a finite origin and a finite non-zero direction.");
+        refusedBadRay = true;
+      }
+      return query;
+    }
+    if (glm::any(glm::greaterThan(glm::abs(origin), glm::vec3(kMaxRayOrigin)))) {
+      if (!refusedFarRay) {
+        Log::Error(std::string("PhysicsWorld.") + call + ": a ray from " + std::to_string(origin.x) + ", " +
+                   std::to_string(origin.y) + ", " + std::to_string(origin.z) +
+                   " is farther out than ray casts can go; such rays hit nothing.");
+        refusedFarRay = true;
+      }
       return query;
     }
     if (!(maxDistance >= 0.0f)) return query;  // negative or NaN: nothing to find
