@@ -96,10 +96,6 @@ struct PhysicsWorld::Impl {
   std::vector<RayQuery> batchQueries;  // reused by RaycastBatch
   std::vector<size_t> batchIndex;
   std::vector<std::optional<BackendHit>> batchFound;
-  // Each kind of refused ray is reported once per world: the game casts
-  // many rays a frame, often from the same bad place.
-  mutable bool refusedBadRay = false;
-  mutable bool refusedFarRay = false;
 
   // The live collider named by `id`, or nullptr with a log line naming `call`.
   Collider* Find(ColliderId id, const char* call) {
@@ -174,19 +170,15 @@ struct PhysicsWorld::Impl {
     ok = false;
     const float length = glm::length(direction);
     if (!IsFinite(origin) || !IsFinite(direction) || !(length > 0.0f) || !std::isfinite(length)) {
-      if (call && !refusedBadRay) {
+      if (call)
         Log::Error(std::string("PhysicsWorld.") + call + ": the ray needs a finite origin and a finite non-zero direction.");
-        refusedBadRay = true;
-      }
       return query;
     }
     if (glm::any(glm::greaterThan(glm::abs(origin), glm::vec3(kMaxRayOrigin)))) {
-      if (call && !refusedFarRay) {
+      if (call)
         Log::Error(std::string("PhysicsWorld.") + call + ": a ray from " + std::to_string(origin.x) + ", " +
                    std::to_string(origin.y) + ", " + std::to_string(origin.z) +
-                   " is farther out than ray casts can go; such rays hit nothing.");
-        refusedFarRay = true;
-      }
+                   " is farther out than ray casts can go; it hits nothing.");
       return query;
     }
     if (!(maxDistance >= 0.0f)) return query;  // negative or NaN: nothing to find

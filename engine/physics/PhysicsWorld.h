@@ -104,7 +104,7 @@ class PhysicsWorld {
   // `maxDistance`, among enabled colliders whose layer bit is in `layerMask`.
   // Commits pending collider changes first. A zero or non-finite direction,
   // or an origin beyond 1e18 in some coordinate (farther than the ray library
-  // can take), misses; each kind is logged once per world.
+  // can take), is logged and misses.
   std::optional<RaycastHit> Raycast(glm::vec3 origin, glm::vec3 direction,
                                     float maxDistance = std::numeric_limits<float>::infinity(),
                                     uint32_t layerMask = DefaultRaycastLayers);
