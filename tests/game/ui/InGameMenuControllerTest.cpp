@@ -321,6 +321,7 @@ class InGameMenuHintTest : public InGameMenuTest {
   }
   RemovalTarget* Target(const std::string& name) {
     GameObject* go = GameObject::Create(name);
+    // A target needs a mesh to prepare; without one it is inactive.
     go->AddComponent<MeshFilter>()->SetSharedMesh(MeshPrimitives::Cube());
     go->AddComponent<MeshRenderer>()->SetSharedMaterial(std::make_shared<Material>(shader));
     return go->AddComponent<RemovalTarget>();
