@@ -2,6 +2,10 @@
 
 #include <SDL.h>
 
+#if defined(__linux__)
+#include <dlfcn.h>
+#endif
+
 #include <algorithm>
 #include <cmath>
 
@@ -21,6 +25,31 @@ VoiceHandle MakeHandle(std::uint32_t slot, std::uint32_t generation) {
 
 int MixVolume(float volume) { return int(std::lround(std::clamp(volume, 0.0f, 1.0f) * MIX_MAX_VOLUME)); }
 
+#if defined(__linux__)
+// The ALSA library prints its own errors on stderr while SDL probes for a
+// sound card (eight lines at every start on a machine without one); the
+// failure still reaches us through SDL, and our one warning says it. SDL
+// loads the library at run time, so we do the same and give it a handler
+// that keeps quiet. The library stays loaded, handler and all, for SDL to
+// use; without the library there is nothing to quiet.
+void QuietAlsaHandler(const char*, int, const char*, int, const char*, ...) {}
+
+void QuietAlsaErrors() {
+  static const bool done = [] {
+    void* alsa = dlopen("libasound.so.2", RTLD_NOW | RTLD_LOCAL);
+    if (!alsa) return false;
+    using Handler = void (*)(const char*, int, const char*, int, const char*, ...);
+    using SetHandler = int (*)(Handler);
+    auto set = reinterpret_cast<SetHandler>(dlsym(alsa, "snd_lib_error_set_handler"));
+    if (set) set(&QuietAlsaHandler);
+    return set != nullptr;
+  }();
+  (void)done;
+}
+#else
+void QuietAlsaErrors() {}
+#endif
+
 }  // namespace
 
 std::unique_ptr<MixerAudioDevice> MixerAudioDevice::Open(const std::string& driver) {
@@ -28,6 +57,7 @@ std::unique_ptr<MixerAudioDevice> MixerAudioDevice::Open(const std::string& driv
   // (the mixer insists on the subsystem being initialised, which
   // SDL_AudioInit alone does not record). Override beats SDL_AUDIODRIVER;
   // the reset afterwards brings the environment's choice back.
+  QuietAlsaErrors();
   if (!driver.empty()) SDL_SetHintWithPriority(SDL_HINT_AUDIODRIVER, driver.c_str(), SDL_HINT_OVERRIDE);
   const int initResult = SDL_InitSubSystem(SDL_INIT_AUDIO);
   if (!driver.empty()) SDL_ResetHint(SDL_HINT_AUDIODRIVER);
