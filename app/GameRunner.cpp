@@ -6,7 +6,9 @@
 #include <filesystem>
 #include <memory>
 
+#include "app/AudioRecord.h"
 #include "app/WindowInput.h"
+#include "engine/audio/AudioSystem.h"
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
 #include "engine/core/Preferences.h"
@@ -206,6 +208,16 @@ int RunWindowed(Runtime& rt, Window& window, ForwardRenderer& renderer, Autoplay
   return autoplay->status();
 }
 
+// --audio-record: the silent device's record, once the run has ended.
+int WriteAudioRecordOf(const std::string& path, int status) {
+  AudioSystem* audio = AudioSystem::Current();
+  std::string error;
+  if (!audio || !audio->Silent()) error = "no recording audio device in this run";
+  else if (WriteAudioRecord(*audio->Silent(), path, error)) return status;
+  std::fprintf(stderr, "quindle: --audio-record: %s\n", error.c_str());
+  return status == 0 ? 1 : status;
+}
+
 }  // namespace
 
 int RunGame(const AppOptions& o) {
@@ -267,6 +279,7 @@ int RunGame(const AppOptions& o) {
     status = OpenWindow(window, renderer, o, o.headless) ? RunScreenshot(rt, window, renderer, o) : 1;
   } else if (o.headless) {
     status = RunHeadless(rt, o, autoplay.get());
+    if (!o.audioRecordPath.empty()) status = WriteAudioRecordOf(o.audioRecordPath, status);
   } else {
     status = OpenWindow(window, renderer, o, false) ? RunWindowed(rt, window, renderer, autoplay.get()) : 1;
   }
