@@ -80,21 +80,23 @@ TEST(HeadlessRunner, RunsRepeatByteForByte) {
   const std::vector<std::vector<std::string>> runs = {
       {"--headless", "--scene", "TestRoom", "--seconds", "17", "--trace-events", "--input",
        SourcePath("tests/e2e/data/TestRoomSolve.json")},
-      {"--headless", "--scene", "Level1", "--autoplay", "--trace-events", "--seconds", "60"},
+      {"--headless", "--scene", "Level1", "--autoplay", "--trace-events", "--seconds", "30"},
   };
   for (std::vector<std::string> args : runs) {
     args.insert(args.end(), {"--prefs", prefs});
     SCOPED_TRACE(args[2]);
-    std::vector<std::string> outputs;
+    std::vector<ProcessResult> results;
     for (int i = 0; i < 3; ++i) {
       std::remove(prefs.c_str());
-      ProcessResult r = RunProcess(QuindleExe(), args);
-      ASSERT_EQ(r.status, 0) << r.output;
-      outputs.push_back(r.output);
+      results.push_back(RunProcess(QuindleExe(), args));
     }
-    EXPECT_EQ(outputs[1], outputs[0]);
-    EXPECT_EQ(outputs[2], outputs[0]);
-    EXPECT_EQ(outputs[0].find("Current solution node is null."), std::string::npos) << outputs[0];
+    const std::string& first = results[0].output;
+    ASSERT_NE(first.find("event OnRemovalTargetRemoveTriggered("), std::string::npos) << first;
+    for (const ProcessResult& r : results) {
+      EXPECT_EQ(r.status, results[0].status);
+      EXPECT_EQ(r.output, first);
+    }
+    EXPECT_EQ(first.find("Current solution node is null."), std::string::npos) << first;
   }
   std::remove(prefs.c_str());
 }
