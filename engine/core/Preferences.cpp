@@ -15,6 +15,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/core/JsonText.h"
 #include "engine/core/Log.h"
 #include "engine/core/Utf8.h"
 
@@ -170,11 +171,9 @@ void Preferences::LoadLocked() {
     return;
   }
   json root;
-  try {
-    root = json::parse(text);
-  } catch (const json::parse_error& e) {
-    // e.byte counts from 1 and points at the offending character.
-    MoveAsideLocked("not valid JSON at byte " + std::to_string(e.byte));
+  JsonTextError error;
+  if (!JsonText::Parse(text, root, error)) {
+    MoveAsideLocked("not valid JSON at byte " + std::to_string(error.byte) + " (" + error.Place() + ": " + error.reason + ")");
     return;
   }
   if (!root.is_object()) {

@@ -8,6 +8,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/core/JsonText.h"
 #include "engine/core/Log.h"
 
 namespace engine {
@@ -342,11 +343,10 @@ InputScript InputScript::Parse(std::string_view text, const std::string& origin)
   script.origin_ = origin;
   Reader reader(origin);
   Json root;
-  try {
-    root = Json::parse(text.begin(), text.end());
-  } catch (const Json::parse_error& e) {
-    reader.Error("byte " + std::to_string(e.byte), std::string("not valid JSON (") + e.what() +
-                                                      "); no input from this script");
+  JsonTextError error;
+  if (!JsonText::Parse(text, root, error)) {
+    reader.Error("byte " + std::to_string(error.byte),
+                 "not valid JSON (" + error.Place() + ": " + error.reason + "); no input from this script");
     return script;
   }
 

@@ -3,7 +3,9 @@
 // the render module and docs/rendering.md for the order of the passes.
 //
 // Each enabled camera on an active object, lowest depth first, draws into a
-// multisampled image of the output size:
+// multisampled image of the output size (CameraPass.h draws steps 1 to 6; the
+// command buffers play through CommandBufferPlayer.h, particles batch through
+// ParticleBatch.h):
 //   1. clear (the camera's clearFlags; Skybox draws RenderSettings::skybox())
 //   2. OnPreRender of the camera object's components
 //   3. opaque MeshRenderers (layers in the camera's cullingMask)
@@ -34,12 +36,10 @@
 namespace engine {
 
 class Camera;
-class CommandBuffer;
+class CameraPass;
 class Material;
 class MeshRenderer;
-class ParticleSystemRenderer;
 class RenderTexture;
-struct RenderTargetIdentifier;
 
 namespace gl {
 class FullScreenPass;
@@ -119,17 +119,14 @@ class ForwardRenderer {
   gl::GpuAssetCache& gpuAssetsInternal() { return *assets_; }
 
  private:
-  struct CameraPass;  // per-camera state while it draws
+  // The camera pass and the command-buffer player draw through the helpers
+  // below and share the renderer's targets, caches and statistics.
+  friend class CameraPass;
+  friend class CommandBufferPlayer;
 
   void Blit(RenderTexture* source, RenderTexture* destination, Material* material, int pass);
   void BlitTexture(unsigned sourceTexture, unsigned destinationFramebuffer, int width, int height,
                    Material* material, int pass);
-  void ClearCamera(Camera& camera, CameraPass& p);
-  void DrawSky(CameraPass& p);
-  void DrawOpaque(Camera& camera, CameraPass& p);
-  void DrawParticles(Camera& camera, CameraPass& p);
-  void RunImagePasses(Camera& camera, CameraPass& p);
-  void PlayCommandBuffer(const CommandBuffer& buffer, CameraPass& p);
   bool DrawMesh(MeshRenderer& renderer, Material& material, int pass, const CameraPass& p, int targetWidth,
                 int targetHeight);
   // Program and uniforms of `material` (its values over its shader's
@@ -137,8 +134,6 @@ class ForwardRenderer {
   const gl::ShaderProgram* Prepare(const Material& material, gl::UniformSet& uniforms, bool& hasMainTexture);
   void ApplyFrameUniforms(const gl::ShaderProgram& program, const CameraPass& p, int targetWidth,
                           int targetHeight, int pass) const;
-  void BindTarget(const RenderTargetIdentifier& id, CameraPass& p);
-  RenderTexture* ResolveTarget(const RenderTargetIdentifier& id, CameraPass& p);
   std::shared_ptr<RenderTexture> TemporaryTarget(int width, int height, int depthBits, int samples);
 
   std::string shaderDirectory_;

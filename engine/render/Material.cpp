@@ -5,6 +5,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/core/JsonText.h"
 #include "engine/core/Log.h"
 #include "engine/render/Shader.h"
 #include "engine/render/Texture.h"
@@ -166,9 +167,10 @@ void Material::SetTexture(std::string_view name, std::shared_ptr<Texture> textur
 }
 
 std::shared_ptr<Material> Material::Parse(const std::string& text, const std::string& origin, std::string& error) {
-  json j = json::parse(text, nullptr, false);
-  if (j.is_discarded()) {
-    error = origin + ": not valid JSON";
+  json j;
+  JsonTextError bad;
+  if (!JsonText::Parse(text, j, bad)) {
+    error = origin + ": not valid JSON at " + bad.Place() + ": " + bad.reason;
     return nullptr;
   }
   if (!j.is_object() || !j.contains("shader") || !j["shader"].is_string()) {

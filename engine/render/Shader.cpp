@@ -7,6 +7,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/core/JsonText.h"
 #include "engine/core/Log.h"
 #include "engine/scene/AssetDatabase.h"
 
@@ -107,9 +108,10 @@ const char* Shader::TypeName(PropertyType type) {
 }
 
 std::shared_ptr<Shader> Shader::Parse(const std::string& text, const std::string& origin, std::string& error) {
-  json j = json::parse(text, nullptr, false);
-  if (j.is_discarded()) {
-    error = origin + ": not valid JSON";
+  json j;
+  JsonTextError bad;
+  if (!JsonText::Parse(text, j, bad)) {
+    error = origin + ": not valid JSON at " + bad.Place() + ": " + bad.reason;
     return nullptr;
   }
   if (!j.is_object() || !j.contains("name") || !j["name"].is_string() || j["name"].get<std::string>().empty()) {

@@ -45,6 +45,7 @@ class Task;
 class TaskHandle;
 class RenderTexture;
 class Camera;
+class OperationVisitor;
 
 class Component : public Object {
  public:
@@ -64,6 +65,8 @@ class Component : public Object {
   virtual const char* TypeName() const = 0;
   // The component's field table; see Field.h.
   virtual void VisitFields(FieldVisitor&) {}
+  // The operations scene files may bind UI controls to; see Operations.h.
+  virtual void VisitOperations(OperationVisitor&) {}
 
   // Frame tasks (see Task.h). A task stops when this component's object is
   // deactivated or destroyed; disabling the component does not stop it.

@@ -14,7 +14,10 @@
 // Quaternion, Color, Color32, enums (stored by name when EnumNames<E> is
 // specialised, else as an integer), Handle<GameObject>, Handle<Transform>,
 // Handle<any component>, std::shared_ptr<any asset>, std::vector of any of
-// these, and records: plain structs with their own VisitFields member.
+// these, and records: plain structs with their own VisitFields member. UI
+// calls bound in the files (PersistentCall, and UIEvent's list of them) are
+// fields too: see PersistentCall.h.
+#include <concepts>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -34,6 +37,7 @@ class GameObject;
 class Transform;
 class Component;
 class FieldVisitor;
+struct PersistentCall;
 
 // Names of an enum's values for the scene files; specialise per enum:
 //   template <> struct EnumNames<TargetMode> {
@@ -111,6 +115,13 @@ struct IsVector<std::vector<T, A>> : std::true_type {
 template <class T>
 const char* RefKindName();
 
+// A type that holds a list of persistent calls (UIEvent): stored in the files
+// as that list.
+template <class T>
+concept PersistentCallList = requires(T t) {
+  { t.persistentCalls } -> std::same_as<std::vector<PersistentCall>&>;
+};
+
 class FieldVisitor {
  public:
   virtual ~FieldVisitor() = default;
@@ -131,6 +142,10 @@ class FieldVisitor {
   virtual void VisitAssetRef(const char* name, AssetRefSlot& slot) = 0;
   virtual void VisitArray(const char* name, ArraySlot& slot) = 0;
   virtual void VisitRecord(const char* name, RecordSlot& slot) = 0;
+  // A bound UI call. By default it is visited as the record of its members
+  // (PersistentCall::VisitFields); the scene loader reads and resolves it
+  // itself.
+  virtual void VisitCall(const char* name, PersistentCall& call);
 
   template <class T>
   void Field(const char* name, T& value);
@@ -224,6 +239,11 @@ void FieldVisitor::Field(const char* name, T& value) {
   } else if constexpr (IsSharedPtr<T>::value) {
     SharedAssetSlot<typename IsSharedPtr<T>::Target> slot(value);
     VisitAssetRef(name, slot);
+  } else if constexpr (std::is_same_v<T, PersistentCall>) {
+    VisitCall(name, value);
+  } else if constexpr (PersistentCallList<T>) {
+    VectorSlot<PersistentCall> slot(value.persistentCalls);
+    VisitArray(name, slot);
   } else if constexpr (IsVector<T>::value) {
     VectorSlot<typename IsVector<T>::Element> slot(value);
     VisitArray(name, slot);

@@ -4,6 +4,9 @@
 #include <limits>
 
 #include "engine/scene/AssetDatabase.h"
+#include "engine/scene/ComponentRegistry.h"
+#include "engine/scene/Operations.h"
+#include "engine/scene/PersistentCall.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/ObjectRefScope.h"
 #include "engine/scene/SceneFileLog.h"
@@ -309,6 +312,84 @@ void JsonFieldReader::VisitRecord(const char* name, RecordSlot& slot) {
   JsonFieldReader inner(*j, p, pass_, ctx_);
   slot.VisitFields(inner);
   inner.ReportUnknownFields();
+}
+
+void JsonFieldReader::VisitCall(const char* name, PersistentCall& call) {
+  std::string p;
+  const json* j = Take(name, p);
+  if (!j) return;
+  if (!j->is_object()) {
+    if (Values()) Wrong(p, "a call {\"target\": {\"ref\": ...}, \"component\": ..., \"method\": ...}", *j);
+    return;
+  }
+  Context inner = ctx_;
+  inner.ownerType = "a call";
+  JsonFieldReader members(*j, p, pass_, inner);
+  members.Field("target", call.target);
+  members.Field("component", call.component);
+  members.Field("method", call.method);
+  std::string argPointer;
+  members.Take("argument", argPointer);
+  if (Values()) {
+    members.ReportUnknownFields();
+    return;
+  }
+  BindCall(call, *j, p);
+}
+
+void JsonFieldReader::BindCall(PersistentCall& call, const json& record, const std::string& p) {
+  call.bound = nullptr;
+  for (const char* member : {"target", "component", "method"})
+    if (!record.contains(member) || record[member].is_null() ||
+        (record[member].is_string() && record[member].get_ref<const std::string&>().empty())) {
+      ctx_.log->Error(p, std::string("a call needs its \"") + member + "\"");
+      return;
+    }
+  GameObject* go = call.target.Get();
+  if (!go) return;  // the references pass has said why
+  if (!record["component"].is_string() || !record["method"].is_string()) return;  // the values pass has said why
+
+  const std::string cptr = SceneFileLog::Child(p, "component"), mptr = SceneFileLog::Child(p, "method");
+  Component* target = nullptr;
+  for (const auto& c : go->componentsInternal())
+    if (c->TypeName() == call.component) {
+      target = c.get();
+      break;
+    }
+  if (!target) {
+    if (!ComponentRegistry::Has(call.component) && call.component != "Transform")
+      ctx_.log->Error(cptr, "unknown component type " + call.component);
+    else
+      ctx_.log->Error(cptr, "the object \"" + record["target"].value("ref", std::string()) + "\" has no " + call.component);
+    return;
+  }
+  std::vector<OperationEntry> entries = FindOperations(*target, call.method);
+  if (entries.empty()) {
+    std::string known;
+    for (const std::string& n : OperationNames(*target)) known += (known.empty() ? "" : ", ") + n;
+    ctx_.log->Error(mptr, call.component + " has no operation " + call.method +
+                              (known.empty() ? " (it has none)" : " (it has " + known + ")"));
+    return;
+  }
+  const bool given = record.contains("argument");
+  const OperationEntry* pick = nullptr;
+  for (const OperationEntry& e : entries)
+    if (e.takesArgument == given) {
+      pick = &e;
+      break;
+    }
+  const std::string what = call.component + "." + call.method;
+  if (!pick) {
+    if (given) ctx_.log->Error(SceneFileLog::Child(p, "argument"), what + " takes no argument");
+    else ctx_.log->Error(p, what + " takes one argument (" + entries.front().argumentKind + ")");
+    return;
+  }
+  // The argument is a value: read it as the values pass reads fields.
+  JsonFieldReader argument(record, p, Pass::Values, ctx_);
+  const int before = ctx_.log->errorCount();
+  std::function<void()> bound = pick->bind(*target, argument, call);
+  if (ctx_.log->errorCount() != before) return;
+  call.bound = std::move(bound);
 }
 
 }  // namespace engine

@@ -52,6 +52,9 @@ class JsonFieldReader final : public FieldVisitor {
   void VisitAssetRef(const char* name, AssetRefSlot& slot) override;
   void VisitArray(const char* name, ArraySlot& slot) override;
   void VisitRecord(const char* name, RecordSlot& slot) override;
+  // A bound UI call: its members in the values pass, its target and its
+  // operation in the references pass (PersistentCall.h).
+  void VisitCall(const char* name, PersistentCall& call) override;
 
   // Value parsers shared with the object records; false on a wrong shape.
   static bool ReadFloats(const nlohmann::json& j, float* out, size_t n);
@@ -69,6 +72,7 @@ class JsonFieldReader final : public FieldVisitor {
   const nlohmann::json* Take(const char* name, std::string& pointer);
   bool Values() const { return pass_ == Pass::Values; }
   void Wrong(const std::string& pointer, const std::string& expected, const nlohmann::json& found);
+  void BindCall(PersistentCall& call, const nlohmann::json& record, const std::string& pointer);
 
   const nlohmann::json* record_ = nullptr;
   const nlohmann::json* element_ = nullptr;

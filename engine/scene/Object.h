@@ -1,23 +1,15 @@
 #pragma once
-// Object: the base of scene objects and components, and Handle<T>, the weak
-// handle through which everything refers to them.
-//
-// Every Object owns a small shared life block. A Handle keeps the block, not
-// the object: once the object is destroyed the block says so and the handle
-// turns empty (Get() returns nullptr, bool conversion is false), so code can
-// ask "does it still exist" before using it. Handles compare and hash by the
-// object's identity, also after it is gone.
+// Object: the base of scene objects and components. Everything refers to
+// them through Handle<T> (engine/core/Handle.h), the weak handle that turns
+// empty once the object is destroyed; event subscriptions end with the
+// object the same way (engine/core/Event.h).
 #include <cstdint>
-#include <functional>
 #include <memory>
 #include <string>
-#include <type_traits>
+
+#include "engine/core/Handle.h"
 
 namespace engine {
-
-struct ObjectLife {
-  bool alive = true;
-};
 
 class Object {
  public:
@@ -41,52 +33,6 @@ class Object {
  private:
   std::shared_ptr<ObjectLife> life_;
   uint64_t id_;
-};
-
-template <class T>
-class Handle {
- public:
-  Handle() = default;
-  Handle(std::nullptr_t) {}
-  Handle(T* p) : ptr_(p), life_(p ? p->lifeInternal() : nullptr) {}
-  template <class U, class = std::enable_if_t<std::is_convertible_v<U*, T*>>>
-  Handle(const Handle<U>& o) : ptr_(o.RawInternal()), life_(o.LifeInternal()) {}
-
-  // The object, or nullptr when there is none or it has been destroyed.
-  T* Get() const { return life_ && life_->alive ? ptr_ : nullptr; }
-  T* operator->() const { return Get(); }
-  T& operator*() const { return *Get(); }
-  explicit operator bool() const { return Get() != nullptr; }
-  // True when the handle never named anything (as opposed to naming a
-  // destroyed object).
-  bool IsUnset() const { return life_ == nullptr; }
-  void Reset() {
-    ptr_ = nullptr;
-    life_.reset();
-  }
-
-  template <class U>
-  Handle<U> As() const {
-    return Handle<U>(dynamic_cast<U*>(Get()));
-  }
-
-  bool operator==(const Handle& o) const { return life_ == o.life_; }
-  bool operator==(std::nullptr_t) const { return Get() == nullptr; }
-  bool operator==(const T* p) const { return Get() == p && (p != nullptr || !Get()); }
-
-  T* RawInternal() const { return ptr_; }
-  const std::shared_ptr<ObjectLife>& LifeInternal() const { return life_; }
-
- private:
-  T* ptr_ = nullptr;
-  std::shared_ptr<ObjectLife> life_;
-};
-
-struct HandleHash {
-  template <class T>
-  size_t operator()(const Handle<T>& h) const {
-    return std::hash<const void*>()(h.LifeInternal().get());
-  }
 };
 
 }  // namespace engine

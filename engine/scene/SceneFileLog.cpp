@@ -4,6 +4,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "engine/core/JsonText.h"
 #include "engine/core/Log.h"
 
 namespace engine {
@@ -60,41 +61,10 @@ bool SceneFileLog::ReadDocument(const std::string& fullPath, nlohmann::json& out
 }
 
 bool SceneFileLog::ParseDocument(const std::string& text, nlohmann::json& out) {
-  try {
-    out = nlohmann::json::parse(text);
-    return true;
-  } catch (const nlohmann::json::parse_error& e) {
-    // The parser's text reads "[json.exception...] parse error at line L,
-    // column C: reason"; keep the place and the reason, drop the rest.
-    std::string what = e.what();
-    const std::string at = "parse error at ";
-    size_t p = what.find(at);
-    std::string place, reason;
-    if (p != std::string::npos) {
-      size_t colon = what.find(": ", p);
-      if (colon != std::string::npos) {
-        place = what.substr(p + at.size(), colon - p - at.size());
-        reason = what.substr(colon + 2);
-      }
-    }
-    if (place.empty()) {
-      // Fall back on the byte offset of the last character read.
-      size_t end = e.byte == 0 ? 0 : std::min<size_t>(e.byte - 1, text.size());
-      size_t line = 1, col = 1;
-      for (size_t i = 0; i < end; ++i) {
-        if (text[i] == '\n') {
-          ++line;
-          col = 1;
-        } else {
-          ++col;
-        }
-      }
-      place = "line " + std::to_string(line) + ", column " + std::to_string(col);
-      reason = what;
-    }
-    FileError(place + ": malformed JSON: " + reason);
-    return false;
-  }
+  JsonTextError error;
+  if (JsonText::Parse(text, out, error)) return true;
+  FileError(error.Place() + ": malformed JSON: " + error.reason);
+  return false;
 }
 
 }  // namespace engine

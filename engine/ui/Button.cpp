@@ -16,6 +16,7 @@ void Button::VisitFields(FieldVisitor& v) {
   v.Field("normalColor", normalColor);
   v.Field("pressedColor", pressedColor);
   v.Field("disabledColor", disabledColor);
+  v.Field("onClick", onClick);
 }
 
 void Button::Awake() {

@@ -4,15 +4,9 @@
 #include "game/core/GameEvents.h"
 #include "game/devtools/OrbitSnap.h"
 
-RemovalRecorder::RemovalRecorder() {
-  GameEvents::OnRemovalTargetRemoveTriggered.Subscribe(this, &RemovalRecorder::HandleRemoval);
-  GameEvents::OnLevelCompleteRegistered.Subscribe(this, &RemovalRecorder::HandleLevelComplete);
-}
-
-RemovalRecorder::~RemovalRecorder() {
-  GameEvents::OnRemovalTargetRemoveTriggered.Unsubscribe(this, &RemovalRecorder::HandleRemoval);
-  GameEvents::OnLevelCompleteRegistered.Unsubscribe(this, &RemovalRecorder::HandleLevelComplete);
-}
+RemovalRecorder::RemovalRecorder()
+    : _onRemoval(GameEvents::OnRemovalTargetRemoveTriggered.Listen(this, &RemovalRecorder::HandleRemoval)),
+      _onLevelComplete(GameEvents::OnLevelCompleteRegistered.Listen(this, &RemovalRecorder::HandleLevelComplete)) {}
 
 void RemovalRecorder::Clear() {
   moves.clear();

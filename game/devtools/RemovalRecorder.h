@@ -8,6 +8,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "engine/core/Event.h"
 #include "game/core/ReceiverSet.h"
 #include "game/solutions/SolutionTargetRemovalMove.h"
 
@@ -16,7 +17,6 @@ class RemovalTarget;
 class RemovalRecorder {
  public:
   RemovalRecorder();
-  ~RemovalRecorder();
   RemovalRecorder(const RemovalRecorder&) = delete;
   RemovalRecorder& operator=(const RemovalRecorder&) = delete;
 
@@ -31,4 +31,8 @@ class RemovalRecorder {
 
   void HandleRemoval(RemovalTarget* target, ReceiverSet& receivers);
   void HandleLevelComplete();
+
+ private:
+  // Declared last: the subscriptions end before the rest goes.
+  engine::Subscription _onRemoval, _onLevelComplete;
 };

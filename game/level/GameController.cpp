@@ -8,6 +8,7 @@
 #include "engine/core/Tweens.h"
 #include "engine/input/Input.h"
 #include "engine/scene/ComponentRegistry.h"
+#include "engine/scene/Operations.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/SceneManager.h"
 #include "game/core/GameEvents.h"
@@ -24,6 +25,11 @@ void GameController::VisitFields(FieldVisitor& v) {
   v.Field("levels", levels);
   v.Field("tutorials", tutorials);
   v.Field("outroScene", outroScene);
+}
+
+void GameController::VisitOperations(OperationVisitor& v) {
+  v.Operation("StartNewGame", &GameController::StartNewGame);
+  v.Operation("ResumeGame", &GameController::ResumeGame);
 }
 
 void GameController::Start() {

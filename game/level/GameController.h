@@ -47,6 +47,7 @@ class GameController : public engine::Component {
   static void AnimateIntoLevel(const LevelIcon& level);
 
   void VisitFields(engine::FieldVisitor& v) override;
+  void VisitOperations(engine::OperationVisitor& v) override;
   void Start() override;
   void OnDisable() override;
   void OnDestroy() override;

@@ -8,6 +8,7 @@
 #include "engine/render/Material.h"
 #include "engine/render/Shader.h"
 #include "engine/scene/ComponentRegistry.h"
+#include "engine/scene/Operations.h"
 
 using namespace engine;
 
@@ -18,6 +19,14 @@ void ScreenColorTransition::VisitFields(FieldVisitor& v) {
   v.Field("color", color);
   v.Field("fadeIn", fadeIn);
   v.Field("duration", duration);
+}
+
+void ScreenColorTransition::VisitOperations(OperationVisitor& v) {
+  using Self = ScreenColorTransition;
+  v.Operation("BeginFadeOut", static_cast<void (Self::*)()>(&Self::BeginFadeOut));
+  v.Operation("BeginFadeOut", static_cast<void (Self::*)(float)>(&Self::BeginFadeOut));
+  v.Operation("BeginFadeIn", static_cast<void (Self::*)()>(&Self::BeginFadeIn));
+  v.Operation("BeginFadeIn", static_cast<void (Self::*)(float)>(&Self::BeginFadeIn));
 }
 
 void ScreenColorTransition::Awake() {

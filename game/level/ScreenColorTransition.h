@@ -39,6 +39,7 @@ class ScreenColorTransition : public engine::Component {
   }
 
   void VisitFields(engine::FieldVisitor& v) override;
+  void VisitOperations(engine::OperationVisitor& v) override;
   void Awake() override;
   void Update() override;
   bool OnRenderImage(engine::RenderTexture* source, engine::RenderTexture* destination) override;

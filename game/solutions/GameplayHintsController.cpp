@@ -1,6 +1,7 @@
 #include "game/solutions/GameplayHintsController.h"
 
 #include <deque>
+#include <unordered_set>
 
 #include "engine/core/Log.h"
 #include "engine/core/Runtime.h"
@@ -113,6 +114,21 @@ bool Similar(const SolutionNode* n, const SolutionNode* p) {
   return true;
 }
 
+// The robust hashes of the scene's targets that are still to be removed.
+std::unordered_set<std::string> SceneState() {
+  std::unordered_set<std::string> out;
+  for (RemovalTarget* t : Runtime::Current()->scenes().FindObjectsOfType<RemovalTarget>())
+    if (t->IsActive()) out.insert(Utils::MakeHashRobust(t->transform()));
+  return out;
+}
+
+bool Matches(const SolutionNode* n, const std::unordered_set<std::string>& state) {
+  if (n->objects.size() != state.size()) return false;
+  for (const LevelObject& o : n->objects)
+    if (!state.count(o.hashText())) return false;
+  return true;
+}
+
 std::string Describe(const LevelObject& o) { return "\tName: " + o.nameText() + ", hash: " + o.hashText() + "\n"; }
 }  // namespace
 
@@ -157,4 +173,26 @@ void GameplayHintsController::ShowHint() {
   Log::Info(std::string("Hint LevelObject is (null? ") + (hinted ? "False" : "True") + ") " + (hinted ? "LevelObject" : "") +
             ", name: " + (hinted ? hinted->nameText() : "") + ".");
   GameEvents::Invoke(GameEvents::OnHintProvided, hinted ? &copy : nullptr);
+}
+
+bool GameplayHintsController::RecordedRunContinues() {
+  AcceptGraphInternal();
+  if (!_graph) return false;
+  const auto state = SceneState();
+  if (_current && Matches(_current, state)) return !_current->children.empty();
+  // The followed state has drifted from the scene: look the scene up.
+  std::unordered_set<const SolutionNode*> seen;
+  std::deque<SolutionNode*> queue{_graph->root};
+  while (!queue.empty()) {
+    SolutionNode* n = queue.front();
+    queue.pop_front();
+    if (!n || !seen.insert(n).second) continue;
+    if (Matches(n, state)) {
+      if (n->children.empty()) return false;
+      _current = n;
+      return true;
+    }
+    for (SolutionNode* c : n->children) queue.push_back(c);
+  }
+  return false;
 }

@@ -7,6 +7,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/core/JsonText.h"
 #include "engine/core/Log.h"
 #include "engine/scene/AssetDatabase.h"
 
@@ -160,10 +161,9 @@ nlohmann::ordered_json ObjectJson(const LevelObject& o) {
 
 std::shared_ptr<LevelSolution> LevelSolution::Parse(const std::string& text, const std::string& where) {
   json doc;
-  try {
-    doc = json::parse(text);
-  } catch (const json::parse_error& e) {
-    Log::Error("solution " + where + ": not valid JSON: " + e.what());
+  engine::JsonTextError error;
+  if (!engine::JsonText::Parse(text, doc, error)) {
+    Log::Error("solution " + where + ": not valid JSON at " + error.Place() + ": " + error.reason);
     return nullptr;
   }
   Reader reader(where);

@@ -1,15 +1,34 @@
 #pragma once
-// TutorialController: plays a tutorial scene stage by stage. For now it holds
-// the stage data that the level progress controller reads; the stage flow
-// itself joins when the tutorials do.
+// TutorialController: plays a tutorial scene stage by stage. Each stage is a
+// small group of removal targets under its own container, around its own
+// camera focus. When every target of the stage in play is gone the stage is
+// announced as solved (OnTutorialStageSolved); after _CameraMoveDelay the
+// camera moves to the next stage and that stage's objects pop in, and with
+// _RemoveCompletedStages the solved stage is cleared away. The last stage's
+// removal completes the scene like a level; when the completion animation
+// has finished, the controller opens the level the tutorial introduces, or
+// the next tutorial of the series (after the last, the menu), as _Mode says.
+//
+// A removal that arrives while the move to the next stage is pending finds
+// the solved stage still without targets; it is ignored, so one solved stage
+// advances the stage index exactly once.
 #include <vector>
 
+#include "engine/core/Ease.h"
 #include "engine/scene/Component.h"
+#include "game/core/ReceiverSet.h"
 #include "game/core/SceneField.h"
+
+namespace engine {
+class Task;
+}
+class CameraMouseOrbit;
+class LevelProgressController;
+class RemovalTarget;
 
 struct TutorialStage {
   engine::Handle<engine::Transform> _CameraFocus;
-  float distanceHorizontal = 0;
+  float distanceHorizontal = 0;  // 0 or less: keep the camera's distance
   float distanceVertical = 0;
   engine::Handle<engine::GameObject> _Container;
   void VisitFields(engine::FieldVisitor& v) {
@@ -27,13 +46,42 @@ class TutorialController : public engine::Component {
   // What to open when a tutorial is completed; shared by all scenes.
   static inline TutorialSceneMode _Mode = TutorialSceneMode::OpenNextSceneOnComplete;
 
+  float _CameraMoveDuration = 1.5f;  // seconds
+  float _CameraMoveDelay = 0.7f;     // seconds (real time) from a solution to the move
+  engine::Ease _CameraMoveEase = engine::Ease::InOutQuad;
+  float _ObjectsAppearDuration = 1;  // seconds
+  engine::Ease _ObjectsAppearEase = engine::Ease::OutElastic;
+  bool _RemoveCompletedStages = false;
+  float _StageRemoveDelay = 0.5f;  // seconds (real time)
   std::vector<TutorialStage> _Stages;
   SceneField menuScene;
   int32_t _currentStageIndex = 0;
 
   int32_t CurrentStageIndex() const { return _currentStageIndex; }
-  void VisitFields(engine::FieldVisitor& v) override {
-    v.Field("_Stages", _Stages);
-    v.Field("menuScene", menuScene);
-  }
+  const TutorialStage& CurrentStage() const { return _currentStage; }
+  // A solved stage is waiting for the move to the next one.
+  bool stageMovePending() const { return _stageMovePending; }
+
+  virtual void HandleInstructionsDismissed();
+
+  void VisitFields(engine::FieldVisitor& v) override;
+  void Start() override;
+  void OnDestroy() override;
+
+ private:
+  engine::Task StartUp();
+  void MoveToStage(int index);
+  void TweenInStage(int index);
+  void TweenOutStage(int index);
+  void AdvanceStage();
+  void HandleTargetRemoved(RemovalTarget* target, ReceiverSet& receivers);
+  void HandleTutorialCompleted();
+  std::vector<engine::Handle<RemovalTarget>> ActiveTargetsOf(int index) const;
+
+  TutorialStage _currentStage;
+  std::vector<engine::Handle<RemovalTarget>> _currentTargets;
+  engine::Handle<LevelProgressController> _levelController;
+  engine::Handle<CameraMouseOrbit> _cameraOrbit;
+  bool _subscribed = false;
+  bool _stageMovePending = false;
 };

@@ -197,6 +197,19 @@ std::vector<Mutant> MakeMutants(const std::string& text, uint32_t seed, int plac
     t.replace(m, marker.size(), json(key).dump() + ":\"NotAKnownName\"");
     out.push_back({at.parent_pointer().to_string() + " duplicate key " + key, t});
   }
+  // A number too large for a double: the JSON library cannot hold it, so it
+  // is written into the text at a place of the document.
+  for (const char* big : {"1e400", "-1e400", "123456789e999"}) {
+    const json::json_pointer& at = places[pos(places.size())];
+    json d = doc;
+    d[at] = "\x01" "big";
+    std::string t = d.dump();
+    const std::string marker = "\"\\u0001big\"";
+    size_t m = t.find(marker);
+    if (m == std::string::npos) continue;
+    t.replace(m, marker.size(), big);
+    out.push_back({at.to_string() + " = " + big, t});
+  }
   return out;
 }
 
@@ -395,6 +408,70 @@ TEST_F(BadInputTest, NoSceneGivenBecomesAnEmptyScene) {
   RunScene("");
   EXPECT_TRUE(AnyLineNames(log, "Mutant.json"));
   EXPECT_TRUE(log.ContainsSubstring("SceneManager.SetActiveSceneInternal: no scene given"));
+}
+
+// A number too large for a double threw an out-of-range error that only the
+// material loader caught: the game aborted, and a store holding one was
+// never moved aside, so every later start aborted too.
+TEST_F(BadInputTest, NumberTooLargeForADoubleIsOneLineInEveryLoader) {
+  const std::string text = "{\"a\": 1e400}";
+  const std::string place = "line 1, column 7";
+  const std::string reason = "number too large for a double: 1e400";
+  struct Case {
+    const char* kind;
+    std::string label;  // the file as the line names it
+    std::function<void()> load;
+  };
+  const std::string prefsPath = root + "/prefs/prefs.json";
+  const std::vector<Case> cases = {
+      {"scene", "scene assets/scenes/Mutant.json", [&] { RunScene(text); }},
+      {"template", "template assets/resources/Mutant.json",
+       [&] {
+         WriteFile(root + "/resources/Mutant.json", text);
+         InRuntime([](Runtime&) { EXPECT_EQ(Resources::Instantiate("Mutant"), nullptr); });
+       }},
+      {"solution", "solution resources/LevelSolutions/Mutant.json",
+       [&] {
+         WriteFile(root + "/Mutant.json", text);
+         EXPECT_EQ(LevelSolution::LoadFile(root + "/Mutant.json", "resources/LevelSolutions/Mutant.json"), nullptr);
+       }},
+      {"input script", root + "/Script.json",
+       [&] {
+         WriteFile(root + "/Script.json", text);
+         EXPECT_TRUE(InputScript::Load(root + "/Script.json").events().empty());
+       }},
+      {"material", "materials/Mutant.json",
+       [&] {
+         WriteFile(root + "/materials/Mutant.json", text);
+         InRuntime([](Runtime&) { EXPECT_EQ(AssetDatabase::Current().Load<Material>("materials/Mutant.json"), nullptr); });
+       }},
+      {"preferences", prefsPath,
+       [&] {
+         WriteFile(prefsPath, text);
+         Preferences p(prefsPath);
+         p.SetInt("Quindle::1::LevelCompleted::Level1", 1);
+         EXPECT_TRUE(p.Save());
+         EXPECT_EQ(Preferences(prefsPath).GetInt("Quindle::1::LevelCompleted::Level1", 0), 1);
+         int asideWithText = 0;
+         for (const auto& e : fs::directory_iterator(root + "/prefs"))
+           asideWithText += e.path().filename().string().starts_with("prefs.json.corrupt-") && ReadFile(e.path()) == text;
+         EXPECT_EQ(asideWithText, 1);
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.kind);
+    LogCapture log;
+    c.load();
+    int naming = 0;
+    std::string all;
+    for (const LogLine& l : log.Lines()) {
+      all += l.text + "\n";
+      if (l.text.find(c.label) != std::string::npos && l.text.find(place) != std::string::npos &&
+          l.text.find(reason) != std::string::npos)
+        ++naming;
+    }
+    EXPECT_EQ(naming, 1) << all;
+  }
 }
 
 // ---- binary assets: small fixtures written here ----------------------------

@@ -189,6 +189,8 @@ TEST_F(PreferencesTest, BadFileIsKeptAsideAndDefaultsAreUsed) {
       {"[1, 2]", "not a JSON object"},
       {"17", "not a JSON object"},
       {std::string("\x00\xff\xfe", 3), "not valid JSON at byte 1"},
+      // Out of range for the JSON library, which once aborted every start.
+      {"{\"Quindle::1::AudioEnabled\": 1e400}", "not valid JSON at byte 30 (line 1, column 30: number too large for a double: 1e400)"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.reason);
@@ -211,8 +213,10 @@ TEST_F(PreferencesTest, BadFileIsKeptAsideAndDefaultsAreUsed) {
 
     auto warnings = log.Texts(LogLevel::Warning);
     ASSERT_EQ(warnings.size(), 1u);
-    EXPECT_EQ(warnings[0], "prefs: " + file_.string() + ": " + c.reason +
-                               "; starting with defaults, the bad file is kept as " + aside[0].string());
+    // The reason may go on with the parser's own words.
+    EXPECT_EQ(warnings[0].rfind("prefs: " + file_.string() + ": " + c.reason, 0), 0u) << warnings[0];
+    EXPECT_TRUE(warnings[0].ends_with("; starting with defaults, the bad file is kept as " + aside[0].string()))
+        << warnings[0];
 
     // Saving afterwards makes a fresh store and leaves the bad file alone.
     prefs.SetInt("a", 1);

@@ -21,7 +21,7 @@ std::vector<std::string>* g_log = nullptr;
 void StaticHandler() { g_log->push_back("static"); }
 
 // The bus is static and lives for the whole run; each test cleans up what it
-// subscribed, as every listener in the game must.
+// subscribed, as every listener in the game does.
 class GameEventsTest : public ::testing::Test {
  protected:
   std::vector<std::string> log;
@@ -39,9 +39,9 @@ TEST_F(GameEventsTest, RaisingWithoutHandlersDoesNothing) {
 
 TEST_F(GameEventsTest, OrderDuplicatesAndUnsubscribe) {
   auto& e = GameEvents::OnLevelOpenTriggered;
-  e.Subscribe(&a, &Listener::OnNoParams);
-  e.Subscribe(&b, &Listener::OnNoParams);
-  e.Subscribe(&a, &Listener::OnNoParams);
+  engine::Subscription s1 = e.Listen(&a, &Listener::OnNoParams);
+  engine::Subscription s2 = e.Listen(&b, &Listener::OnNoParams);
+  engine::Subscription s3 = e.Listen(&a, &Listener::OnNoParams);
   e.Subscribe(&StaticHandler);
   GameEvents::Invoke(e);
   EXPECT_EQ(log, (std::vector<std::string>{"a", "b", "a", "static"}));
@@ -59,8 +59,8 @@ TEST_F(GameEventsTest, OrderDuplicatesAndUnsubscribe) {
 
 TEST_F(GameEventsTest, ChangesDuringARaiseApplyToLaterRaises) {
   auto& e = GameEvents::OnLevelRestartTriggered;
-  e.Subscribe(&a, &Listener::RemoveSelf);
-  e.Subscribe(&b, &Listener::OnNoParams);
+  engine::Subscription s1 = e.Listen(&a, &Listener::RemoveSelf);
+  engine::Subscription s2 = e.Listen(&b, &Listener::OnNoParams);
   GameEvents::Invoke(e);
   GameEvents::Invoke(e);
   EXPECT_EQ(log, (std::vector<std::string>{"a-self", "b", "b"}));
@@ -73,7 +73,7 @@ TEST_F(GameEventsTest, HintMayCarryNoObjectAndTraceSeesEveryRaise) {
   GameEvents::SetTrace([&](std::string_view name, const std::string& payload) {
     trace.push_back(std::string(name) + "(" + payload + ")");
   });
-  GameEvents::OnHintProvided.Subscribe(&a, &Listener::Hint);
+  engine::Subscription hint = GameEvents::OnHintProvided.Listen(&a, &Listener::Hint);
   LevelObject cube("Cube", "CubeQuindle/Flat");
   GameEvents::Invoke(GameEvents::OnHintProvided, &cube);
   GameEvents::Invoke(GameEvents::OnHintProvided, nullptr);

@@ -34,14 +34,12 @@ class LevelFlowTest : public RoomFixture {
  protected:
   void SetUp() override {
     RoomFixture::SetUp();
-    GameEvents::OnLevelInitializeDelayFinished.Subscribe(&initialized, &Counter::On);
-    GameEvents::OnLevelCompleteRegistered.Subscribe(&completed, &Counter::On);
-    GameEvents::OnLevelCompleteAnimationFinished.Subscribe(&animationFinished, &Counter::On);
+    subscriptions.push_back(GameEvents::OnLevelInitializeDelayFinished.Listen(&initialized, &Counter::On));
+    subscriptions.push_back(GameEvents::OnLevelCompleteRegistered.Listen(&completed, &Counter::On));
+    subscriptions.push_back(GameEvents::OnLevelCompleteAnimationFinished.Listen(&animationFinished, &Counter::On));
   }
   void TearDown() override {
-    GameEvents::OnLevelInitializeDelayFinished.Unsubscribe(&initialized, &Counter::On);
-    GameEvents::OnLevelCompleteRegistered.Unsubscribe(&completed, &Counter::On);
-    GameEvents::OnLevelCompleteAnimationFinished.Unsubscribe(&animationFinished, &Counter::On);
+    subscriptions.clear();
     RoomFixture::TearDown();
   }
   // Targets that never blend (in front of a coral wall).
@@ -59,6 +57,7 @@ class LevelFlowTest : public RoomFixture {
     return GameObject::Create("Progress")->AddComponent<LevelProgressController>();
   }
   Counter initialized, completed, animationFinished;
+  std::vector<engine::Subscription> subscriptions;
 };
 
 TEST_F(LevelFlowTest, StartDelayRaisesInitializeOnceAfterTwoAndAHalfSeconds) {

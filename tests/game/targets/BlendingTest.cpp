@@ -42,14 +42,9 @@ struct RemovalRecorder {
     receivers.push_back(v);
   }
   void OnNoParams() { ++noParams; }
-  RemovalRecorder() {
-    GameEvents::OnRemovalTargetRemoveTriggered.Subscribe(this, &RemovalRecorder::On);
-    GameEvents::OnRemovalTargetRemoveTriggeredNoParams.Subscribe(this, &RemovalRecorder::OnNoParams);
-  }
-  ~RemovalRecorder() {
-    GameEvents::OnRemovalTargetRemoveTriggered.Unsubscribe(this, &RemovalRecorder::On);
-    GameEvents::OnRemovalTargetRemoveTriggeredNoParams.Unsubscribe(this, &RemovalRecorder::OnNoParams);
-  }
+  engine::Subscription onRemoved = GameEvents::OnRemovalTargetRemoveTriggered.Listen(this, &RemovalRecorder::On);
+  engine::Subscription onRemovedNoParams =
+      GameEvents::OnRemovalTargetRemoveTriggeredNoParams.Listen(this, &RemovalRecorder::OnNoParams);
 };
 
 Renderer* RendererOf(GameObject* go) { return go->GetComponent<Renderer>(); }

@@ -1,24 +1,17 @@
-// The level start controller and the fail observer.
+#include "game/level/LevelFailObserver.h"
+
 #include "engine/core/Log.h"
 #include "engine/core/Runtime.h"
-#include "engine/core/Tween.h"
 #include "engine/core/Tweens.h"
 #include "engine/scene/ComponentRegistry.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/SceneManager.h"
 #include "game/core/GameEvents.h"
-#include "game/level/LevelFailObserver.h"
-#include "game/level/LevelStartController.h"
 #include "game/targets/RemovalTarget.h"
 
 using namespace engine;
 
-QUINDLE_REGISTER_COMPONENT(LevelStartController)
 QUINDLE_REGISTER_COMPONENT(LevelFailObserver)
-
-void LevelStartController::Start() {
-  Tweens::DelayedCall(kStartDelay, [] { GameEvents::Invoke(GameEvents::OnLevelInitializeDelayFinished); });
-}
 
 void LevelFailObserver::Start() {
   _targets.clear();

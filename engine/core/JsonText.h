@@ -1,0 +1,41 @@
+#pragma once
+// JsonText: parses JSON text without ever throwing, for every loader of the
+// engine and the game (scenes, templates, materials, shaders, solutions,
+// input scripts, the preferences store).
+//
+// The JSON library reports a syntax error as a parse error but a number too
+// large for a double ("1e400") as an out-of-range error; a loader that caught
+// only the first let the second abort the game. Here both, and anything else
+// the parser may raise, come back as one JsonTextError with the place of the
+// fault, so a loader writes its usual one line and goes on.
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+#include <nlohmann/json.hpp>
+
+namespace engine {
+
+struct JsonTextError {
+  // Place of the offending text: byte offset from 1, and line and column
+  // from 1 (the column counts bytes).
+  std::size_t byte = 0;
+  std::size_t line = 0;
+  std::size_t column = 0;
+  // The parser's reason, without its exception prefix, e.g.
+  // "syntax error while parsing value - invalid literal; last read: 'x'" or
+  // "number too large for a double: 1e400".
+  std::string reason;
+
+  // "line 3, column 14".
+  std::string Place() const;
+};
+
+class JsonText {
+ public:
+  // True with `out` set on success; false with `error` filled (and `out`
+  // left null) when the text is not JSON the game can hold.
+  static bool Parse(std::string_view text, nlohmann::json& out, JsonTextError& error);
+};
+
+}  // namespace engine

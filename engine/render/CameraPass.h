@@ -1,0 +1,55 @@
+#pragma once
+// CameraPass: one camera's picture for the forward renderer, steps 1 to 6 of
+// the banner of ForwardRenderer.h, and the state that the command-buffer
+// player and the renderer's blits read while it draws. Engine only: made and
+// run by ForwardRenderer::RenderCamera, on the main thread with the GL
+// context current.
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/core/Math.h"
+
+namespace engine {
+
+class Camera;
+class ForwardRenderer;
+class RenderTexture;
+
+class CameraPass {
+ public:
+  // Takes the camera's matrices and the output's size; draws nothing yet.
+  CameraPass(ForwardRenderer& renderer, Camera& camera, RenderTexture& output);
+
+  // OnPreRender, clear (and sky), opaque meshes, the command buffers at
+  // AfterForwardOpaque, particles, the image passes into `output`, then
+  // OnPostRender. `scene` must be set.
+  void Draw();
+
+  // The GL state opaque meshes draw with: depth test and write, no blending,
+  // back faces culled.
+  static void UseOpaqueState();
+
+  Camera* camera = nullptr;
+  Matrix4x4 viewProjection{1.0f};
+  Matrix4x4 inverseViewProjection{1.0f};
+  Vector3 right{1, 0, 0}, up{0, 1, 0};  // the camera's world axes
+  RenderTexture* output = nullptr;       // where the camera's picture lands
+  std::shared_ptr<RenderTexture> scene;  // the multisampled image drawn into
+  RenderTexture* target = nullptr;       // bound target of command buffers
+  std::map<std::string, std::shared_ptr<RenderTexture>, std::less<>> named;  // command-buffer temporaries
+  std::vector<std::shared_ptr<RenderTexture>> held;  // temporaries to give back at the end
+  int width = 1, height = 1;
+
+ private:
+  void Clear();
+  void DrawSky();
+  void DrawOpaque();
+  void DrawParticles();
+  void RunImagePasses();
+
+  ForwardRenderer& renderer_;
+};
+
+}  // namespace engine

@@ -1,0 +1,57 @@
+#pragma once
+// MusicController: a scene's background music, and the sound on/off setting.
+//
+// The music fades in over 4 s on the scene's first frame (from a random point
+// of the clip when startAtRandomPosition is set) and fades out when the level
+// is completed, left, or another scene is opened. A restart keeps the playing
+// controller alive across the reload, so the music runs on unbroken: the
+// reloaded scene's own controller sees _SkipNextStart, silences itself and
+// hands the scene to the survivor.
+//
+// The master volume is 1 or 0, stored under "Quindle::1::AudioEnabled" and
+// restored whenever a controller is created.
+#include "engine/scene/Component.h"
+#include "engine/scene/Object.h"
+
+namespace engine {
+class AudioSource;
+}
+
+class MusicController : public engine::Component {
+  QUINDLE_COMPONENT(MusicController)
+ public:
+  bool startAtRandomPosition = false;
+
+  // Set by a restart: the next controller to start gives way to the one that
+  // survived the reload. One for the whole process.
+  static inline bool _SkipNextStart = false;
+
+  static constexpr float kFadeInSeconds = 4.0f;
+  static constexpr float kFadeOutSeconds = 1.5f;
+  static constexpr float kCompleteFadeDelay = 2.5f;
+  static constexpr float kCompleteFadeSeconds = 3.0f;
+  static constexpr float kExitFadeSeconds = 1.0f;
+
+  // Fades the music to 0 over 1.5 s when its source is active, enabled and
+  // playing; otherwise does nothing.
+  void FadeOut();
+  // Stores 1 when the master volume is above 0, else 0 (no flush).
+  void SavePersistentAudioState();
+
+  engine::AudioSource* audio() const { return _audio.Get(); }
+
+  void VisitFields(engine::FieldVisitor& v) override;
+  void Awake() override;
+  void Start() override;
+  void OnDestroy() override;
+
+ private:
+  void LoadPersistentAudioState();
+  void FadeOutMusicOnLevelComplete();
+  void FadeOutMusicOnLevelOpen();
+  void HandleRestart();
+  void HandleLevelExitManual();
+
+  engine::Handle<engine::AudioSource> _audio;
+  bool _subscribed = false;
+};

@@ -1,0 +1,13 @@
+#include "game/level/LevelStartController.h"
+
+#include "engine/core/Tweens.h"
+#include "engine/scene/ComponentRegistry.h"
+#include "game/core/GameEvents.h"
+
+using namespace engine;
+
+QUINDLE_REGISTER_COMPONENT(LevelStartController)
+
+void LevelStartController::Start() {
+  Tweens::DelayedCall(kStartDelay, [] { GameEvents::Invoke(GameEvents::OnLevelInitializeDelayFinished); });
+}

@@ -1,0 +1,219 @@
+#include "game/ui/InGameMenuController.h"
+
+#include "engine/audio/AudioSource.h"
+#include "engine/core/Log.h"
+#include "engine/core/Runtime.h"
+#include "engine/core/Tweens.h"
+#include "engine/input/Input.h"
+#include "engine/input/Screen.h"
+#include "engine/platform/Application.h"
+#include "engine/scene/ComponentRegistry.h"
+#include "engine/scene/GameObject.h"
+#include "engine/scene/SceneManager.h"
+#include "engine/ui/CanvasGroup.h"
+#include "engine/ui/EventSystem.h"
+#include "engine/ui/UITweens.h"
+#include "game/camera/CameraMouseOrbit.h"
+#include "game/core/GameEvents.h"
+#include "game/core/Utils.h"
+#include "game/level/LevelProgressController.h"
+#include "game/solutions/GameplayHintsController.h"
+
+using namespace engine;
+
+QUINDLE_REGISTER_COMPONENT(InGameMenuController)
+
+namespace {
+constexpr float kHudFade = 0.5f;
+constexpr float kPauseFade = 0.3f;
+constexpr float kLeaveFade = 0.5f;
+// Taps at or right of this fraction of the screen width fall on the pause
+// menu's side and do not close it.
+constexpr float kTapBesideFraction = 0.75f;
+
+SceneManager& Scenes() { return Runtime::Current()->scenes(); }
+}  // namespace
+
+void InGameMenuController::VisitFields(FieldVisitor& v) {
+  v.Field("_PauseMenu", _PauseMenu);
+  v.Field("_Hud", _Hud);
+  v.Field("_InteractableHud", _InteractableHud);
+  v.Field("_MenuScene", _MenuScene);
+  v.Field("_FadeInHudAutomatically", _FadeInHudAutomatically);
+  v.Field("_RestartOffer", _RestartOffer);
+}
+
+void InGameMenuController::Start() {
+  if (CanvasGroup* pause = _PauseMenu.Get()) pause->gameObject()->SetActive(false);
+  if (CanvasGroup* hud = _Hud.Get()) hud->gameObject()->SetActive(false);
+  if (CanvasGroup* offer = _RestartOffer.Get()) offer->gameObject()->SetActive(false);
+  // Escape (the back button) opens the pause menu instead of quitting.
+  if (Application* app = Application::Current()) app->SetBackButtonQuits(false);
+  if (auto* progress = Scenes().FindObjectOfType<LevelProgressController>())
+    _audioSource = Handle<AudioSource>(progress->gameObject()->GetComponent<AudioSource>());
+  Subscribe(true);
+}
+
+void InGameMenuController::OnDisable() { Subscribe(false); }
+
+void InGameMenuController::Subscribe(bool on) {
+  if (on == _subscribed) return;
+  _subscribed = on;
+  if (on) {
+    GameEvents::OnLevelOpenTriggered.Subscribe(this, &InGameMenuController::HideHUD);
+    GameEvents::OnLevelCompleteRegistered.Subscribe(this, &InGameMenuController::HideHUD);
+    if (_FadeInHudAutomatically)
+      GameEvents::OnLevelInitializeDelayFinished.Subscribe(this, &InGameMenuController::ShowHUD);
+  } else {
+    GameEvents::OnLevelOpenTriggered.Unsubscribe(this, &InGameMenuController::HideHUD);
+    GameEvents::OnLevelCompleteRegistered.Unsubscribe(this, &InGameMenuController::HideHUD);
+    if (_FadeInHudAutomatically)
+      GameEvents::OnLevelInitializeDelayFinished.Unsubscribe(this, &InGameMenuController::ShowHUD);
+  }
+}
+
+void InGameMenuController::Update() {
+  CanvasGroup* pause = _PauseMenu.Get();
+  const bool pauseOpen = pause && pause->gameObject()->activeSelf();
+  if (_InteractableHud && Input::GetKeyDown(KeyCode::Escape)) {
+    if (pauseOpen) {
+      HidePauseMenu();
+      SetCameraInteractable(true);
+    } else {
+      ShowPauseMenu();
+      SetCameraInteractable(false);
+      _cameraHeldByPause = true;
+    }
+  }
+  if (_InteractableHud && Input::GetKeyDown(KeyCode::R)) Restart();
+  if (Input::GetMouseButtonDown(0)) {
+    Vector2 p = Input::mousePosition();
+    mouseDownPosition_ = Vector3(p.x, p.y, 0);
+  }
+  // A tap beside the pause menu closes it; a drag (the camera turning) does
+  // not. The state is read again: Escape may have changed it this frame.
+  if (_InteractableHud && pause && pause->gameObject()->activeSelf() && Input::GetMouseButtonUp(0)) {
+    Vector2 p = Input::mousePosition();
+    const float threshold = EventSystem::current() ? static_cast<float>(EventSystem::current()->pixelDragThreshold) : 10.0f;
+    const Vector2 down(mouseDownPosition_.x, mouseDownPosition_.y);
+    if (p.x < kTapBesideFraction * static_cast<float>(Screen::width()) && glm::length(p - down) < threshold)
+      HidePauseMenu();
+  }
+}
+
+void InGameMenuController::ShowPanel(CanvasGroup* group, float duration) {
+  if (!group) return;
+  Tweens::Kill(group);
+  group->gameObject()->SetActive(true);
+  group->SetAlpha(0);
+  UITweens::Fade(group, 1, duration);
+}
+
+void InGameMenuController::HidePanel(CanvasGroup* group, float duration) {
+  if (!group) return;
+  Tweens::Kill(group);
+  Handle<CanvasGroup> h(group);
+  UITweens::Fade(group, 0, duration).OnComplete([h] {
+    if (h) h->gameObject()->SetActive(false);
+  });
+}
+
+void InGameMenuController::ShowHUD() {
+  _InteractableHud = true;
+  CanvasGroup* hud = _Hud.Get();
+  if (!hud) return;
+  hud->gameObject()->SetActive(true);
+  hud->SetAlpha(0);
+  UITweens::Fade(hud, 1, kHudFade);
+}
+
+void InGameMenuController::HideHUD() {
+  _InteractableHud = false;
+  // The level is over or being left: the pause menu no longer hands the
+  // camera back (completion takes it for its drift).
+  _cameraHeldByPause = false;
+  CanvasGroup* hud = _Hud.Get();
+  if (!hud) return;
+  Handle<CanvasGroup> h(hud);
+  UITweens::Fade(hud, 0, kHudFade).OnComplete([h] {
+    if (h) h->gameObject()->SetActive(false);
+  });
+}
+
+void InGameMenuController::TogglePauseMenu() {
+  CanvasGroup* pause = _PauseMenu.Get();
+  if (pause && pause->gameObject()->activeSelf()) HidePauseMenu();
+  else ShowPauseMenu();
+}
+
+void InGameMenuController::ShowPauseMenu() {
+  HideRestartOffer();
+  ShowPanel(_PauseMenu.Get(), kPauseFade);
+}
+
+void InGameMenuController::HidePauseMenu() {
+  HidePanel(_PauseMenu.Get(), kPauseFade);
+  // However the menu closes, the camera comes back when opening it took it.
+  if (_cameraHeldByPause) SetCameraInteractable(true);
+  _cameraHeldByPause = false;
+}
+
+void InGameMenuController::SetCameraInteractable(bool value) {
+  if (auto* orbit = Scenes().FindObjectOfType<CameraMouseOrbit>()) orbit->interactable = value;
+}
+
+void InGameMenuController::Restart() {
+  if (CanvasGroup* pause = _PauseMenu.Get()) pause->interactable = false;
+  if (CanvasGroup* offer = _RestartOffer.Get()) offer->interactable = false;
+  GameEvents::Invoke(GameEvents::OnLevelRestartTriggered);
+  HidePanel(_PauseMenu.Get(), kLeaveFade);
+  HidePanel(_RestartOffer.Get(), kLeaveFade);
+  Utils::ScreenFadeOut();
+  std::string scene = Scenes().activeSceneName();
+  Tweens::DelayedCall(kRestartDelay, [scene] { Runtime::Current()->scenes().LoadScene(scene); });
+}
+
+void InGameMenuController::ExitLevel() {
+  if (CanvasGroup* pause = _PauseMenu.Get()) pause->interactable = false;
+  GameEvents::Invoke(GameEvents::OnLevelExitManuallyTriggered);
+  HidePanel(_PauseMenu.Get(), kLeaveFade);
+  Utils::ScreenFadeOut();
+  std::string menu = _MenuScene.SceneName();
+  Tweens::DelayedCall(kExitDelay, [menu] { Runtime::Current()->scenes().LoadScene(menu); });
+}
+
+void InGameMenuController::ShowHint() {
+  Log::Info("Hint requested manually.");
+  auto* hints = Scenes().FindObjectOfType<GameplayHintsController>();
+  if (!hints) {
+    Log::Error("Could not find the GameplayHintsController object in the scene.");
+    return;
+  }
+  // A stranded level has no hint to give: offer the restart instead. Without
+  // a graph (no recording, or still being built) the controller answers as
+  // it always does.
+  if (hints->isActiveAndEnabled() && hints->graph() && !hints->RecordedRunContinues()) {
+    Log::Info("No recorded run goes on from here: offering a restart.");
+    ShowRestartOffer();
+    return;
+  }
+  hints->ShowHint();
+}
+
+void InGameMenuController::ShowRestartOffer() {
+  CanvasGroup* pause = _PauseMenu.Get();
+  if (pause && pause->gameObject()->activeSelf()) HidePauseMenu();
+  if (CanvasGroup* offer = _RestartOffer.Get()) {
+    offer->interactable = true;
+    ShowPanel(offer, kPauseFade);
+  }
+}
+
+void InGameMenuController::HideRestartOffer() {
+  CanvasGroup* offer = _RestartOffer.Get();
+  if (offer && offer->gameObject()->activeSelf()) HidePanel(offer, kPauseFade);
+}
+
+void InGameMenuController::PlaySound(std::shared_ptr<AudioClip> clip) {
+  if (AudioSource* source = _audioSource.Get(); source && clip) source->PlayOneShot(clip);
+}

@@ -1,0 +1,72 @@
+#pragma once
+// InGameMenuController: the UI of a level, tutorial or outro scene. It fades
+// the HUD in when the level's start delay ends and out on completion or when
+// another scene is about to open; it opens and closes the pause menu (button,
+// Escape, or a tap beside the menu); it restarts the level or returns to the
+// menu behind a screen fade; it asks the hint controller for a hint; and it
+// plays the buttons' click sounds. Its operations are bound to the HUD's and
+// the pause menu's buttons in the scene (resources/LevelHUD.json).
+//
+// When a hint is asked for where no recorded run goes on from the player's
+// state (a wrong move stranded the level, or the player left the recorded
+// runs), it opens the restart offer instead: restarting is the way out.
+#include <memory>
+
+#include "engine/core/Math.h"
+#include "engine/scene/Component.h"
+#include "game/core/SceneField.h"
+
+namespace engine {
+class AudioClip;
+class AudioSource;
+class CanvasGroup;
+}  // namespace engine
+
+class InGameMenuController : public engine::Component {
+  QUINDLE_COMPONENT(InGameMenuController)
+ public:
+  engine::Handle<engine::CanvasGroup> _PauseMenu;
+  engine::Handle<engine::CanvasGroup> _Hud;
+  // The HUD is shown; Escape, R and the tap beside the pause menu work.
+  bool _InteractableHud = false;
+  SceneField _MenuScene;
+  bool _FadeInHudAutomatically = true;
+  // The panel that offers a restart when no recorded run goes on; optional.
+  engine::Handle<engine::CanvasGroup> _RestartOffer;
+  // Pointer position (screen pixels) at the last press of the primary button.
+  engine::Vector3 mouseDownPosition_{0, 0, 0};
+
+  virtual void ShowHUD();
+  virtual void HideHUD();
+  virtual void TogglePauseMenu();
+  virtual void ShowPauseMenu();
+  virtual void HidePauseMenu();
+  virtual void Restart();
+  virtual void ExitLevel();
+  virtual void ShowHint();
+  virtual void PlaySound(std::shared_ptr<engine::AudioClip> clip);
+  // The restart offer's panel; ShowHint opens it when the level is stranded.
+  void ShowRestartOffer();
+  void HideRestartOffer();
+
+  // Seconds from Restart to the reload, and from ExitLevel to the menu.
+  static constexpr float kRestartDelay = 1.5f;
+  static constexpr float kExitDelay = 1.2f;
+
+  void VisitFields(engine::FieldVisitor& v) override;
+  void Start() override;
+  void OnDisable() override;
+  void Update() override;
+
+ private:
+  void ShowPanel(engine::CanvasGroup* group, float duration);
+  void HidePanel(engine::CanvasGroup* group, float duration);
+  void SetCameraInteractable(bool value);
+  void Subscribe(bool on);
+
+  engine::Handle<engine::AudioSource> _audioSource;
+  bool _subscribed = false;
+  // The pause menu cleared the camera's interactable flag (Escape) and has
+  // not given it back yet.
+  bool _cameraHeldByPause = false;
+};

@@ -1,0 +1,395 @@
+// The in-level menu: the HUD's fades with the level's events, the keys, the
+// pause menu by key, button and a tap beside it, restart and exit with their
+// delays, and the hint button, including the restart offered where no
+// recorded run goes on.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "engine/core/Log.h"
+#include "engine/core/Runtime.h"
+#include "engine/input/InputSystem.h"
+#include "engine/input/Screen.h"
+#include "engine/platform/Application.h"
+#include "engine/platform/EngineServices.h"
+#include "engine/render/Camera.h"
+#include "engine/render/Material.h"
+#include "engine/render/MeshRenderer.h"
+#include "engine/render/Shader.h"
+#include "engine/scene/GameObject.h"
+#include "engine/scene/Scene.h"
+#include "engine/scene/SceneManager.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/CanvasGroup.h"
+#include "engine/ui/RectTransform.h"
+#include "game/camera/CameraMouseOrbit.h"
+#include "game/core/GameEvents.h"
+#include "game/level/LevelProgressController.h"
+#include "game/solutions/GameplayHintsController.h"
+#include "game/solutions/SolutionFixtures.h"
+#include "game/targets/RemovalTarget.h"
+#include "game/ui/InGameMenuController.h"
+
+using namespace engine;
+using namespace solutions_test;
+
+namespace {
+
+struct EventLog {
+  std::vector<std::string> names;
+  void Restart() { names.push_back("restart"); }
+  void Exit() { names.push_back("exit"); }
+  void Hint(const LevelObject* o) { names.push_back("hint " + (o ? o->nameText() : std::string("(none)"))); }
+};
+
+class InGameMenuTest : public ::testing::Test {
+ protected:
+  InGameMenuTest() {
+    namespace fs = std::filesystem;
+    root = ::testing::TempDir() + "quindle_ingamemenu_" + ::testing::UnitTest::GetInstance()->current_test_info()->name();
+    fs::remove_all(root);
+    fs::create_directories(root + "/scenes");
+    std::ofstream(root + "/scenes/Level5.json") << R"({"objects": [{"name": "Reloaded"}]})";
+    std::ofstream(root + "/scenes/Menu.json") << R"({"objects": [{"name": "MenuRoom"}]})";
+    rt.SetAssetsRoot(root);
+    EngineServices::Install(rt);
+    rt.scenes().SetActiveSceneInternal(std::make_unique<Scene>("Level5"));
+    Screen::SetResolution(540, 960);
+
+    GameObject* cam = GameObject::Create("Main Camera");
+    cam->AddComponent<Camera>();
+    orbit = cam->AddComponent<CameraMouseOrbit>();
+    orbit->autoMovement = false;
+    GameObject::Create("Level")->AddComponent<LevelProgressController>();
+
+    GameObject* canvas = GameObject::Create("Canvas");
+    canvas->AddComponent<Canvas>();
+    canvas->AddComponent<RectTransform>();
+    hud = Group("HUD", canvas);
+    pause = Group("PauseMenu", canvas);
+    offer = Group("RestartOffer", canvas);
+    GameEvents::OnLevelRestartTriggered.Subscribe(&events, &EventLog::Restart);
+    GameEvents::OnLevelExitManuallyTriggered.Subscribe(&events, &EventLog::Exit);
+    GameEvents::OnHintProvided.Subscribe(&events, &EventLog::Hint);
+  }
+  ~InGameMenuTest() override {
+    GameEvents::OnLevelRestartTriggered.Unsubscribe(&events, &EventLog::Restart);
+    GameEvents::OnLevelExitManuallyTriggered.Unsubscribe(&events, &EventLog::Exit);
+    GameEvents::OnHintProvided.Unsubscribe(&events, &EventLog::Hint);
+    std::filesystem::remove_all(root);
+  }
+
+  CanvasGroup* Group(const char* name, GameObject* parent) {
+    GameObject* go = GameObject::Create(name);
+    go->transform()->SetParent(parent->transform(), false);
+    go->AddComponent<RectTransform>()->Stretch();
+    return go->AddComponent<CanvasGroup>();
+  }
+  // The controller, started; `autoHud` is _FadeInHudAutomatically.
+  InGameMenuController* Menu(bool autoHud = true) {
+    auto* m = GameObject::Create("InGameMenu")->AddComponent<InGameMenuController>();
+    m->_Hud = Handle<CanvasGroup>(hud);
+    m->_PauseMenu = Handle<CanvasGroup>(pause);
+    m->_RestartOffer = Handle<CanvasGroup>(offer);
+    m->_MenuScene.m_SceneName = "Menu";
+    m->_FadeInHudAutomatically = autoHud;
+    Frame();
+    return m;
+  }
+  // A menu with the HUD shown and faded in.
+  InGameMenuController* PlayingMenu() {
+    InGameMenuController* m = Menu();
+    GameEvents::Invoke(GameEvents::OnLevelInitializeDelayFinished);
+    Run(0.6f);
+    return m;
+  }
+
+  void Frame() { rt.Step(1 / 60.f); }
+  void Run(float seconds) { rt.RunFor(seconds); }
+  void Key(KeyCode k) {
+    InputSystem::Current()->Push(InputEvent::KeyEvent(InputEventType::KeyDown, k));
+    Frame();
+    InputSystem::Current()->Push(InputEvent::KeyEvent(InputEventType::KeyUp, k));
+    Frame();
+  }
+  // Press at `from`, release at `to`, a frame apart.
+  void Tap(Vector2 from, Vector2 to) {
+    InputSystem::Current()->Push(InputEvent::Mouse(InputEventType::MouseDown, 0, from));
+    Frame();
+    InputSystem::Current()->Push(InputEvent::Mouse(InputEventType::MouseUp, 0, to));
+    Frame();
+  }
+  static bool Shown(CanvasGroup* g) { return g->gameObject()->activeSelf(); }
+  std::string Active() { return rt.scenes().activeSceneName(); }
+
+  std::string root;
+  Runtime rt;
+  LogCapture log;
+  EventLog events;
+  CameraMouseOrbit* orbit = nullptr;
+  CanvasGroup* hud = nullptr;
+  CanvasGroup* pause = nullptr;
+  CanvasGroup* offer = nullptr;
+};
+
+}  // namespace
+
+TEST_F(InGameMenuTest, HudFadesInAtTheStartDelayAndOutOnCompletionOrALeave) {
+  InGameMenuController* m = Menu();
+  EXPECT_FALSE(Shown(hud));
+  EXPECT_FALSE(Shown(pause));
+  EXPECT_FALSE(Shown(offer));
+  EXPECT_FALSE(m->_InteractableHud);
+  EXPECT_FALSE(Application::Current()->GetBackButtonQuits());
+
+  GameEvents::Invoke(GameEvents::OnLevelInitializeDelayFinished);
+  EXPECT_TRUE(m->_InteractableHud);
+  EXPECT_TRUE(Shown(hud));
+  EXPECT_FLOAT_EQ(hud->alpha(), 0);
+  Run(0.25f);
+  EXPECT_GT(hud->alpha(), 0.2f);
+  EXPECT_LT(hud->alpha(), 1);
+  Run(0.3f);
+  EXPECT_FLOAT_EQ(hud->alpha(), 1);
+
+  GameEvents::Invoke(GameEvents::OnLevelCompleteRegistered);
+  EXPECT_FALSE(m->_InteractableHud);
+  Run(0.4f);
+  EXPECT_TRUE(Shown(hud));
+  Run(0.15f);
+  EXPECT_FALSE(Shown(hud));
+
+  // Opening another scene hides it the same way.
+  m->ShowHUD();
+  Run(0.6f);
+  GameEvents::Invoke(GameEvents::OnLevelOpenTriggered);
+  Run(0.55f);
+  EXPECT_FALSE(Shown(hud));
+  EXPECT_FALSE(m->_InteractableHud);
+}
+
+TEST_F(InGameMenuTest, WithoutAutomaticFadeTheHudWaitsForShowHud) {
+  InGameMenuController* m = Menu(false);
+  GameEvents::Invoke(GameEvents::OnLevelInitializeDelayFinished);
+  Run(1);
+  EXPECT_FALSE(Shown(hud));
+  EXPECT_FALSE(m->_InteractableHud);
+  m->ShowHUD();
+  EXPECT_TRUE(Shown(hud));
+  EXPECT_TRUE(m->_InteractableHud);
+}
+
+TEST_F(InGameMenuTest, KeysDoNothingWhileTheHudIsHidden) {
+  Menu();
+  for (KeyCode k : {KeyCode::Escape, KeyCode::R}) {
+    Key(k);
+    Run(2);
+    EXPECT_FALSE(Shown(pause)) << KeyCodeName(k);
+    EXPECT_TRUE(orbit->interactable) << KeyCodeName(k);
+    EXPECT_EQ(Active(), "Level5") << KeyCodeName(k);
+    EXPECT_TRUE(events.names.empty()) << KeyCodeName(k);
+  }
+}
+
+TEST_F(InGameMenuTest, EscapeOpensThePauseMenuHoldingTheCameraAndClosesItGivingItBack) {
+  PlayingMenu();
+  Key(KeyCode::Escape);
+  EXPECT_TRUE(Shown(pause));
+  EXPECT_FALSE(orbit->interactable);
+  Run(0.35f);
+  EXPECT_FLOAT_EQ(pause->alpha(), 1);
+  Key(KeyCode::Escape);
+  EXPECT_TRUE(orbit->interactable);
+  Run(0.35f);
+  EXPECT_FALSE(Shown(pause));
+}
+
+struct TapCase {
+  const char* name;
+  Vector2 from, to;
+  bool closes;
+};
+
+class InGameMenuTapTest : public InGameMenuTest, public ::testing::WithParamInterface<TapCase> {};
+
+TEST_P(InGameMenuTapTest, ATapBesideThePauseMenuClosesIt) {
+  const TapCase& c = GetParam();
+  InGameMenuController* m = PlayingMenu();
+  m->TogglePauseMenu();
+  Run(0.35f);
+  Tap(c.from, c.to);
+  Run(0.35f);
+  EXPECT_EQ(!Shown(pause), c.closes);
+}
+
+// The screen is 540 wide: the menu's side starts at x = 405; the drag
+// threshold is 10 pixels.
+INSTANTIATE_TEST_SUITE_P(Taps, InGameMenuTapTest,
+                         ::testing::Values(TapCase{"LeftStill", {100, 500}, {100, 500}, true},
+                                           TapCase{"JustLeftOfTheMenu", {404, 500}, {404, 500}, true},
+                                           TapCase{"OnTheMenuSide", {405, 500}, {405, 500}, false},
+                                           TapCase{"SmallWobble", {100, 500}, {105, 507}, true},
+                                           TapCase{"DragAtThreshold", {100, 500}, {110, 500}, false},
+                                           TapCase{"LongDrag", {100, 500}, {300, 200}, false}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(InGameMenuTest, ClosingByTapGivesTheCameraBackOnlyWhenTheMenuTookIt) {
+  // Opened by Escape: the camera was taken and comes back, else the player
+  // could no longer turn it.
+  PlayingMenu();
+  Key(KeyCode::Escape);
+  ASSERT_FALSE(orbit->interactable);
+  Tap({100, 500}, {100, 500});
+  EXPECT_FALSE(Shown(pause) && pause->alpha() > 0.99f);
+  EXPECT_TRUE(orbit->interactable);
+
+  // Opened by the button, while something else holds the camera: the tap
+  // leaves the flag alone.
+  Run(0.5f);
+  auto* m = rt.scenes().FindObjectOfType<InGameMenuController>();
+  m->TogglePauseMenu();
+  orbit->interactable = false;
+  Tap({100, 500}, {100, 500});
+  Run(0.35f);
+  EXPECT_FALSE(Shown(pause));
+  EXPECT_FALSE(orbit->interactable);
+}
+
+TEST_F(InGameMenuTest, ShowingThePauseMenuDuringItsHideFadeKeepsItOpen) {
+  InGameMenuController* m = PlayingMenu();
+  m->ShowPauseMenu();
+  Run(0.35f);
+  m->HidePauseMenu();
+  Run(0.15f);
+  m->ShowPauseMenu();
+  Run(0.5f);
+  EXPECT_TRUE(Shown(pause));
+  EXPECT_FLOAT_EQ(pause->alpha(), 1);
+}
+
+struct LeaveCase {
+  const char* name;
+  void (InGameMenuController::*op)();
+  const char* event;
+  const char* scene;  // opened after the delay
+  float delay;
+};
+
+class InGameMenuLeaveTest : public InGameMenuTest, public ::testing::WithParamInterface<LeaveCase> {};
+
+TEST_P(InGameMenuLeaveTest, LeavesBehindTheFadeAfterItsDelay) {
+  const LeaveCase& c = GetParam();
+  InGameMenuController* m = PlayingMenu();
+  m->ShowPauseMenu();
+  Run(0.35f);
+  (m->*c.op)();
+  EXPECT_FALSE(pause->interactable);
+  ASSERT_EQ(events.names, std::vector<std::string>{c.event});
+  EXPECT_EQ(log.Count("Can't find ScreenColorTransition."), 1u);
+  Run(c.delay - 0.05f);
+  EXPECT_FALSE(rt.scenes().FindObject("Reloaded") || rt.scenes().FindObject("MenuRoom"));
+  EXPECT_FALSE(Shown(pause));  // faded out on the way
+  Run(0.1f);
+  EXPECT_EQ(Active(), c.scene);
+  EXPECT_NE(rt.scenes().FindObject(std::string(c.scene) == "Menu" ? "MenuRoom" : "Reloaded"), nullptr);
+}
+
+INSTANTIATE_TEST_SUITE_P(Leaves, InGameMenuLeaveTest,
+                         ::testing::Values(LeaveCase{"Restart", &InGameMenuController::Restart, "restart", "Level5", 1.5f},
+                                           LeaveCase{"Exit", &InGameMenuController::ExitLevel, "exit", "Menu", 1.2f}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(InGameMenuTest, RKeyRestartsWhileTheHudIsShown) {
+  PlayingMenu();
+  Key(KeyCode::R);
+  EXPECT_EQ(events.names, std::vector<std::string>{"restart"});
+  Run(1.6f);
+  EXPECT_NE(rt.scenes().FindObject("Reloaded"), nullptr);
+}
+
+// The hint button with a solution of one run A, B, C over three targets.
+class InGameMenuHintTest : public InGameMenuTest {
+ protected:
+  void SetUp() override {
+    shader = std::make_shared<Shader>("Quindle/Flat", std::vector<Shader::Property>{});
+    for (const char* n : {"A", "B", "C"}) targets.push_back(Target(n));
+  }
+  RemovalTarget* Target(const std::string& name) {
+    GameObject* go = GameObject::Create(name);
+    go->AddComponent<MeshRenderer>()->SetSharedMaterial(std::make_shared<Material>(shader));
+    return go->AddComponent<RemovalTarget>();
+  }
+  GameplayHintsController* Hints() {
+    auto* c = GameObject::Create("Hints")->AddComponent<GameplayHintsController>();
+    c->solution = Solution({MakeRun({"A", "B", "C"})});
+    Frame();
+    for (int i = 0; i < 2000 && !c->graph(); ++i) {
+      if (c->HasPendingGraphInternal()) c->AcceptGraphInternal();
+      else std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    EXPECT_NE(c->graph(), nullptr);
+    return c;
+  }
+  // A removal as the scene sees it: the target's object goes, and the event.
+  void Remove(RemovalTarget* t) {
+    t->gameObject()->SetActive(false);
+    GameEvents::Invoke(GameEvents::OnRemovalTargetRemoveTriggered, t, const_cast<ReceiverSet&>(t->currentReceiverRenderers()));
+  }
+  std::shared_ptr<Shader> shader;
+  std::vector<RemovalTarget*> targets;
+};
+
+TEST_F(InGameMenuHintTest, HintsTheNextRecordedMoveAndFollowsThePlayer) {
+  InGameMenuController* m = PlayingMenu();
+  Hints();
+  m->ShowHint();
+  m->ShowHint();
+  Remove(targets[0]);
+  m->ShowHint();
+  EXPECT_EQ(events.names, (std::vector<std::string>{"hint A", "hint A", "hint B"}));
+  EXPECT_EQ(log.Count("Hint requested manually."), 3u);
+  EXPECT_FALSE(Shown(offer));
+}
+
+TEST_F(InGameMenuHintTest, StrandedOrUnrecordedStatesOfferTheRestartInstead) {
+  InGameMenuController* m = PlayingMenu();
+  Hints();
+  // B first: no recorded run goes on from {A, C}.
+  Remove(targets[1]);
+  m->ShowPauseMenu();
+  m->ShowHint();
+  EXPECT_TRUE(events.names.empty());
+  EXPECT_TRUE(Shown(offer));
+  EXPECT_TRUE(log.Contains("No recorded run goes on from here: offering a restart."));
+  Run(0.35f);
+  EXPECT_FALSE(Shown(pause));  // the offer replaces the pause menu
+  m->Restart();
+  EXPECT_EQ(events.names, std::vector<std::string>{"restart"});
+  Run(1.6f);
+  EXPECT_NE(rt.scenes().FindObject("Reloaded"), nullptr);
+}
+
+TEST_F(InGameMenuHintTest, AStateTheFollowedPointerMissedIsFoundAgain) {
+  // A removed while the graph was being built: the pointer still stands at
+  // the start, but the scene is at {B, C}, a recorded state.
+  Remove(targets[0]);
+  InGameMenuController* m = PlayingMenu();
+  Hints();
+  m->ShowHint();
+  EXPECT_EQ(events.names, std::vector<std::string>{"hint B"});
+  EXPECT_FALSE(Shown(offer));
+}
+
+TEST_F(InGameMenuHintTest, WithoutHintsControllerOrRecordingNoOfferAndNoHint) {
+  InGameMenuController* m = PlayingMenu();
+  m->ShowHint();
+  EXPECT_TRUE(log.Contains("Could not find the GameplayHintsController object in the scene."));
+  // A level without a recording: restarting would not help, so no offer.
+  GameObject::Create("Hints")->AddComponent<GameplayHintsController>();
+  Frame();
+  m->ShowHint();
+  EXPECT_TRUE(log.Contains("Can't find a similar solution."));
+  EXPECT_FALSE(Shown(offer));
+  EXPECT_TRUE(events.names.empty());
+}
