@@ -10,6 +10,8 @@
 //   - Listen(obj, &C::M) takes any other listener and returns a Subscription
 //     token; destroying or resetting the token ends the subscription. The
 //     listener keeps the token (a member), so the two go together.
+//     (Subscribe on such a listener still compiles, with a deprecation
+//     warning, and then relies on its Unsubscribe.)
 // Unsubscribe removes the most recently added equal handler (same object and
 // same method, or same function); removing one that is not there changes
 // nothing. Raise works on the list as it stood when the raise began: handlers
@@ -66,16 +68,20 @@ template <class... Args>
 class Event {
  public:
   template <class C>
+    requires HasLifeBlock<C>
   void Subscribe(C* obj, void (C::*method)(Args...)) {
-    static_assert(HasLifeBlock<C>,
-                  "Event::Subscribe(obj, method) needs a scene object or component, whose destruction ends the "
-                  "subscription; keep the Subscription that Event::Listen(obj, method) returns for any other "
-                  "listener");
-    if constexpr (HasLifeBlock<C>) {
-      Handler h = MakeMember(obj, method);
-      if (obj) h.life = obj->lifeInternal();
-      Add(std::move(h));
-    }
+    Handler h = MakeMember(obj, method);
+    if (obj) h.life = obj->lifeInternal();
+    Add(std::move(h));
+  }
+  // A listener without a life block: the event cannot see it go, so it must
+  // unsubscribe before it is destroyed. Kept so that older code compiles;
+  // use Listen instead.
+  template <class C>
+    requires(!HasLifeBlock<C>)
+  [[deprecated("this listener is not a scene object: keep the Subscription that Event::Listen(obj, method) returns")]]
+  void Subscribe(C* obj, void (C::*method)(Args...)) {
+    Add(MakeMember(obj, method));
   }
   void Subscribe(void (*fn)(Args...)) { Add(MakeFree(fn)); }
 

@@ -199,6 +199,12 @@ bool RemovalTarget::WouldBlendNowInternal(bool* partially) {
   return fully;
 }
 
+bool RemovalTarget::RemovableNowInternal() {
+  if (!WouldBlendNowInternal()) return false;
+  PropagateReceivers();
+  return true;
+}
+
 void RemovalTarget::Update() {
   if (!_isActive) return;
   if (!_cameraOrbit || _cameraOrbit->timeSinceLastMove < MinStillTimeBeforeActivation) return;
@@ -248,6 +254,7 @@ void RemovalTarget::CheckBackgroundBlending(Transform* container, const std::vec
     RaycastHit hit;
     if (!Physics::Raycast(ray, hit)) return Verdict::NoHit;
     Collider* hc = Physics::ColliderOf(hit);
+    if (_rayHitLog && hc) _rayHitLog->push_back(hc->gameObject());
     Renderer* r = hc ? GetRenderer(hc->transform()) : nullptr;
     if (!r) return Verdict::NoRenderer;
     bool m = Utils::IsBlendingSeamlessly(*_material, r);

@@ -96,6 +96,20 @@ class RemovalTarget : public engine::Component {
   // Runs one blending check now, whatever the timers say; the verdict only
   // (no removal). Authoring tools use it to ask the game's own rule.
   bool WouldBlendNowInternal(bool* partially = nullptr);
+  // For tools that explore a level's states without playing its animations.
+  // RemovableNowInternal: one blending check now; when the target blends, its
+  // receivers are extended through BackgroundLink neighbours as a removal
+  // would (currentReceiverRenderers), and nothing else changes.
+  bool RemovableNowInternal();
+  // The end state of the removal sequence, at once and in two halves (the
+  // game hides a removed target before its colours land): the objects it
+  // hides, then the colours of the receivers and extra parts. The component
+  // itself stays enabled and active.
+  void HideAfterRemovalInternal();
+  void RecolourAfterRemovalInternal();
+  // While set, the object of every collider that a check's rays hit is
+  // appended here.
+  void SetRayHitLogInternal(std::vector<engine::GameObject*>* log) { _rayHitLog = log; }
 
  private:
   void CheckBackgroundBlending(engine::Transform* container, const std::vector<engine::Vector3>& vertices,
@@ -104,6 +118,8 @@ class RemovalTarget : public engine::Component {
   bool RunCheck(bool& partially);
   void PropagateReceivers();
   engine::Task RemovalSequence();
+  // The colours a removal gives its receivers; true for a terminal removal.
+  bool NextColors(engine::Color& next, engine::Color& nextShadow) const;
   std::vector<engine::Renderer*> GatherRenderers(engine::GameObject* go, bool skipParticles) const;
 
   float _lastCheckTime = 0;
@@ -134,4 +150,5 @@ class RemovalTarget : public engine::Component {
   std::vector<engine::Color> _shadowColors;
   std::vector<std::shared_ptr<engine::Material>> _shadowMaterials;
   bool _prepared = false;
+  std::vector<engine::GameObject*>* _rayHitLog = nullptr;
 };

@@ -22,27 +22,31 @@
 
 using namespace engine;
 
-Task RemovalTarget::RemovalSequence() {
-  Color next, nextShadow;
-  bool terminal;
+bool RemovalTarget::NextColors(Color& next, Color& nextShadow) const {
   if (nextColorReference) {
     next = _secondaryColor;
     nextShadow = _secondaryColorShadow;
-    terminal = false;
+    return false;
+  }
+  if (_usedMaterial) {
+    next = Utils::GetColor(*_usedMaterial);
+    nextShadow = Utils::GetColorShadow(*_usedMaterial);
+  } else {
+    // Every level provides a used material; without one the receivers keep
+    // their colour rather than turning an arbitrary one.
+    Log::Warning("RemovalTarget " + gameObject()->name() + ": no used material in the scene; receivers keep their colour");
+    next = Utils::GetColor(*_material);
+    nextShadow = Utils::GetColorShadow(*_material);
+  }
+  return true;
+}
+
+Task RemovalTarget::RemovalSequence() {
+  Color next, nextShadow;
+  const bool terminal = NextColors(next, nextShadow);
+  if (!terminal) {
     BlendFlashingParts(0.4f, true);
     co_await WaitForSeconds(0.4f);
-  } else {
-    terminal = true;
-    if (_usedMaterial) {
-      next = Utils::GetColor(*_usedMaterial);
-      nextShadow = Utils::GetColorShadow(*_usedMaterial);
-    } else {
-      // Every level provides a used material; without one the receivers keep
-      // their colour rather than turning an arbitrary one.
-      Log::Warning("RemovalTarget " + gameObject()->name() + ": no used material in the scene; receivers keep their colour");
-      next = Utils::GetColor(*_material);
-      nextShadow = Utils::GetColorShadow(*_material);
-    }
   }
 
   // The ray through the target's position is the same for every receiver.
@@ -136,6 +140,44 @@ Task RemovalTarget::RemovalSequence() {
     if (self) self->TweenOutDependants(0.4f);
   }, false);
   co_return;
+}
+
+void RemovalTarget::RecolourAfterRemovalInternal() {
+  Color next, nextShadow;
+  const bool terminal = NextColors(next, nextShadow);
+  for (const auto& ref : _currentReceiverRenderers) {
+    Renderer* receiver = ref.Get();
+    if (!receiver) continue;
+    // A target on the receiving end of a terminal removal only flashes white.
+    if (terminal && receiver->gameObject()->GetComponent<RemovalTarget>()) continue;
+    std::shared_ptr<Material> m = receiver->material();
+    m->SetColor("_Color", next);
+    m->SetColor("_ColorShadow", nextShadow);
+  }
+  for (auto& part : extraParts) {
+    for (Renderer* r : GatherRenderers(part.Get(), false)) {
+      std::shared_ptr<Material> m = r->material();
+      if (m->HasProperty("_Color")) m->SetColor("_Color", next);
+      if (m->HasProperty("_ColorShadow")) m->SetColor("_ColorShadow", nextShadow);
+      if (m->HasProperty("_TopColor")) {
+        m->SetColor("_TopColor", next);
+        m->SetColor("_BottomColor", next);
+      }
+    }
+  }
+}
+
+void RemovalTarget::HideAfterRemovalInternal() {
+  // What ends hidden: the blinking parts, the children but the secondary
+  // object, the extra parts and the target itself.
+  for (auto& entry : _flashingSequences)
+    if (Renderer* r = entry.second.Get()) r->gameObject()->SetActive(false);
+  Transform* secondary = nextColorReference ? nextColorReference->transform() : nullptr;
+  for (int i = 0; i < transform()->childCount(); ++i)
+    if (Transform* child = transform()->GetChild(i); child != secondary) child->gameObject()->SetActive(false);
+  for (auto& part : extraParts)
+    if (GameObject* go = part.Get()) go->SetActive(false);
+  gameObject()->SetActive(false);
 }
 
 void RemovalTarget::TweenOutDependants(float d) {

@@ -1,401 +1,517 @@
 #include "tools/solve/LevelSolver.h"
 
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <chrono>
-#include <cmath>
+#include <cstring>
 #include <deque>
+#include <functional>
+#include <limits>
 #include <unordered_map>
 
 #include "engine/core/Log.h"
-#include "engine/core/Random.h"
-#include "engine/core/Runtime.h"
-#include "engine/core/Time.h"
-#include "engine/platform/EngineServices.h"
-#include "engine/render/Material.h"
-#include "engine/render/ParticleSystem.h"
-#include "engine/render/Renderer.h"
-#include "engine/scene/GameObject.h"
-#include "engine/scene/Scene.h"
-#include "engine/scene/SceneLoader.h"
-#include "engine/scene/SceneManager.h"
-#include "game/camera/CameraMouseOrbit.h"
-#include "game/core/Utils.h"
-#include "game/devtools/OrbitSnap.h"
-#include "game/devtools/RemovalRecorder.h"
-#include "game/targets/RemovalTarget.h"
 
 using namespace engine;
 
 namespace {
 
-float WrapYaw(float y) {
-  y = std::fmod(y, 360.0f);
-  if (y < 0) y += 360.0f;
-  return y;
+double Now() {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
 }
 
-// Signed yaw difference a - b in [-180, 180).
-float YawDelta(float a, float b) {
-  float d = std::fmod(a - b + 540.0f, 360.0f) - 180.0f;
-  return d;
-}
+// Messages between this process and its workers: a 32-bit length, then that
+// many bytes. A request is a state id and its snapshot; an answer is the
+// state id, the worker's check count and the state's edges.
+class Writer {
+ public:
+  std::string bytes;
+  void U32(uint32_t v) { bytes.append(reinterpret_cast<const char*>(&v), 4); }
+  void I64(int64_t v) { bytes.append(reinterpret_cast<const char*>(&v), 8); }
+  void F32(float v) { bytes.append(reinterpret_cast<const char*>(&v), 4); }
+  void Snap(const SolverWorld::Snapshot& s) {
+    U32(static_cast<uint32_t>(s.active.size()));
+    bytes.append(reinterpret_cast<const char*>(s.active.data()), s.active.size());
+    U32(static_cast<uint32_t>(s.colors.size()));
+    bytes.append(reinterpret_cast<const char*>(s.colors.data()), s.colors.size() * sizeof(float));
+  }
+};
 
-bool SameMoves(const std::vector<SolutionTargetRemovalMove>& a, const std::vector<SolutionTargetRemovalMove>& b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i)
-    if (!SolutionTargetRemovalMove::Equal(a[i], b[i])) return false;
+class Reader {
+ public:
+  explicit Reader(const std::string& b) : bytes(b) {}
+  const std::string& bytes;
+  size_t at = 0;
+  bool ok = true;
+  void Take(void* out, size_t n) {
+    if (at + n > bytes.size()) {
+      ok = false;
+      std::memset(out, 0, n);
+      return;
+    }
+    std::memcpy(out, bytes.data() + at, n);
+    at += n;
+  }
+  uint32_t U32() {
+    uint32_t v;
+    Take(&v, 4);
+    return v;
+  }
+  int64_t I64() {
+    int64_t v;
+    Take(&v, 8);
+    return v;
+  }
+  float F32() {
+    float v;
+    Take(&v, 4);
+    return v;
+  }
+  SolverWorld::Snapshot Snap() {
+    SolverWorld::Snapshot s;
+    s.active.resize(std::min<size_t>(U32(), bytes.size()));
+    Take(s.active.data(), s.active.size());
+    s.colors.resize(std::min<size_t>(U32(), bytes.size()));
+    Take(s.colors.data(), s.colors.size() * sizeof(float));
+    return s;
+  }
+};
+
+bool WriteAll(int fd, const char* p, size_t n) {
+  while (n > 0) {
+    ssize_t w = ::write(fd, p, n);
+    if (w < 0 && errno == EINTR) continue;
+    if (w <= 0) return false;
+    p += w, n -= static_cast<size_t>(w);
+  }
   return true;
+}
+
+bool ReadAll(int fd, char* p, size_t n) {
+  while (n > 0) {
+    ssize_t r = ::read(fd, p, n);
+    if (r < 0 && errno == EINTR) continue;
+    if (r <= 0) return false;
+    p += r, n -= static_cast<size_t>(r);
+  }
+  return true;
+}
+
+bool Send(int fd, const std::string& msg) {
+  uint32_t n = static_cast<uint32_t>(msg.size());
+  return WriteAll(fd, reinterpret_cast<const char*>(&n), 4) && WriteAll(fd, msg.data(), msg.size());
+}
+
+bool Receive(int fd, std::string& msg) {
+  uint32_t n = 0;
+  if (!ReadAll(fd, reinterpret_cast<char*>(&n), 4)) return false;
+  msg.resize(n);
+  return ReadAll(fd, msg.data(), n);
+}
+
+void WriteEdges(Writer& w, const std::vector<SolverWorld::Edge>& edges) {
+  w.U32(static_cast<uint32_t>(edges.size()));
+  for (const auto& e : edges) {
+    w.F32(e.yaw);
+    w.F32(e.pitch);
+    w.U32(static_cast<uint32_t>(e.removals.size()));
+    for (const auto& r : e.removals) {
+      w.U32(static_cast<uint32_t>(r.target));
+      w.U32(static_cast<uint32_t>(r.receivers.size()));
+      for (int x : r.receivers) w.U32(static_cast<uint32_t>(x));
+    }
+    w.Snap(e.child);
+  }
+}
+
+std::vector<SolverWorld::Edge> ReadEdges(Reader& r) {
+  std::vector<SolverWorld::Edge> edges;
+  uint32_t n = r.U32();
+  for (uint32_t i = 0; i < n && r.ok; ++i) {
+    SolverWorld::Edge e;
+    e.yaw = r.F32();
+    e.pitch = r.F32();
+    uint32_t m = r.U32();
+    for (uint32_t k = 0; k < m && r.ok; ++k) {
+      SolverWorld::Removal rem;
+      rem.target = static_cast<int>(r.U32());
+      uint32_t c = r.U32();
+      for (uint32_t j = 0; j < c && r.ok; ++j) rem.receivers.push_back(static_cast<int>(r.U32()));
+      e.removals.push_back(std::move(rem));
+    }
+    e.child = r.Snap();
+    edges.push_back(std::move(e));
+  }
+  return edges;
 }
 
 }  // namespace
 
-LevelSolver::LevelSolver(SolverOptions options) : _o(std::move(options)), _recorder(std::make_unique<RemovalRecorder>()) {
-  if (!_o.sceneFile.empty()) {
-    std::string f = _o.sceneFile;
-    size_t slash = f.find_last_of('/');
-    if (slash != std::string::npos) f = f.substr(slash + 1);
-    size_t dot = f.rfind('.');
-    _sceneName = dot == std::string::npos ? f : f.substr(0, dot);
-  } else {
-    _sceneName = _o.sceneName;
-  }
+LevelSolver::LevelSolver(SolverOptions options) : _o(std::move(options)) {
+  _sceneName = SolverSceneName(_o);
 }
 
 LevelSolver::~LevelSolver() {
-  _rt.reset();
-  _recorder.reset();
+  StopWorkers();
+  _world.reset();
 }
 
-void LevelSolver::StepFrames(int frames) {
-  const float dt = 1.0f / _o.fps;
-  for (int i = 0; i < frames; ++i) _rt->Step(dt);
-  _frames += frames;
+void LevelSolver::WorkerMain(int in, int out) {
+  Log::SetMinimumLevel(LogLevel::Error);
+  SolverWorld world;
+  std::string error;
+  const bool loaded = world.Load(_o, error);
+  std::string msg;
+  while (Receive(in, msg) && !msg.empty()) {
+    Reader r(msg);
+    uint32_t id = r.U32();
+    SolverWorld::Snapshot s = r.Snap();
+    Writer w;
+    w.U32(id);
+    std::vector<SolverWorld::Edge> edges;
+    if (loaded && r.ok) edges = world.Expand(s);
+    w.I64(world.checks());
+    WriteEdges(w, edges);
+    if (!Send(out, w.bytes)) break;
+  }
+  std::fflush(nullptr);
+  ::_exit(0);
 }
 
-bool LevelSolver::Reload() {
-  _current = -1;
-  _rt.reset();
-  _rt = std::make_unique<Runtime>();
-  EngineServices::Install(*_rt);
-  Random::InitState(20240601u);
-  std::unique_ptr<Scene> scene =
-      _o.sceneFile.empty() ? SceneLoader::LoadByName(_o.sceneName) : SceneLoader::LoadFile(_o.sceneFile);
-  if (!scene) return false;
-  _rt->scenes().SetActiveSceneInternal(std::move(scene));
-  _holding = false;
-  _rt->AddFrameHook(FramePhase::Input, [this] {
-    if (!_holding) return;
-    if (CameraMouseOrbit* orbit = OrbitSnap::MainOrbit()) OrbitSnap::Apply(*orbit, _hold.yaw, _hold.pitch);
-  });
-  StepFrames(static_cast<int>(std::lround(_o.startupSeconds * _o.fps)));
-  _recorder->Clear();
+bool LevelSolver::StartWorkers(int n) {
+  for (int i = 0; i < n; ++i) {
+    int down[2], up[2];
+    if (::pipe(down) != 0) return false;
+    if (::pipe(up) != 0) {
+      ::close(down[0]), ::close(down[1]);
+      return false;
+    }
+    pid_t pid = ::fork();
+    if (pid < 0) {
+      ::close(down[0]), ::close(down[1]), ::close(up[0]), ::close(up[1]);
+      return false;
+    }
+    if (pid == 0) {
+      ::close(down[1]);
+      ::close(up[0]);
+      for (const Worker& w : _workers) ::close(w.toChild), ::close(w.fromChild);
+      WorkerMain(down[0], up[1]);
+    }
+    ::close(down[0]);
+    ::close(up[1]);
+    Worker w;
+    w.pid = pid;
+    w.toChild = down[1];
+    w.fromChild = up[0];
+    _workers.push_back(w);
+  }
   return true;
 }
 
-std::vector<RemovalTarget*> LevelSolver::RemainingTargets() const {
-  std::vector<RemovalTarget*> out;
-  for (RemovalTarget* t : _rt->scenes().FindObjectsOfType<RemovalTarget>())
-    if (t->enabled() && t->IsActive()) out.push_back(t);
-  return out;
-}
-
-bool LevelSolver::Won() const { return RemainingTargets().empty(); }
-
-std::string LevelSolver::StateKey() const {
-  std::string key;
-  std::vector<RemovalTarget*> all = _rt->scenes().FindObjectsOfType<RemovalTarget>(true);
-  for (RemovalTarget* t : all)
-    if (t->enabled() && t->IsActive()) key += Utils::MakeHashRobust(t->transform()) + ";";
-  key += "|";
-  // Background colours: what the targets blend with. Targets, their parts and
-  // particles animate on their own and are left out.
-  auto partOfTarget = [&](Transform* tr) {
-    for (RemovalTarget* t : all) {
-      if (tr->IsChildOf(t->transform())) return true;
-      if (GameObject* n = t->nextColorReference.Get(); n && tr->IsChildOf(n->transform())) return true;
-      for (auto& p : t->flashingParts)
-        if (GameObject* g = p.Get(); g && tr->IsChildOf(g->transform())) return true;
-    }
-    return false;
-  };
-  for (Renderer* r : _rt->scenes().FindObjectsOfType<Renderer>()) {
-    if (r->gameObject()->GetComponent<ParticleSystem>() || partOfTarget(r->transform())) continue;
-    auto m = r->sharedMaterial();
-    if (!m || !m->HasProperty("_Color")) continue;
-    Color c = m->GetColor("_Color");
-    char buf[48];
-    std::snprintf(buf, sizeof buf, "%d,%d,%d;", static_cast<int>(std::lround(c.r * 20)),
-                  static_cast<int>(std::lround(c.g * 20)), static_cast<int>(std::lround(c.b * 20)));
-    key += r->gameObject()->name() + "=" + buf;
+void LevelSolver::StopWorkers() {
+  for (Worker& w : _workers) {
+    Send(w.toChild, std::string());
+    ::close(w.toChild);
+    ::close(w.fromChild);
   }
-  return key;
-}
-
-bool LevelSolver::Apply(const Step& step) {
-  CameraMouseOrbit* orbit = OrbitSnap::MainOrbit();
-  if (!orbit) return false;
-  float maxCheck = 0.5f, maxDissolve = 1.5f;
-  for (RemovalTarget* t : RemainingTargets()) {
-    maxCheck = std::max(maxCheck, t->timeBetweenChecks);
-    maxDissolve = std::max(maxDissolve, t->_DissolveAnimationDuration);
+  for (Worker& w : _workers) {
+    int status = 0;
+    ::waitpid(w.pid, &status, 0);
   }
-  // The removal sequence: the flashing parts fade (0.4 s), then the colours
-  // spread (at least 1 s, the dissolve plus its extra time when it spreads).
-  const float settle = 0.4f + std::max(1.0f, maxDissolve + RemovalTarget::ExtraDissolveAnimationDuration) + 0.25f;
-  const float noRemoval = maxCheck * 1.5f + 0.25f;
-  _hold = step;
-  _holding = true;
-  OrbitSnap::Apply(*orbit, step.yaw, step.pitch);
-  _recorder->Clear();
-  const float start = Time::time();
-  const float cap = start + 60;
-  while (Time::time() < cap) {
-    StepFrames(1);
-    float now = Time::time();
-    if (_recorder->moves.empty()) {
-      if (now - start > noRemoval) break;
-      continue;
-    }
-    if (now - _recorder->lastRemovalTime < settle) continue;
-    // Played out, unless the new colours let another target go from here too.
-    bool more = false;
-    for (RemovalTarget* t : RemainingTargets())
-      if (t->WouldBlendNowInternal()) more = true;
-    if (!more || now - _recorder->lastRemovalTime > settle + maxCheck * 1.5f + 0.25f) break;
-  }
-  _holding = false;
-  return !_recorder->moves.empty();
+  _workers.clear();
 }
 
-std::vector<LevelSolver::Candidate> LevelSolver::Search() {
-  std::vector<Candidate> out;
-  CameraMouseOrbit* orbit = OrbitSnap::MainOrbit();
-  if (!orbit) return out;
-  std::vector<RemovalTarget*> targets = RemainingTargets();
-  const int nx = std::max(1, static_cast<int>(std::lround(360.0f / _o.yawStep)));
-  const int ny = std::max(1, static_cast<int>(std::floor((_pitchMax - _pitchMin) / _o.pitchStep + 1e-4f)) + 1);
-  auto yawOf = [&](int i) { return static_cast<float>(i) * 360.0f / static_cast<float>(nx); };
-  auto pitchOf = [&](int j) { return std::min(_pitchMax, _pitchMin + static_cast<float>(j) * _o.pitchStep); };
-  std::vector<std::vector<char>> hits(targets.size(), std::vector<char>(static_cast<size_t>(nx * ny), 0));
-  for (int j = 0; j < ny; ++j)
-    for (int i = 0; i < nx; ++i) {
-      OrbitSnap::Apply(*orbit, yawOf(i), pitchOf(j));
-      for (size_t t = 0; t < targets.size(); ++t)
-        if (targets[t]->WouldBlendNowInternal()) hits[t][static_cast<size_t>(j * nx + i)] = 1;
-    }
-
-  auto test = [&](RemovalTarget* t, float yaw, float pitch) {
-    OrbitSnap::Apply(*orbit, WrapYaw(yaw), pitch);
-    return t->WouldBlendNowInternal();
-  };
-
-  for (size_t t = 0; t < targets.size(); ++t) {
-    std::vector<char> seen(hits[t].size(), 0);
-    for (int start = 0; start < nx * ny; ++start) {
-      if (!hits[t][static_cast<size_t>(start)] || seen[static_cast<size_t>(start)]) continue;
-      // One region: 4-neighbours on the grid, the yaw wrapping around.
-      std::deque<int> queue{start};
-      seen[static_cast<size_t>(start)] = 1;
-      const float yaw0 = yawOf(start % nx);
-      float yMin = 1e9f, yMax = -1e9f, pMin = 1e9f, pMax = -1e9f;
-      while (!queue.empty()) {
-        int c = queue.front();
-        queue.pop_front();
-        int i = c % nx, j = c / nx;
-        float uy = yaw0 + YawDelta(yawOf(i), yaw0);
-        yMin = std::min(yMin, uy), yMax = std::max(yMax, uy);
-        pMin = std::min(pMin, pitchOf(j)), pMax = std::max(pMax, pitchOf(j));
-        const int nbs[4][2] = {{(i + 1) % nx, j}, {(i + nx - 1) % nx, j}, {i, j + 1}, {i, j - 1}};
-        for (auto& nb : nbs) {
-          if (nb[1] < 0 || nb[1] >= ny) continue;
-          int n = nb[1] * nx + nb[0];
-          if (hits[t][static_cast<size_t>(n)] && !seen[static_cast<size_t>(n)]) {
-            seen[static_cast<size_t>(n)] = 1;
-            queue.push_back(n);
-          }
-        }
-      }
-      // Refine on a finer grid over the region and a coarse step around it;
-      // at most about 2500 probes.
-      float y0 = yMin - _o.yawStep, y1 = yMax + _o.yawStep;
-      float p0 = std::max(_pitchMin, pMin - _o.pitchStep), p1 = std::min(_pitchMax, pMax + _o.pitchStep);
-      if (y1 - y0 > 360) y0 = yaw0 - 180, y1 = yaw0 + 180;
-      float step = std::max(_o.refineStep, std::sqrt((y1 - y0) * (p1 - p0) / 2500.0f));
-      double sy = 0, sp = 0;
-      std::vector<std::pair<float, float>> fine;
-      for (float p = p0; p <= p1 + 1e-3f; p += step)
-        for (float y = y0; y <= y1 + 1e-3f; y += step)
-          if (test(targets[t], y, p)) {
-            fine.emplace_back(y, p);
-            sy += y, sp += p;
-          }
-      float cy = yaw0, cp = pitchOf(start / nx);
-      if (!fine.empty()) {
-        cy = static_cast<float>(sy / static_cast<double>(fine.size()));
-        cp = static_cast<float>(sp / static_cast<double>(fine.size()));
-        if (!test(targets[t], cy, cp)) {
-          // A region that is not convex: the probe nearest its centre.
-          float best = 1e9f;
-          std::pair<float, float> pick = fine.front();
-          for (auto& f : fine) {
-            float d = (f.first - cy) * (f.first - cy) + (f.second - cp) * (f.second - cp);
-            if (d < best) best = d, pick = f;
-          }
-          cy = pick.first, cp = pick.second;
-        }
-      }
-      out.push_back({static_cast<int>(t), WrapYaw(cy), cp});
-    }
-  }
-  return out;
-}
-
-int LevelSolver::FindOrAdd(const std::string& key, std::vector<Step> path, int depth) {
-  for (size_t i = 0; i < _states.size(); ++i)
-    if (_states[i].key == key) return static_cast<int>(i);
-  State s;
-  s.key = key;
-  s.path = std::move(path);
-  s.depth = depth;
-  s.win = Won();
-  _states.push_back(std::move(s));
-  return static_cast<int>(_states.size()) - 1;
-}
-
-bool LevelSolver::EnsureAt(int id) {
-  if (_current == id) return true;
-  if (!Reload()) return false;
-  for (const Step& s : _states[static_cast<size_t>(id)].path)
-    if (!Apply(s)) return false;
-  if (StateKey() != _states[static_cast<size_t>(id)].key) {
-    Log::Warning("solve: replaying the way to a state reached another one; the level does not replay the same");
-    return false;
-  }
-  _current = id;
-  return true;
-}
-
-void LevelSolver::Progress() {
-  if (!_o.progress) return;
-  int explored = 0, maxDepth = 0;
-  for (const State& s : _states) {
-    if (s.explored) ++explored;
-    maxDepth = std::max(maxDepth, s.depth);
-  }
-  _o.progress("solve: " + std::to_string(explored) + " states explored, " + std::to_string(_states.size()) +
-              " found, depth " + std::to_string(maxDepth) + ", " + std::to_string(_frames) + " frames");
-}
-
-void LevelSolver::Explore(int id) {
-  if (!EnsureAt(id)) return;
+void LevelSolver::Integrate(int id, std::vector<SolverWorld::Edge> edges) {
   _states[static_cast<size_t>(id)].explored = true;
-  Progress();
-  if (_states[static_cast<size_t>(id)].win) return;
-  std::vector<Candidate> candidates = Search();
-  for (const Candidate& c : candidates) {
-    if (!EnsureAt(id)) return;
-    bool removed = Apply({c.yaw, c.pitch});
-    if (_o.trace) {
-      std::string t = "state " + std::to_string(id) + " candidate yaw " + std::to_string(c.yaw) + " pitch " +
-                      std::to_string(c.pitch) + " target " + std::to_string(c.target) + ":";
-      for (const auto& m : _recorder->moves) t += " " + m.target.nameText();
-      _o.trace(t);
+  for (SolverWorld::Edge& e : edges) {
+    std::string key = SolverWorld::Key(e.child);
+    auto it = _index.find(key);
+    int child;
+    if (it != _index.end()) {
+      child = it->second;
+    } else if (static_cast<int>(_states.size()) >= _o.maxStates) {
+      _truncated = true;
+      continue;
+    } else {
+      child = static_cast<int>(_states.size());
+      State s;
+      _world->Restore(e.child);
+      s.remaining = _world->RemainingTargets();
+      s.snap = std::move(e.child);
+      _states.push_back(std::move(s));
+      _index.emplace(std::move(key), child);
+      if (_states.back().remaining > 0) _todo.push_back(child);
+      else _states.back().explored = true;
     }
-    if (!removed) continue;
-    std::vector<SolutionTargetRemovalMove> moves = _recorder->moves;
-    std::vector<Step> path = _states[static_cast<size_t>(id)].path;
-    path.push_back({c.yaw, c.pitch});
-    int depth = _states[static_cast<size_t>(id)].depth + 1;
-    size_t before = _states.size();
-    int child = FindOrAdd(StateKey(), std::move(path), depth);
-    _current = child;
-    auto& edges = _states[static_cast<size_t>(id)].edges;
-    bool known = false;
-    for (const Edge& e : edges)
-      if (e.child == child && SameMoves(e.moves, moves)) known = true;
-    if (!known) edges.push_back({std::move(moves), child});
-    if (_states.size() > before) {
-      if (static_cast<int>(_states.size()) > _o.maxStates) {
-        _truncated = true;
-        continue;
-      }
-      Explore(child);
-    }
+    _states[static_cast<size_t>(id)].edges.push_back({e.yaw, e.pitch, std::move(e.removals), id, child});
   }
 }
 
-void LevelSolver::CollectRuns(SolverReport& report) {
-  std::vector<LevelRun> runs;
-  std::vector<SolutionTargetRemovalMove> moves;
-  std::function<void(int)> walk = [&](int id) {
-    if (runs.size() >= _o.maxPaths) return;
-    const State& s = _states[static_cast<size_t>(id)];
-    if (s.edges.empty()) {
-      if (!s.explored && !s.win) return;  // cut off by maxStates: no verdict
-      if (moves.empty()) return;
-      LevelRun run;
-      run.leadsToWin = s.win;
-      run.moves = moves;
-      runs.push_back(std::move(run));
-      return;
-    }
-    for (const Edge& e : s.edges) {
-      size_t n = moves.size();
-      moves.insert(moves.end(), e.moves.begin(), e.moves.end());
-      walk(e.child);
-      moves.resize(n);
-    }
-  };
-  if (!_states.empty()) walk(0);
-  std::stable_sort(runs.begin(), runs.end(), [](const LevelRun& a, const LevelRun& b) {
-    if (a.leadsToWin != b.leadsToWin) return a.leadsToWin;
-    return a.moves.size() < b.moves.size();
-  });
-  report.runs = std::move(runs);
+void LevelSolver::Progress(bool force) {
+  if (!_o.progress) return;
+  double now = Now();
+  if (!force && now - _lastProgress < 0.2) return;
+  _lastProgress = now;
+  int explored = 0;
+  for (const State& s : _states)
+    if (s.explored) ++explored;
+  _o.progress("solve: " + std::to_string(explored) + " states explored, " + std::to_string(_states.size()) + " found");
 }
 
 SolverReport LevelSolver::Solve() {
-  auto t0 = std::chrono::steady_clock::now();
+  const double t0 = Now();
   SolverReport report;
-  if (!Reload()) {
-    report.error = "the scene " + (_o.sceneFile.empty() ? _o.sceneName : _o.sceneFile) + " could not be loaded";
-    return report;
-  }
-  CameraMouseOrbit* orbit = OrbitSnap::MainOrbit();
-  if (!orbit) {
-    report.error = "the scene has no main camera with a CameraMouseOrbit";
-    return report;
-  }
-  if (orbit->clampAngle) _pitchMin = orbit->yMinLimit, _pitchMax = orbit->yMaxLimit;
-  report.targets = static_cast<int>(RemainingTargets().size());
-  if (report.targets == 0) {
-    report.error = "the scene has no active removal target after its start";
-    return report;
-  }
-  report.loaded = true;
-  // Later reloads repeat the start-up lines of the first; keep only errors.
-  LogLevel saved = Log::MinimumLevel();
-  if (saved < LogLevel::Error) Log::SetMinimumLevel(LogLevel::Error);
-  _states.clear();
-  FindOrAdd(StateKey(), {}, 0);
-  _current = 0;
-  Explore(0);
-  Log::SetMinimumLevel(saved);
+  // Workers first, before this process starts any engine service.
+  const int workers = std::max(1, _o.workers);
+  if (workers > 1 && !StartWorkers(workers)) StopWorkers();
 
-  for (const State& s : _states) {
+  LogLevel saved = Log::MinimumLevel();
+  _world = std::make_unique<SolverWorld>();
+  if (!_world->Load(_o, report.error)) {
+    StopWorkers();
+    return report;
+  }
+  // The start-up lines of the level are the game's; keep only errors from here.
+  if (saved < LogLevel::Error) Log::SetMinimumLevel(LogLevel::Error);
+  report.loaded = true;
+  report.targets = _world->targetCount();
+
+  State root;
+  root.snap = _world->Save();
+  root.remaining = _world->RemainingTargets();
+  _states.push_back(std::move(root));
+  _index.emplace(SolverWorld::Key(_states[0].snap), 0);
+  _todo.push_back(0);
+
+  if (_workers.empty()) {
+    while (!_todo.empty()) {
+      int id = _todo.back();
+      _todo.pop_back();
+      Integrate(id, _world->Expand(_states[static_cast<size_t>(id)].snap));
+      Progress();
+    }
+    report.checks = _world->checks();
+  } else {
+    bool failed = false;
+    for (;;) {
+      for (Worker& w : _workers)
+        if (w.busyWith < 0 && !_todo.empty()) {
+          int id = _todo.back();
+          _todo.pop_back();
+          Writer msg;
+          msg.U32(static_cast<uint32_t>(id));
+          msg.Snap(_states[static_cast<size_t>(id)].snap);
+          if (!Send(w.toChild, msg.bytes)) failed = true;
+          w.busyWith = id;
+        }
+      std::vector<pollfd> fds;
+      std::vector<Worker*> busy;
+      for (Worker& w : _workers)
+        if (w.busyWith >= 0) fds.push_back({w.fromChild, POLLIN, 0}), busy.push_back(&w);
+      if (fds.empty() || failed) break;
+      if (::poll(fds.data(), fds.size(), -1) < 0) {
+        if (errno == EINTR) continue;
+        break;
+      }
+      for (size_t i = 0; i < fds.size(); ++i) {
+        if (!(fds[i].revents & (POLLIN | POLLHUP | POLLERR))) continue;
+        std::string msg;
+        if (!Receive(fds[i].fd, msg)) {
+          failed = true;
+          continue;
+        }
+        Reader r(msg);
+        int id = static_cast<int>(r.U32());
+        busy[i]->checks = r.I64();
+        std::vector<SolverWorld::Edge> edges = ReadEdges(r);
+        busy[i]->busyWith = -1;
+        if (!r.ok || id < 0 || id >= static_cast<int>(_states.size())) {
+          failed = true;
+          continue;
+        }
+        Integrate(id, std::move(edges));
+      }
+      Progress();
+    }
+    for (const Worker& w : _workers) report.checks += w.checks;
+    StopWorkers();
+    if (failed) {
+      report.loaded = false;
+      report.error = "a worker process stopped answering";
+      Log::SetMinimumLevel(saved);
+      return report;
+    }
+  }
+  Progress(true);
+  report.truncated = _truncated;
+  Figures(report);
+  ChooseRuns(report);
+  Log::SetMinimumLevel(saved);
+  report.seconds = Now() - t0;
+  return report;
+}
+
+std::vector<int> LevelSolver::ChildrenFirst() const {
+  // Edges always remove at least one target, so walking the states by the
+  // number of targets left, fewest first, visits every child before its
+  // parents.
+  std::vector<int> order(_states.size());
+  for (size_t i = 0; i < order.size(); ++i) order[i] = static_cast<int>(i);
+  std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
+    return _states[static_cast<size_t>(a)].remaining < _states[static_cast<size_t>(b)].remaining;
+  });
+  return order;
+}
+
+void LevelSolver::ShortestPaths(const std::function<bool(int)>& allowed, std::vector<int>& bfs,
+                                std::vector<const Edge*>& via) const {
+  std::vector<char> seen(_states.size(), 0);
+  via.assign(_states.size(), nullptr);
+  bfs.assign(1, 0);
+  seen[0] = 1;
+  for (size_t q = 0; q < bfs.size(); ++q)
+    for (const Edge& e : _states[static_cast<size_t>(bfs[q])].edges) {
+      const size_t c = static_cast<size_t>(e.child);
+      if (seen[c] || !allowed(e.child)) continue;
+      seen[c] = 1;
+      via[c] = &e;
+      bfs.push_back(e.child);
+    }
+}
+
+std::vector<const LevelSolver::Edge*> LevelSolver::PathTo(int state, const std::vector<const Edge*>& via) const {
+  std::vector<const Edge*> path;
+  for (const Edge* e = via[static_cast<size_t>(state)]; e; e = via[static_cast<size_t>(e->parent)]) path.push_back(e);
+  std::reverse(path.begin(), path.end());
+  return path;
+}
+
+LevelRun LevelSolver::RunOf(const std::vector<const Edge*>& path, bool wins) {
+  LevelRun run;
+  run.leadsToWin = wins;
+  for (const Edge* e : path)
+    for (const auto& r : e->removals) run.moves.push_back(_world->MoveOf(r, e->yaw, e->pitch));
+  return run;
+}
+
+void LevelSolver::Figures(SolverReport& report) {
+  const size_t n = _states.size();
+  const std::vector<int> order = ChildrenFirst();
+  std::vector<double> wins(n, 0), losses(n, 0), chance(n, 0);
+  constexpr int kNone = std::numeric_limits<int>::max();
+  std::vector<int> shortest(n, kNone), longest(n, -1);
+  long long branchSum = 0;
+  int branchStates = 0;
+  for (int id : order) {
+    const State& s = _states[static_cast<size_t>(id)];
+    const size_t i = static_cast<size_t>(id);
+    const int depth = report.targets - s.remaining;
     if (!s.explored) continue;
     ++report.statesExplored;
-    if (s.win) report.solvable = true;
-    if (!s.win && s.edges.empty()) ++report.deadEnds;
-    size_t d = static_cast<size_t>(s.depth);
-    if (report.statesPerDepth.size() <= d) report.statesPerDepth.resize(d + 1), report.edgesPerDepth.resize(d + 1);
-    ++report.statesPerDepth[d];
-    report.edgesPerDepth[d] += static_cast<int>(s.edges.size());
+    if (report.statesPerDepth.size() <= static_cast<size_t>(depth))
+      report.statesPerDepth.resize(static_cast<size_t>(depth) + 1), report.edgesPerDepth.resize(static_cast<size_t>(depth) + 1);
+    ++report.statesPerDepth[static_cast<size_t>(depth)];
+    if (s.remaining == 0) {
+      wins[i] = 1, chance[i] = 1, shortest[i] = 0, longest[i] = 0;
+      report.solvable = true;
+      continue;
+    }
+    std::vector<int> children;
+    for (const Edge& e : s.edges)
+      if (std::find(children.begin(), children.end(), e.child) == children.end()) children.push_back(e.child);
+    report.edgesPerDepth[static_cast<size_t>(depth)] += static_cast<int>(children.size());
+    if (children.empty()) {
+      ++report.deadEnds;
+      losses[i] = 1;
+      if (report.firstDeadEndDepth < 0 || depth < report.firstDeadEndDepth) report.firstDeadEndDepth = depth;
+      continue;
+    }
+    branchSum += static_cast<long long>(children.size());
+    ++branchStates;
+    report.maxBranching = std::max(report.maxBranching, static_cast<int>(children.size()));
+    for (int c : children) {
+      const size_t k = static_cast<size_t>(c);
+      wins[i] += wins[k];
+      losses[i] += losses[k];
+      chance[i] += chance[k] / static_cast<double>(children.size());
+      if (shortest[k] != kNone) shortest[i] = std::min(shortest[i], shortest[k] + 1);
+      if (longest[k] >= 0) longest[i] = std::max(longest[i], longest[k] + 1);
+    }
   }
-  report.truncated = _truncated;
-  CollectRuns(report);
-  report.framesStepped = _frames;
-  report.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-  _rt.reset();
-  return report;
+  report.winningRuns = wins[0];
+  report.losingRuns = losses[0];
+  report.randomWinChance = chance[0];
+  report.shortestWin = shortest[0] == kNone ? 0 : shortest[0];
+  report.longestWin = std::max(0, longest[0]);
+  report.branching = branchStates ? static_cast<double>(branchSum) / branchStates : 0;
+}
+
+void LevelSolver::ChooseRuns(SolverReport& report) {
+  const size_t n = _states.size();
+  // Fewest views to a win from each state, children before parents as above.
+  const std::vector<int> order = ChildrenFirst();
+  std::vector<int> toWin(n, std::numeric_limits<int>::max());
+  for (int id : order) {
+    const State& s = _states[static_cast<size_t>(id)];
+    const size_t i = static_cast<size_t>(id);
+    if (s.remaining == 0) {
+      toWin[i] = 0;
+      continue;
+    }
+    if (s.edges.empty()) continue;
+    for (const Edge& e : s.edges) {
+      if (toWin[static_cast<size_t>(e.child)] != std::numeric_limits<int>::max())
+        toWin[i] = std::min(toWin[i], toWin[static_cast<size_t>(e.child)] + 1);
+    }
+  }
+  constexpr int kNever = std::numeric_limits<int>::max();
+  std::vector<int> bfs;
+  std::vector<const Edge*> via;
+  if (toWin[0] == kNever) {
+    // No way to win: the ways into the dead ends, marked as not winning, show
+    // the designer where the level gets stuck.
+    ShortestPaths([](int) { return true; }, bfs, via);
+    for (int s : bfs) {
+      if (report.runs.size() >= _o.maxRuns) break;
+      const State& st = _states[static_cast<size_t>(s)];
+      if (s != 0 && st.explored && st.edges.empty()) report.runs.push_back(RunOf(PathTo(s, via), false));
+    }
+    return;
+  }
+
+  // Run 0 is a shortest win from the start; every further run reaches one
+  // more state from which the level can still be won (first found first)
+  // and wins from there, so hints have a next step in as many states as
+  // the runs allow.
+  auto bestEdge = [&](int id) -> const Edge* {
+    const Edge* best = nullptr;
+    for (const Edge& e : _states[static_cast<size_t>(id)].edges) {
+      int w = toWin[static_cast<size_t>(e.child)];
+      if (w == kNever) continue;
+      if (!best || w < toWin[static_cast<size_t>(best->child)]) best = &e;
+    }
+    return best;
+  };
+  ShortestPaths([&](int s) { return toWin[static_cast<size_t>(s)] != kNever; }, bfs, via);
+  std::vector<char> covered(n, 0);
+  auto addRun = [&](int through) {
+    std::vector<const Edge*> path = PathTo(through, via);
+    for (int s = through; _states[static_cast<size_t>(s)].remaining > 0;) {
+      const Edge* e = bestEdge(s);
+      if (!e) return;
+      path.push_back(e);
+      s = e->child;
+    }
+    covered[0] = 1;
+    for (const Edge* e : path) covered[static_cast<size_t>(e->child)] = 1;
+    report.runs.push_back(RunOf(path, true));
+  };
+  addRun(0);
+  for (int s : bfs) {
+    if (report.runs.size() >= _o.maxRuns) break;
+    if (!covered[static_cast<size_t>(s)]) addRun(s);
+  }
 }

@@ -1,59 +1,20 @@
 #pragma once
-// LevelSolver: explores a level's states by playing the real game headlessly.
+// LevelSolver: explores every state of a level and measures it.
 //
-// A state is the set of targets still present together with the colours of
-// every renderer. For each state the solver snaps the orbit camera over a grid
-// of yaw and pitch, asks each remaining target through the game's own
-// blending check (RemovalTarget::WouldBlendNowInternal) whether it would be
-// removed from there, groups the hits of each target into regions, refines
-// each region on a finer grid and takes its centre. Each candidate is then
-// applied by running the real game at that orientation, held still, until the
-// removal sequence has finished; the removal events become the recorded moves.
-// States are reached by reloading the level and replaying the orientations
-// that led there.
-#include <cstddef>
+// States are expanded by SolverWorld (saved states restored, removals played
+// out at once with the game's own blending check). With several workers, each
+// is a process of its own with a world of its own (the engine's services are
+// per process); this process keeps the table of states, hands each worker one
+// state at a time and merges what comes back. The graph of states gives the
+// figures of the report and the winning runs written to the solution file.
 #include <functional>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
-#include "game/solutions/LevelRun.h"
-
-namespace engine {
-class Runtime;
-}
-class RemovalRecorder;
-class RemovalTarget;
-
-struct SolverOptions {
-  std::string sceneName;  // a scene of assets/scenes, or
-  std::string sceneFile;  // a scene file path
-  float yawStep = 5;      // degrees of the coarse grid
-  float pitchStep = 5;
-  float refineStep = 1;   // degrees of the grid around each hit region
-  float fps = 60;
-  float startupSeconds = 3;  // the level start counts its targets at 2.5 s
-  int maxStates = 2000;
-  size_t maxPaths = 20000;   // runs enumerated before choosing what to write
-  std::function<void(const std::string&)> progress;  // one status line at a time
-  std::function<void(const std::string&)> trace;     // each candidate and edge, when set
-};
-
-struct SolverReport {
-  bool loaded = false;
-  std::string error;  // why the level could not be loaded
-  int targets = 0;
-  int statesExplored = 0;
-  int deadEnds = 0;
-  bool solvable = false;
-  bool truncated = false;  // maxStates was reached
-  // Per depth (removals made): states explored there and their edges.
-  std::vector<int> statesPerDepth, edgesPerDepth;
-  // Every run found, winning runs first, shorter first.
-  std::vector<LevelRun> runs;
-  long long framesStepped = 0;
-  double seconds = 0;
-};
+#include "tools/solve/SolverOptions.h"
+#include "tools/solve/SolverWorld.h"
 
 class LevelSolver {
  public:
@@ -65,50 +26,46 @@ class LevelSolver {
   const std::string& sceneName() const { return _sceneName; }
 
  private:
-  struct Step {
-    float yaw, pitch;
-  };
   struct Edge {
-    std::vector<SolutionTargetRemovalMove> moves;
-    int child;
+    float yaw, pitch;
+    std::vector<SolverWorld::Removal> removals;
+    int parent, child;
   };
   struct State {
-    std::string key;
-    std::vector<Step> path;
-    int depth = 0;
-    bool win = false;
+    SolverWorld::Snapshot snap;
+    int remaining = 0;
     bool explored = false;
     std::vector<Edge> edges;
   };
-  struct Candidate {
-    int target;
-    float yaw, pitch;
+  struct Worker {
+    int pid = -1;
+    int toChild = -1, fromChild = -1;
+    int busyWith = -1;  // state id, or -1 when idle
+    long long checks = 0;
   };
 
-  bool Reload();
-  bool EnsureAt(int state);
-  // Runs the game at (yaw, pitch) until the removals it causes have played
-  // out; false when nothing was removed.
-  bool Apply(const Step& step);
-  std::vector<Candidate> Search();
-  std::string StateKey() const;
-  bool Won() const;
-  std::vector<RemovalTarget*> RemainingTargets() const;
-  void StepFrames(int frames);
-  void Explore(int state);
-  int FindOrAdd(const std::string& key, std::vector<Step> path, int depth);
-  void Progress();
-  void CollectRuns(SolverReport& report);
+  void Integrate(int id, std::vector<SolverWorld::Edge> edges);
+  bool StartWorkers(int n);
+  void StopWorkers();
+  [[noreturn]] void WorkerMain(int in, int out);
+  std::vector<int> ChildrenFirst() const;
+  // Breadth first from the start through the states `allowed` lets in: the
+  // states in the order found, and the edge each was first reached by.
+  void ShortestPaths(const std::function<bool(int)>& allowed, std::vector<int>& bfs,
+                     std::vector<const Edge*>& via) const;
+  std::vector<const Edge*> PathTo(int state, const std::vector<const Edge*>& via) const;
+  LevelRun RunOf(const std::vector<const Edge*>& path, bool wins);
+  void Figures(SolverReport& report);
+  void ChooseRuns(SolverReport& report);
+  void Progress(bool force = false);
 
   SolverOptions _o;
   std::string _sceneName;
-  std::unique_ptr<engine::Runtime> _rt;
-  std::unique_ptr<RemovalRecorder> _recorder;
-  bool _holding = false;
-  Step _hold{0, 0};
-  int _current = -1;  // the state the loaded level is in; -1 unknown
+  std::unique_ptr<SolverWorld> _world;
   std::vector<State> _states;
-  float _pitchMin = -80, _pitchMax = 80;
-  long long _frames = 0;
+  std::unordered_map<std::string, int> _index;  // state key -> id
+  std::vector<int> _todo;
+  std::vector<Worker> _workers;
   bool _truncated = false;
+  double _lastProgress = 0;
 };

@@ -1,8 +1,9 @@
-// quindle-solve: finds the ways through a level by playing it headlessly and
-// records them as the level's solution file.
+// quindle-solve: explores every state of a level, measures it, and records
+// winning runs as the level's solution file.
 //
 //   build/quindle-solve Level1
 //   build/quindle-solve --scene-file path/to/Level.json --out /tmp/Level.json
+//   build/quindle-solve Level1 --report /tmp/Level1.figures.json
 //
 // Exit status: 0 when the level can be won, 3 when it cannot, 1 when it could
 // not be loaded (or the solution file could not be read or written), 2 for
@@ -13,12 +14,18 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <thread>
+#include <fstream>
+#include <algorithm>
+
+#include <nlohmann/json.hpp>
 
 #include "engine/core/Log.h"
 #include "engine/core/Runtime.h"
 #include "engine/scene/SceneLoader.h"
 #include "game/solutions/LevelSolution.h"
 #include "tools/solve/LevelSolver.h"
+#include "tools/solve/ReplaySolver.h"
 
 namespace {
 
@@ -29,7 +36,11 @@ const char* kUsage =
     "  --out PATH          the solution file to write (default assets/resources/LevelSolutions/<w>.json)\n"
     "  --max-runs N        write at most N runs (default 50)\n"
     "  --step DEGREES      yaw and pitch step of the search grid (default 5)\n"
-    "  --max-states N      explore at most N states (default 2000)\n"
+    "  --max-states N      explore at most N states (default 20000)\n"
+    "  --workers N         processes exploring states (default: the cores, at most 4)\n"
+    "  --report PATH       also write the level's figures as JSON\n"
+    "  --replay            the literal solver: reloads and replays the game frame by frame\n"
+    "                      for every state (slow; the reference the state solver is checked against)\n"
     "  --quiet             no progress line\n"
     "  --trace             one line per candidate orientation tried\n";
 
@@ -63,6 +74,9 @@ int main(int argc, char** argv) {
   std::string out;
   int maxRuns = 50;
   bool quiet = false;
+  bool replay = false;
+  std::string reportPath;
+  options.workers = static_cast<int>(std::clamp(std::thread::hardware_concurrency(), 1u, 4u));
   for (int i = 1; i < argc; ++i) {
     std::string a = argv[i];
     auto next = [&]() -> const char* {
@@ -81,6 +95,9 @@ int main(int argc, char** argv) {
     else if (a == "--max-states") options.maxStates = static_cast<int>(NumberArgument(a, next(), false, 1));
     else if (a == "--step") options.yawStep = options.pitchStep = static_cast<float>(NumberArgument(a, next(), true, 0));
     else if (a == "--quiet") quiet = true;
+    else if (a == "--replay") replay = true;
+    else if (a == "--report") reportPath = next();
+    else if (a == "--workers") options.workers = static_cast<int>(NumberArgument(a, next(), false, 1));
     else if (a == "--trace") options.trace = [](const std::string& line) { std::fprintf(stderr, "%s\n", line.c_str()); };
     else if (!a.empty() && a[0] != '-' && options.sceneName.empty()) options.sceneName = a;
     else {
@@ -106,10 +123,15 @@ int main(int argc, char** argv) {
   if (!quiet)
     options.progress = [](const std::string& line) { std::fprintf(stderr, "\r%s\033[K", line.c_str()); };
 
+  options.maxRuns = static_cast<size_t>(maxRuns);
   LevelSolver solver(options);
   if (out.empty()) {
-    engine::Runtime paths;  // for the assets folder
-    out = paths.assetsRoot() + "/resources/LevelSolutions/" + LevelSolution::SolutionWord(solver.sceneName()) + ".json";
+    std::string root;
+    {
+      engine::Runtime paths;  // for the assets folder
+      root = paths.assetsRoot();
+    }
+    out = root + "/resources/LevelSolutions/" + LevelSolution::SolutionWord(solver.sceneName()) + ".json";
   }
 
   // Runs already in the file stay, and the new ones go after them.
@@ -124,7 +146,7 @@ int main(int argc, char** argv) {
     solution = std::make_shared<LevelSolution>();
   }
 
-  SolverReport report = solver.Solve();
+  SolverReport report = replay ? ReplaySolver(options).Solve() : solver.Solve();
   if (!quiet) std::fprintf(stderr, "\n");
   if (!report.loaded) {
     std::fprintf(stderr, "quindle-solve: %s\n", report.error.c_str());
@@ -165,8 +187,44 @@ int main(int argc, char** argv) {
     std::printf(" %zu:%.2f", d,
                 report.statesPerDepth[d] ? static_cast<double>(report.edgesPerDepth[d]) / report.statesPerDepth[d] : 0.0);
   std::printf("\n");
-  std::printf("dead ends: %d\n", report.deadEnds);
-  std::printf("frames stepped: %lld in %.1f s (%.1f states/s)\n", report.framesStepped, report.seconds,
-              report.seconds > 0 ? report.statesExplored / report.seconds : 0.0);
+  std::printf("dead ends: %d", report.deadEnds);
+  if (report.firstDeadEndDepth >= 0) std::printf(" (the first after %d removals)", report.firstDeadEndDepth);
+  std::printf("\n");
+  if (!replay) {
+    std::printf("winning orders: %.0f, losing orders: %.0f, views in a winning run: %d to %d\n", report.winningRuns,
+                report.losingRuns, report.shortestWin, report.longestWin);
+    std::printf("branching: %.2f on average, %d at most; random choices win %.1f%% of the time\n", report.branching,
+                report.maxBranching, report.randomWinChance * 100);
+    std::printf("blending checks: %lld in %.2f s with %d worker%s (%.0f states/s)\n", report.checks, report.seconds,
+                options.workers, options.workers == 1 ? "" : "s",
+                report.seconds > 0 ? report.statesExplored / report.seconds : 0.0);
+  } else {
+    std::printf("frames stepped: %lld in %.1f s (%.1f states/s)\n", report.framesStepped, report.seconds,
+                report.seconds > 0 ? report.statesExplored / report.seconds : 0.0);
+  }
+  if (!reportPath.empty()) {
+    nlohmann::json j = {{"level", solver.sceneName()},
+                        {"solvable", report.solvable},
+                        {"targets", report.targets},
+                        {"states", report.statesExplored},
+                        {"truncated", report.truncated},
+                        {"winningRuns", report.winningRuns},
+                        {"losingRuns", report.losingRuns},
+                        {"shortestWin", report.shortestWin},
+                        {"longestWin", report.longestWin},
+                        {"branching", report.branching},
+                        {"maxBranching", report.maxBranching},
+                        {"deadEnds", report.deadEnds},
+                        {"firstDeadEndDepth", report.firstDeadEndDepth},
+                        {"randomWinChance", report.randomWinChance},
+                        {"runsWritten", written},
+                        {"seconds", report.seconds}};
+    std::ofstream f(reportPath);
+    f << j.dump(1) << "\n";
+    if (!f) {
+      std::fprintf(stderr, "quindle-solve: could not write %s\n", reportPath.c_str());
+      return 1;
+    }
+  }
   return report.solvable ? 0 : 3;
 }

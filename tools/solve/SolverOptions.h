@@ -1,0 +1,59 @@
+#pragma once
+// What the solvers are asked (SolverOptions) and what they find (SolverReport).
+#include <cstddef>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "game/solutions/LevelRun.h"
+
+struct SolverOptions {
+  std::string sceneName;  // a scene of assets/scenes, or
+  std::string sceneFile;  // a scene file path
+  float yawStep = 5;      // degrees of the coarse grid
+  float pitchStep = 5;
+  float refineStep = 1;   // degrees of the grid around each hit region
+  float fps = 60;
+  float startupSeconds = 3;  // the level start counts its targets at 2.5 s
+  int maxStates = 20000;
+  size_t maxPaths = 20000;   // runs enumerated before choosing what to write (replay solver)
+  size_t maxRuns = 50;       // winning runs chosen for the solution file
+  int workers = 1;           // processes exploring states, each with a world of its own
+  std::function<void(const std::string&)> progress;  // one status line at a time
+  std::function<void(const std::string&)> trace;     // each candidate and edge, when set
+};
+
+// The scene's name as the game knows it: the file stem for a scene file.
+inline std::string SolverSceneName(const SolverOptions& o) {
+  if (o.sceneFile.empty()) return o.sceneName;
+  std::string f = o.sceneFile;
+  size_t slash = f.find_last_of('/');
+  if (slash != std::string::npos) f = f.substr(slash + 1);
+  size_t dot = f.rfind('.');
+  return dot == std::string::npos ? f : f.substr(0, dot);
+}
+
+struct SolverReport {
+  bool loaded = false;
+  std::string error;  // why the level could not be loaded
+  int targets = 0;
+  int statesExplored = 0;
+  int deadEnds = 0;
+  bool solvable = false;
+  bool truncated = false;  // maxStates was reached
+  // Per depth (removals made): states explored there and their edges.
+  std::vector<int> statesPerDepth, edgesPerDepth;
+  // Runs chosen for the solution file, winning runs first, shorter first.
+  std::vector<LevelRun> runs;
+  // Figures of the whole state graph (the state solver fills them).
+  double winningRuns = 0;      // distinct removal orders that win
+  double losingRuns = 0;       // distinct removal orders that end in a dead end
+  int shortestWin = 0, longestWin = 0;  // removals in a winning run
+  double branching = 0;        // mean distinct next states of a state that is not an end
+  int maxBranching = 0;
+  double randomWinChance = 0;  // chance that uniformly random choices win
+  int firstDeadEndDepth = -1;  // fewest removals that reach a dead end
+  long long checks = 0;        // blending checks run
+  long long framesStepped = 0;
+  double seconds = 0;
+};

@@ -1,0 +1,391 @@
+#include "tools/solve/SolverWorld.h"
+
+#include <algorithm>
+#include <cmath>
+#include <deque>
+
+#include "engine/core/Random.h"
+#include "engine/core/Runtime.h"
+#include "engine/platform/EngineServices.h"
+#include "engine/render/Material.h"
+#include "engine/render/Renderer.h"
+#include "engine/scene/GameObject.h"
+#include "engine/scene/Scene.h"
+#include "engine/scene/SceneLoader.h"
+#include "engine/scene/SceneManager.h"
+#include "game/camera/CameraMouseOrbit.h"
+#include "game/core/ReceiverSet.h"
+#include "game/devtools/OrbitSnap.h"
+#include "game/targets/RemovalTarget.h"
+
+using namespace engine;
+
+namespace {
+
+constexpr const char* kColorProperties[] = {"_Color", "_ColorShadow", "_TopColor", "_BottomColor"};
+
+float WrapYaw(float y) {
+  y = std::fmod(y, 360.0f);
+  if (y < 0) y += 360.0f;
+  return y;
+}
+
+void Collect(GameObject* go, std::vector<GameObject*>& out) {
+  out.push_back(go);
+  Transform* t = go->transform();
+  for (int i = 0; i < t->childCount(); ++i) Collect(t->GetChild(i)->gameObject(), out);
+}
+
+}  // namespace
+
+SolverWorld::SolverWorld() = default;
+
+SolverWorld::~SolverWorld() { _rt.reset(); }
+
+bool SolverWorld::Load(const SolverOptions& options, std::string& error) {
+  _o = options;
+  _rt = std::make_unique<Runtime>();
+  EngineServices::Install(*_rt);
+  Random::InitState(20240601u);
+  std::unique_ptr<Scene> scene =
+      _o.sceneFile.empty() ? SceneLoader::LoadByName(_o.sceneName) : SceneLoader::LoadFile(_o.sceneFile);
+  if (!scene) {
+    error = "the scene " + (_o.sceneFile.empty() ? _o.sceneName : _o.sceneFile) + " could not be loaded";
+    return false;
+  }
+  _rt->scenes().SetActiveSceneInternal(std::move(scene));
+  const float dt = 1.0f / _o.fps;
+  for (int i = 0, n = static_cast<int>(std::lround(_o.startupSeconds * _o.fps)); i < n; ++i) _rt->Step(dt);
+
+  _orbit = OrbitSnap::MainOrbit();
+  if (!_orbit) {
+    error = "the scene has no main camera with a CameraMouseOrbit";
+    return false;
+  }
+  if (_orbit->clampAngle) _pitchMin = _orbit->yMinLimit, _pitchMax = _orbit->yMaxLimit;
+
+  for (GameObject* root : _rt->scenes().activeScene()->rootObjects()) Collect(root, _objects);
+  for (size_t i = 0; i < _objects.size(); ++i) _objectIndex[_objects[i]] = static_cast<int>(i);
+  _slotsOfObject.assign(_objects.size(), {});
+  for (Renderer* r : _rt->scenes().FindObjectsOfType<Renderer>(true)) {
+    _rendererIndex[r] = static_cast<int>(_renderers.size());
+    _renderers.push_back(r);
+    if (!r->sharedMaterial()) continue;
+    std::shared_ptr<Material> m = r->material();  // the own copy the game recolours
+    int object = _objectIndex.at(r->gameObject());
+    for (const char* p : kColorProperties)
+      if (m->HasProperty(p)) {
+        _slotsOfObject[static_cast<size_t>(object)].push_back(static_cast<int>(_slots.size()));
+        _slots.push_back({m, p, object});
+      }
+  }
+  for (RemovalTarget* t : _rt->scenes().FindObjectsOfType<RemovalTarget>())
+    if (t->enabled() && t->IsActive()) {
+      _targets.push_back(t);
+      _targetObject.push_back(_objectIndex.at(t->gameObject()));
+    }
+  _cache.assign(_targets.size(), {});
+  if (_targets.empty()) {
+    error = "the scene has no active removal target after its start";
+    return false;
+  }
+  return true;
+}
+
+SolverWorld::Snapshot SolverWorld::Save() const {
+  Snapshot s;
+  s.active.reserve(_objects.size());
+  for (GameObject* go : _objects) s.active.push_back(go->activeSelf() ? 1 : 0);
+  s.colors.reserve(_slots.size() * 4);
+  for (const Slot& slot : _slots) {
+    Color c = slot.material->GetColor(slot.property);
+    s.colors.insert(s.colors.end(), {c.r, c.g, c.b, c.a});
+  }
+  return s;
+}
+
+void SolverWorld::Restore(const Snapshot& s) {
+  for (size_t i = 0; i < _objects.size() && i < s.active.size(); ++i)
+    if (_objects[i]->activeSelf() != (s.active[i] != 0)) _objects[i]->SetActive(s.active[i] != 0);
+  for (size_t i = 0; i < _slots.size() && 4 * i + 3 < s.colors.size(); ++i) {
+    const float* v = &s.colors[4 * i];
+    Color c = _slots[i].material->GetColor(_slots[i].property);
+    if (c.r != v[0] || c.g != v[1] || c.b != v[2] || c.a != v[3])
+      _slots[i].material->SetColor(_slots[i].property, Color(v[0], v[1], v[2], v[3]));
+  }
+}
+
+std::string SolverWorld::Key(const Snapshot& s) {
+  std::string key(s.active.begin(), s.active.end());
+  key.reserve(key.size() + s.colors.size() * 2);
+  for (float f : s.colors) {
+    const int q = static_cast<int>(std::lround(f * 4096.0f));
+    key.push_back(static_cast<char>(q & 0xff));
+    key.push_back(static_cast<char>((q >> 8) & 0xff));
+  }
+  return key;
+}
+
+bool SolverWorld::Present(int target) const {
+  return _objects[static_cast<size_t>(_targetObject[static_cast<size_t>(target)])]->activeInHierarchy();
+}
+
+int SolverWorld::RemainingTargets() const {
+  int n = 0;
+  for (size_t t = 0; t < _targets.size(); ++t)
+    if (Present(static_cast<int>(t))) ++n;
+  return n;
+}
+
+const std::string& SolverWorld::TargetName(int target) const {
+  return _targets[static_cast<size_t>(target)]->gameObject()->name();
+}
+
+void SolverWorld::Snap(float yaw, float pitch) { OrbitSnap::Apply(*_orbit, WrapYaw(yaw), pitch); }
+
+bool SolverWorld::Valid(const CacheEntry& e) const {
+  for (int i : e.inactiveThen)
+    if (_objects[static_cast<size_t>(i)]->activeInHierarchy()) return false;
+  size_t c = 0;
+  for (size_t k = 0; k < e.deps.size(); ++k) {
+    const int object = e.deps[k];
+    if (_objects[static_cast<size_t>(object)]->activeInHierarchy() != (e.depActive[k] != 0)) return false;
+    for (int slot : _slotsOfObject[static_cast<size_t>(object)]) {
+      Color now = _slots[static_cast<size_t>(slot)].material->GetColor(_slots[static_cast<size_t>(slot)].property);
+      if (now.r != e.depColors[c] || now.g != e.depColors[c + 1] || now.b != e.depColors[c + 2] ||
+          now.a != e.depColors[c + 3])
+        return false;
+      c += 4;
+    }
+  }
+  return true;
+}
+
+void SolverWorld::Remember(int target, const std::vector<GameObject*>& hits, std::vector<Candidate> candidates) {
+  CacheEntry e;
+  e.deps.push_back(_targetObject[static_cast<size_t>(target)]);
+  for (GameObject* go : hits) {
+    auto it = _objectIndex.find(go);
+    if (it != _objectIndex.end()) e.deps.push_back(it->second);
+  }
+  std::sort(e.deps.begin() + 1, e.deps.end());
+  e.deps.erase(std::unique(e.deps.begin() + 1, e.deps.end()), e.deps.end());
+  for (int object : e.deps) {
+    e.depActive.push_back(_objects[static_cast<size_t>(object)]->activeInHierarchy() ? 1 : 0);
+    for (int slot : _slotsOfObject[static_cast<size_t>(object)]) {
+      Color c = _slots[static_cast<size_t>(slot)].material->GetColor(_slots[static_cast<size_t>(slot)].property);
+      e.depColors.insert(e.depColors.end(), {c.r, c.g, c.b, c.a});
+    }
+  }
+  for (size_t i = 0; i < _objects.size(); ++i)
+    if (!_objects[i]->activeInHierarchy()) e.inactiveThen.push_back(static_cast<int>(i));
+  e.candidates = std::move(candidates);
+  auto& list = _cache[static_cast<size_t>(target)];
+  if (list.size() >= 64) list.erase(list.begin());
+  list.push_back(std::move(e));
+}
+
+void SolverWorld::CandidatesOf(const std::vector<int>& targets, std::vector<std::vector<Candidate>>& out) {
+  out.assign(targets.size(), {});
+  std::vector<size_t> missing;
+  for (size_t k = 0; k < targets.size(); ++k) {
+    bool found = false;
+    for (const CacheEntry& e : _cache[static_cast<size_t>(targets[k])])
+      if (Valid(e)) {
+        out[k] = e.candidates;
+        found = true;
+        break;
+      }
+    if (!found) missing.push_back(k);
+  }
+  if (missing.empty()) return;
+
+  const int nx = std::max(1, static_cast<int>(std::lround(360.0f / _o.yawStep)));
+  const int ny = std::max(1, static_cast<int>(std::floor((_pitchMax - _pitchMin) / _o.pitchStep + 1e-4f)) + 1);
+  auto yawOf = [&](int i) { return static_cast<float>(i) * 360.0f / static_cast<float>(nx); };
+  auto pitchOf = [&](int j) { return std::min(_pitchMax, _pitchMin + static_cast<float>(j) * _o.pitchStep); };
+  std::vector<std::vector<GameObject*>> hits(missing.size());
+  std::vector<std::vector<char>> grid(missing.size(), std::vector<char>(static_cast<size_t>(nx * ny), 0));
+  for (size_t m = 0; m < missing.size(); ++m) _targets[static_cast<size_t>(targets[missing[m]])]->SetRayHitLogInternal(&hits[m]);
+  for (int j = 0; j < ny; ++j)
+    for (int i = 0; i < nx; ++i) {
+      Snap(yawOf(i), pitchOf(j));
+      for (size_t m = 0; m < missing.size(); ++m) {
+        ++_checks;
+        if (_targets[static_cast<size_t>(targets[missing[m]])]->WouldBlendNowInternal())
+          grid[m][static_cast<size_t>(j * nx + i)] = 1;
+      }
+      for (auto& h : hits) {
+        // Keep the logs small: the same few objects come back on every ray.
+        if (h.size() > 4096) {
+          std::sort(h.begin(), h.end());
+          h.erase(std::unique(h.begin(), h.end()), h.end());
+        }
+      }
+    }
+
+  for (size_t m = 0; m < missing.size(); ++m) {
+    RemovalTarget* target = _targets[static_cast<size_t>(targets[missing[m]])];
+    const std::vector<char>& g = grid[m];
+    std::vector<Candidate> candidates;
+    std::vector<int> region(g.size(), -1);
+    int regions = 0;
+    for (int start = 0; start < nx * ny; ++start) {
+      if (!g[static_cast<size_t>(start)] || region[static_cast<size_t>(start)] >= 0) continue;
+      // One region: 4-neighbours on the grid, the yaw wrapping around. Its
+      // most inward cell (farthest from any cell outside it) is the view
+      // that survives small differences best.
+      std::vector<int> cells;
+      std::deque<int> queue{start};
+      region[static_cast<size_t>(start)] = regions;
+      auto neighbours = [&](int c, int nb[4]) {
+        int i = c % nx, j = c / nx;
+        nb[0] = j * nx + (i + 1) % nx;
+        nb[1] = j * nx + (i + nx - 1) % nx;
+        nb[2] = j + 1 < ny ? (j + 1) * nx + i : -1;
+        nb[3] = j > 0 ? (j - 1) * nx + i : -1;
+      };
+      while (!queue.empty()) {
+        int c = queue.front();
+        queue.pop_front();
+        cells.push_back(c);
+        int nb[4];
+        neighbours(c, nb);
+        for (int n : nb)
+          if (n >= 0 && g[static_cast<size_t>(n)] && region[static_cast<size_t>(n)] < 0) {
+            region[static_cast<size_t>(n)] = regions;
+            queue.push_back(n);
+          }
+      }
+      std::unordered_map<int, int> depth;
+      std::deque<int> frontier;
+      for (int c : cells) {
+        int nb[4];
+        neighbours(c, nb);
+        bool edge = false;
+        for (int n : nb)
+          if (n >= 0 && !g[static_cast<size_t>(n)]) edge = true;
+        if (edge) depth[c] = 1, frontier.push_back(c);
+      }
+      if (frontier.empty()) depth[cells.front()] = 1, frontier.push_back(cells.front());
+      while (!frontier.empty()) {
+        int c = frontier.front();
+        frontier.pop_front();
+        int nb[4];
+        neighbours(c, nb);
+        for (int n : nb)
+          if (n >= 0 && g[static_cast<size_t>(n)] && !depth.count(n)) {
+            depth[n] = depth[c] + 1;
+            frontier.push_back(n);
+          }
+      }
+      int best = cells.front();
+      for (int c : cells)
+        if (depth[c] > depth[best]) best = c;
+      float cy = yawOf(best % nx), cp = pitchOf(best / nx);
+      if (depth[best] <= 1) {
+        // A thin region: look around its cell on the finer grid and take the
+        // middle of what blends there.
+        double sy = 0, sp = 0;
+        int n = 0;
+        for (float p = std::max(_pitchMin, cp - _o.pitchStep); p <= std::min(_pitchMax, cp + _o.pitchStep) + 1e-3f;
+             p += _o.refineStep)
+          for (float y = cy - _o.yawStep; y <= cy + _o.yawStep + 1e-3f; y += _o.refineStep) {
+            Snap(y, p);
+            ++_checks;
+            if (target->WouldBlendNowInternal()) sy += y, sp += p, ++n;
+          }
+        if (n > 0) {
+          float my = static_cast<float>(sy / n), mp = static_cast<float>(sp / n);
+          Snap(my, mp);
+          ++_checks;
+          if (target->WouldBlendNowInternal()) cy = my, cp = mp;
+        }
+      }
+      candidates.push_back({WrapYaw(cy), cp});
+      ++regions;
+    }
+    target->SetRayHitLogInternal(nullptr);
+    out[missing[m]] = candidates;
+    Remember(targets[missing[m]], hits[m], std::move(candidates));
+  }
+}
+
+std::vector<SolverWorld::Removal> SolverWorld::PlayOut(float yaw, float pitch) {
+  Snap(yaw, pitch);
+  std::vector<Removal> all;
+  for (;;) {
+    std::vector<int> round;
+    for (;;) {
+      // Everything that blends from here now goes at once; then, its removed
+      // targets hidden and the old colours still showing, whatever that
+      // uncovers.
+      std::vector<int> now;
+      for (size_t t = 0; t < _targets.size(); ++t) {
+        if (!Present(static_cast<int>(t))) continue;
+        ++_checks;
+        if (_targets[t]->RemovableNowInternal()) now.push_back(static_cast<int>(t));
+      }
+      if (now.empty()) break;
+      for (int t : now) {
+        Removal r;
+        r.target = t;
+        for (const auto& ref : _targets[static_cast<size_t>(t)]->currentReceiverRenderers())
+          if (Renderer* rr = ref.Get()) r.receivers.push_back(_rendererIndex.at(rr));
+        all.push_back(std::move(r));
+        round.push_back(t);
+      }
+      for (int t : now) _targets[static_cast<size_t>(t)]->HideAfterRemovalInternal();
+    }
+    if (round.empty()) break;
+    for (int t : round) _targets[static_cast<size_t>(t)]->RecolourAfterRemovalInternal();
+  }
+  return all;
+}
+
+std::vector<SolverWorld::Edge> SolverWorld::Expand(const Snapshot& s) {
+  Restore(s);
+  std::vector<int> remaining;
+  for (size_t t = 0; t < _targets.size(); ++t)
+    if (Present(static_cast<int>(t))) remaining.push_back(static_cast<int>(t));
+  std::vector<std::vector<Candidate>> perTarget;
+  CandidatesOf(remaining, perTarget);
+
+  std::vector<Edge> edges;
+  std::vector<std::string> keys;
+  for (size_t k = 0; k < remaining.size(); ++k)
+    for (const Candidate& c : perTarget[k]) {
+      Restore(s);
+      Edge e;
+      e.yaw = c.yaw;
+      e.pitch = c.pitch;
+      e.removals = PlayOut(c.yaw, c.pitch);
+      if (_o.trace) {
+        std::string line = "candidate yaw " + std::to_string(c.yaw) + " pitch " + std::to_string(c.pitch) + " for " +
+                           TargetName(remaining[k]) + ":";
+        for (const Removal& r : e.removals) line += " " + TargetName(r.target);
+        _o.trace(line);
+      }
+      if (e.removals.empty()) continue;
+      e.child = Save();
+      // The same removals reaching the same state from another view add
+      // nothing.
+      std::string key = Key(e.child);
+      for (const Removal& r : e.removals) {
+        key += "|" + std::to_string(r.target) + ":";
+        for (int x : r.receivers) key += std::to_string(x) + ",";
+      }
+      if (std::find(keys.begin(), keys.end(), key) != keys.end()) continue;
+      keys.push_back(std::move(key));
+      edges.push_back(std::move(e));
+    }
+  Restore(s);
+  return edges;
+}
+
+SolutionTargetRemovalMove SolverWorld::MoveOf(const Removal& r, float yaw, float pitch) {
+  Snap(yaw, pitch);
+  ReceiverSet receivers;
+  for (int i : r.receivers) receivers.Add(Handle<Renderer>(_renderers[static_cast<size_t>(i)]));
+  return SolutionTargetRemovalMove(_targets[static_cast<size_t>(r.target)], receivers, _orbit);
+}
