@@ -57,8 +57,8 @@ class GpuMesh {
  private:
   bool UploadAs(const MeshArrays& arrays, bool lines);
   unsigned vao_ = 0, vbo_ = 0, ebo_ = 0;
-  unsigned mode_ = 0x0004;  // GL_TRIANGLES or GL_LINES
   uint32_t vertexCount_ = 0, indexCount_ = 0;
+  unsigned mode_ = 0x0004;  // GL_TRIANGLES or GL_LINES
 };
 
 }  // namespace engine::gl

@@ -144,7 +144,7 @@ bool ParseShaderSource(std::string_view text, std::string_view origin, ShaderSou
     return false;
   }
   if (fullScreenVertex) {
-    if (!Trim(vertex).empty()) {
+    if (vertex.find_first_not_of(" \t\r\n") != std::string::npos) {
       error = Where(origin, vertexLine) + "@vertex fullscreen takes no body (the loader supplies the stage)";
       return false;
     }
