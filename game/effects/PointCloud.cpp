@@ -75,6 +75,9 @@ void PointCloud::Initialize() {
     Log::Warning("PointCloud " + gameObject()->name() + ": no particle system to show the cloud");
     return;
   }
+  // Particles the system made on its own (playing on awake) would take the
+  // cloud's slots.
+  system->Clear();
   system->main.startSpeed = 0;
   system->main.startLifetime = std::numeric_limits<float>::max();
   system->main.maxParticles = numUniquePoints;
