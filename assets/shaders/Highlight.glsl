@@ -6,7 +6,7 @@
 //     with the glow map laid over it. The glow map holds colour times
 //     coverage (the blurred objects over transparent black); its colour is
 //     taken back out of the coverage, tinted by _EdgeColor, and blended in by
-//     coverage x _Thickness, faded by _Alpha.
+//     three times coverage x _Thickness, faded by _Alpha.
 // @property _Color color 1 1 1 1
 // @property _MainTex texture
 // @property _HighlightMap texture
@@ -53,6 +53,6 @@ void main() {
   vec3 picture = texture(_MainTex, v_Uv).rgb;
   vec4 glow = texture(_HighlightMap, v_Uv);
   vec3 glowColor = glow.rgb / max(glow.a, 1e-3) * _EdgeColor.rgb;
-  float amount = clamp(glow.a * 2.0 * _Thickness, 0.0, 1.0) * clamp(_Alpha, 0.0, 1.0);
+  float amount = clamp(glow.a * 3.0 * _Thickness, 0.0, 1.0) * clamp(_Alpha, 0.0, 1.0);
   o_Color = vec4(mix(picture, glowColor, amount), 1.0);
 }

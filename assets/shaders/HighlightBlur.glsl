@@ -1,8 +1,8 @@
 // Quindle/HighlightBlur
 // Passes of the highlight glow (HighlightCommandBuffer), chosen by u_Pass:
 //   0  copy of the object map
-//   1  four diagonal taps |_Parameter.x| + 0.5 texels out
-//   2  four axis taps |_Parameter.y| + 0.5 texels out
+//   1  four diagonal taps 1.5 (|_Parameter.x| + 0.5) texels out
+//   2  four axis taps 1.5 (|_Parameter.y| + 0.5) texels out
 //      (1 and 2 in turn, with growing offsets, make a wide soft blur from
 //      few taps)
 //   5  the blur outside the objects only: the blurred map where the object
@@ -12,11 +12,10 @@
 // transparent black).
 // @property _MainTex texture
 // @property _SecondaryTex texture
-// @property _Parameter vector 0 0 0 0
 
 uniform sampler2D _MainTex;
 uniform sampler2D _SecondaryTex;
-uniform vec4 _Parameter;
+uniform vec4 _Parameter;  // a global vector (set by the command buffer), not a material property
 uniform int u_Pass;
 
 @vertex fullscreen
@@ -29,11 +28,11 @@ out vec4 o_Color;
 void main() {
   vec2 texel = 1.0 / vec2(textureSize(_MainTex, 0));
   if (u_Pass == 1) {
-    vec2 d = (abs(_Parameter.x) + 0.5) * texel;
+    vec2 d = 1.5 * (abs(_Parameter.x) + 0.5) * texel;
     o_Color = 0.25 * (texture(_MainTex, v_Uv + vec2(-d.x, -d.y)) + texture(_MainTex, v_Uv + vec2(d.x, -d.y)) +
                       texture(_MainTex, v_Uv + vec2(-d.x, d.y)) + texture(_MainTex, v_Uv + vec2(d.x, d.y)));
   } else if (u_Pass == 2) {
-    vec2 d = (abs(_Parameter.y) + 0.5) * texel;
+    vec2 d = 1.5 * (abs(_Parameter.y) + 0.5) * texel;
     o_Color = 0.25 * (texture(_MainTex, v_Uv + vec2(-d.x, 0.0)) + texture(_MainTex, v_Uv + vec2(d.x, 0.0)) +
                       texture(_MainTex, v_Uv + vec2(0.0, -d.y)) + texture(_MainTex, v_Uv + vec2(0.0, d.y)));
   } else if (u_Pass == 5) {

@@ -7,8 +7,11 @@
 //      level's own blur (_BloomTex)
 //   3  composite: the picture, through the edge filter when _Bloom.y is 1,
 //      plus _BloomTex x _Bloom.x x _BloomColor
-// The bright pass works on luminance-weighted brightness (the brightest
-// channel), so saturated colours bloom like white ones of the same value.
+// The bright pass measures brightness as luminance, so near-white surfaces
+// bloom before saturated ones of the same brightest channel (a sand floor
+// stays calm beside ivory blocks). The chain's levels are summed on the way
+// up; the composite divides by their number (_Bloom.z), so the intensity
+// means the same whatever the chain's length.
 // @property _MainTex texture
 // @property _BloomTex texture
 // @property _Threshold vector 1 0.5 1 0.5
@@ -20,7 +23,7 @@ uniform sampler2D _MainTex;
 uniform sampler2D _BloomTex;
 uniform vec4 _Threshold;  // threshold, threshold - knee, 2 knee, 1 / (4 knee)
 uniform float _SampleScale;
-uniform vec4 _Bloom;      // intensity, edge filter on
+uniform vec4 _Bloom;      // intensity, edge filter on, 1 / chain length
 uniform vec4 _BloomColor;
 uniform int u_Pass;
 
@@ -38,8 +41,10 @@ vec3 Box4(sampler2D tex, vec2 uv) {
                  texture(tex, uv + d.xw).rgb + texture(tex, uv + d.zw).rgb);
 }
 
+float Luma(vec3 c) { return dot(c, vec3(0.299, 0.587, 0.114)); }
+
 vec3 BrightPart(vec3 c) {
-  float brightness = max(c.r, max(c.g, c.b));
+  float brightness = Luma(c);
   // Quadratic ramp across the knee below the threshold, linear above it.
   float rq = clamp(brightness - _Threshold.y, 0.0, _Threshold.z);
   rq = rq * rq * _Threshold.w;
@@ -61,8 +66,6 @@ vec3 Tent9(sampler2D tex, vec2 uv) {
   s += texture(tex, uv + d.xy).rgb;
   return s * (1.0 / 16.0);
 }
-
-float Luma(vec3 c) { return dot(c, vec3(0.299, 0.587, 0.114)); }
 
 // FXAA in its compact console form: the local contrast of the four diagonal
 // neighbours finds edges; along an edge two pairs of taps blend across it.
@@ -100,7 +103,7 @@ void main() {
     o_Color = vec4(Tent9(_MainTex, v_Uv) + texture(_BloomTex, v_Uv).rgb, 1.0);
   } else {
     vec3 c = _Bloom.y > 0.5 ? EdgeFilter(v_Uv) : texture(_MainTex, v_Uv).rgb;
-    if (_Bloom.x > 0.0) c += texture(_BloomTex, v_Uv).rgb * _Bloom.x * _BloomColor.rgb;
+    if (_Bloom.x > 0.0) c += texture(_BloomTex, v_Uv).rgb * (_Bloom.x * _Bloom.z) * _BloomColor.rgb;
     o_Color = vec4(c, 1.0);
   }
 }

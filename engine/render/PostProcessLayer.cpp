@@ -92,7 +92,7 @@ bool PostProcessLayer::OnRenderImage(RenderTexture* source, RenderTexture* desti
     }
     m.SetTexture("_BloomTex", levels > 1 ? up_[0] : down_[0]);
     m.SetColor("_BloomColor", bloom->color);
-    m.SetVector("_Bloom", Vector4(bloom->intensity, fxaa ? 1.0f : 0.0f, 0, 0));
+    m.SetVector("_Bloom", Vector4(bloom->intensity, fxaa ? 1.0f : 0.0f, 1.0f / static_cast<float>(levels), 0));
   } else {
     m.SetTexture("_BloomTex", nullptr);
     m.SetVector("_Bloom", Vector4(0, fxaa ? 1.0f : 0.0f, 0, 0));

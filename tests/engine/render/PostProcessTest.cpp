@@ -119,7 +119,7 @@ TEST_F(PostProcessScene, SwitchAndVolumeTurnBloomOff) {
   profile_->bloom.intensity = 2;
   profile_->bloom.threshold = 0.5f;
   const Vector3 beside(-0.75f, 0, 0);
-  ASSERT_GT(At(Render(), beside).r, 20);
+  ASSERT_GT(At(Render(), beside).r, 12);
   QualitySettings::SetPostProcessingEnabled(false);
   EXPECT_LE(At(Render(), beside).r, 1);
   EXPECT_EQ(renderer_.lastFrameStats().imagePasses, 0);
