@@ -2,6 +2,7 @@
 
 #include <epoxy/gl.h>
 
+#include <cmath>
 #include <glm/gtc/matrix_transform.hpp>
 #include <string>
 #include <unordered_map>
@@ -61,12 +62,14 @@ struct UIRenderer::Gpu {
   std::vector<Vertex> vertices;
   std::unordered_map<const GlyphAtlas*, Atlas> atlases;
   std::unordered_map<std::string, Sprite> sprites;
+  GLuint disc = 0;
   uint64_t frame = 0;
 
   ~Gpu() {
     // Without a context the objects went with it.
     if (!gl::GpuAssetCache::ContextCurrent()) return;
     for (auto& [atlas, entry] : atlases) glDeleteTextures(1, &entry.texture);
+    if (disc) glDeleteTextures(1, &disc);
     if (ebo) glDeleteBuffers(1, &ebo);
     if (vbo) glDeleteBuffers(1, &vbo);
     if (vao) glDeleteVertexArrays(1, &vao);
@@ -122,6 +125,21 @@ struct UIRenderer::Gpu {
     glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(bytes), vertices.data());
   }
 
+  // A one-channel texture read as white with the coverage in alpha, left
+  // bound, clamped at its edges.
+  static GLuint MakeCoverageTexture(GLint minFilter) {
+    GLuint t = 0;
+    glGenTextures(1, &t);
+    glBindTexture(GL_TEXTURE_2D, t);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, minFilter);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    const GLint swizzle[4] = {GL_ONE, GL_ONE, GL_ONE, GL_RED};
+    glTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_RGBA, swizzle);
+    return t;
+  }
+
   // The atlas's texture, uploaded again when its content moved on. The
   // coverage rows go up as they are (top row first), so GL's v = 0 is the
   // atlas's top row: glyph quads flip v instead of the upload copying rows.
@@ -134,15 +152,7 @@ struct UIRenderer::Gpu {
       return 0;
     const bool fresh = e.texture == 0;
     if (fresh) {
-      glGenTextures(1, &e.texture);
-      glBindTexture(GL_TEXTURE_2D, e.texture);
-      glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-      glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-      glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-      glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-      // One channel read as white with the coverage in alpha.
-      const GLint swizzle[4] = {GL_ONE, GL_ONE, GL_ONE, GL_RED};
-      glTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_RGBA, swizzle);
+      e.texture = MakeCoverageTexture(GL_LINEAR);
     } else {
       glBindTexture(GL_TEXTURE_2D, e.texture);
     }
@@ -175,6 +185,27 @@ struct UIRenderer::Gpu {
     }
     s.texture = t;
     return t.get();  // the database's cache keeps it alive
+  }
+
+  // A white disc touching the edges of its square, alpha = coverage, made
+  // once. Rounded corners sample its quarters; its middle texels are opaque.
+  GLuint DiscTexture() {
+    if (disc) return disc;
+    constexpr int kSize = 128;
+    std::vector<uint8_t> alpha(kSize * kSize);
+    const float c = kSize * 0.5f;
+    for (int y = 0; y < kSize; ++y)
+      for (int x = 0; x < kSize; ++x) {
+        const float dx = x + 0.5f - c, dy = y + 0.5f - c;
+        const float edge = c - std::sqrt(dx * dx + dy * dy);  // pixels inside the rim
+        alpha[y * kSize + x] = Byte(edge + 0.5f);
+      }
+    disc = MakeCoverageTexture(GL_LINEAR_MIPMAP_LINEAR);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, kSize, kSize, 0, GL_RED, GL_UNSIGNED_BYTE, alpha.data());
+    glGenerateMipmap(GL_TEXTURE_2D);
+    glBindTexture(GL_TEXTURE_2D, 0);
+    return disc;
   }
 
   void DropIdleAtlases() {
@@ -258,6 +289,7 @@ void UIRenderer::Draw(const UIDrawList& list, int widthPx, int heightPx) {
         }
         if (texture == white) ++stats_.missingTextures;
         break;
+      case UITextureKind::Disc: texture = g.DiscTexture(); break;
       case UITextureKind::Glyphs:
         if (!item.atlas) continue;
         if (item.atlas != lastAtlas) {

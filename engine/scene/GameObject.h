@@ -26,7 +26,7 @@ class GameObject final : public Object {
   void SetActive(bool value);
 
   int layer() const { return layer_; }
-  void SetLayer(int layer) { layer_ = layer; }
+  void SetLayer(int layer);
 
   // Objects made at run time for the engine's own use (a mirror's reflection
   // camera) are never written into scene files; see SceneWriter.

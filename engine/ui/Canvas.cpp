@@ -20,6 +20,7 @@ void Canvas::VisitFields(FieldVisitor& v) {
   v.Field("sortingOrder", sortingOrder);
   v.Field("scaleWithScreenSize", scaleWithScreenSize);
   v.Field("referenceResolution", referenceResolution);
+  v.Field("screenMatchMode", screenMatchMode);
   v.Field("matchWidthOrHeight", matchWidthOrHeight);
   v.Field("constantScale", constantScale);
 }
@@ -46,6 +47,8 @@ float Canvas::scaleFactor() const {
   // twice as tall gives the same scale, which a linear blend would not.
   float lw = std::log(static_cast<float>(Screen::width()) / referenceResolution.x);
   float lh = std::log(static_cast<float>(Screen::height()) / referenceResolution.y);
+  if (screenMatchMode == CanvasScaleMode::Expand) return std::exp(std::min(lw, lh));
+  if (screenMatchMode == CanvasScaleMode::Shrink) return std::exp(std::max(lw, lh));
   return std::exp(Mathf::LerpUnclamped(lw, lh, Mathf::Clamp01(matchWidthOrHeight)));
 }
 

@@ -10,8 +10,11 @@
 //
 //   scale = exp( lerp( ln(W / refW), ln(H / refH), matchWidthOrHeight ) )
 //
-// so at 0.5 a screen twice as wide and equally tall scales by sqrt(2). With
-// it clear the scale is `constantScale`. Several canvases draw in ascending
+// so at 0.5 a screen twice as wide and equally tall scales by sqrt(2).
+// screenMatchMode Expand instead takes the smaller of the two ratios, so the
+// whole reference rect fits on any screen (a phone layout in a landscape
+// window shrinks to the window's height), and Shrink the larger. With
+// scaleWithScreenSize clear the scale is `constantScale`. Several canvases draw in ascending
 // sortingOrder (ties: the order they are met in the scene, roots in order,
 // depth first); within one canvas, objects draw in hierarchy order (a later
 // sibling over an earlier one, children over their parent). Only the
@@ -28,12 +31,20 @@ namespace engine {
 
 class Graphic;
 
+enum class CanvasScaleMode { MatchWidthOrHeight, Expand, Shrink };
+
+template <>
+struct EnumNames<CanvasScaleMode> {
+  static constexpr std::pair<int, const char*> values[] = {{0, "MatchWidthOrHeight"}, {1, "Expand"}, {2, "Shrink"}};
+};
+
 class Canvas final : public Component {
   QUINDLE_COMPONENT(Canvas)
  public:
   int32_t sortingOrder = 0;
   bool scaleWithScreenSize = true;
   Vector2 referenceResolution{1080, 1920};  // pixels
+  CanvasScaleMode screenMatchMode = CanvasScaleMode::MatchWidthOrHeight;
   float matchWidthOrHeight = 0;             // 0 = width, 1 = height
   float constantScale = 1;                  // used when scaleWithScreenSize is clear
 

@@ -29,13 +29,38 @@ std::shared_ptr<FT_LibraryRec_> Library() {
 
 const bool kFontLoaderRegistered = [] {
   AssetDatabase::RegisterLoader<Font>([](const std::string& relPath, const std::string& fullPath) {
-    std::shared_ptr<Font> f = relPath.rfind("builtin:", 0) == 0 ? Font::Default() : Font::Load(fullPath);
+    std::shared_ptr<Font> f;
+    if (relPath.rfind("builtin:", 0) != 0) {
+      f = Font::Load(fullPath);
+    } else if (const char* system = Font::BuiltinPath(relPath.substr(8))) {
+      f = system == std::string(Font::kDefaultPath) ? Font::Default() : Font::Load(system);
+    } else {
+      Log::Error("UI Font: unknown built-in font " + relPath + "; using " + Font::kDefaultPath);
+      f = Font::Default();
+    }
     return std::static_pointer_cast<Asset>(f);
   });
   return true;
 }();
 
+// The fonts of the system's font packages that scenes name as "builtin:NAME".
+constexpr std::pair<const char*, const char*> kBuiltins[] = {
+    {"DejaVuSans", Font::kDefaultPath},
+    {"Quicksand", "/usr/share/fonts/truetype/quicksand/Quicksand-Regular.ttf"},
+    {"QuicksandMedium", "/usr/share/fonts/truetype/quicksand/Quicksand-Medium.ttf"},
+    {"QuicksandBold", "/usr/share/fonts/truetype/quicksand/Quicksand-Bold.ttf"},
+    {"Comfortaa", "/usr/share/fonts/truetype/comfortaa/Comfortaa-Regular.ttf"},
+    {"ComfortaaBold", "/usr/share/fonts/truetype/comfortaa/Comfortaa-Bold.ttf"},
+    {"MaterialIcons", "/usr/share/fonts/truetype/material-design-icons-iconfont/MaterialIcons-Regular.ttf"},
+};
+
 }  // namespace
+
+const char* Font::BuiltinPath(const std::string& name) {
+  for (const auto& [n, path] : kBuiltins)
+    if (name == n) return path;
+  return nullptr;
+}
 
 struct Font::Impl {
   std::shared_ptr<FT_LibraryRec_> library;

@@ -7,8 +7,11 @@
 // font's own: ascender above the baseline (> 0), descender below it (< 0),
 // line height from baseline to baseline. Glyphs are cached per (code point,
 // pixel size). Fonts are assets: a Text field holding a font loads it through
-// the AssetDatabase by path ("fonts/Title.ttf"), "builtin:DejaVuSans" names
-// the system's DejaVu Sans. Main thread only.
+// the AssetDatabase by path ("fonts/Title.ttf"); "builtin:NAME" names a font
+// of the system's font packages (BuiltinPath): DejaVuSans, Quicksand,
+// QuicksandMedium, QuicksandBold, Comfortaa, ComfortaaBold and MaterialIcons
+// (icons by code point: "\ue034" is pause). A missing file gives one error
+// line and the text falls back to DejaVu Sans. Main thread only.
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -43,6 +46,8 @@ class Font final : public Asset {
   // DejaVu Sans, loaded once per process; nullptr (one error line) when the
   // system does not have it.
   static std::shared_ptr<Font> Default();
+  // The file of the built-in font "builtin:<name>", or nullptr.
+  static const char* BuiltinPath(const std::string& name);
 
   ~Font() override;
 

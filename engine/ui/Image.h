@@ -13,6 +13,10 @@ class Image final : public Graphic {
   QUINDLE_COMPONENT(Image)
  public:
   Sprite sprite;
+  // Rounded corners, in canvas units (0: square). A flat image only; a
+  // sprite draws its own shape. Clamped to half the shorter side, so a
+  // large radius gives a pill or a circle.
+  float cornerRadius = 0;
   // Optional hit-test filter, set from code (an alpha-masked button, a round
   // button): called with the point in the rect's own fractions, (0,0) at its
   // bottom-left corner and (1,1) at its top right; false lets the point pass

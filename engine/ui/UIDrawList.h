@@ -23,6 +23,7 @@ enum class UITextureKind : uint8_t {
   None,    // untextured: a flat quad of `color`
   Sprite,  // the texture asset at `texturePath`
   Glyphs,  // the alpha glyph atlas `atlas` (white texels, coverage in alpha)
+  Disc,    // the renderer's anti-aliased white disc filling the unit square (rounded corners)
 };
 
 // One quad, axis-aligned, in screen pixels with the origin at the bottom

@@ -122,6 +122,18 @@ TEST_F(UIDraw, HalfAlphaImageBlendsOverTheSceneAndHiddenGroupsDrawNothing) {
   EXPECT_EQ(At(image, 30, 35).a, 255) << "the frame stays opaque under the UI";
 }
 
+TEST_F(UIDraw, RoundedCornersCutTheCornersAndKeepTheEdgesSolid) {
+  Image* card = Solid("Card", canvas_, {10, 10}, {60, 40}, Color::Red());
+  card->cornerRadius = 12;
+  const auto image = Render();
+  // The very corners show the scene; just inside the arcs, along the edges and in the middle: the card.
+  for (auto [x, y] : {std::pair{10, 10}, {69, 10}, {10, 49}, {69, 49}, {12, 12}})
+    EXPECT_TRUE(Near(At(image, x, y), Over(kBackground), 2)) << x << "," << y;
+  for (auto [x, y] : {std::pair{40, 10}, {40, 49}, {10, 30}, {69, 30}, {40, 30}, {16, 16}, {64, 44}})
+    EXPECT_TRUE(Near(At(image, x, y), Over(Color::Red()), 2)) << x << "," << y;
+  EXPECT_EQ(ui_.lastFrameStats().drawCalls, 1) << "the nine quads share the disc texture";
+}
+
 TEST_F(UIDraw, TextShowsItsGlyphsTheRightWayUpInTheTextColour) {
   const Color ink(1.0f, 0.9f, 0.1f, 1);
   GameObject* label = Rect("Label", canvas_, {10, 100}, {100, 60});
