@@ -17,6 +17,7 @@
 
 #include "engine/core/JsonText.h"
 #include "engine/core/Log.h"
+#include "engine/core/Runtime.h"
 #include "engine/core/Utf8.h"
 
 namespace engine {
@@ -24,8 +25,6 @@ namespace fs = std::filesystem;
 using nlohmann::json;
 
 namespace {
-
-std::atomic<Preferences*> g_current{nullptr};
 
 std::string EnvText(const char* name) {
   const char* v = std::getenv(name);
@@ -107,8 +106,7 @@ Preferences::Preferences(const fs::path& path) {
 }
 
 Preferences::~Preferences() {
-  Preferences* self = this;
-  g_current.compare_exchange_strong(self, nullptr);
+  if (Runtime::CurrentService<Preferences>() == this) SetCurrent(nullptr);
   {
     std::lock_guard lock(mutex_);
     CloseLocked();
@@ -394,7 +392,7 @@ void Preferences::SimulateCrashInNextSaveInternal(CrashPointInternal point) {
 }
 
 Preferences& Preferences::Current() {
-  if (Preferences* p = g_current.load()) return *p;
+  if (Preferences* p = Runtime::CurrentService<Preferences>()) return *p;
   static Preferences fallback;
   static std::once_flag warned;
   std::call_once(warned, [] {
@@ -403,6 +401,13 @@ Preferences& Preferences::Current() {
   return fallback;
 }
 
-void Preferences::SetCurrent(Preferences* store) { g_current.store(store); }
+void Preferences::SetCurrent(Preferences* store) {
+  Runtime* rt = Runtime::Current();
+  if (!rt) {
+    if (store) Log::Warning("prefs: SetCurrent: no runtime to install into; nothing installed.");
+    return;
+  }
+  rt->SetServicePointer(store);
+}
 
 }  // namespace engine

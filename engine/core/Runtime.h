@@ -70,6 +70,23 @@ class Runtime {
     return raw;
   }
 
+  // Points Service<T>() at `service` without owning it (nullptr: none). For
+  // services whose owner installs and removes them, the SetCurrent of the
+  // static facades (Preferences, AudioSystem, Haptics, Application); such an
+  // owner removes itself before it goes.
+  template <class T>
+  void SetServicePointer(T* service) {
+    size_t slot = ServiceSlot<T>();
+    if (slot >= slots_.size()) slots_.resize(slot + 1, nullptr);
+    slots_[slot] = service;
+  }
+  // Service<T>() of the current runtime; nullptr without one.
+  template <class T>
+  static T* CurrentService() {
+    Runtime* rt = Current();
+    return rt ? rt->Service<T>() : nullptr;
+  }
+
   // Folder of the assets (scenes, resources, shaders, ...).
   const std::string& assetsRoot() const { return assetsRoot_; }
   void SetAssetsRoot(std::string root) { assetsRoot_ = std::move(root); }

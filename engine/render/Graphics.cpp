@@ -1,21 +1,36 @@
 #include "engine/render/Graphics.h"
 
+#include "engine/core/Runtime.h"
+
 namespace engine {
 namespace {
-Graphics::Backend& Current() {
-  static Graphics::Backend backend;
-  return backend;
+
+// The renderer's backend lives with the runtime it was installed in.
+struct GraphicsBackend {
+  Graphics::Backend backend;
+};
+
+const Graphics::Backend* Current() {
+  GraphicsBackend* b = Runtime::CurrentService<GraphicsBackend>();
+  return b ? &b->backend : nullptr;
 }
+
 }  // namespace
 
 void Graphics::Blit(RenderTexture* source, RenderTexture* destination, Material& material, int pass) {
-  if (Current().blit) Current().blit(source, destination, &material, pass);
+  if (const Backend* b = Current(); b && b->blit) b->blit(source, destination, &material, pass);
 }
 
 void Graphics::Blit(RenderTexture* source, RenderTexture* destination) {
-  if (Current().blit) Current().blit(source, destination, nullptr, 0);
+  if (const Backend* b = Current(); b && b->blit) b->blit(source, destination, nullptr, 0);
 }
 
-void Graphics::SetBackendInternal(Backend backend) { Current() = std::move(backend); }
+void Graphics::SetBackendInternal(Backend backend) {
+  Runtime* rt = Runtime::Current();
+  if (!rt) return;
+  GraphicsBackend* b = rt->Service<GraphicsBackend>();
+  if (!b) b = rt->SetService(std::make_unique<GraphicsBackend>());
+  b->backend = std::move(backend);
+}
 
 }  // namespace engine

@@ -13,6 +13,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/core/Preferences.h"
+#include "engine/core/Runtime.h"
 
 using namespace engine;
 namespace fs = std::filesystem;
@@ -363,6 +364,7 @@ TEST_F(PreferencesTest, PathComesFromArgumentThenEnvironment) {
 }
 
 TEST_F(PreferencesTest, CurrentStoreIsInstalledAndUninstalledWithItsOwner) {
+  Runtime rt;
   {
     Preferences prefs(file_);
     Preferences::SetCurrent(&prefs);
