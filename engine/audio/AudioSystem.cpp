@@ -22,14 +22,7 @@ AudioSystem::~AudioSystem() {
 }
 
 AudioSystem* AudioSystem::Current() { return Runtime::CurrentService<AudioSystem>(); }
-void AudioSystem::SetCurrent(AudioSystem* system) {
-  Runtime* rt = Runtime::Current();
-  if (!rt) {
-    if (system) Log::Warning("audio: SetCurrent: no runtime to install into; nothing installed.");
-    return;
-  }
-  rt->SetServicePointer(system);
-}
+void AudioSystem::SetCurrent(AudioSystem* system) { Runtime::SetCurrentService(system, "audio"); }
 
 // --- device ---------------------------------------------------------------
 

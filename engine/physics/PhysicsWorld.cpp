@@ -54,6 +54,10 @@ struct Collider {
 
 std::string IdText(ColliderId id) { return std::to_string(id.index) + ":" + std::to_string(id.generation); }
 
+// The ray library takes origins up to about 1.8e18 in each coordinate and
+// aborts beyond; we stop well before.
+constexpr float kMaxRayOrigin = 1e18f;
+
 bool IsFinite(glm::vec3 v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
 
 glm::mat4 ShapePlacement(const Collider& c) {
@@ -168,6 +172,13 @@ struct PhysicsWorld::Impl {
     if (!IsFinite(origin) || !IsFinite(direction) || !(length > 0.0f) || !std::isfinite(length)) {
       if (call)
         Log::Error(std::string("PhysicsWorld.") + call + ": the ray needs a finite origin and a finite non-zero direction.");
+      return query;
+    }
+    if (glm::any(glm::greaterThan(glm::abs(origin), glm::vec3(kMaxRayOrigin)))) {
+      if (call)
+        Log::Error(std::string("PhysicsWorld.") + call + ": a ray from " + std::to_string(origin.x) + ", " +
+                   std::to_string(origin.y) + ", " + std::to_string(origin.z) +
+                   " is farther out than ray casts can go; it hits nothing.");
       return query;
     }
     if (!(maxDistance >= 0.0f)) return query;  // negative or NaN: nothing to find

@@ -102,8 +102,9 @@ class PhysicsWorld {
   // Nearest hit along the ray from `origin` in `direction` (any non-zero
   // length; it is normalised, so distances are in world units) up to
   // `maxDistance`, among enabled colliders whose layer bit is in `layerMask`.
-  // Commits pending collider changes first. A zero or non-finite direction is
-  // logged and misses.
+  // Commits pending collider changes first. A zero or non-finite direction,
+  // or an origin beyond 1e18 in some coordinate (farther than the ray library
+  // can take), is logged and misses.
   std::optional<RaycastHit> Raycast(glm::vec3 origin, glm::vec3 direction,
                                     float maxDistance = std::numeric_limits<float>::infinity(),
                                     uint32_t layerMask = DefaultRaycastLayers);

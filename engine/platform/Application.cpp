@@ -75,14 +75,7 @@ Application::~Application() {
 }
 
 Application* Application::Current() { return Runtime::CurrentService<Application>(); }
-void Application::SetCurrent(Application* application) {
-  Runtime* rt = Runtime::Current();
-  if (!rt) {
-    if (application) Log::Warning("app: SetCurrent: no runtime to install into; nothing installed.");
-    return;
-  }
-  rt->SetServicePointer(application);
-}
+void Application::SetCurrent(Application* application) { Runtime::SetCurrentService(application, "app"); }
 
 std::string_view Application::Version() { return QUINDLE_VERSION; }
 

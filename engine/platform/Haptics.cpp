@@ -17,14 +17,7 @@ Haptics::~Haptics() {
 }
 
 Haptics* Haptics::Current() { return Runtime::CurrentService<Haptics>(); }
-void Haptics::SetCurrent(Haptics* haptics) {
-  Runtime* rt = Runtime::Current();
-  if (!rt) {
-    if (haptics) Log::Warning("haptics: SetCurrent: no runtime to install into; nothing installed.");
-    return;
-  }
-  rt->SetServicePointer(haptics);
-}
+void Haptics::SetCurrent(Haptics* haptics) { Runtime::SetCurrentService(haptics, "haptics"); }
 
 // Lengths follow what phones do for the same cues: impacts are a few tens of
 // milliseconds, the success cue is longer, the plain vibration is the classic

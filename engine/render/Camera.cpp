@@ -38,9 +38,7 @@ struct CameraRendering {
 CameraRendering* Rendering(bool make) {
   Runtime* rt = Runtime::Current();
   if (!rt) return nullptr;
-  CameraRendering* r = rt->Service<CameraRendering>();
-  if (!r && make) r = rt->SetService(std::make_unique<CameraRendering>());
-  return r;
+  return make ? &rt->ServiceOrAdd<CameraRendering>() : rt->Service<CameraRendering>();
 }
 
 void MainCameraChanged() {

@@ -64,8 +64,7 @@ std::string ForwardRenderer::Initialize() {
     return std::string("ForwardRenderer: the copy shader ") + kCopyShader + " is missing or does not build";
   auto pass = std::make_unique<gl::FullScreenPass>();
   if (!pass->Create()) return "ForwardRenderer: cannot make the full-screen pass";
-  InstalledRenderer* installed = rt->Service<InstalledRenderer>();
-  if (!installed) installed = rt->SetService(std::make_unique<InstalledRenderer>());
+  InstalledRenderer* installed = &rt->ServiceOrAdd<InstalledRenderer>();
   if (installed->renderer && installed->renderer != this) installed->renderer->Shutdown();
 
   shaders_ = std::move(shaders);

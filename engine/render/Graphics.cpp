@@ -28,9 +28,7 @@ void Graphics::Blit(RenderTexture* source, RenderTexture* destination) {
 void Graphics::SetBackendInternal(Backend backend) {
   Runtime* rt = Runtime::Current();
   if (!rt) return;
-  GraphicsBackend* b = rt->Service<GraphicsBackend>();
-  if (!b) b = rt->SetService(std::make_unique<GraphicsBackend>());
-  b->backend = std::move(backend);
+  rt->ServiceOrAdd<GraphicsBackend>().backend = std::move(backend);
 }
 
 }  // namespace engine

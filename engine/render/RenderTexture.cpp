@@ -24,9 +24,7 @@ RenderTexture::GpuHook Hook() {
 void RenderTexture::SetGpuHookInternal(GpuHook hook) {
   Runtime* rt = Runtime::Current();
   if (!rt) return;
-  RenderTextureGpu* g = rt->Service<RenderTextureGpu>();
-  if (!g) g = rt->SetService(std::make_unique<RenderTextureGpu>());
-  g->hook = hook;
+  rt->ServiceOrAdd<RenderTextureGpu>().hook = hook;
 }
 
 RenderTexture::RenderTexture(int width, int height, int depth, int antiAliasing) {

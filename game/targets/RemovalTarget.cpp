@@ -1,6 +1,7 @@
 // RemovalTarget: set-up, the per-frame blending check and receiver search.
 #include "game/targets/RemovalTarget.h"
 
+#include <algorithm>
 #include <deque>
 #include <optional>
 #include <vector>
@@ -84,9 +85,27 @@ std::vector<Color32> VertexMask(GameObject* go, const Mesh* mesh) {
 std::vector<Renderer*> RemovalTarget::GatherRenderers(GameObject* go, bool skipParticles) const {
   std::vector<Renderer*> out;
   if (!go) return out;
+  // A renderer without a material has nothing to recolour or flash; Start
+  // has named it once.
   for (Renderer* r : go->GetComponentsInChildren<Renderer>())
-    if (!skipParticles || !r->gameObject()->GetComponent<ParticleSystem>()) out.push_back(r);
+    if (r->sharedMaterial() && (!skipParticles || !r->gameObject()->GetComponent<ParticleSystem>())) out.push_back(r);
   return out;
+}
+
+void RemovalTarget::ReportPartsWithoutMaterial() const {
+  std::vector<GameObject*> parts{nextColorReference.Get()};
+  for (auto& p : flashingParts) parts.push_back(p.Get());
+  for (auto& p : extraParts) parts.push_back(p.Get());
+  std::vector<Renderer*> seen;
+  for (GameObject* part : parts) {
+    if (!part) continue;
+    for (Renderer* r : part->GetComponentsInChildren<Renderer>()) {
+      if (r->sharedMaterial() || std::find(seen.begin(), seen.end(), r) != seen.end()) continue;
+      seen.push_back(r);
+      Log::Error("RemovalTarget " + gameObject()->name() + ": " + r->gameObject()->name() +
+                 " has a renderer without a material; it is left out of the target's colours and effects");
+    }
+  }
 }
 
 void RemovalTarget::Start() {
@@ -95,11 +114,15 @@ void RemovalTarget::Start() {
   auto* renderer = gameObject()->GetComponent<MeshRenderer>();
   _collider = Handle<Collider>(gameObject()->GetComponent<Collider>());
   if (!filter || !filter->sharedMesh() || !renderer || !renderer->sharedMaterial()) {
+    // Not a target at all: it is neither counted nor checked, and no
+    // observer waits for it.
     Log::Error("RemovalTarget " + gameObject()->name() +
                " needs a mesh filter with a mesh and a mesh renderer with a material");
+    _isActive = false;
     set_enabled(false);
     return;
   }
+  ReportPartsWithoutMaterial();
   _mesh = filter->sharedMesh();
   _verts = _mesh->vertices();
   _checkTimeRandomOffset = Random::SharedRange(0.0f, timeBetweenChecks);
@@ -389,7 +412,16 @@ void RemovalTarget::PropagateReceivers() {
   for (const auto& r : found) _currentReceiverRenderers.Add(r);
 }
 
+float RemovalTarget::SecondsUntilColoursSettleInternal() const {
+  // The removal sequence: a 0.4 s blend of the flashing parts first when
+  // there is a secondary object, then 1 s colour tweens, or the colour
+  // spread, which sets the colour when its radius has grown.
+  const float wait = nextColorReference ? 0.4f : 0.0f;
+  return wait + std::max(1.0f, _DissolveAnimationDuration + ExtraDissolveAnimationDuration);
+}
+
 bool RemovalTarget::HasPossibleReceivers() {
+  if (!_material) return false;  // never prepared: it cannot be removed
   for (auto& group : receiverGroups) {
     bool all = true;
     for (auto& r : group.receivers)

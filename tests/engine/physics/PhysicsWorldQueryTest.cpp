@@ -274,6 +274,15 @@ TEST_P(PhysicsQueries, CallerMistakesGetSafeAnswers) {
   EXPECT_FALSE(world.Raycast({0, 0, 0}, {0, 0, 0}));
   EXPECT_FALSE(world.Raycast({0, 0, 0}, {0, NAN, 1}));
   EXPECT_TRUE(capture.Contains("PhysicsWorld.Raycast: the ray needs a finite origin and a finite non-zero direction."));
+  // The ray library aborts on origins beyond about 1.8e18: refused.
+  EXPECT_FALSE(world.Raycast({0, 0, -1e30f}, {0, 0, 1}));
+  EXPECT_FALSE(world.Raycast({3e18f, 0, 0}, {-1, 0, 0}));
+  EXPECT_TRUE(world.RaycastAll({0, -1e19f, 0}, {0, 1, 0}).empty());
+  size_t refusals = 0;
+  for (const std::string& line : capture.Texts(LogLevel::Error))
+    refusals += line.find("is farther out than ray casts can go") != std::string::npos;
+  EXPECT_EQ(refusals, 3u);
+  EXPECT_NEAR(world.Raycast({0, 0, -1e4f}, {0, 0, 1})->distance, 1e4f + 5, 1e-2f);
 
   ColliderDesc desc;
   desc.layer = 40;
