@@ -177,6 +177,13 @@ int main(int argc, char** argv) {
   }
   std::printf("level %s: %s\n", solver.sceneName().c_str(), report.solvable ? "solvable" : "not solvable");
   std::printf("targets: %d\n", report.targets);
+  for (const std::string& name : report.goneAtStart)
+    std::printf("warning: %s blends from the start view and goes before the level has counted its targets\n",
+                name.c_str());
+  if (!report.startQuiet)
+    std::printf("warning: from the start view (yaw %g, pitch %g) a target blends (or does one grid step away); the "
+                "nearest quiet view: yaw %g, pitch %g\n",
+                report.startYaw, report.startPitch, report.quietYaw, report.quietPitch);
   std::printf("states explored: %d%s\n", report.statesExplored, report.truncated ? " (stopped at --max-states)" : "");
   std::printf("runs found: %zu (%zu winning), written: %d to %s (%zu were there)\n", report.runs.size(), wins, written,
               out.c_str(), existing);
@@ -206,6 +213,8 @@ int main(int argc, char** argv) {
     nlohmann::json j = {{"level", solver.sceneName()},
                         {"solvable", report.solvable},
                         {"targets", report.targets},
+                        {"goneAtStart", report.goneAtStart},
+                        {"startQuiet", report.startQuiet},
                         {"states", report.statesExplored},
                         {"truncated", report.truncated},
                         {"winningRuns", report.winningRuns},
