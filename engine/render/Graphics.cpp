@@ -5,9 +5,10 @@
 namespace engine {
 namespace {
 
-// The renderer's backend lives with the runtime it was installed in.
+// The renderer's backend and the culling switch live with the runtime.
 struct GraphicsBackend {
   Graphics::Backend backend;
+  bool invertCulling = false;
 };
 
 const Graphics::Backend* Current() {
@@ -16,6 +17,14 @@ const Graphics::Backend* Current() {
 }
 
 }  // namespace
+
+void Graphics::SetInvertCulling(bool invert) {
+  if (Runtime* rt = Runtime::Current()) rt->ServiceOrAdd<GraphicsBackend>().invertCulling = invert;
+}
+bool Graphics::invertCulling() {
+  GraphicsBackend* b = Runtime::CurrentService<GraphicsBackend>();
+  return b && b->invertCulling;
+}
 
 void Graphics::Blit(RenderTexture* source, RenderTexture* destination, Material& material, int pass) {
   if (const Backend* b = Current(); b && b->blit) b->blit(source, destination, &material, pass);
