@@ -19,6 +19,7 @@
 #include <limits>
 #include <random>
 #include <sstream>
+#include <stdexcept>
 
 #include <nlohmann/json.hpp>
 
@@ -456,33 +457,67 @@ TEST_F(BadInputTest, RemovalTargetWithoutMaterialIsDisabled) {
   EXPECT_TRUE(log.ContainsSubstring("needs a mesh filter with a mesh and a mesh renderer with a material"));
 }
 
-// Level1 with Lantern's band (its secondary object and flashing part, made an
-// extra part too) without a material: the flashing set-up 0.1 s after start
-// and the recolouring at the first removal read its material.
-TEST_F(BadInputTest, PartsWithoutAMaterialAreNamedAndLeftOut) {
-  json doc = json::parse(ReadFile(SourceAssets() + "/scenes/Level1.json"));
-  json& lantern = doc["/objects/4/children/1/children/0"_json_pointer];
-  ASSERT_EQ(lantern["name"], "Lantern");
-  lantern["components"][3]["fields"]["extraParts"] = json::array({{{"ref", "Room/Targets/Lantern/Band"}}});
-  lantern["children"][0]["components"][1]["fields"].erase("material");
-  LogCapture log;
-  PlayScene(doc.dump(), "LevelSolutions/Level1", 12);
-  EXPECT_EQ(log.Count("RemovalTarget Lantern: Band has a renderer without a material; it is left out of the target's "
-                      "colours and effects"),
-            1u);
+// The targets of a level file (Room/Targets) and the target its first
+// recorded move removes.
+json& LevelTargets(json& doc) {
+  for (json& o : doc["objects"])
+    if (o.value("name", "") == "Room")
+      for (json& c : o["children"])
+        if (c.value("name", "") == "Targets") return c["children"];
+  throw std::runtime_error("no Room/Targets");
 }
 
-// Level1 with its second target's material a file that does not parse: the
-// fail observer asked that target for its receivers after the first removal.
+std::string FirstMoveTarget(const std::string& solutionText) {
+  return json::parse(solutionText)["runs"][0]["moves"][0]["target"]["name"];
+}
+
+json& RemovalTargetFields(json& target) {
+  for (json& c : target["components"])
+    if (c["type"] == "RemovalTarget") return c["fields"];
+  throw std::runtime_error("no RemovalTarget");
+}
+
+// Level1's first target to go gets a band without a material as its
+// secondary object, flashing part and extra part: the flashing set-up 0.1 s
+// after start and the recolouring at the removal read its material.
+TEST_F(BadInputTest, PartsWithoutAMaterialAreNamedAndLeftOut) {
+  json doc = json::parse(ReadFile(SourceAssets() + "/scenes/Level1.json"));
+  const std::string first = FirstMoveTarget(ReadFile(SourceAssets() + "/resources/LevelSolutions/Level1.json"));
+  for (json& t : LevelTargets(doc)) {
+    if (t["name"] != first) continue;
+    t["children"].push_back({{"name", "Band"}, {"components", json::array({{{"type", "MeshRenderer"}}})}});
+    const json band = {{"ref", "Room/Targets/" + first + "/Band"}};
+    json& fields = RemovalTargetFields(t);
+    fields["nextColorReference"] = band;
+    fields["flashingParts"] = json::array({band});
+    fields["extraParts"] = json::array({band});
+  }
+  LogCapture log;
+  PlayScene(doc.dump(), "LevelSolutions/Level1", 12);
+  EXPECT_EQ(log.Count("RemovalTarget " + first +
+                      ": Band has a renderer without a material; it is left out of the target's colours and effects"),
+            1u);
+  EXPECT_TRUE(log.ContainsSubstring("autoplay: scene Mutant: playing run 0"));
+}
+
+// Level1 with a target's material a file that does not parse (the first in
+// the file that the first move does not remove): the fail observer asked it
+// for its receivers after that removal.
 TEST_F(BadInputTest, ATargetWhoseMaterialIsRefusedIsLeftOut) {
   WriteFile(root + "/materials/Broken.json", "{\"shader\": ");
   json doc = json::parse(ReadFile(SourceAssets() + "/scenes/Level1.json"));
-  json& sprout = doc["/objects/4/children/1/children/1"_json_pointer];
-  ASSERT_EQ(sprout["name"], "Sprout");
-  sprout["components"][1]["fields"]["material"] = {{"asset", "materials/Broken.json"}};
+  const std::string first = FirstMoveTarget(ReadFile(SourceAssets() + "/resources/LevelSolutions/Level1.json"));
+  std::string broken;
+  for (json& t : LevelTargets(doc)) {
+    if (t["name"] == first || !broken.empty()) continue;
+    broken = t["name"];
+    for (json& c : t["components"])
+      if (c["type"] == "MeshRenderer") c["fields"]["material"] = {{"asset", "materials/Broken.json"}};
+  }
   LogCapture log;
   PlayScene(doc.dump(), "LevelSolutions/Level1", 12);
-  EXPECT_EQ(log.Count("RemovalTarget Sprout needs a mesh filter with a mesh and a mesh renderer with a material"), 1u);
+  EXPECT_EQ(log.Count("RemovalTarget " + broken + " needs a mesh filter with a mesh and a mesh renderer with a material"),
+            1u);
   EXPECT_TRUE(AnyLineNames(log, "Broken.json"));
 }
 
