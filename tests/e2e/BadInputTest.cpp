@@ -19,6 +19,7 @@
 #include <limits>
 #include <random>
 #include <sstream>
+#include <unistd.h>
 #include <stdexcept>
 
 #include <nlohmann/json.hpp>
@@ -240,8 +241,9 @@ int g_mutantsRun = 0;
 class BadInputTest : public ::testing::Test {
  protected:
   void SetUp() override {
+    // The process id keeps two runs of the suite on one machine apart.
     root = ::testing::TempDir() + "quindle_badinput_" +
-           ::testing::UnitTest::GetInstance()->current_test_info()->name();
+           ::testing::UnitTest::GetInstance()->current_test_info()->name() + "_" + std::to_string(getpid());
     fs::remove_all(root);
     fs::create_directories(root + "/scenes");
     for (const char* sub : {"materials", "shaders", "resources"})
