@@ -21,6 +21,7 @@
 #include "engine/render/ForwardRenderer.h"
 #include "engine/render/UIRenderer.h"
 #include "engine/render/gl/Png.h"
+#include "engine/scene/Scene.h"
 #include "engine/scene/SceneLoader.h"
 #include "engine/scene/SceneManager.h"
 #include "game/core/GameEvents.h"
@@ -31,7 +32,7 @@ using namespace engine;
 namespace {
 
 // The scene the game opens with when none is named.
-constexpr const char* kStartScene = "Level1";
+constexpr const char* kStartScene = "Boot";
 
 std::string TimeText() {
   char buf[32];
@@ -232,10 +233,12 @@ int RunGame(const AppOptions& o) {
   services.recordUrls = o.headless;
   EngineServices::Install(rt, services);
 
-  if (o.traceEvents)
+  if (o.traceEvents) {
     GameEvents::SetTrace([](std::string_view name, const std::string& payload) {
       Log::Info("event " + std::string(name) + "(" + payload + ") at " + TimeText());
     });
+    rt.scenes().onSceneLoaded = [](const Scene& s) { Log::Info("scene " + s.name() + " loaded at " + TimeText()); };
+  }
 
   if (!o.inputScript.empty()) {
     if (!std::filesystem::exists(o.inputScript)) {

@@ -53,6 +53,7 @@ void SceneManager::ApplyPendingLoadInternal() {
   }
   active_ = std::move(next);
   if (active_->suspendLifecycleInternal) active_->ActivateLoadedInternal();
+  if (onSceneLoaded) onSceneLoaded(*active_);
 }
 
 void SceneManager::SetActiveSceneInternal(std::unique_ptr<Scene> scene) {
@@ -64,6 +65,7 @@ void SceneManager::SetActiveSceneInternal(std::unique_ptr<Scene> scene) {
   }
   active_ = std::move(scene);
   if (active_->suspendLifecycleInternal) active_->ActivateLoadedInternal();
+  if (onSceneLoaded) onSceneLoaded(*active_);
 }
 
 GameObject* SceneManager::FindObject(const std::string& nameOrPath) const {
