@@ -31,6 +31,7 @@ std::string AppUsage() {
          "  --at S                game time of the screenshot (default 0)\n"
          "  --autoplay            play the level by run 0 of its recorded solution\n"
          "  --solution PATH       the solution file autoplay plays the first level from\n"
+         "  --audio-record PATH   with --headless: write every sound played (clip, times, volumes) as JSON\n"
          "  --help                this text\n";
 }
 
@@ -111,6 +112,9 @@ bool ParseAppOptions(int argc, char** argv, AppOptions& o, std::string& error) {
     } else if (a == "--solution") {
       if (!value(v)) return false;
       o.solutionPath = v;
+    } else if (a == "--audio-record") {
+      if (!value(v)) return false;
+      o.audioRecordPath = v;
     } else if (a == "--screenshot") {
       if (!value(v)) return false;
       o.screenshotPath = v;

@@ -6,7 +6,9 @@
 #include <filesystem>
 #include <memory>
 
+#include "app/AudioRecord.h"
 #include "app/WindowInput.h"
+#include "engine/audio/AudioSystem.h"
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
 #include "engine/core/Preferences.h"
@@ -25,6 +27,7 @@
 #include "engine/scene/SceneLoader.h"
 #include "engine/scene/SceneManager.h"
 #include "game/core/GameEvents.h"
+#include "game/core/PlayerPrefsConstants.h"
 #include "game/devtools/AutoplayDriver.h"
 
 using namespace engine;
@@ -206,6 +209,16 @@ int RunWindowed(Runtime& rt, Window& window, ForwardRenderer& renderer, Autoplay
   return autoplay->status();
 }
 
+// --audio-record: the silent device's record, once the run has ended.
+int WriteAudioRecordOf(const std::string& path, int status) {
+  AudioSystem* audio = AudioSystem::Current();
+  std::string error;
+  if (!audio || !audio->Silent()) error = "no recording audio device in this run";
+  else if (WriteAudioRecord(*audio->Silent(), path, error)) return status;
+  std::fprintf(stderr, "quindle: --audio-record: %s\n", error.c_str());
+  return status == 0 ? 1 : status;
+}
+
 }  // namespace
 
 int RunGame(const AppOptions& o) {
@@ -232,6 +245,11 @@ int RunGame(const AppOptions& o) {
   services.realHaptics = !o.headless;
   services.recordUrls = o.headless;
   EngineServices::Install(rt, services);
+  // Progress counters never go back when two running games save into one
+  // store.
+  for (const std::string& key : {PlayerPrefsConstants::LAST_LEVEL_COMPLETED_KEY,
+                                 PlayerPrefsConstants::LEVEL_COMPLETED_MAX_INDEX_KEY, std::string("HintReminderSeen")})
+    Preferences::Current().KeepLargest(key);
 
   if (o.traceEvents) {
     GameEvents::SetTrace([](std::string_view name, const std::string& payload) {
@@ -264,6 +282,7 @@ int RunGame(const AppOptions& o) {
     status = OpenWindow(window, renderer, o, o.headless) ? RunScreenshot(rt, window, renderer, o) : 1;
   } else if (o.headless) {
     status = RunHeadless(rt, o, autoplay.get());
+    if (!o.audioRecordPath.empty()) status = WriteAudioRecordOf(o.audioRecordPath, status);
   } else {
     status = OpenWindow(window, renderer, o, false) ? RunWindowed(rt, window, renderer, autoplay.get()) : 1;
   }

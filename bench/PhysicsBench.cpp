@@ -64,19 +64,40 @@ std::vector<Object> Room() {
   return room;
 }
 
+// Scattered: rays in random directions over the room. Blending: what the
+// blending check casts, groups of 64 rays from the camera through points of
+// one box (in the order the boxes were placed), 10 000 rays in all.
+enum class RaySet { Scattered, Blending };
+constexpr size_t kBlendingGroup = 64;
+
 struct Rays {
   std::vector<glm::vec3> directions;
   glm::vec3 origin{0.0f, 1.6f, -4.5f};
-  Rays() {
+  explicit Rays(RaySet set) {
     std::mt19937 random(5);
-    std::uniform_real_distribution<float> x(-5.0f, 5.0f), y(0.0f, 4.0f), z(-3.0f, 5.0f);
-    for (int i = 0; i < 10000; ++i) directions.push_back(glm::normalize(glm::vec3(x(random), y(random), z(random)) - origin));
+    if (set == RaySet::Scattered) {
+      std::uniform_real_distribution<float> x(-5.0f, 5.0f), y(0.0f, 4.0f), z(-3.0f, 5.0f);
+      for (int i = 0; i < 10000; ++i)
+        directions.push_back(glm::normalize(glm::vec3(x(random), y(random), z(random)) - origin));
+      return;
+    }
+    std::vector<Object> boxes;
+    for (const Object& o : Room())
+      if (o.shape.type == ColliderShapeType::Box) boxes.push_back(o);
+    std::uniform_real_distribution<float> corner(-0.5f, 0.5f);
+    for (size_t b = 0; directions.size() < 10000; ++b) {
+      const Object& box = boxes[b % boxes.size()];
+      for (size_t i = 0; i < kBlendingGroup && directions.size() < 10000; ++i) {
+        const glm::vec3 local = glm::vec3(corner(random), corner(random), corner(random)) * box.shape.size;
+        directions.push_back(glm::normalize(glm::vec3(box.transform * glm::vec4(local, 1.0f)) - origin));
+      }
+    }
   }
 };
 
-const Rays& TheRays() {
-  static Rays rays;
-  return rays;
+const Rays& TheRays(RaySet set = RaySet::Scattered) {
+  static Rays scattered(RaySet::Scattered), blending(RaySet::Blending);
+  return set == RaySet::Scattered ? scattered : blending;
 }
 
 std::unique_ptr<PhysicsWorld> MakeWorld(PhysicsBackend backend, std::vector<ColliderId>* ids = nullptr) {
@@ -112,9 +133,9 @@ void Flatten(std::vector<glm::vec3>& positions, std::vector<uint32_t>& indices) 
   }
 }
 
-void BM_PhysicsWorldRaycast(benchmark::State& state, PhysicsBackend backend) {
+void BM_PhysicsWorldRaycast(benchmark::State& state, PhysicsBackend backend, RaySet set) {
   auto world = MakeWorld(backend);
-  const Rays& rays = TheRays();
+  const Rays& rays = TheRays(set);
   size_t hits = 0;
   for (auto _ : state) {
     for (const glm::vec3& d : rays.directions) hits += world->Raycast(rays.origin, d).has_value();
@@ -123,10 +144,32 @@ void BM_PhysicsWorldRaycast(benchmark::State& state, PhysicsBackend backend) {
   state.SetItemsProcessed(state.iterations() * rays.directions.size());
   state.counters["hit_share"] = double(hits) / double(state.iterations() * rays.directions.size());
 }
-BENCHMARK_CAPTURE(BM_PhysicsWorldRaycast, Embree, PhysicsBackend::Embree)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_PhysicsWorldRaycast, Bullet, PhysicsBackend::Bullet)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_PhysicsWorldRaycast, Embree, PhysicsBackend::Embree, RaySet::Scattered)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_PhysicsWorldRaycast, Bullet, PhysicsBackend::Bullet, RaySet::Scattered)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_PhysicsWorldRaycast, Embree_blending, PhysicsBackend::Embree, RaySet::Blending)->Unit(benchmark::kMillisecond);
 
-void BM_RawEmbreeFlatScene(benchmark::State& state) {
+// The blending rays through RaycastBatch, one call per group (as the
+// blending check casts one target's rays).
+void BM_PhysicsWorldRaycastBatch(benchmark::State& state) {
+  auto world = MakeWorld(PhysicsBackend::Embree);
+  const Rays& rays = TheRays(RaySet::Blending);
+  const std::vector<glm::vec3> origins(kBlendingGroup, rays.origin);
+  std::vector<std::optional<RaycastHit>> out;
+  size_t hits = 0;
+  for (auto _ : state) {
+    for (size_t first = 0; first < rays.directions.size(); first += kBlendingGroup) {
+      const size_t count = std::min(kBlendingGroup, rays.directions.size() - first);
+      world->RaycastBatch(origins.data(), rays.directions.data() + first, count, out);
+      for (const auto& h : out) hits += h.has_value();
+    }
+  }
+  benchmark::DoNotOptimize(hits);
+  state.SetItemsProcessed(state.iterations() * rays.directions.size());
+  state.counters["hit_share"] = double(hits) / double(state.iterations() * rays.directions.size());
+}
+BENCHMARK(BM_PhysicsWorldRaycastBatch)->Name("BM_PhysicsWorldRaycastBatch/Embree_blending")->Unit(benchmark::kMillisecond);
+
+void BM_RawEmbreeFlatScene(benchmark::State& state, RaySet set) {
   std::vector<glm::vec3> positions;
   std::vector<uint32_t> indices;
   Flatten(positions, indices);
@@ -144,7 +187,7 @@ void BM_RawEmbreeFlatScene(benchmark::State& state) {
   rtcReleaseGeometry(geometry);
   rtcSetSceneBuildQuality(scene, RTC_BUILD_QUALITY_HIGH);
   rtcCommitScene(scene);
-  const Rays& rays = TheRays();
+  const Rays& rays = TheRays(set);
   size_t hits = 0;
   for (auto _ : state) {
     for (const glm::vec3& d : rays.directions) {
@@ -170,7 +213,8 @@ void BM_RawEmbreeFlatScene(benchmark::State& state) {
   rtcReleaseScene(scene);
   rtcReleaseDevice(device);
 }
-BENCHMARK(BM_RawEmbreeFlatScene)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_RawEmbreeFlatScene, scattered, RaySet::Scattered)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_RawEmbreeFlatScene, blending, RaySet::Blending)->Unit(benchmark::kMillisecond);
 
 void BM_RawBulletTriangleMeshes(benchmark::State& state) {
   // One static btBvhTriangleMeshShape per room object, vertices in world space.

@@ -1,17 +1,21 @@
 #include "engine/core/Preferences.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <fstream>
 #include <limits>
 #include <sstream>
+#include <thread>
 
 #include <nlohmann/json.hpp>
 
@@ -26,6 +30,14 @@ using nlohmann::json;
 namespace {
 
 std::atomic<Preferences*> g_current{nullptr};
+// Numbers the temporary files of this process, so that two stores of one
+// process never share one either.
+std::atomic<unsigned> g_tempCounter{0};
+
+// How long a save waits for another process to finish its own; a process
+// holds the lock only for the few milliseconds of a save, so a longer wait
+// means it hangs, and the save goes on without the lock.
+constexpr auto kLockWait = std::chrono::seconds(2);
 
 std::string EnvText(const char* name) {
   const char* v = std::getenv(name);
@@ -34,7 +46,15 @@ std::string EnvText(const char* name) {
 
 std::string ErrnoText(int error) { return std::strerror(error); }
 
-fs::path TempPathFor(const fs::path& path) { return fs::path(path.string() + ".tmp"); }
+std::string TempPrefixFor(const fs::path& path) { return path.filename().string() + ".tmp"; }
+
+fs::path NewTempPathFor(const fs::path& path) {
+  return fs::path(path.string() + ".tmp-" + std::to_string(::getpid()) + "-" + std::to_string(g_tempCounter++));
+}
+
+fs::path LockPathFor(const fs::path& path) { return fs::path(path.string() + ".lock"); }
+
+fs::path FolderOf(const fs::path& path) { return path.has_parent_path() ? path.parent_path() : fs::path("."); }
 
 // Quoted and escaped, so a key with odd characters stays on one log line.
 std::string QuoteKey(std::string_view key) {
@@ -51,6 +71,16 @@ std::string Describe(const json& value) {
     case json::value_t::object: return "an object";
     default: return value.dump();
   }
+}
+
+// What a path names, for the line that refuses it; empty for a regular file.
+std::string KindOf(mode_t mode) {
+  if (S_ISREG(mode)) return {};
+  if (S_ISDIR(mode)) return "a folder";
+  if (S_ISCHR(mode) || S_ISBLK(mode)) return "a device";
+  if (S_ISSOCK(mode)) return "a socket";
+  if (S_ISFIFO(mode)) return "a pipe";
+  return "not a regular file";
 }
 
 std::string Timestamp() {
@@ -83,6 +113,49 @@ void SyncFolder(const fs::path& folder) {
   ::fsync(fd);
   ::close(fd);
 }
+
+// The advisory lock that serialises reads and saves of one store across
+// processes, held while it lives. It lives in its own file beside the store
+// because a save replaces the store's file, and a lock on the old one would
+// guard nothing. The lock file is never deleted: removing it would let two
+// processes lock two different files of that name.
+class StoreLock {
+ public:
+  explicit StoreLock(const fs::path& lockPath) {
+    fd_ = ::open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+    // In a read-only folder an existing lock file still locks out savers
+    // elsewhere (a shared folder mounted read-only here).
+    if (fd_ < 0) fd_ = ::open(lockPath.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd_ < 0) {
+      error_ = errno;
+      return;
+    }
+    const auto deadline = std::chrono::steady_clock::now() + kLockWait;
+    while (::flock(fd_, LOCK_EX | LOCK_NB) != 0) {
+      if ((errno != EWOULDBLOCK && errno != EINTR) || std::chrono::steady_clock::now() >= deadline) {
+        error_ = errno;
+        ::close(fd_);
+        fd_ = -1;
+        return;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    held_ = true;
+  }
+  ~StoreLock() {
+    if (fd_ >= 0) ::close(fd_);  // closing releases the lock
+  }
+  StoreLock(const StoreLock&) = delete;
+  StoreLock& operator=(const StoreLock&) = delete;
+
+  bool held() const { return held_; }
+  int error() const { return error_; }
+
+ private:
+  int fd_ = -1;
+  int error_ = 0;
+  bool held_ = false;
+};
 
 }  // namespace
 
@@ -122,7 +195,7 @@ bool Preferences::Open(const fs::path& path) {
     std::lock_guard lock(mutex_);
     CloseLocked();
     OpenLocked(path);
-    backed = !path_.empty();
+    backed = !path_.empty() && !notAFile_;
   }
   EmitNotes();
   return backed;
@@ -134,51 +207,86 @@ void Preferences::OpenLocked(const fs::path& path) {
     NoteLocked(LogLevel::Warning, "prefs: neither QUINDLE_PREFS, XDG_DATA_HOME nor HOME is set; preferences are kept for this run only");
     return;
   }
-  LoadLocked();
+
+  // Only a regular file (or a link to one) is ever read, moved or written.
+  auto refuse = [&](const std::string& what) {
+    notAFile_ = true;
+    NoteLocked(LogLevel::Warning, "prefs: " + path_.string() + ": is " + what +
+                                      ", not a preferences file; it is left as it is and nothing is saved this run");
+  };
+  struct stat st {};
+  if (::lstat(path_.c_str(), &st) == 0) {
+    if (S_ISLNK(st.st_mode)) {
+      struct stat target {};
+      if (::stat(path_.c_str(), &target) != 0) return refuse("a link that leads nowhere (" + ErrnoText(errno) + ")");
+      if (std::string kind = KindOf(target.st_mode); !kind.empty()) return refuse("a link to " + kind);
+      std::error_code ec;
+      fs::path resolved = fs::canonical(path_, ec);
+      if (ec) return refuse("a link that cannot be followed (" + ec.message() + ")");
+      path_ = resolved;
+    } else if (std::string kind = KindOf(st.st_mode); !kind.empty()) {
+      return refuse(kind);
+    }
+  }
+
+  const fs::path folder = FolderOf(path_);
+  std::error_code ec;
+  if (fs::is_directory(folder, ec)) {
+    StoreLock lock(LockPathFor(path_));
+    if (lock.held()) RemoveLeftoverTempsLocked();
+    std::string reason;
+    switch (ReadFileLocked(values_, reason, true)) {
+      case ReadResult::Missing:
+      case ReadResult::Read: break;
+      case ReadResult::Bad:
+        values_.clear();
+        MoveAsideLocked(reason);
+        break;
+      case ReadResult::NotAFile: return refuse(reason);
+    }
+  }
+  CheckWritableLocked();
 }
 
-void Preferences::LoadLocked() {
-  std::error_code ec;
-  if (fs::exists(TempPathFor(path_), ec))
-    NoteLocked(LogLevel::Info, "prefs: " + TempPathFor(path_).string() + ": left over from an interrupted save; ignored");
-
-  fs::file_status status = fs::status(path_, ec);
-  if (status.type() == fs::file_type::not_found) return;  // a fresh store
-  if (ec) {
-    MoveAsideLocked("cannot be read (" + ec.message() + ")");
-    return;
+Preferences::ReadResult Preferences::ReadFileLocked(Values& out, std::string& reason, bool noteSkipped) {
+  out.clear();
+  struct stat st {};
+  if (::stat(path_.c_str(), &st) != 0) {
+    if (errno == ENOENT || errno == ENOTDIR) return ReadResult::Missing;  // a fresh store
+    reason = "cannot be read (" + ErrnoText(errno) + ")";
+    return ReadResult::Bad;
   }
-  if (!fs::is_regular_file(status)) {
-    MoveAsideLocked("is not a regular file");
-    return;
+  if (std::string kind = KindOf(st.st_mode); !kind.empty()) {
+    reason = kind;
+    return ReadResult::NotAFile;
   }
 
   std::ifstream in(path_, std::ios::binary);
   if (!in) {
-    MoveAsideLocked("cannot be read (" + ErrnoText(errno) + ")");
-    return;
+    reason = "cannot be read (" + ErrnoText(errno) + ")";
+    return ReadResult::Bad;
   }
   std::ostringstream buffer;
   buffer << in.rdbuf();
   if (in.bad()) {
-    MoveAsideLocked("cannot be read (read error)");
-    return;
+    reason = "cannot be read (read error)";
+    return ReadResult::Bad;
   }
 
   const std::string text = buffer.str();
   if (text.empty()) {
-    MoveAsideLocked("is empty");
-    return;
+    reason = "is empty";
+    return ReadResult::Bad;
   }
   json root;
   JsonTextError error;
   if (!JsonText::Parse(text, root, error)) {
-    MoveAsideLocked("not valid JSON at byte " + std::to_string(error.byte) + " (" + error.Place() + ": " + error.reason + ")");
-    return;
+    reason = "not valid JSON at byte " + std::to_string(error.byte) + " (" + error.Place() + ": " + error.reason + ")";
+    return ReadResult::Bad;
   }
   if (!root.is_object()) {
-    MoveAsideLocked("not a JSON object");
-    return;
+    reason = "not a JSON object";
+    return ReadResult::Bad;
   }
 
   const std::string where = "prefs: " + path_.string() + ": key ";
@@ -187,25 +295,27 @@ void Preferences::LoadLocked() {
     if (v.is_number_unsigned()) {
       auto u = v.get<std::uint64_t>();
       if (u <= static_cast<std::uint64_t>(std::numeric_limits<std::int32_t>::max())) {
-        values_[it.key()] = static_cast<std::int32_t>(u);
+        out[it.key()] = static_cast<std::int32_t>(u);
         continue;
       }
     } else if (v.is_number_integer()) {
       auto i = v.get<std::int64_t>();
       if (i >= std::numeric_limits<std::int32_t>::min() && i <= std::numeric_limits<std::int32_t>::max()) {
-        values_[it.key()] = static_cast<std::int32_t>(i);
+        out[it.key()] = static_cast<std::int32_t>(i);
         continue;
       }
     } else {
-      NoteLocked(LogLevel::Warning, where + QuoteKey(it.key()) + " holds " + Describe(v) + ", not a 32-bit integer; skipped");
+      if (noteSkipped)
+        NoteLocked(LogLevel::Warning, where + QuoteKey(it.key()) + " holds " + Describe(v) + ", not a 32-bit integer; skipped");
       continue;
     }
-    NoteLocked(LogLevel::Warning, where + QuoteKey(it.key()) + " holds " + v.dump() + ", outside the 32-bit integer range; skipped");
+    if (noteSkipped)
+      NoteLocked(LogLevel::Warning, where + QuoteKey(it.key()) + " holds " + v.dump() + ", outside the 32-bit integer range; skipped");
   }
+  return ReadResult::Read;
 }
 
 void Preferences::MoveAsideLocked(const std::string& reason) {
-  values_.clear();
   const std::string base = path_.string() + ".corrupt-" + Timestamp();
   fs::path aside = base;
   std::error_code ec;
@@ -222,14 +332,62 @@ void Preferences::MoveAsideLocked(const std::string& reason) {
                ErrnoText(error) + "), so nothing is saved this run");
 }
 
+// Called with the store's lock held: every saver holds it while its
+// temporary file exists, so any temporary file seen now is what a process
+// that died mid-save left behind.
+void Preferences::RemoveLeftoverTempsLocked() {
+  const std::string prefix = TempPrefixFor(path_);
+  std::error_code ec;
+  for (auto it = fs::directory_iterator(FolderOf(path_), ec); !ec && it != fs::directory_iterator(); it.increment(ec)) {
+    const fs::path p = it->path();
+    if (p.filename().string().rfind(prefix, 0) != 0) continue;
+    std::error_code typeEc;
+    if (!it->is_regular_file(typeEc) || it->is_symlink(typeEc)) continue;
+    if (::unlink(p.c_str()) == 0)
+      NoteLocked(LogLevel::Info, "prefs: " + p.string() + ": left over from an interrupted save; removed");
+  }
+}
+
+// Says at start-up, rather than at the first completion or at exit, that
+// this run's progress cannot be kept: a read-only or full folder, or one
+// that cannot be made.
+void Preferences::CheckWritableLocked() {
+  if (!writable_) return;
+  fs::path folder = FolderOf(path_);
+  std::error_code ec;
+  if (!fs::is_directory(folder, ec)) {
+    // The folder is made at the first save; its nearest existing parent must
+    // take it.
+    fs::path existing = folder;
+    while (!existing.empty() && !fs::exists(existing, ec) && existing.has_parent_path() && existing.parent_path() != existing)
+      existing = existing.parent_path();
+    std::string reason;
+    if (!fs::is_directory(existing, ec)) reason = existing.string() + " is not a folder";
+    else if (::access(existing.c_str(), W_OK | X_OK) != 0) reason = existing.string() + ": " + ErrnoText(errno);
+    if (!reason.empty()) SaveFailedLocked("cannot create the folder " + folder.string() + ": " + reason, false);
+    return;
+  }
+  // A small file written and synced tells read-only, full and forbidden
+  // folders apart from good ones.
+  const fs::path probe = NewTempPathFor(path_);
+  int fd = ::open(probe.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+  if (fd < 0) return SaveFailedLocked("cannot write in " + folder.string() + ": " + ErrnoText(errno), false);
+  const std::string text = "{}\n";
+  bool ok = WriteAll(fd, text.data(), text.size()) && ::fsync(fd) == 0;
+  int error = errno;
+  ::close(fd);
+  ::unlink(probe.c_str());
+  if (!ok) SaveFailedLocked("cannot write in " + folder.string() + ": " + ErrnoText(error), false);
+}
+
 bool Preferences::IsOpen() const {
   std::lock_guard lock(mutex_);
-  return !path_.empty();
+  return !path_.empty() && !notAFile_;
 }
 
 fs::path Preferences::Path() const {
   std::lock_guard lock(mutex_);
-  return path_;
+  return notAFile_ ? fs::path() : path_;
 }
 
 std::int32_t Preferences::GetInt(std::string_view key, std::int32_t defaultValue) const {
@@ -248,32 +406,49 @@ void Preferences::SetInt(std::string_view key, std::int32_t value) {
     Log::Warning("prefs: key " + QuoteKey(key) + " is not valid UTF-8 (byte " + std::to_string(bad) + "); not stored");
     return;
   }
-  std::lock_guard lock(mutex_);
-  auto it = values_.find(key);
-  if (it == values_.end()) {
-    values_.emplace(std::string(key), value);
-  } else if (it->second != value) {
-    it->second = value;
-  } else {
-    return;
+  {
+    std::lock_guard lock(mutex_);
+    auto it = values_.find(key);
+    if (it == values_.end()) {
+      values_.emplace(std::string(key), value);
+    } else if (it->second != value) {
+      it->second = value;
+    } else {
+      return;
+    }
+    changes_[std::string(key)] = value;
+    ChangedLocked();
   }
-  dirty_ = true;
+  EmitNotes();
 }
 
 void Preferences::DeleteKey(std::string_view key) {
-  std::lock_guard lock(mutex_);
-  auto it = values_.find(key);
-  if (it == values_.end()) return;
-  values_.erase(it);
-  dirty_ = true;
+  {
+    std::lock_guard lock(mutex_);
+    auto it = values_.find(key);
+    if (it == values_.end()) return;
+    values_.erase(it);
+    changes_[std::string(key)] = std::nullopt;
+    ChangedLocked();
+  }
+  EmitNotes();
 }
 
 void Preferences::DeleteAll() {
-  std::lock_guard lock(mutex_);
-  // Even an empty store is written again, so a file that held values which
-  // were skipped on load is emptied too.
-  values_.clear();
-  dirty_ = true;
+  {
+    std::lock_guard lock(mutex_);
+    // Even an empty store is written again, so a file that held values which
+    // were skipped on load is emptied too.
+    values_.clear();
+    changes_.clear();
+    clearedAll_ = true;
+    ChangedLocked();
+  }
+  EmitNotes();
+}
+
+void Preferences::ChangedLocked() {
+  if (saveEachChange_ && !path_.empty()) SaveLocked();
 }
 
 std::vector<std::string> Preferences::Keys() const {
@@ -286,7 +461,17 @@ std::vector<std::string> Preferences::Keys() const {
 
 bool Preferences::HasUnsavedChanges() const {
   std::lock_guard lock(mutex_);
-  return dirty_;
+  return clearedAll_ || !changes_.empty();
+}
+
+void Preferences::SetSaveEachChange(bool on) {
+  std::lock_guard lock(mutex_);
+  saveEachChange_ = on;
+}
+
+void Preferences::KeepLargest(std::string key) {
+  std::lock_guard lock(mutex_);
+  keepLargest_.insert(std::move(key));
 }
 
 bool Preferences::Save() {
@@ -299,44 +484,97 @@ bool Preferences::Save() {
   return saved;
 }
 
-bool Preferences::SaveLocked() {
+bool Preferences::SaveLocked(bool atExit) {
+  const bool dirty = clearedAll_ || !changes_.empty();
   if (path_.empty() || !writable_) {
-    if (!warnedNotSaving_ && dirty_) {
+    if (!warnedNotSaving_ && dirty) {
       NoteLocked(LogLevel::Warning, path_.empty() ? "prefs: this store has no file; its values are kept for this run only"
                                  : "prefs: " + path_.string() + ": not saved, the bad file there could not be moved aside");
       warnedNotSaving_ = true;
     }
     return false;
   }
-  if (!dirty_) return true;
+  if (notAFile_) return false;  // said once when opened
+  if (!dirty) return true;
 
-  const fs::path temp = TempPathFor(path_);
-  const fs::path folder = path_.has_parent_path() ? path_.parent_path() : fs::path(".");
-  auto fail = [&](const std::string& reason) {
+  const fs::path folder = FolderOf(path_);
+  std::error_code ec;
+  fs::create_directories(folder, ec);
+  if (ec) {
+    SaveFailedLocked("cannot create the folder " + folder.string() + ": " + ec.message(), atExit);
+    return false;
+  }
+
+  StoreLock lock(LockPathFor(path_));
+  // The file as it is now, with what other processes saved since we read it.
+  Values merged;
+  std::string reason;
+  switch (ReadFileLocked(merged, reason, false)) {
+    case ReadResult::Missing:
+    case ReadResult::Read: break;
+    case ReadResult::Bad:
+      // Still bad while we hold the lock, so no save of ours is under way:
+      // keep it aside and write all we know.
+      MoveAsideLocked(reason);
+      if (!writable_) return false;
+      merged = values_;
+      break;
+    case ReadResult::NotAFile:
+      SaveFailedLocked(path_.string() + " is now " + reason + ", which is left as it is", atExit);
+      return false;
+  }
+  if (clearedAll_) merged.clear();
+  for (const auto& [key, change] : changes_) {
+    if (!change) {
+      merged.erase(key);
+      continue;
+    }
+    auto it = merged.find(key);
+    if (it != merged.end() && keepLargest_.count(key)) it->second = std::max(it->second, *change);
+    else merged[key] = *change;
+  }
+
+  if (!WriteLocked(merged, reason)) {
+    if (path_.empty()) return false;  // a simulated crash: this instance is dead
+    SaveFailedLocked(reason, atExit);
+    return false;
+  }
+  values_ = std::move(merged);
+  changes_.clear();
+  clearedAll_ = false;
+  if (saveFailing_) {
+    saveFailing_ = false;
+    NoteLocked(LogLevel::Info, "prefs: " + path_.string() + ": saved again");
+  }
+  return true;
+}
+
+bool Preferences::WriteLocked(const Values& values, std::string& reason) {
+  const fs::path temp = NewTempPathFor(path_);
+  auto fail = [&](const std::string& why) {
     ::unlink(temp.c_str());
-    NoteLocked(LogLevel::Warning, "prefs: " + path_.string() + ": could not save (" + reason +
-                 "); the values stay in memory and the next save tries again");
+    reason = why;
+    return false;
+  };
+  auto die = [&] {
+    values_.clear();
+    changes_.clear();
+    clearedAll_ = false;
+    path_.clear();
     return false;
   };
 
-  std::error_code ec;
-  fs::create_directories(folder, ec);
-  if (ec) return fail("cannot create the folder " + folder.string() + ": " + ec.message());
-
   json root = json::object();
-  for (const auto& [k, v] : values_) root[k] = v;
+  for (const auto& [k, v] : values) root[k] = v;
   const std::string text = root.dump(2) + "\n";  // keys are checked UTF-8, dump cannot throw
 
-  int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
   if (fd < 0) return fail(temp.string() + ": " + ErrnoText(errno));
 
   if (crashPoint_ == CrashPointInternal::MidTempWrite) {
     WriteAll(fd, text.data(), text.size() / 2);
     ::close(fd);
-    values_.clear();
-    path_.clear();
-    dirty_ = false;
-    return false;
+    return die();
   }
   if (!WriteAll(fd, text.data(), text.size()) || ::fsync(fd) != 0) {
     int error = errno;
@@ -345,16 +583,21 @@ bool Preferences::SaveLocked() {
   }
   if (::close(fd) != 0) return fail(temp.string() + ": " + ErrnoText(errno));
 
-  if (crashPoint_ == CrashPointInternal::BeforeRename) {
-    values_.clear();
-    path_.clear();
-    dirty_ = false;
-    return false;
-  }
+  if (crashPoint_ == CrashPointInternal::BeforeRename) return die();
   if (std::rename(temp.c_str(), path_.c_str()) != 0) return fail("rename: " + ErrnoText(errno));
-  SyncFolder(folder);
-  dirty_ = false;
+  SyncFolder(FolderOf(path_));
   return true;
+}
+
+void Preferences::SaveFailedLocked(const std::string& reason, bool atExit) {
+  if (atExit) {
+    NoteLocked(LogLevel::Warning, "prefs: " + path_.string() + ": could not save at exit (" + reason +
+                                      "); what changed since the last save is lost, the file keeps what it held");
+  } else if (!saveFailing_) {
+    NoteLocked(LogLevel::Warning, "prefs: " + path_.string() + ": could not save (" + reason +
+                                      "); the game plays on, the file keeps what it held, and each later save tries again");
+  }
+  saveFailing_ = true;
 }
 
 void Preferences::Close() {
@@ -379,12 +622,15 @@ void Preferences::EmitNotes() {
 }
 
 void Preferences::CloseLocked() {
-  if (!path_.empty() && dirty_) SaveLocked();
+  if (!path_.empty() && !notAFile_ && (clearedAll_ || !changes_.empty())) SaveLocked(true);
   values_.clear();
+  changes_.clear();
+  clearedAll_ = false;
   path_.clear();
-  dirty_ = false;
+  notAFile_ = false;
   writable_ = true;
   warnedNotSaving_ = false;
+  saveFailing_ = false;
   crashPoint_ = CrashPointInternal::None;
 }
 

@@ -9,18 +9,36 @@
 //   3. $XDG_DATA_HOME/quindle/prefs.json (only an absolute XDG_DATA_HOME);
 //   4. $HOME/.local/share/quindle/prefs.json.
 // With none of them the store keeps its values in memory for this run only.
+// A path that names something other than a regular file (a folder, a device,
+// a socket, a pipe, or a link to one of them or to nothing) is never
+// renamed, deleted or written: the store says so once and keeps its values
+// in memory. A link to a regular file is followed; the file it leads to is
+// the store.
 //
-// Durability: Save writes a temporary file beside the store (same folder,
-// name + ".tmp"), syncs it to disk and renames it over the store, so a crash
-// at any moment leaves either the old or the new store, never a mix. A
-// written value is visible to reads at once; it reaches the disk at the next
-// Save, or at Close / destruction at the latest (a normal exit).
+// Durability: Save writes a temporary file of its own beside the store (same
+// folder, name + ".tmp-<process>-<n>"), syncs it to disk and renames it over
+// the store, so a crash at any moment leaves either the old or the new
+// store, never a mix. A written value is visible to reads at once; it
+// reaches the disk at the next Save, at once when SetSaveEachChange is on
+// (the game's setting), or at Close / destruction at the latest.
 //
-// Bad content never stops the game: an unreadable or corrupt file is
-// reported with one warning line naming it, renamed aside to
+// Several processes on one store: every read and save of the file happens
+// under an advisory lock (flock on name + ".lock"). A save rereads the store
+// under the lock and writes only the keys this store changed since it last
+// saved, on top of what the file holds, so two running games never erase
+// each other's values; afterwards this store sees the other's values too.
+// A key named in KeepLargest (progress counters) never goes backwards in
+// that merge: the larger of the file's and this store's value is kept. An
+// explicit DeleteKey or DeleteAll still deletes.
+//
+// Bad content never stops the game: a file that is corrupt when read under
+// the lock is reported with one warning line naming it, renamed aside to
 // "<name>.corrupt-YYYYMMDD-HHMMSS" (never silently overwritten), and the
 // store starts with defaults; a value that is not a 32-bit integer is
-// skipped with a warning naming key and file.
+// skipped with a warning naming key and file. A folder where saving cannot
+// work (read-only, full, no rights) is reported when the store is opened;
+// the game plays on, the old file stays as it is, and each later save tries
+// again, reporting once per run of failures.
 //
 // Keys are case-sensitive byte strings, any characters allowed, as long as
 // they are valid UTF-8 (the file is JSON); "Quindle::1::LevelCompleted::Level3"
@@ -37,6 +55,8 @@
 #include <functional>
 #include <map>
 #include <mutex>
+#include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -64,14 +84,16 @@ class Preferences {
   // open before. A missing file (and missing folders) is a fresh store, made
   // on the first Save. Returns true when the store is now backed by a file,
   // which includes a corrupt file that was moved aside; false when it lives
-  // in memory only (no path known).
+  // in memory only (no path known, or a path that is not a preferences
+  // file).
   bool Open(const std::filesystem::path& path = {});
   // Saves unsaved values, then forgets all values and the file: the store
-  // is empty and in memory only, as after the default constructor.
+  // is empty and in memory only, as after the default constructor. The
+  // settings below are kept.
   void Close();
   // Backed by a file.
   bool IsOpen() const;
-  // The store's file; empty when in memory only.
+  // The store's file (a link already followed); empty when in memory only.
   std::filesystem::path Path() const;
 
   // The value of `key`, or `defaultValue` when absent.
@@ -85,13 +107,21 @@ class Preferences {
   // All keys, in byte order.
   std::vector<std::string> Keys() const;
 
-  // Flushes to disk (see Durability above). Returns true when the file now
-  // holds every value (also when nothing had changed). On failure a warning
-  // names the file and the reason, the values stay in memory and the next
-  // Save tries again. A store in memory only returns false.
+  // Flushes to disk (see Durability and Several processes above). Returns
+  // true when the file now holds every value this store changed (also when
+  // nothing had changed). On failure a warning names the file and the
+  // reason (once until a save works again), the values stay in memory and
+  // the next Save tries again. A store in memory only returns false.
   bool Save();
   // Values changed since the last successful Save.
   bool HasUnsavedChanges() const;
+
+  // When on, every SetInt, DeleteKey and DeleteAll that changes something
+  // saves at once, so a kill right after it loses nothing. Off by default.
+  void SetSaveEachChange(bool on);
+  // `key` holds progress that must never go backwards when saves of several
+  // processes meet: the larger value wins the merge.
+  void KeepLargest(std::string key);
 
   // The store of this run, as installed by SetCurrent. With none installed
   // a memory-only store is returned (and a warning logged once), so callers
@@ -102,8 +132,9 @@ class Preferences {
 
   // ---- test hooks (engine-internal) -------------------------------------
   // The next Save stops at `point` as if the process had died there: the
-  // temporary file is left as it is, the store file is untouched, and this
-  // instance goes dead (empty, memory only, saves nothing on destruction).
+  // temporary file is left as it is, the store file is untouched, the lock
+  // is released, and this instance goes dead (empty, memory only, saves
+  // nothing on destruction).
   enum class CrashPointInternal {
     None,
     MidTempWrite,   // half of the new text written to the temporary file
@@ -112,21 +143,40 @@ class Preferences {
   void SimulateCrashInNextSaveInternal(CrashPointInternal point);
 
  private:
+  using Values = std::map<std::string, std::int32_t, std::less<>>;
+  enum class ReadResult { Missing, Read, Bad, NotAFile };
+
   void OpenLocked(const std::filesystem::path& path);
-  void LoadLocked();
+  ReadResult ReadFileLocked(Values& out, std::string& reason, bool noteSkipped);
   void MoveAsideLocked(const std::string& reason);
-  bool SaveLocked();
+  void RemoveLeftoverTempsLocked();
+  void CheckWritableLocked();
+  bool SaveLocked(bool atExit = false);
+  bool WriteLocked(const Values& values, std::string& reason);
+  void SaveFailedLocked(const std::string& reason, bool atExit);
+  void ChangedLocked();
   void CloseLocked();
   void NoteLocked(LogLevel level, std::string text);
   void EmitNotes();
 
   mutable std::mutex mutex_;
-  std::map<std::string, std::int32_t, std::less<>> values_;
+  Values values_;
+  // What this store changed since its last successful save: a value, or
+  // nullopt for a deletion. `clearedAll_`: DeleteAll came first.
+  std::map<std::string, std::optional<std::int32_t>, std::less<>> changes_;
+  bool clearedAll_ = false;
+  std::set<std::string, std::less<>> keepLargest_;
+  bool saveEachChange_ = false;
   std::filesystem::path path_;
-  bool dirty_ = false;
+  // The path names something that is not a preferences file: nothing is
+  // ever written there.
+  bool notAFile_ = false;
   // False when a bad file could not be moved aside: we must not overwrite it.
   bool writable_ = true;
   bool warnedNotSaving_ = false;
+  // The last save (or the start-up check) failed and said so; the next
+  // failure stays quiet until a save works again.
+  bool saveFailing_ = false;
   CrashPointInternal crashPoint_ = CrashPointInternal::None;
   std::vector<LogLine> notes_;  // log lines waiting for the lock to be released
 };

@@ -27,10 +27,12 @@ void Collider::Register() {
   syncedChange_ = transform()->changeCountInternal();
   syncedLayer_ = desc.layer;
   Physics::RegisterColliderInternal(this);
+  transform()->AddWatcherInternal(this);
 }
 
 void Collider::Unregister() {
   if (!id_.IsSet()) return;
+  transform()->RemoveWatcherInternal(this);
   Physics::UnregisterColliderInternal(this);
   Physics::World().DestroyCollider(id_);
   id_ = {};
@@ -57,11 +59,18 @@ void Collider::RebuildInternal() {
   Physics::World().SetEnabled(id_, on);
 }
 
+void Collider::TransformChangedInternal(Transform*) {
+  if (!queuedForSyncInternal && id_.IsSet()) Physics::QueueSyncInternal(this);
+}
+
 void Collider::SyncInternal() {
   if (!id_.IsSet()) return;
+  // Read the matrix even when the count is unchanged: the read is what lets
+  // the transform tell of its next change.
+  const Matrix4x4& world = transform()->localToWorldMatrix();
   uint32_t change = transform()->changeCountInternal();
   if (change != syncedChange_) {
-    Physics::World().SetTransform(id_, transform()->localToWorldMatrix());
+    Physics::World().SetTransform(id_, world);
     syncedChange_ = change;
   }
   int layer = gameObject()->layer();

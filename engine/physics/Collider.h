@@ -9,17 +9,20 @@
 #include "engine/physics/ColliderId.h"
 #include "engine/physics/ColliderShape.h"
 #include "engine/scene/Component.h"
+#include "engine/scene/Transform.h"
 
 namespace engine {
 
 class Mesh;
 
-class Collider : public Component {
+class Collider : public Component, private TransformWatcher {
  public:
   ~Collider() override;
   ColliderId idInternal() const { return id_; }
-  // Pushes a changed transform or layer to the world.
+  // Pushes a changed transform or layer to the world. Physics calls it for the
+  // colliders whose transform told them of a change since their last sync.
   void SyncInternal();
+  bool queuedForSyncInternal = false;
   // World bounds of the shape (approximate for spheres under rotation).
   virtual Bounds bounds() const;
 
@@ -36,6 +39,7 @@ class Collider : public Component {
  private:
   void Register();
   void Unregister();
+  void TransformChangedInternal(Transform* changed) override;
   ColliderId id_{};
   uint32_t syncedChange_ = 0;
   int syncedLayer_ = -1;

@@ -15,6 +15,8 @@ namespace {
 struct PhysicsService {
   PhysicsWorld world;
   std::vector<Collider*> colliders;
+  std::vector<Collider*> changed;  // each with queuedForSyncInternal set
+  std::vector<Collider*> syncing;  // reused between syncs
   std::vector<Rigidbody*> bodies;
 };
 
@@ -38,7 +40,19 @@ PhysicsService& Service() {
 PhysicsWorld& Physics::World() { return Service().world; }
 
 void Physics::SyncAllInternal() {
-  for (Collider* c : Service().colliders) c->SyncInternal();
+  PhysicsService& svc = Service();
+  if (svc.changed.empty()) return;
+  svc.syncing.swap(svc.changed);
+  for (Collider* c : svc.syncing) {
+    c->queuedForSyncInternal = false;
+    c->SyncInternal();
+  }
+  svc.syncing.clear();
+}
+
+void Physics::QueueSyncInternal(Collider* c) {
+  c->queuedForSyncInternal = true;
+  Service().changed.push_back(c);
 }
 
 bool Physics::Raycast(const Vector3& origin, const Vector3& direction, RaycastHit& hit, float maxDistance,
@@ -48,6 +62,13 @@ bool Physics::Raycast(const Vector3& origin, const Vector3& direction, RaycastHi
   if (!h) return false;
   hit = *h;
   return true;
+}
+
+void Physics::RaycastBatch(const std::vector<Vector3>& origins, const std::vector<Vector3>& directions,
+                           std::vector<std::optional<RaycastHit>>& out, float maxDistance, uint32_t layerMask) {
+  SyncAllInternal();
+  const size_t count = std::min(origins.size(), directions.size());
+  Service().world.RaycastBatch(origins.data(), directions.data(), count, out, maxDistance, layerMask);
 }
 
 std::vector<RaycastHit> Physics::RaycastAll(const Vector3& origin, const Vector3& direction, float maxDistance,
@@ -61,8 +82,12 @@ Collider* Physics::ColliderOf(const RaycastHit& hit) { return static_cast<Collid
 void Physics::RegisterColliderInternal(Collider* c) { Service().colliders.push_back(c); }
 void Physics::UnregisterColliderInternal(Collider* c) {
   if (!Runtime::Current()) return;
-  auto& v = Service().colliders;
-  v.erase(std::remove(v.begin(), v.end(), c), v.end());
+  PhysicsService& svc = Service();
+  svc.colliders.erase(std::remove(svc.colliders.begin(), svc.colliders.end(), c), svc.colliders.end());
+  if (c->queuedForSyncInternal) {
+    svc.changed.erase(std::remove(svc.changed.begin(), svc.changed.end(), c), svc.changed.end());
+    c->queuedForSyncInternal = false;
+  }
 }
 void Physics::RegisterBodyInternal(Rigidbody* b) { Service().bodies.push_back(b); }
 void Physics::UnregisterBodyInternal(Rigidbody* b) {

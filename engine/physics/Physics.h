@@ -4,8 +4,10 @@
 //
 // Ray casts are nearest-hit, of unlimited length by default, on every layer
 // but layer 2 ("Ignore Raycast"); distances are measured from the ray origin.
-// Before each query, colliders whose transform or layer changed are pushed to
-// the world. Bodies step in a fixed-step loop before the frame's Update.
+// Before each query, colliders whose transform or layer changed since the last
+// query are pushed to the world: a query after nothing moved costs nothing
+// extra, however many colliders there are. Bodies step in a fixed-step loop before the frame's Update.
+#include <optional>
 #include <vector>
 
 #include "engine/core/Math.h"
@@ -29,6 +31,11 @@ class Physics {
                       uint32_t layerMask = DefaultRaycastLayers) {
     return Raycast(ray.origin, ray.direction, hit, maxDistance, layerMask);
   }
+  // Raycast for many rays at once (see PhysicsWorld::RaycastBatch): the same
+  // answers, cheaper per ray for rays that run close together.
+  static void RaycastBatch(const std::vector<Vector3>& origins, const std::vector<Vector3>& directions,
+                           std::vector<std::optional<RaycastHit>>& out, float maxDistance = kInfinity,
+                           uint32_t layerMask = DefaultRaycastLayers);
   static std::vector<RaycastHit> RaycastAll(const Vector3& origin, const Vector3& direction,
                                             float maxDistance = kInfinity, uint32_t layerMask = DefaultRaycastLayers);
   // The collider component a hit belongs to.
@@ -39,7 +46,10 @@ class Physics {
   static void UnregisterColliderInternal(Collider* c);
   static void RegisterBodyInternal(Rigidbody* b);
   static void UnregisterBodyInternal(Rigidbody* b);
+  // Pushes every queued collider's change to the world.
   static void SyncAllInternal();
+  // A collider whose transform or layer changed waits here for the next sync.
+  static void QueueSyncInternal(Collider* c);
 };
 
 }  // namespace engine

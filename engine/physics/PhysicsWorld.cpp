@@ -54,6 +54,10 @@ struct Collider {
 
 std::string IdText(ColliderId id) { return std::to_string(id.index) + ":" + std::to_string(id.generation); }
 
+// The ray library takes origins up to about 1.8e18 in each coordinate and
+// aborts beyond; we stop well before.
+constexpr float kMaxRayOrigin = 1e18f;
+
 bool IsFinite(glm::vec3 v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
 
 glm::mat4 ShapePlacement(const Collider& c) {
@@ -89,6 +93,9 @@ struct PhysicsWorld::Impl {
   float fixedTimeStep = 0.02f;
   float accumulator = 0.0f;
   std::vector<BackendHit> scratch;
+  std::vector<RayQuery> batchQueries;  // reused by RaycastBatch
+  std::vector<size_t> batchIndex;
+  std::vector<std::optional<BackendHit>> batchFound;
 
   // The live collider named by `id`, or nullptr with a log line naming `call`.
   Collider* Find(ColliderId id, const char* call) {
@@ -156,13 +163,22 @@ struct PhysicsWorld::Impl {
     if (wasHittable != c.Hittable()) queries->SetHittable(slot, c.Hittable());
   }
 
+  // `call` names the caller in the log line for a bad ray; nullptr logs nothing.
   RayQuery MakeQuery(glm::vec3 origin, glm::vec3 direction, float maxDistance, uint32_t layerMask, const char* call,
                      bool& ok) const {
     RayQuery query;
     ok = false;
     const float length = glm::length(direction);
     if (!IsFinite(origin) || !IsFinite(direction) || !(length > 0.0f) || !std::isfinite(length)) {
-      Log::Error(std::string("PhysicsWorld.") + call + ": the ray needs a finite origin and a finite non-zero direction.");
+      if (call)
+        Log::Error(std::string("PhysicsWorld.") + call + ": the ray needs a finite origin and a finite non-zero direction.");
+      return query;
+    }
+    if (glm::any(glm::greaterThan(glm::abs(origin), glm::vec3(kMaxRayOrigin)))) {
+      if (call)
+        Log::Error(std::string("PhysicsWorld.") + call + ": a ray from " + std::to_string(origin.x) + ", " +
+                   std::to_string(origin.y) + ", " + std::to_string(origin.z) +
+                   " is farther out than ray casts can go; it hits nothing.");
       return query;
     }
     if (!(maxDistance >= 0.0f)) return query;  // negative or NaN: nothing to find
@@ -318,6 +334,30 @@ std::optional<RaycastHit> PhysicsWorld::Raycast(glm::vec3 origin, glm::vec3 dire
   const std::optional<BackendHit> found = impl_->queries->Closest(query);
   if (!found) return std::nullopt;
   return impl_->MakeHit(query, *found);
+}
+
+void PhysicsWorld::RaycastBatch(const glm::vec3* origins, const glm::vec3* directions, size_t count,
+                                std::vector<std::optional<RaycastHit>>& out, float maxDistance, uint32_t layerMask) {
+  Impl& w = *impl_;
+  out.assign(count, std::nullopt);
+  w.batchQueries.clear();
+  w.batchIndex.clear();
+  bool logged = false;
+  for (size_t i = 0; i < count; ++i) {
+    bool ok;
+    const RayQuery query = w.MakeQuery(origins[i], directions[i], maxDistance, layerMask,
+                                       logged ? nullptr : "RaycastBatch", ok);
+    if (!ok) {
+      logged = true;  // one line for the batch
+      continue;
+    }
+    w.batchQueries.push_back(query);
+    w.batchIndex.push_back(i);
+  }
+  w.batchFound.resize(w.batchQueries.size());
+  w.queries->ClosestBatch(w.batchQueries.data(), w.batchQueries.size(), w.batchFound.data());
+  for (size_t k = 0; k < w.batchQueries.size(); ++k)
+    if (w.batchFound[k]) out[w.batchIndex[k]] = w.MakeHit(w.batchQueries[k], *w.batchFound[k]);
 }
 
 std::vector<RaycastHit> PhysicsWorld::RaycastAll(glm::vec3 origin, glm::vec3 direction, float maxDistance,

@@ -102,11 +102,21 @@ class PhysicsWorld {
   // Nearest hit along the ray from `origin` in `direction` (any non-zero
   // length; it is normalised, so distances are in world units) up to
   // `maxDistance`, among enabled colliders whose layer bit is in `layerMask`.
-  // Commits pending collider changes first. A zero or non-finite direction is
-  // logged and misses.
+  // Commits pending collider changes first. A zero or non-finite direction,
+  // or an origin beyond 1e18 in some coordinate (farther than the ray library
+  // can take), is logged and misses.
   std::optional<RaycastHit> Raycast(glm::vec3 origin, glm::vec3 direction,
                                     float maxDistance = std::numeric_limits<float>::infinity(),
                                     uint32_t layerMask = DefaultRaycastLayers);
+  // Raycast for each of `count` rays from `origins[i]` along `directions[i]`,
+  // the answers in `out` (resized to `count`): the same answers as one
+  // Raycast each, cheaper per ray when the rays run close together (from one
+  // camera through the points of one object). A bad ray is logged once and
+  // misses.
+  void RaycastBatch(const glm::vec3* origins, const glm::vec3* directions, size_t count,
+                    std::vector<std::optional<RaycastHit>>& out,
+                    float maxDistance = std::numeric_limits<float>::infinity(),
+                    uint32_t layerMask = DefaultRaycastLayers);
   // The nearest hit of each collider along the ray, nearest first; the same
   // filters as Raycast.
   std::vector<RaycastHit> RaycastAll(glm::vec3 origin, glm::vec3 direction,

@@ -37,6 +37,9 @@ void EngineServices::Install(Runtime& rt, const ServiceOptions& options) {
   if (!options.prefsPath.empty()) prefs = std::make_unique<Preferences>(options.prefsPath);
   else if (options.usePlayerPrefs) prefs = std::make_unique<Preferences>(Preferences::DefaultPath());
   else prefs = std::make_unique<Preferences>();
+  // A completion or a settings change is on disk as soon as it is written:
+  // a kill or a power cut a moment later loses nothing.
+  prefs->SetSaveEachChange(true);
   rt.SetService(std::make_unique<Installed<Preferences>>(std::move(prefs)));
 
   auto audio = std::make_unique<AudioSystem>();

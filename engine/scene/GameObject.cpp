@@ -7,6 +7,7 @@
 #include "engine/scene/ComponentRegistry.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/SceneManager.h"
+#include "engine/scene/Transform.h"
 
 namespace engine {
 
@@ -17,6 +18,12 @@ GameObject::GameObject(const std::string& name, Scene* scene) : scene_(scene) {
   t->AttachInternal(this);
   t->set_name(name);
   components_.push_back(std::move(t));
+}
+
+void GameObject::SetLayer(int layer) {
+  if (layer == layer_) return;
+  layer_ = layer;
+  transform_->NotifyWatchersInternal();  // colliders take the layer at their next sync
 }
 
 GameObject::~GameObject() {

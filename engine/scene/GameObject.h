@@ -26,7 +26,7 @@ class GameObject final : public Object {
   void SetActive(bool value);
 
   int layer() const { return layer_; }
-  void SetLayer(int layer) { layer_ = layer; }
+  void SetLayer(int layer);
 
   template <class T, class... Args>
   T* AddComponent(Args&&... args) {

@@ -15,7 +15,20 @@ void Transform::MarkDirtyInternal() {
   }
   dirty_ = true;
   ++changeCount_;
+  NotifyWatchersInternal();
   for (Transform* c : children_) c->MarkDirtyInternal();
+}
+
+void Transform::AddWatcherInternal(TransformWatcher* w) {
+  if (std::find(watchers_.begin(), watchers_.end(), w) == watchers_.end()) watchers_.push_back(w);
+}
+
+void Transform::RemoveWatcherInternal(TransformWatcher* w) {
+  watchers_.erase(std::remove(watchers_.begin(), watchers_.end(), w), watchers_.end());
+}
+
+void Transform::NotifyWatchersInternal() {
+  for (TransformWatcher* w : watchers_) w->TransformChangedInternal(this);
 }
 
 void Transform::Recompute() const {

@@ -12,6 +12,15 @@
 
 namespace engine {
 
+// Told when a transform's world pose may have changed (see AddWatcherInternal).
+class TransformWatcher {
+ public:
+  virtual void TransformChangedInternal(Transform* changed) = 0;
+
+ protected:
+  ~TransformWatcher() = default;
+};
+
 class Transform final : public Component {
   QUINDLE_COMPONENT(Transform)
  public:
@@ -71,6 +80,13 @@ class Transform final : public Component {
   // Grows whenever the world pose may have changed; cheap change detection for
   // colliders and renderers.
   uint32_t changeCountInternal() const { return changeCount_; }
+  // Internal: a watcher hears of the first change after each read of the
+  // world matrix (a write to this transform or an ancestor, or a layer change
+  // of its object), so it must read localToWorldMatrix when it catches up to
+  // hear of the next. Not owned; the watcher removes itself before it dies.
+  void AddWatcherInternal(TransformWatcher* w);
+  void RemoveWatcherInternal(TransformWatcher* w);
+  void NotifyWatchersInternal();
 
  private:
   Vector3 localPosition_{0};
@@ -82,6 +98,7 @@ class Transform final : public Component {
   mutable Quaternion worldRotation_{1, 0, 0, 0};
   mutable bool dirty_ = true;
   uint32_t changeCount_ = 1;
+  std::vector<TransformWatcher*> watchers_;
   void Recompute() const;
 };
 

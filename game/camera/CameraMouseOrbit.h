@@ -68,6 +68,9 @@ class CameraMouseOrbit : public engine::Component {
   void Update() override;
 
  private:
+  // Holds the editor-set numbers to ranges the camera can use (a NaN takes
+  // the default) and brings runaway angles back by whole turns.
+  void SanitizeFields();
   engine::Handle<engine::Camera> _camera;
   float _lastMoveTime = 0;
   float _inputX = 0;

@@ -148,3 +148,21 @@ void GameController::Update() {
     if (AudioSystem* audio = AudioSystem::Current()) audio->SetMasterVolume(audio->GetMasterVolume() <= 0 ? 1.0f : 0.0f);
   }
 }
+
+void GameController::SaveCompletionWithoutControllerInternal() {
+  Preferences::Current().SetInt(
+      PlayerPrefsConstants::GetLevelCompletedKey(Runtime::Current()->scenes().activeSceneName()), 1);
+}
+
+void GameController::LeaveLevelWithoutControllerInternal() {
+  GameEvents::Invoke(GameEvents::OnLevelOpenTriggered);
+  Utils::ScreenFadeOut();
+  std::string level = Runtime::Current()->scenes().activeSceneName();
+  Tweens::DelayedCall(kSceneChangeDelay, [level] {
+    SceneManager& scenes = Runtime::Current()->scenes();
+    const bool hasMenu = scenes.sceneExists && scenes.sceneExists(kMenuScene);
+    const std::string next = hasMenu ? std::string(kMenuScene) : level;
+    Log::Info("No game controller in this run: opening " + next);
+    scenes.LoadScene(next);
+  });
+}

@@ -55,6 +55,20 @@ class GameController : public engine::Component {
 
   // Seconds between a scene change's fade and the load.
   static constexpr float kSceneChangeDelay = 1.5f;
+  // The scene a level started on its own goes back to.
+  static constexpr const char* kMenuScene = "Menu";
+
+  // A level played without a game controller in the run (started on its
+  // own, as `--scene Level2` does). Whether a controller has started and is
+  // still there:
+  static bool IsPresentInternal() { return _levels != nullptr; }
+  // Stores the active scene's completion, as the controller does for its
+  // levels (the list index keys need the list and are left alone).
+  static void SaveCompletionWithoutControllerInternal();
+  // Fades the screen and 1.5 s later opens the menu scene when the game has
+  // one, else loads the active scene again: the player is never left on an
+  // empty room.
+  static void LeaveLevelWithoutControllerInternal();
 
  private:
   static void StartNextLevel();

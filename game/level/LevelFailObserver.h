@@ -17,13 +17,17 @@ class LevelFailObserver : public engine::Component {
   int32_t targetsLeft() const { return _targetsLeft; }
 
   // A removal's receivers take their new colour over the removal sequence
-  // (0.4 s wait, then a colour spread that sets "_Color" after 2 s), so the
-  // verdict waits until the colours have settled.
-  static constexpr float kVerdictDelay = 2.6f;
+  // (for a default target: a 0.4 s wait, then a colour spread that sets
+  // "_Color" after 2 s), so the verdict waits until the removed target's
+  // colours have settled, and this margin more.
+  static constexpr float kVerdictMargin = 0.2f;
+  // Seconds from the removal of `removed` to its verdict.
+  static float VerdictDelay(const RemovalTarget* removed);
 
  private:
   void JudgeInternal();
   int _verdictGeneration = 0;
+  double _verdictDue = 0;  // unscaled time of the pending verdict
   std::vector<engine::Handle<RemovalTarget>> _targets;
   int32_t _targetsLeft = 0;
   bool _subscribed = false;

@@ -14,6 +14,8 @@
 #include "engine/scene/SceneManager.h"
 #include "game/camera/CameraMouseOrbit.h"
 #include "game/core/GameEvents.h"
+#include "game/level/GameController.h"
+#include "game/ui/MenuLevelItem.h"
 #include "game/targets/RemovalTarget.h"
 #include "game/ui/TutorialController.h"
 
@@ -41,12 +43,20 @@ void LevelProgressController::OnDisable() {
 }
 
 void LevelProgressController::InitializeTargets() {
+  // Only targets still to be removed: one removed before this count (its
+  // object stays active for 0.4 s) or one that could not prepare is not
+  // counted, so the count is what the removals still to come will take.
   _allTargets.clear();
-  for (RemovalTarget* t : Runtime::Current()->scenes().FindObjectsOfType<RemovalTarget>()) _allTargets.emplace_back(t);
+  for (RemovalTarget* t : Runtime::Current()->scenes().FindObjectsOfType<RemovalTarget>())
+    if (t->IsActive()) _allTargets.emplace_back(t);
   _numTargetsLeft = static_cast<int32_t>(_allTargets.size());
 }
 
 void LevelProgressController::HandleTargetRemoved() {
+  // A level completes once, on the removal of the last counted target. A
+  // removal with nothing counted (before the count, or after completion)
+  // takes nothing.
+  if (_completed || _numTargetsLeft <= 0) return;
   _numTargetsLeft -= 1;
   if (_numTargetsLeft > 0) return;
   if (auto* tutorial = Runtime::Current()->scenes().FindObjectOfType<TutorialController>()) {
@@ -61,7 +71,11 @@ void LevelProgressController::HandleTargetRemoved() {
       return;
     }
   }
+  _completed = true;
   GameEvents::Invoke(GameEvents::OnLevelCompleteRegistered);
+  // The game controller keeps the progress; a level started on its own
+  // keeps its completion itself.
+  if (!GameController::IsPresentInternal()) GameController::SaveCompletionWithoutControllerInternal();
   CompleteLevel();
 }
 
@@ -96,12 +110,20 @@ void LevelProgressController::CompleteLevel() {
   // The bloom controller joins the completion when the post-processing
   // effects exist in the scene.
   Log::Error("Can't find PostProcessingController.");
-  Tweens::DelayedCall(4.0f, [] { GameEvents::Invoke(GameEvents::OnLevelCompleteAnimationFinished); });
+  Tweens::DelayedCall(4.0f, [] {
+    GameEvents::Invoke(GameEvents::OnLevelCompleteAnimationFinished);
+    // A tutorial moves on by itself.
+    if (!GameController::IsPresentInternal() &&
+        !Runtime::Current()->scenes().FindObjectOfType<TutorialController>())
+      GameController::LeaveLevelWithoutControllerInternal();
+  });
 }
 
 void LevelProgressController::Update() {
-  if (Input::GetKey(KeyCode::W) && Input::GetKey(KeyCode::I) && Input::GetKey(KeyCode::N) && _numTargetsLeft >= 1) {
+  if (Input::GetKey(KeyCode::W) && Input::GetKey(KeyCode::I) && Input::GetKey(KeyCode::N) && _numTargetsLeft >= 1 &&
+      !_completed) {
     _numTargetsLeft = 0;
+    _completed = true;
     CompleteLevel();
   }
 }

@@ -1,7 +1,6 @@
 #include "game/solutions/SolutionGraph.h"
 
-#include <algorithm>
-#include <deque>
+#include <functional>
 
 #include "engine/core/Log.h"
 #include "game/solutions/LevelSolution.h"
@@ -18,33 +17,48 @@ bool SolutionGraph::FullyContains(const LevelObjectSet& a, const LevelObjectSet&
   return true;
 }
 
-SolutionNode* SolutionGraph::NewNode() {
+size_t SolutionGraph::StateHash(const LevelObjectSet& objects) {
+  // A sum of well-mixed member hashes: commutative, and members are unique.
+  size_t sum = objects.size();
+  for (const LevelObject& o : objects) {
+    size_t h = std::hash<std::string>{}(o.hashText());
+    h ^= h >> 33;
+    h *= 0xff51afd7ed558ccdULL;
+    h ^= h >> 33;
+    sum += h;
+  }
+  return sum;
+}
+
+SolutionNode* SolutionGraph::NewNode(LevelObjectSet objects) {
   nodes_.push_back(std::make_unique<SolutionNode>());
-  return nodes_.back().get();
+  SolutionNode* n = nodes_.back().get();
+  n->objects = std::move(objects);
+  byState_[StateHash(n->objects)].push_back(n);
+  return n;
 }
 
 SolutionNode* SolutionGraph::FindState(const LevelObjectSet& objects) const {
-  // Breadth first with no record of visits: a node reachable along several
-  // paths is examined once per path, within the bound.
-  std::deque<SolutionNode*> queue{root};
+  // Every node is reachable from the root and a state is made only when no
+  // node holds it yet, so a bucket holds one node per state (more only on a
+  // hash collision) and this finds what a walk of the whole graph would.
+  auto it = byState_.find(StateHash(objects));
+  if (it == byState_.end()) return nullptr;
   int examined = 0;
-  while (!queue.empty() && examined < kSearchBound) {
-    SolutionNode* n = queue.front();
-    queue.pop_front();
+  for (SolutionNode* n : it->second) {
+    if (examined++ >= kSearchBound) break;
     if (FullOverlap(n->objects, objects)) return n;
-    for (SolutionNode* c : n->children) queue.push_back(c);
-    ++examined;
   }
   return nullptr;
 }
 
 void SolutionGraph::Initialize(const LevelSolution& levelSolution) {
   nodes_.clear();
-  root = NewNode();
+  byState_.clear();
   LevelObjectSet targets;
   for (const LevelRun& run : levelSolution.runs)
     for (const auto& move : run.moves) targets.Add(move.target);
-  root->objects = targets;
+  root = NewNode(std::move(targets));
 
   for (const LevelRun& run : levelSolution.runs) {
     SolutionNode* current = root;
@@ -58,10 +72,7 @@ void SolutionGraph::Initialize(const LevelSolution& levelSolution) {
         continue;
       }
       SolutionNode* match = FindState(next);
-      if (!match) {
-        match = NewNode();
-        match->objects = std::move(next);
-      }
+      if (!match) match = NewNode(std::move(next));
       current->AddChild(match);
       current = match;
     }

@@ -6,8 +6,10 @@
 // Built once (Initialize) and then only read. Initialize may run on a worker
 // thread: it touches only the solution, which nobody changes meanwhile, and
 // the new graph, which nobody reads before the build ends.
+#include <cstddef>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "game/solutions/SolutionNode.h"
@@ -33,11 +35,17 @@ class SolutionGraph {
   }
   // How many nodes the search for an existing state examines at most.
   static constexpr int kSearchBound = 40000;
+  // A hash of the member set that does not depend on the members' order, so
+  // that equal states (FullOverlap) always hash alike.
+  static size_t StateHash(const LevelObjectSet& objects);
 
  private:
-  SolutionNode* NewNode();
+  SolutionNode* NewNode(LevelObjectSet objects);
   SolutionNode* FindState(const LevelObjectSet& objects) const;
   std::vector<std::unique_ptr<SolutionNode>> nodes_;
+  // State hash -> the nodes with that hash, oldest first. Finding a state is
+  // then one bucket of full comparisons instead of a walk of the graph.
+  std::unordered_map<size_t, std::vector<SolutionNode*>> byState_;
 };
 
 // Holds the graph of a solution for inspection.

@@ -26,16 +26,41 @@ void BlinkGroups::OnEnable() {
     StartBlink(groups[static_cast<size_t>(currentGroupIndex)]);
 }
 
+void BlinkGroups::Blink::Show(float white) {
+  Color current = material->GetColor("_Color");
+  if (!started || current != written) own = current;
+  started = true;
+  written = Color::Lerp(own, Color::White(), white);
+  material->SetColor("_Color", written);
+}
+
+void BlinkGroups::Blink::Settle() {
+  if (!started || material->GetColor("_Color") != written) return;
+  written = own;
+  material->SetColor("_Color", own);
+}
+
+void BlinkGroups::SettleBlinks() {
+  for (auto& b : _blinks) b->Settle();
+}
+
 void BlinkGroups::StartBlink(const Group& group) {
   currentTweenSequence.Kill();
+  SettleBlinks();  // killed where it stood: no surface stays half white
+  _blinks.clear();
   engine::Sequence seq = Tweens::Sequence();
   seq.AppendInterval(blinkTimeout);
   int loops = static_cast<int>(std::floor(blinkDuration * 4));
   bool first = true;
   for (const auto& ref : group.renderers) {
     Renderer* r = ref.Get();
-    if (!r) continue;
-    Tween blink = MaterialTweens::Color(r->material(), "_Color", Color::White(), 0.25f).SetLoops(loops, LoopType::Yoyo);
+    if (!r || !r->sharedMaterial()) continue;
+    auto b = std::make_shared<Blink>();
+    b->material = r->material();
+    _blinks.push_back(b);
+    Tween blink = Tweens::Virtual(0.0f, 1.0f, 0.25f, [b](float white) { b->Show(white); })
+                      .SetTarget(b->material.get())
+                      .SetLoops(loops, LoopType::Yoyo);
     if (first) seq.Append(blink);
     else seq.Join(blink);
     first = false;
@@ -56,6 +81,7 @@ void BlinkGroups::Update() {
       StartBlink(groups[static_cast<size_t>(currentGroupIndex)]);
     } else {
       currentTweenSequence.Complete();
+      SettleBlinks();
     }
     return;
   }

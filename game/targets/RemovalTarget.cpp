@@ -1,7 +1,10 @@
 // RemovalTarget: set-up, the per-frame blending check and receiver search.
 #include "game/targets/RemovalTarget.h"
 
+#include <algorithm>
 #include <deque>
+#include <optional>
+#include <vector>
 
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
@@ -21,6 +24,7 @@
 #include "engine/scene/SceneManager.h"
 #include "game/camera/CameraMouseOrbit.h"
 #include "game/core/GameEvents.h"
+#include "game/core/GameStatics.h"
 #include "game/core/Utils.h"
 #include "game/targets/BackgroundLink.h"
 #include "game/targets/UsedMaterialProvider.h"
@@ -29,6 +33,12 @@
 using namespace engine;
 
 QUINDLE_REGISTER_COMPONENT(RemovalTarget)
+
+QUINDLE_GAME_STATICS_RESET(RemovalTarget) {
+  RemovalTarget::_usedMaterial.reset();
+  RemovalTarget::_cameraDamping = std::numeric_limits<float>::quiet_NaN();
+  RemovalTarget::_rendererCache.clear();
+}
 
 void RemovalTarget::VisitFields(FieldVisitor& v) {
   v.Field("receiverGroups", receiverGroups);
@@ -75,9 +85,27 @@ std::vector<Color32> VertexMask(GameObject* go, const Mesh* mesh) {
 std::vector<Renderer*> RemovalTarget::GatherRenderers(GameObject* go, bool skipParticles) const {
   std::vector<Renderer*> out;
   if (!go) return out;
+  // A renderer without a material has nothing to recolour or flash; Start
+  // has named it once.
   for (Renderer* r : go->GetComponentsInChildren<Renderer>())
-    if (!skipParticles || !r->gameObject()->GetComponent<ParticleSystem>()) out.push_back(r);
+    if (r->sharedMaterial() && (!skipParticles || !r->gameObject()->GetComponent<ParticleSystem>())) out.push_back(r);
   return out;
+}
+
+void RemovalTarget::ReportPartsWithoutMaterial() const {
+  std::vector<GameObject*> parts{nextColorReference.Get()};
+  for (auto& p : flashingParts) parts.push_back(p.Get());
+  for (auto& p : extraParts) parts.push_back(p.Get());
+  std::vector<Renderer*> seen;
+  for (GameObject* part : parts) {
+    if (!part) continue;
+    for (Renderer* r : part->GetComponentsInChildren<Renderer>()) {
+      if (r->sharedMaterial() || std::find(seen.begin(), seen.end(), r) != seen.end()) continue;
+      seen.push_back(r);
+      Log::Error("RemovalTarget " + gameObject()->name() + ": " + r->gameObject()->name() +
+                 " has a renderer without a material; it is left out of the target's colours and effects");
+    }
+  }
 }
 
 void RemovalTarget::Start() {
@@ -86,11 +114,15 @@ void RemovalTarget::Start() {
   auto* renderer = gameObject()->GetComponent<MeshRenderer>();
   _collider = Handle<Collider>(gameObject()->GetComponent<Collider>());
   if (!filter || !filter->sharedMesh() || !renderer || !renderer->sharedMaterial()) {
+    // Not a target at all: it is neither counted nor checked, and no
+    // observer waits for it.
     Log::Error("RemovalTarget " + gameObject()->name() +
                " needs a mesh filter with a mesh and a mesh renderer with a material");
+    _isActive = false;
     set_enabled(false);
     return;
   }
+  ReportPartsWithoutMaterial();
   _mesh = filter->sharedMesh();
   _verts = _mesh->vertices();
   _checkTimeRandomOffset = Random::SharedRange(0.0f, timeBetweenChecks);
@@ -244,15 +276,65 @@ void RemovalTarget::CheckBackgroundBlending(Transform* container, const std::vec
   const Matrix4x4& toWorld = container->localToWorldMatrix();
 
   enum class Verdict { OutOfView, NoHit, NoRenderer, OwnPart, Occluded, OccludedExceeded, Match, Mismatch };
+
+  // The rays go to the physics in batches, which trace rays from one camera
+  // together. Every ray of the second pass below is needed, so those are cast
+  // first in one batch; the first pass may stop early, so its other rays are
+  // cast a packet at a time as it reaches them.
+  const int step = std::max(1, vertexTraversalStep);
+  const int step2 = std::max(1, partialBlendTraversalStepMultiplier * step);
+  struct Sample {
+    bool prepared = false, inView = false;
+    Vector3 point{0};
+    Ray ray;
+    std::optional<RaycastHit> hit;
+  };
+  std::vector<Sample> samples(static_cast<size_t>(n));
+  std::vector<Vector3> origins, directions;
+  std::vector<int> pending;
+  std::vector<std::optional<RaycastHit>> found;
+  auto prepare = [&](int i) {
+    Sample& s = samples[static_cast<size_t>(i)];
+    if (s.prepared) return false;
+    s.prepared = true;
+    s.point = Vec::MultiplyPoint3x4(toWorld, vertices[static_cast<size_t>(i)]);
+    Vector3 v = cam->WorldToViewportPoint(s.point);
+    s.inView = !(v.x < _viewport.x || v.x >= _viewport.x + _viewport.width || v.y < _viewport.y ||
+                 v.y >= _viewport.y + _viewport.height);
+    if (!s.inView) return false;
+    s.ray = cam->ViewportPointToRay(v);
+    origins.push_back(s.ray.origin);
+    directions.push_back(s.ray.direction);
+    pending.push_back(i);
+    return true;
+  };
+  auto cast = [&] {
+    if (pending.empty()) return;
+    Physics::RaycastBatch(origins, directions, found);
+    for (size_t k = 0; k < pending.size(); ++k) samples[static_cast<size_t>(pending[k])].hit = found[k];
+    origins.clear();
+    directions.clear();
+    pending.clear();
+  };
+  auto skippedByColor = [&](int i) {
+    return colors32 && static_cast<int>(colors32->size()) > i && (*colors32)[static_cast<size_t>(i)].g != 0;
+  };
+  for (int i = 0; i < n; i += step2) prepare(i);
+  cast();
+
   auto classify = [&](int i) -> Verdict {
-    Vector3 p = Vec::MultiplyPoint3x4(toWorld, vertices[static_cast<size_t>(i)]);
-    Vector3 v = cam->WorldToViewportPoint(p);
-    if (v.x < _viewport.x || v.x >= _viewport.x + _viewport.width || v.y < _viewport.y ||
-        v.y >= _viewport.y + _viewport.height)
-      return Verdict::OutOfView;
-    Ray ray = cam->ViewportPointToRay(v);
-    RaycastHit hit;
-    if (!Physics::Raycast(ray, hit)) return Verdict::NoHit;
+    if (!samples[static_cast<size_t>(i)].prepared) {
+      constexpr int kPacket = 16;
+      for (int j = i, queued = 0; j < n && queued < kPacket; j += step)
+        if (!skippedByColor(j) && prepare(j)) ++queued;
+      cast();
+    }
+    const Sample& sample = samples[static_cast<size_t>(i)];
+    if (!sample.inView) return Verdict::OutOfView;
+    const Vector3& p = sample.point;
+    const Ray& ray = sample.ray;
+    if (!sample.hit) return Verdict::NoHit;
+    const RaycastHit& hit = *sample.hit;
     Collider* hc = Physics::ColliderOf(hit);
     if (_rayHitLog && hc) _rayHitLog->push_back(hc->gameObject());
     Renderer* r = hc ? GetRenderer(hc->transform()) : nullptr;
@@ -274,9 +356,8 @@ void RemovalTarget::CheckBackgroundBlending(Transform* container, const std::vec
     return m ? Verdict::Match : Verdict::Mismatch;
   };
 
-  const int step = std::max(1, vertexTraversalStep);
   for (int i = 0; i < n; i += step) {
-    if (colors32 && static_cast<int>(colors32->size()) > i && (*colors32)[static_cast<size_t>(i)].g != 0) continue;
+    if (skippedByColor(i)) continue;
     Verdict verdict = classify(i);
     bool stop = true;
     switch (verdict) {
@@ -290,7 +371,6 @@ void RemovalTarget::CheckBackgroundBlending(Transform* container, const std::vec
     if (stop) break;
   }
 
-  const int step2 = std::max(1, partialBlendTraversalStepMultiplier * step);
   for (int i = 0; i < n; i += step2) {
     switch (classify(i)) {
       case Verdict::OutOfView: outOfView = true; break;
@@ -332,7 +412,16 @@ void RemovalTarget::PropagateReceivers() {
   for (const auto& r : found) _currentReceiverRenderers.Add(r);
 }
 
+float RemovalTarget::SecondsUntilColoursSettleInternal() const {
+  // The removal sequence: a 0.4 s blend of the flashing parts first when
+  // there is a secondary object, then 1 s colour tweens, or the colour
+  // spread, which sets the colour when its radius has grown.
+  const float wait = nextColorReference ? 0.4f : 0.0f;
+  return wait + std::max(1.0f, _DissolveAnimationDuration + ExtraDissolveAnimationDuration);
+}
+
 bool RemovalTarget::HasPossibleReceivers() {
+  if (!_material) return false;  // never prepared: it cannot be removed
   for (auto& group : receiverGroups) {
     bool all = true;
     for (auto& r : group.receivers)

@@ -93,6 +93,9 @@ class RemovalTarget : public engine::Component {
   engine::ParticleSystem* referenceParticleSystem() const;
   size_t shadowMaterialCount() const { return _shadowMaterials.size(); }
   float checkTimeRandomOffsetInternal() const { return _checkTimeRandomOffset; }
+  // Seconds from the start of this target's removal until its receivers and
+  // extra parts hold their new colour.
+  float SecondsUntilColoursSettleInternal() const;
   // Runs one blending check now, whatever the timers say; the verdict only
   // (no removal). Authoring tools use it to ask the game's own rule.
   bool WouldBlendNowInternal(bool* partially = nullptr);
@@ -120,7 +123,12 @@ class RemovalTarget : public engine::Component {
   engine::Task RemovalSequence();
   // The colours a removal gives its receivers; true for a terminal removal.
   bool NextColors(engine::Color& next, engine::Color& nextShadow) const;
+  // Renderers with a material under `go` (itself included), optionally
+  // leaving out those on objects with a particle effect.
   std::vector<engine::Renderer*> GatherRenderers(engine::GameObject* go, bool skipParticles) const;
+  // One log line per renderer of the secondary object, flashing parts or
+  // extra parts that has no material.
+  void ReportPartsWithoutMaterial() const;
 
   float _lastCheckTime = 0;
   float _checkTimeRandomOffset = 0;

@@ -33,6 +33,8 @@ void RemovalTarget::StartTweeningFlashingParts() {
     auto more = GatherRenderers(part.Get(), true);
     renderers.insert(renderers.end(), more.begin(), more.end());
   }
+  // Every flashing renderer has its entry from now on, its sequence once set
+  // up, so that a removal in the first 0.1 s still finds and hides it.
   _flashingSequences.clear();
   _flashingSequences.reserve(renderers.size());
   _hasFlashingSequences = true;
@@ -41,10 +43,13 @@ void RemovalTarget::StartTweeningFlashingParts() {
     Vector3 p = r->transform()->position();
     float delay = 2.0f + (p.x + p.z) * 0.015f;
     Handle<Renderer> rh(r);
-    Tweens::DelayedCall(0.1f, [self, rh, delay] {
+    size_t entry = _flashingSequences.size();
+    _flashingSequences.emplace_back(engine::Sequence(), rh);
+    Tweens::DelayedCall(0.1f, [self, rh, delay, entry] {
       RemovalTarget* t = self.Get();
       Renderer* rr = rh.Get();
-      if (!t || !rr) return;
+      // Removed meanwhile: the removal has hidden the part already.
+      if (!t || !rr || !t->_isActive || entry >= t->_flashingSequences.size()) return;
       std::shared_ptr<Material> m = rr->material();
       m->SetColor("_Color", t->_primaryColor);
       m->SetColor("_ColorShadow", t->_secondaryColorShadow);
@@ -58,7 +63,7 @@ void RemovalTarget::StartTweeningFlashingParts() {
       seq.SetLoops(-1, LoopType::Restart);
       seq.SetTarget(rr);
       seq.Pause();
-      t->_flashingSequences.emplace_back(seq, rh);
+      t->_flashingSequences[entry].first = seq;
       Tweens::DelayedCall(delay, [seq]() mutable { seq.Play(); }).SetTarget(rr);
     });
   }
@@ -117,9 +122,9 @@ void RemovalTarget::ShowHintEffects() {
     m->SetVector("_TransitionWorldPos", Vector4(at, 0));
     MaterialTweens::Color(m, "_ColorTransition", Color::White(), 1.0f);
     m->SetFloat("_TransitionRadius", 100);
-    std::weak_ptr<Material> wm = m;
-    MaterialTweens::Float(m, "_TransitionRadius", 0.0f, 1.0f).OnComplete([wm, c] {
-      if (auto mm = wm.lock()) mm->SetColor("_Color", c);
-    });
+    // The wave only draws over the surface; "_Color" is not written back at
+    // its end. A removal may have recoloured the surface meanwhile, and the
+    // colour read here would undo that (the rule reads "_Color").
+    MaterialTweens::Float(m, "_TransitionRadius", 0.0f, 1.0f);
   }
 }

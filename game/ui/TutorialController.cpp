@@ -12,6 +12,7 @@
 #include "engine/scene/Transform.h"
 #include "game/camera/CameraMouseOrbit.h"
 #include "game/core/GameEvents.h"
+#include "game/core/GameStatics.h"
 #include "game/level/GameController.h"
 #include "game/ui/MenuLevelItem.h"
 #include "game/level/LevelProgressController.h"
@@ -20,6 +21,10 @@
 using namespace engine;
 
 QUINDLE_REGISTER_COMPONENT(TutorialController)
+
+QUINDLE_GAME_STATICS_RESET(TutorialController) {
+  TutorialController::_Mode = TutorialController::TutorialSceneMode::OpenNextSceneOnComplete;
+}
 
 namespace {
 SceneManager& Scenes() { return Runtime::Current()->scenes(); }

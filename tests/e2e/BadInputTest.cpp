@@ -39,7 +39,7 @@
 #include "engine/scene/Scene.h"
 #include "engine/scene/SceneLoader.h"
 #include "engine/scene/SceneManager.h"
-#include "game/core/Utils.h"
+#include "game/core/GameStatics.h"
 #include "game/solutions/LevelSolution.h"
 #include "game/targets/RemovalTarget.h"
 
@@ -255,19 +255,14 @@ class BadInputTest : public ::testing::Test {
   // A fresh run of the game on the temp assets folder: the statics that
   // outlive scenes start afresh, as in a new process.
   void InRuntime(const std::function<void(Runtime&)>& body) {
-    RemovalTarget::_usedMaterial.reset();
-    RemovalTarget::_cameraDamping = std::numeric_limits<float>::quiet_NaN();
-    RemovalTarget::_rendererCache.clear();
-    Utils::_textureMaterialsCache.clear();
+    GameStatics::ResetAll();
     {
       Runtime rt;
       rt.SetAssetsRoot(root);
       EngineServices::Install(rt);
       body(rt);
     }
-    RemovalTarget::_usedMaterial.reset();
-    RemovalTarget::_rendererCache.clear();
-    Utils::_textureMaterialsCache.clear();
+    GameStatics::ResetAll();
   }
 
   // Loads scene text as assets/scenes/Mutant.json and plays a few frames.

@@ -16,7 +16,7 @@
 #include "engine/scene/AssetDatabase.h"
 #include "engine/scene/GameObject.h"
 #include "game/camera/CameraMouseOrbit.h"
-#include "game/core/Utils.h"
+#include "game/core/GameStatics.h"
 #include "game/targets/RemovalTarget.h"
 #include "game/targets/UsedMaterialProvider.h"
 
@@ -24,13 +24,10 @@ using namespace engine;
 
 void RoomFixture::SetUp() {
   EngineServices::Install(rt);
-  // These statics outlive scenes on purpose (a later level reuses the used
-  // material and the resting damping; the caches are never cleared). Each
-  // test is a fresh run of the game, so it starts them afresh.
-  RemovalTarget::_usedMaterial.reset();
-  RemovalTarget::_cameraDamping = std::numeric_limits<float>::quiet_NaN();
-  RemovalTarget::_rendererCache.clear();
-  Utils::_textureMaterialsCache.clear();
+  // The game-wide statics outlive scenes on purpose (a later level reuses the
+  // used material and the resting damping; the caches are never cleared).
+  // Each test is a fresh run of the game, so it starts them afresh.
+  GameStatics::ResetAll();
 
   cameraObject = GameObject::Create("Main Camera");
   camera = cameraObject->AddComponent<Camera>();

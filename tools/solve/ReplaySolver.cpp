@@ -19,6 +19,7 @@
 #include "engine/scene/SceneLoader.h"
 #include "engine/scene/SceneManager.h"
 #include "game/camera/CameraMouseOrbit.h"
+#include "game/core/GameStatics.h"
 #include "game/core/Utils.h"
 #include "game/devtools/OrbitSnap.h"
 #include "game/devtools/RemovalRecorder.h"
@@ -67,6 +68,7 @@ void ReplaySolver::StepFrames(int frames) {
 bool ReplaySolver::Reload() {
   _current = -1;
   _rt.reset();
+  GameStatics::ResetAll();  // each replay starts as a new process does
   _rt = std::make_unique<Runtime>();
   EngineServices::Install(*_rt);
   Random::InitState(20240601u);

@@ -14,6 +14,7 @@
 #include "engine/scene/SceneLoader.h"
 #include "engine/scene/SceneManager.h"
 #include "game/camera/CameraMouseOrbit.h"
+#include "game/core/GameStatics.h"
 #include "game/core/ReceiverSet.h"
 #include "game/devtools/OrbitSnap.h"
 #include "game/targets/RemovalTarget.h"
@@ -44,6 +45,8 @@ SolverWorld::~SolverWorld() { _rt.reset(); }
 
 bool SolverWorld::Load(const SolverOptions& options, std::string& error) {
   _o = options;
+  _rt.reset();
+  GameStatics::ResetAll();  // each world starts as a new process does
   _rt = std::make_unique<Runtime>();
   EngineServices::Install(*_rt);
   Random::InitState(20240601u);

@@ -37,32 +37,54 @@ struct QueryContext {
   std::vector<BackendHit>* all;  // set for RaycastAll: record and reject every hit
 };
 
+// Whether a hit on the instance in `slot` counts: the collider is hittable
+// and the ray meets the front of the triangle. Both vectors are in the
+// instance's object space here, and the sign of their dot product survives
+// any invertible transform (normals transform with the inverse transpose),
+// mirrored ones included.
+inline bool Accept(const QueryContext& context, uint32_t slot, float facing) {
+  return context.hittable[slot] && (facing < 0.0f || context.hitBackFaces);
+}
+
+// Packets of 16 (ClosestBatch): the lanes read straight from Embree's
+// structure-of-arrays layout, which the compiler can keep in vectors.
+void FilterPacket16(const RTCFilterFunctionNArguments* args, const QueryContext& context) {
+  const auto* ray = reinterpret_cast<const RTCRay16*>(args->ray);
+  const auto* hit = reinterpret_cast<const RTCHit16*>(args->hit);
+  for (unsigned i = 0; i < 16; ++i) {
+    if (!args->valid[i]) continue;
+    const float facing = ray->dir_x[i] * hit->Ng_x[i] + ray->dir_y[i] * hit->Ng_y[i] + ray->dir_z[i] * hit->Ng_z[i];
+    if (!Accept(context, hit->instID[0][i], facing)) args->valid[i] = 0;
+  }
+}
+
 void Filter(const RTCFilterFunctionNArguments* args) {
-  if (!args->valid[0]) return;
-  const auto* context = reinterpret_cast<const QueryContext*>(args->context);
-  RTCRay* ray = reinterpret_cast<RTCRay*>(args->ray);
-  RTCHit* hit = reinterpret_cast<RTCHit*>(args->hit);
-  const uint32_t slot = hit->instID[0];
-  if (!context->hittable[slot]) {
-    args->valid[0] = 0;
+  const auto& context = *reinterpret_cast<const QueryContext*>(args->context);
+  if (args->N == 16 && !context.all) {
+    FilterPacket16(args, context);
     return;
   }
-  // Both vectors are in the instance's object space here, and the sign of
-  // their dot product survives any invertible transform (normals transform
-  // with the inverse transpose), mirrored ones included.
-  const float facing = ray->dir_x * hit->Ng_x + ray->dir_y * hit->Ng_y + ray->dir_z * hit->Ng_z;
-  if (facing >= 0.0f && !context->hitBackFaces) {
-    args->valid[0] = 0;
-    return;
-  }
-  if (context->all) {
-    BackendHit h;
-    h.slot = slot;
-    h.triangle = static_cast<int>(hit->primID);
-    h.distance = ray->tfar;
-    h.normal = {hit->Ng_x, hit->Ng_y, hit->Ng_z};  // object space, fixed up by All
-    context->all->push_back(h);
-    args->valid[0] = 0;
+  const unsigned n = args->N;
+  for (unsigned i = 0; i < n; ++i) {
+    if (!args->valid[i]) continue;
+    const float nx = RTCHitN_Ng_x(args->hit, n, i), ny = RTCHitN_Ng_y(args->hit, n, i),
+                nz = RTCHitN_Ng_z(args->hit, n, i);
+    const float facing = RTCRayN_dir_x(args->ray, n, i) * nx + RTCRayN_dir_y(args->ray, n, i) * ny +
+                         RTCRayN_dir_z(args->ray, n, i) * nz;
+    const uint32_t slot = RTCHitN_instID(args->hit, n, i, 0);
+    if (!Accept(context, slot, facing)) {
+      args->valid[i] = 0;
+      continue;
+    }
+    if (context.all) {
+      BackendHit h;
+      h.slot = slot;
+      h.triangle = static_cast<int>(RTCHitN_primID(args->hit, n, i));
+      h.distance = RTCRayN_tfar(args->ray, n, i);
+      h.normal = {nx, ny, nz};  // object space, fixed up by All
+      context.all->push_back(h);
+      args->valid[i] = 0;
+    }
   }
 }
 
@@ -215,6 +237,50 @@ std::optional<BackendHit> EmbreeRayQueries::Closest(const RayQuery& query) {
   if (rayHit.hit.geomID == RTC_INVALID_GEOMETRY_ID) return std::nullopt;
   return MakeHit(rayHit.hit.instID[0], rayHit.hit.primID, rayHit.ray.tfar,
                  {rayHit.hit.Ng_x, rayHit.hit.Ng_y, rayHit.hit.Ng_z}, query.direction);
+}
+
+void EmbreeRayQueries::ClosestBatch(const RayQuery* queries, size_t count, std::optional<BackendHit>* out) {
+  CommitIfNeeded();
+  QueryContext context;
+  rtcInitIntersectContext(&context.base);
+  context.base.flags = RTC_INTERSECT_CONTEXT_FLAG_COHERENT;
+  context.hittable = hittable_.data();
+  context.hitBackFaces = hitBackFaces_;
+  context.all = nullptr;
+  constexpr size_t kLanes = 16;
+  for (size_t first = 0; first < count; first += kLanes) {
+    const size_t lanes = std::min(kLanes, count - first);
+    alignas(64) int valid[kLanes];
+    alignas(64) RTCRayHit16 packet;
+    for (size_t i = 0; i < kLanes; ++i) {
+      const bool used = i < lanes;
+      valid[i] = used ? -1 : 0;
+      const RayQuery& q = queries[first + (used ? i : 0)];
+      packet.ray.org_x[i] = q.origin.x;
+      packet.ray.org_y[i] = q.origin.y;
+      packet.ray.org_z[i] = q.origin.z;
+      packet.ray.tnear[i] = 0.0f;
+      packet.ray.dir_x[i] = q.direction.x;
+      packet.ray.dir_y[i] = q.direction.y;
+      packet.ray.dir_z[i] = q.direction.z;
+      packet.ray.time[i] = 0.0f;
+      packet.ray.tfar[i] = q.maxDistance;
+      packet.ray.mask[i] = q.layerMask;
+      packet.ray.id[i] = static_cast<unsigned>(i);
+      packet.ray.flags[i] = 0;
+      packet.hit.geomID[i] = RTC_INVALID_GEOMETRY_ID;
+      packet.hit.instID[0][i] = RTC_INVALID_GEOMETRY_ID;
+    }
+    rtcIntersect16(valid, top_, &context.base, &packet);
+    for (size_t i = 0; i < lanes; ++i) {
+      if (packet.hit.geomID[i] == RTC_INVALID_GEOMETRY_ID) {
+        out[first + i] = std::nullopt;
+        continue;
+      }
+      out[first + i] = MakeHit(packet.hit.instID[0][i], packet.hit.primID[i], packet.ray.tfar[i],
+                               {packet.hit.Ng_x[i], packet.hit.Ng_y[i], packet.hit.Ng_z[i]}, queries[first + i].direction);
+    }
+  }
 }
 
 void EmbreeRayQueries::All(const RayQuery& query, std::vector<BackendHit>& out) {

@@ -33,6 +33,9 @@ class EmbreeRayQueries final : public RayQueryBackend {
   void SetHitBackFaces(bool hitBackFaces) override { hitBackFaces_ = hitBackFaces; }
 
   std::optional<BackendHit> Closest(const RayQuery& query) override;
+  // In packets of 16 rays traced together (cheaper per ray when they run
+  // close together, as rays from one camera through one object do).
+  void ClosestBatch(const RayQuery* queries, size_t count, std::optional<BackendHit>* out) override;
   void All(const RayQuery& query, std::vector<BackendHit>& out) override;
 
  private:

@@ -48,6 +48,12 @@ class RayQueryBackend {
   virtual void SetHitBackFaces(bool hitBackFaces) = 0;
 
   virtual std::optional<BackendHit> Closest(const RayQuery& query) = 0;
+  // Closest for each of `count` queries, the answers in `out` (as many);
+  // the same answers as one Closest each. Backends that trace rays together
+  // override it.
+  virtual void ClosestBatch(const RayQuery* queries, size_t count, std::optional<BackendHit>* out) {
+    for (size_t i = 0; i < count; ++i) out[i] = Closest(queries[i]);
+  }
   // Every hit along the ray, in no particular order.
   virtual void All(const RayQuery& query, std::vector<BackendHit>& out) = 0;
 };

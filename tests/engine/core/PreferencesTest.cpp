@@ -1,8 +1,18 @@
 #include <gtest/gtest.h>
 
+#include <signal.h>
 #include <stdlib.h>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
+#include <thread>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <limits>
 #include <optional>
@@ -95,7 +105,7 @@ TEST_F(PreferencesTest, ValuesSurviveSaveAndReopenWithAnyKeyText) {
   // The file is plain JSON that a person (or a script) can read.
   nlohmann::json parsed = nlohmann::json::parse(ReadFile(file_));
   EXPECT_EQ(parsed["Quindle::1::LevelCompleted::Level3"], 1);
-  EXPECT_FALSE(fs::exists(dir_ / "prefs.json.tmp"));
+  EXPECT_TRUE(FilesStartingWith("prefs.json.tmp").empty());
 }
 
 TEST_F(PreferencesTest, AbsentKeysGiveDefaultsAndDeletesAreSaved) {
@@ -159,20 +169,22 @@ TEST_F(PreferencesTest, CrashDuringSaveLeavesTheOldStore) {
       EXPECT_FALSE(prefs.Save());
     }  // the dead instance writes nothing more
     EXPECT_EQ(ReadFile(file_), before);
-    ASSERT_TRUE(fs::exists(dir_ / "prefs.json.tmp"));  // the interrupted write is still there
+    const auto leftover = FilesStartingWith("prefs.json.tmp-");  // the interrupted write is still there
+    ASSERT_EQ(leftover.size(), 1u);
 
     LogCapture log;
     Preferences reopened(file_);
     EXPECT_EQ(reopened.GetInt("Quindle::1::AudioEnabled", -1), 1);
     EXPECT_EQ(reopened.GetInt("kept", -1), 10);
     EXPECT_FALSE(reopened.HasKey("new"));
-    EXPECT_TRUE(log.Contains("prefs: " + (dir_ / "prefs.json.tmp").string() +
-                             ": left over from an interrupted save; ignored"));
+    // Nobody else holds the lock, so no save is under way: it is removed.
+    EXPECT_TRUE(log.Contains("prefs: " + leftover[0].string() + ": left over from an interrupted save; removed"));
+    EXPECT_TRUE(FilesStartingWith("prefs.json.tmp").empty());
     EXPECT_TRUE(FilesStartingWith("prefs.json.corrupt").empty());
 
     reopened.SetInt("new", 4);
     ASSERT_TRUE(reopened.Save());
-    EXPECT_FALSE(fs::exists(dir_ / "prefs.json.tmp"));
+    EXPECT_TRUE(FilesStartingWith("prefs.json.tmp").empty());
     EXPECT_EQ(nlohmann::json::parse(ReadFile(file_))["new"], 4);
   }
 }
@@ -237,14 +249,86 @@ TEST_F(PreferencesTest, SecondCorruptionInTheSameSecondGetsItsOwnName) {
   EXPECT_EQ(contents, (std::set<std::string>{"garbage one", "garbage two"}));
 }
 
-TEST_F(PreferencesTest, FolderInPlaceOfTheFileIsMovedAside) {
-  fs::create_directories(file_ / "inside");
-  LogCapture log;
-  Preferences prefs(file_);
-  EXPECT_TRUE(log.ContainsSubstring("prefs: " + file_.string() + ": is not a regular file; starting with defaults"));
-  EXPECT_EQ(FilesStartingWith("prefs.json.corrupt-").size(), 1u);
-  prefs.SetInt("a", 1);
-  EXPECT_TRUE(prefs.Save());
+// A folder (or device, socket, pipe, or a link to one) given as the store
+// was taken for a corrupt file and renamed away with all it held.
+TEST_F(PreferencesTest, PathsThatAreNotFilesAreNeverTouched) {
+  struct Case {
+    const char* what;
+    std::function<void(const fs::path&)> make;
+    std::string says;
+  };
+  const fs::path elsewhere = dir_ / "elsewhere";
+  const std::vector<Case> cases = {
+      {"folder",
+       [](const fs::path& p) {
+         fs::create_directories(p / "inside");
+         WriteFile(p / "inside" / "note.txt", "keep me");
+       },
+       "is a folder, not a preferences file"},
+      {"link to a folder",
+       [&](const fs::path& p) {
+         fs::create_directories(elsewhere);
+         WriteFile(elsewhere / "note.txt", "keep me");
+         fs::create_directory_symlink(elsewhere, p);
+       },
+       "is a link to a folder, not a preferences file"},
+      // The null device through a link, so that a fault here could only ever
+      // rename the link.
+      {"link to a device", [](const fs::path& p) { fs::create_symlink("/dev/null", p); },
+       "is a link to a device, not a preferences file"},
+      {"pipe", [](const fs::path& p) { ASSERT_EQ(mkfifo(p.c_str(), 0644), 0); }, "is a pipe, not a preferences file"},
+      {"dangling link", [&](const fs::path& p) { fs::create_symlink(dir_ / "nothing-here", p); },
+       "is a link that leads nowhere"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove_all(dir_);
+    fs::create_directories(dir_);
+    c.make(file_);
+    auto listing = [&] {
+      std::vector<std::string> names;
+      for (const auto& e : fs::recursive_directory_iterator(dir_)) {
+        std::error_code ec;
+        names.push_back(e.path().string() + (fs::is_symlink(e.symlink_status()) ? " -> " + fs::read_symlink(e.path(), ec).string() : ""));
+      }
+      std::sort(names.begin(), names.end());
+      return names;
+    };
+    const auto before = listing();
+
+    LogCapture log;
+    {
+      Preferences prefs(file_);
+      prefs.SetSaveEachChange(true);
+      EXPECT_FALSE(prefs.IsOpen());
+      prefs.SetInt("Quindle::1::LevelCompleted::Level1", 1);  // the game goes on
+      EXPECT_EQ(prefs.GetInt("Quindle::1::LevelCompleted::Level1"), 1);
+      EXPECT_FALSE(prefs.Save());
+    }
+    EXPECT_EQ(listing(), before);
+    ASSERT_EQ(log.Lines().size(), 1u);
+    EXPECT_EQ(log.Lines()[0].text.rfind("prefs: " + file_.string() + ": " + c.says, 0), 0u) << log.Lines()[0].text;
+    if (fs::exists(elsewhere)) {
+      EXPECT_EQ(ReadFile(elsewhere / "note.txt"), "keep me");
+    }
+  }
+}
+
+// A link to a regular file is followed: the link stays, the file it leads
+// to is the store.
+TEST_F(PreferencesTest, LinkToAFileIsFollowed) {
+  const fs::path real = dir_ / "real" / "store.json";
+  fs::create_directories(real.parent_path());
+  WriteFile(real, "{\"a\": 1}");
+  fs::create_symlink(real, file_);
+  {
+    Preferences prefs(file_);
+    EXPECT_EQ(prefs.GetInt("a"), 1);
+    prefs.SetInt("b", 2);
+    EXPECT_TRUE(prefs.Save());
+  }
+  EXPECT_TRUE(fs::is_symlink(file_));
+  EXPECT_EQ(nlohmann::json::parse(ReadFile(real)), nlohmann::json({{"a", 1}, {"b", 2}}));
 }
 
 TEST_F(PreferencesTest, ValuesOfTheWrongTypeAreSkippedOneByOne) {
@@ -286,22 +370,145 @@ TEST_F(PreferencesTest, ValuesOfTheWrongTypeAreSkippedOneByOne) {
   EXPECT_TRUE(FilesStartingWith("prefs.json.corrupt").empty());  // the file as a whole was fine
 }
 
-TEST_F(PreferencesTest, FailedSaveKeepsValuesAndRetries) {
+TEST_F(PreferencesTest, FailedSaveIsSaidAtStartAndRetried) {
   fs::path blocked = dir_ / "blocker" / "prefs.json";
   WriteFile(dir_ / "blocker", "a file where the folder should be");
+  LogCapture log;
   Preferences prefs(blocked);
+  // Said when the store opens, not first at the end of the run.
+  ASSERT_EQ(log.Texts(LogLevel::Warning).size(), 1u);
+  EXPECT_EQ(log.Texts(LogLevel::Warning)[0].rfind("prefs: " + blocked.string() + ": could not save (cannot create the folder", 0), 0u)
+      << log.Texts(LogLevel::Warning)[0];
   prefs.SetInt("a", 1);
-  {
-    LogCapture log;
-    EXPECT_FALSE(prefs.Save());
-    EXPECT_TRUE(log.ContainsSubstring("prefs: " + blocked.string() + ": could not save (cannot create the folder"));
-  }
+  EXPECT_FALSE(prefs.Save());
+  EXPECT_FALSE(prefs.Save());
+  EXPECT_EQ(log.Texts(LogLevel::Warning).size(), 1u);  // once per run of failures
   EXPECT_TRUE(prefs.HasUnsavedChanges());
   EXPECT_EQ(prefs.GetInt("a"), 1);
 
   fs::remove(dir_ / "blocker");
   EXPECT_TRUE(prefs.Save());
+  EXPECT_TRUE(log.Contains("prefs: " + blocked.string() + ": saved again"));
   EXPECT_EQ(nlohmann::json::parse(ReadFile(blocked))["a"], 1);
+}
+
+// A full disk (a file size limit of 0 bytes, which holds for root too) and a
+// read-only folder: said at start-up, the old file kept as it was, the game
+// plays on, and the exit says what is lost.
+TEST_F(PreferencesTest, FullOrReadOnlyFolderKeepsTheOldFile) {
+  struct Case {
+    const char* what;
+    std::function<void()> block, unblock;
+  };
+  rlimit saved{};
+  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+  auto previous = signal(SIGXFSZ, SIG_IGN);
+  std::vector<Case> cases = {
+      {"full",
+       [&] {
+         rlimit none = saved;
+         none.rlim_cur = 0;
+         ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &none), 0);
+       },
+       [&] { setrlimit(RLIMIT_FSIZE, &saved); }},
+  };
+  if (geteuid() != 0)  // root writes into read-only folders
+    cases.push_back({"read-only", [&] { fs::permissions(dir_, fs::perms::owner_read | fs::perms::owner_exec); },
+                     [&] { fs::permissions(dir_, fs::perms::owner_all); }});
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    WriteFile(file_, "{\"Quindle::1::LevelCompleted::Level1\": 1}");
+    const std::string before = ReadFile(file_);
+    LogCapture log;
+    c.block();
+    {
+      Preferences prefs(file_);
+      prefs.SetSaveEachChange(true);
+      EXPECT_EQ(prefs.GetInt("Quindle::1::LevelCompleted::Level1"), 1);
+      auto warnings = log.Texts(LogLevel::Warning);
+      ASSERT_EQ(warnings.size(), 1u);
+      EXPECT_NE(warnings[0].find("could not save (cannot write in " + dir_.string()), std::string::npos) << warnings[0];
+      EXPECT_NE(warnings[0].find("the file keeps what it held"), std::string::npos) << warnings[0];
+      prefs.SetInt("Quindle::1::LevelCompleted::Level2", 1);
+      EXPECT_EQ(prefs.GetInt("Quindle::1::LevelCompleted::Level2"), 1);
+      EXPECT_EQ(log.Texts(LogLevel::Warning).size(), 1u);
+    }
+    c.unblock();
+    EXPECT_TRUE(log.ContainsSubstring("could not save at exit"));
+    EXPECT_EQ(ReadFile(file_), before);
+    EXPECT_TRUE(FilesStartingWith("prefs.json.tmp").empty());
+    EXPECT_TRUE(FilesStartingWith("prefs.json.corrupt").empty());
+  }
+  signal(SIGXFSZ, previous);
+}
+
+// Two games on one store: each save writes only what its store changed, on
+// top of what the file holds now.
+TEST_F(PreferencesTest, SavesOfTwoStoresMerge) {
+  const std::string done1 = "Quindle::1::LevelCompleted::Level1", done2 = "Quindle::1::LevelCompleted::Level2";
+  const std::string last = "Quindle::1::LastLevelCompleted", audio = "Quindle::1::AudioEnabled";
+  WriteFile(file_, "{\"" + audio + "\": 1, \"old\": 3}");
+  Preferences a(file_), b(file_);
+  for (Preferences* p : {&a, &b}) p->KeepLargest(last);
+
+  a.SetInt(done1, 1);
+  a.SetInt(last, 5);
+  a.SetInt(audio, 0);
+  ASSERT_TRUE(a.Save());
+  b.SetInt(done2, 1);
+  b.SetInt(last, 2);  // b never saw a's 5: progress does not go back
+  b.DeleteKey("old");
+  ASSERT_TRUE(b.Save());
+
+  const nlohmann::json expected = {{done1, 1}, {done2, 1}, {last, 5}, {audio, 0}};
+  EXPECT_EQ(nlohmann::json::parse(ReadFile(file_)), expected);
+  // After its save b sees what a saved.
+  EXPECT_EQ(b.GetInt(done1), 1);
+  EXPECT_EQ(b.GetInt(audio, 1), 0);
+  EXPECT_EQ(b.GetInt(last), 5);
+
+  // Without KeepLargest the later save wins, and an explicit reset resets.
+  a.SetInt(audio, 1);
+  ASSERT_TRUE(a.Save());
+  EXPECT_EQ(nlohmann::json::parse(ReadFile(file_))[audio], 1);
+  b.DeleteAll();
+  b.SetInt(audio, 0);
+  ASSERT_TRUE(b.Save());
+  EXPECT_EQ(nlohmann::json::parse(ReadFile(file_)), nlohmann::json({{audio, 0}}));
+  a.Close();  // nothing unsaved: a writes nothing back
+  EXPECT_EQ(nlohmann::json::parse(ReadFile(file_)), nlohmann::json({{audio, 0}}));
+}
+
+TEST_F(PreferencesTest, SaveEachChangeWritesAtOnce) {
+  Preferences prefs(file_);
+  prefs.SetSaveEachChange(true);
+  auto onDisk = [&] { return nlohmann::json::parse(ReadFile(file_)); };
+  prefs.SetInt("a", 1);
+  EXPECT_EQ(onDisk(), nlohmann::json({{"a", 1}}));
+  prefs.SetInt("b", 2);
+  prefs.DeleteKey("a");
+  EXPECT_EQ(onDisk(), nlohmann::json({{"b", 2}}));
+  EXPECT_FALSE(prefs.HasUnsavedChanges());
+  prefs.DeleteAll();
+  EXPECT_EQ(onDisk(), nlohmann::json::object());
+}
+
+// A store that looks torn while another process is saving is only moved
+// aside when it is still bad once that save is over (the lock is ours).
+TEST_F(PreferencesTest, TornStoreIsReadAgainUnderTheLock) {
+  int lock = open((file_.string() + ".lock").c_str(), O_RDWR | O_CREAT, 0644);
+  ASSERT_GE(lock, 0);
+  ASSERT_EQ(flock(lock, LOCK_EX), 0);
+  WriteFile(file_, "{\"Quindle::1::LevelCompleted::Level1\": 1,");  // someone mid-write
+  std::int32_t seen = -1;
+  std::thread reader([&] { seen = Preferences(file_).GetInt("Quindle::1::LevelCompleted::Level1", -1); });
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  WriteFile(file_, "{\"Quindle::1::LevelCompleted::Level1\": 1}");
+  flock(lock, LOCK_UN);
+  close(lock);
+  reader.join();
+  EXPECT_EQ(seen, 1);
+  EXPECT_TRUE(FilesStartingWith("prefs.json.corrupt").empty());
 }
 
 TEST_F(PreferencesTest, KeyThatIsNotUtf8IsRefused) {

@@ -71,3 +71,45 @@ TEST(ColliderComponents, FollowTheirObjectAndItsState) {
     EXPECT_TRUE(Hits(nullptr));
   }
 }
+
+// Only colliders that were told of a change are synced before a query, so
+// every way a pose can change must reach the world: through a parent, twice
+// before a query, after another reader caught the transform up, and a change
+// queued on a collider that is destroyed before the query.
+TEST(ColliderComponents, EveryPoseChangeReachesTheNextQuery) {
+  for (bool mesh : {false, true}) {
+    SCOPED_TRACE(mesh ? "mesh collider" : "box collider");
+    Runtime rt;
+    GameObject* holder = GameObject::Create("Holder");
+    GameObject* wall = Wall("Wall", mesh);
+    wall->transform()->SetParent(holder->transform());
+    float d = 0;
+    ASSERT_TRUE(Hits(wall, &d));
+    EXPECT_NEAR(d, 4.5f, 1e-4f);
+
+    holder->transform()->SetPosition({0, 0, 2});  // the wall moves with its parent
+    ASSERT_TRUE(Hits(wall, &d));
+    EXPECT_NEAR(d, 6.5f, 1e-4f);
+
+    holder->transform()->SetPosition({0, 0, 1});
+    wall->transform()->SetLocalPosition({0, 0, 2});  // two changes, one query
+    ASSERT_TRUE(Hits(wall, &d));
+    EXPECT_NEAR(d, 2.5f, 1e-4f);
+
+    wall->transform()->SetLocalPosition({0, 0, 4});
+    (void)wall->transform()->position();  // someone else reads the new pose first
+    wall->transform()->SetLocalPosition({0, 0, 6});
+    ASSERT_TRUE(Hits(wall, &d));
+    EXPECT_NEAR(d, 6.5f, 1e-4f);
+
+    holder->SetLayer(kIgnoreRaycastLayer);  // the parent's layer is its own
+    EXPECT_TRUE(Hits(wall));
+
+    GameObject* front = Wall("Front", mesh);
+    front->transform()->SetPosition({0, 0, 3});
+    EXPECT_TRUE(Hits(front));
+    front->transform()->SetPosition({0, 0, 4});  // queued, then destroyed unsynced
+    GameObject::DestroyImmediate(front);
+    EXPECT_TRUE(Hits(wall));
+  }
+}

@@ -274,6 +274,15 @@ TEST_P(PhysicsQueries, CallerMistakesGetSafeAnswers) {
   EXPECT_FALSE(world.Raycast({0, 0, 0}, {0, 0, 0}));
   EXPECT_FALSE(world.Raycast({0, 0, 0}, {0, NAN, 1}));
   EXPECT_TRUE(capture.Contains("PhysicsWorld.Raycast: the ray needs a finite origin and a finite non-zero direction."));
+  // The ray library aborts on origins beyond about 1.8e18: refused.
+  EXPECT_FALSE(world.Raycast({0, 0, -1e30f}, {0, 0, 1}));
+  EXPECT_FALSE(world.Raycast({3e18f, 0, 0}, {-1, 0, 0}));
+  EXPECT_TRUE(world.RaycastAll({0, -1e19f, 0}, {0, 1, 0}).empty());
+  size_t refusals = 0;
+  for (const std::string& line : capture.Texts(LogLevel::Error))
+    refusals += line.find("is farther out than ray casts can go") != std::string::npos;
+  EXPECT_EQ(refusals, 3u);
+  EXPECT_NEAR(world.Raycast({0, 0, -1e4f}, {0, 0, 1})->distance, 1e4f + 5, 1e-2f);
 
   ColliderDesc desc;
   desc.layer = 40;
@@ -294,6 +303,60 @@ TEST_P(PhysicsQueries, CallerMistakesGetSafeAnswers) {
   EXPECT_NEAR(world.Raycast({0, 0, 0}, {0, 0, 1}, INFINITY, kAllLayers)->distance, 5.0f, 1e-4f);
   world.SetTransform(clamped, At({0, 0, 2}));
   EXPECT_NEAR(world.Raycast({0, 0, 0}, {0, 0, 1}, INFINITY, kAllLayers)->distance, 1.5f, 1e-4f);
+}
+
+// A batch answers exactly as ray-by-ray queries: a random scene with layers,
+// disabled and mirrored colliders, rays from one point (coherent, as the
+// blending check casts them) and from everywhere, batch sizes that fill
+// packets partly, and bad rays in the middle of a batch.
+TEST_P(PhysicsQueries, BatchAnswersAsSingleRays) {
+  std::mt19937 random(23);
+  std::uniform_real_distribution<float> spread(-8.0f, 8.0f), extent(0.2f, 3.0f), angle(0.0f, 6.283f);
+  std::vector<ColliderId> ids;
+  for (int i = 0; i < 30; ++i) {
+    ColliderDesc desc;
+    desc.shape = i % 4 == 0 ? ColliderShape::Sphere({0, 0, 0}, extent(random) * 0.5f)
+                            : ColliderShape::Box({0, 0, 0}, {extent(random), extent(random), extent(random)});
+    glm::vec3 scale(extent(random) * 0.7f);
+    if (i % 6 == 0) scale.x = -scale.x;  // mirrored
+    desc.transform = glm::scale(glm::rotate(At({spread(random), spread(random), spread(random)}), angle(random),
+                                            glm::normalize(glm::vec3(spread(random), spread(random), 1.0f))),
+                                scale);
+    desc.layer = i % 3;
+    desc.enabled = i % 7 != 0;
+    ids.push_back(world.CreateCollider(desc));
+  }
+  world.SetLayer(ids[4], kIgnoreRaycastLayer);
+  for (size_t count : {size_t(1), size_t(15), size_t(16), size_t(17), size_t(300)})
+    for (bool coherent : {true, false}) {
+      std::vector<glm::vec3> origins, directions;
+      const glm::vec3 eye(0, 1, -12);
+      for (size_t i = 0; i < count; ++i) {
+        const glm::vec3 origin = coherent ? eye : glm::vec3(spread(random), spread(random), spread(random)) * 2.0f;
+        origins.push_back(origin);
+        directions.push_back(glm::vec3(spread(random), spread(random), spread(random)) * (coherent ? 0.3f : 1.0f) -
+                             origin);
+      }
+      if (count > 16) directions[16] = glm::vec3(0);  // a bad ray misses and the rest still answer
+      for (uint32_t mask : {DefaultRaycastLayers, kAllLayers, 1u << 1}) {
+        SCOPED_TRACE(std::to_string(count) + (coherent ? " coherent" : " scattered") + " mask " + std::to_string(mask));
+        LogCapture log;
+        std::vector<std::optional<RaycastHit>> batch;
+        world.RaycastBatch(origins.data(), directions.data(), count, batch, 30.0f, mask);
+        ASSERT_EQ(batch.size(), count);
+        EXPECT_EQ(log.Texts(LogLevel::Error).size(), count > 16 ? 1u : 0u);
+        for (size_t i = 0; i < count; ++i) {
+          std::optional<RaycastHit> single;
+          if (glm::length(directions[i]) > 0) single = world.Raycast(origins[i], directions[i], 30.0f, mask);
+          ASSERT_EQ(batch[i].has_value(), single.has_value()) << i;
+          if (!single) continue;
+          EXPECT_EQ(batch[i]->collider, single->collider) << i;
+          EXPECT_FLOAT_EQ(batch[i]->distance, single->distance) << i;
+          EXPECT_NEAR(glm::dot(batch[i]->normal, single->normal), 1.0f, 1e-5f) << i;
+          EXPECT_EQ(batch[i]->triangleIndex, single->triangleIndex) << i;
+        }
+      }
+    }
 }
 
 // Random boxes, spheres and a mesh; random rays: both backends find the same

@@ -6,6 +6,9 @@
 
 #include "engine/input/InputSystem.h"
 #include "engine/input/Screen.h"
+#include "engine/physics/Physics.h"
+#include "engine/render/Camera.h"
+#include "engine/render/Ray.h"
 #include "engine/scene/GameObject.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/EventSystem.h"
@@ -31,7 +34,17 @@ INSTANTIATE_TEST_SUITE_P(Angles, ClampAngleTest,
                          ::testing::Values(ClampCase{350, -20, 80, -10}, ClampCase{-200, -20, 80, 80},
                                            ClampCase{750, -20, 80, 30}, ClampCase{-20, -20, 80, -20},
                                            ClampCase{-100, -20, 80, -20}, ClampCase{540, -180, 180, 180},
-                                           ClampCase{-540, -180, 180, -180}));
+                                           ClampCase{-540, -180, 180, -180},
+                                           // Past 1e10 adding 360 no longer changes a float.
+                                           ClampCase{1e10f, -180, 180, -80}, ClampCase{-1e10f, -180, 180, 80}));
+
+// Angles no loop could wrap (or none at all) come back at once, in range.
+TEST(ClampAngle, HugeAndNonFiniteAnglesReturnInRange) {
+  for (float a : {5e30f, -5e30f, 3.4e38f, INFINITY, -INFINITY, NAN}) {
+    float r = CameraMouseOrbit::ClampAngle(a, -20, 80);
+    EXPECT_TRUE(r >= -20 && r <= 80) << a << " gave " << r;
+  }
+}
 
 class OrbitDragTest : public RoomFixture {
  protected:
@@ -159,4 +172,50 @@ TEST_F(OrbitDragTest, DriftWithoutZoomChangesTheDistanceEveryFrame) {
   EXPECT_NEAR(orbit->distanceHorizontal, 10 - 30 * 0.1f, 1e-4f);
   EXPECT_NEAR(orbit->InputX() - x0, 0.2f * 0.5f * 400, 1e-2f);
   EXPECT_NEAR(orbit->InputY() - y0, -0.1f * 0.5f * 400, 1e-2f);
+}
+
+// A touch far outside the screen makes no angle the camera cannot hold: the
+// frame ends (the pitch clamp used to loop for ever), and later drags turn
+// the camera as usual.
+TEST_F(OrbitDragTest, ATouchFarOffTheScreenLeavesTheCameraUsable) {
+  Screen::SetDpi(100);
+  orbit->clampAngle = true;
+  for (float far : {5e30f, 3e38f}) {
+    auto* input = InputSystem::Current();
+    input->Push(InputEvent::TouchAt(InputEventType::TouchDown, 0, Vector2(100, 100)));
+    Frame();
+    input->Push(InputEvent::TouchAt(InputEventType::TouchMove, 0, Vector2(far, far)));
+    Frame();
+    EXPECT_TRUE(std::isfinite(orbit->InputX())) << far;
+    EXPECT_GE(orbit->InputY(), orbit->yMinLimit) << far;
+    EXPECT_LE(orbit->InputY(), orbit->yMaxLimit) << far;
+    EXPECT_TRUE(std::isfinite(cameraObject->transform()->position().x)) << far;
+    input->Push(InputEvent::TouchAt(InputEventType::TouchUp, 0, Vector2(0)));
+    Frame();
+    EXPECT_NEAR(DragOnce(Vector2(1, 0)).x, 7.2f, 1e-2f) << far;
+    input->Push(InputEvent::TouchAt(InputEventType::TouchUp, 0, Vector2(0)));
+    Frame();
+  }
+}
+
+// Numbers a scene may hold but the camera cannot use are held to ranges it
+// can: the camera stays at a finite place from which rays can be cast.
+TEST_F(OrbitDragTest, FieldsBeyondUseAreHeldToSaneRanges) {
+  orbit->distanceHorizontal = 1e31f;
+  orbit->distanceVertical = -INFINITY;
+  orbit->damping = NAN;
+  orbit->autoMovement = true;
+  orbit->autoSpeedX = 1e30f;
+  orbit->autoSpeedDistance = 1e35f;
+  Run(0.5f);
+  Vector3 p = cameraObject->transform()->position();
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_TRUE(std::isfinite(p[i]));
+    EXPECT_LE(std::fabs(p[i]), 1e6f);
+  }
+  EXPECT_TRUE(std::isfinite(orbit->InputX()));
+  EXPECT_FLOAT_EQ(orbit->damping, 3);  // a NaN takes the default
+  RaycastHit hit;
+  Ray ray = camera->ViewportPointToRay(Vector3(0.5f, 0.5f, 0));
+  EXPECT_FALSE(Physics::Raycast(ray, hit));  // nothing to hit, and no abort
 }

@@ -2,7 +2,14 @@
 // stages and the fail observer.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
+#include "engine/core/Preferences.h"
 #include "engine/core/Time.h"
+#include "engine/platform/EngineServices.h"
+#include "engine/render/Camera.h"
+#include "engine/scene/Scene.h"
+#include "engine/scene/SceneManager.h"
 #include "engine/input/InputSystem.h"
 #include "engine/render/Material.h"
 #include "engine/render/MeshRenderer.h"
@@ -10,10 +17,14 @@
 #include "game/RoomFixture.h"
 #include "game/camera/CameraMouseOrbit.h"
 #include "game/core/GameEvents.h"
+#include "game/core/PlayerPrefsConstants.h"
+#include "game/core/Utils.h"
+#include "game/level/GameController.h"
 #include "game/level/LevelFailObserver.h"
 #include "game/level/LevelProgressController.h"
 #include "game/level/LevelStartController.h"
 #include "game/targets/RemovalTarget.h"
+#include "game/ui/MenuLevelItem.h"
 #include "game/ui/TutorialController.h"
 
 using namespace engine;
@@ -100,10 +111,12 @@ TEST_F(LevelFlowTest, CountsActiveTargetsAndCompletesOnTheLastRemoval) {
   ASSERT_EQ(animationFinished.times.size(), 1u);
   EXPECT_NEAR(animationFinished.times[0] - t0, 4.0f, 1.5f / 60);
   EXPECT_EQ(completed.times.size(), 1u);
-  // A further removal takes the count below 0 and completes again.
+  // A level completes once: a further removal takes nothing.
   Removed(targets[0]);
-  EXPECT_EQ(progress->numTargetsLeft(), -1);
-  EXPECT_EQ(completed.times.size(), 2u);
+  EXPECT_EQ(progress->numTargetsLeft(), 0);
+  Run(4.1f);
+  EXPECT_EQ(completed.times.size(), 1u);
+  EXPECT_EQ(animationFinished.times.size(), 1u);
 }
 
 TEST_F(LevelFlowTest, EmissionWaveStartsRendererByRenderer) {
@@ -134,9 +147,11 @@ TEST_F(LevelFlowTest, SecondCountReplacesTheFirst) {
   targets[1]->gameObject()->SetActive(false);
   GameEvents::Invoke(GameEvents::OnQuoteTweenOutFinished());
   EXPECT_EQ(progress->numTargetsLeft(), 1);
+  // A count below 1 has nothing left to take: no completion.
   progress->SetNumTargetsLeft(-2);
   Removed(targets[0]);
-  EXPECT_EQ(completed.times.size(), 1u);
+  EXPECT_EQ(progress->numTargetsLeft(), -2);
+  EXPECT_TRUE(completed.times.empty());
 }
 
 TEST_F(LevelFlowTest, TutorialStageAddsTheNextStagesTargetsInsteadOfCompleting) {
@@ -228,15 +243,15 @@ TEST_P(LevelFailTest, FailsWhenNoRemainingTargetCanBeRemoved) {
   ASSERT_TRUE(targets[1]->IsActive() && targets[2]->IsActive());
   // The verdict waits until the removal's receivers have taken their colour.
   EXPECT_EQ(log.Count("LevelFailed"), 0u) << c.name;
-  Run(LevelFailObserver::kVerdictDelay + 0.1f);
+  Run(LevelFailObserver::VerdictDelay(targets[0]) + 0.1f);
   EXPECT_EQ(log.Count("LevelFailed"), c.failed ? 1u : 0u) << c.name;
   log.Clear();
   Removed(targets[1]);
-  Run(LevelFailObserver::kVerdictDelay + 0.1f);
+  Run(LevelFailObserver::VerdictDelay(targets[0]) + 0.1f);
   EXPECT_EQ(log.Count("LevelFailed"), c.failed ? 1u : 0u) << c.name;
   log.Clear();
   Removed(targets[2]);  // the last one: complete, not failed
-  Run(LevelFailObserver::kVerdictDelay + 0.1f);
+  Run(LevelFailObserver::VerdictDelay(targets[0]) + 0.1f);
   EXPECT_EQ(log.Count("LevelFailed"), 0u) << c.name;
 }
 
@@ -254,7 +269,7 @@ TEST_F(LevelFlowTest, AVerdictStillPendingWhenTheLevelCompletesIsDropped) {
   Frame();
   Removed(targets[0]);
   Removed(targets[1]);  // completes before the first verdict is due
-  Run(LevelFailObserver::kVerdictDelay + 0.1f);
+  Run(LevelFailObserver::VerdictDelay(targets[0]) + 0.1f);
   EXPECT_EQ(log.Count("LevelFailed"), 0u);
 }
 
@@ -274,4 +289,207 @@ TEST_F(LevelFlowTest, FailObserverStaysIdleWhenATargetHasNoReceivers) {
   EXPECT_TRUE(log.Contains("T1 does not have any receivers. Not checking for level failed state."));
   Removed(targets[0]);
   EXPECT_EQ(log.Count("LevelFailed"), 0u);
+}
+
+// ---- the flow of a level from its start to the next scene ---------------------------
+
+// Targets removed for real (their patch of colour appears behind them at the
+// step's time), announcements without a target, the win chord; with or
+// without a game controller in the run and a menu scene in the game.
+struct FlowStep {
+  enum Kind { Remove, Announce, Chord } kind;
+  float at;  // seconds after the level's start
+  int target = 0;
+};
+
+struct FlowCase {
+  const char* name;
+  int targets;     // good ones, each with a patch to be removed onto
+  int broken;      // targets whose renderer has no material
+  std::vector<FlowStep> steps;
+  bool controller;  // a game controller lists this level and a "Next" one
+  bool menu;        // the game has a "Menu" scene
+  int wantCompleted, wantAnimationFinished;
+  std::vector<std::string> wantLoads;
+  bool wantSaved;
+};
+
+class LevelFlowCaseTest : public LevelFlowTest, public ::testing::WithParamInterface<FlowCase> {
+ protected:
+  void TearDown() override {
+    GameController::_levels = nullptr;
+    GameController::_tutorials = nullptr;
+    LevelFlowTest::TearDown();
+  }
+};
+
+TEST_P(LevelFlowCaseTest, CompletesOnceAndOpensOneScene) {
+  const FlowCase& c = GetParam();
+  std::vector<std::string> loads;
+  rt.scenes().sceneExists = [&c](const std::string& name) { return name != "Menu" || c.menu; };
+  rt.scenes().SetLoader([&loads](const SceneRequest& r) {
+    loads.push_back(r.name);
+    return std::make_unique<Scene>(r.name);
+  });
+  const std::string level = rt.scenes().activeSceneName();
+  Provider(Mat(kCoral));
+  BackWall(Mat(kCoral));
+  std::vector<RemovalTarget*> targets;
+  std::vector<GameObject*> patches;
+  for (int i = 0; i < c.targets + c.broken; ++i) {
+    const float x = -2 + 1.0f * static_cast<float>(i);
+    RemovalTarget* t = Target("T" + std::to_string(i), Mat(kTeal), Vector3(x, 0, 0), nullptr, Vector3(0.6f));
+    GameObject* patch = Wall("P" + std::to_string(i), Vector3(x, 0, 3), Vector3(0.9f, 0.9f, 0.5f), Mat(kTeal));
+    patch->SetActive(false);
+    ReceiverGroup g;
+    g.receivers.emplace_back(patch->GetComponent<Renderer>());
+    t->receiverGroups = {g};
+    if (i >= c.targets) t->gameObject()->GetComponent<MeshRenderer>()->SetSharedMaterial(nullptr);
+    targets.push_back(t);
+    patches.push_back(patch);
+  }
+  GameObject* level_ = GameObject::Create("Level");
+  level_->AddComponent<LevelStartController>();
+  auto* progress = level_->AddComponent<LevelProgressController>();
+  level_->AddComponent<LevelFailObserver>();
+  if (c.controller) {
+    auto* gc = GameObject::Create("Game")->AddComponent<GameController>();
+    SceneField here, next;
+    here.m_SceneName = level;
+    next.m_SceneName = "Next";
+    gc->levels = {{here, {}}, {next, {}}};
+  }
+  auto* input = InputSystem::Current();
+  size_t step = 0;
+  while (Time::time() < 12) {
+    while (step < c.steps.size() && Time::time() >= c.steps[step].at) {
+      const FlowStep& s = c.steps[step++];
+      if (s.kind == FlowStep::Remove) patches[static_cast<size_t>(s.target)]->SetActive(true);
+      if (s.kind == FlowStep::Announce) GameEvents::Invoke(GameEvents::OnRemovalTargetRemoveTriggeredNoParams);
+      if (s.kind == FlowStep::Chord) {
+        for (KeyCode k : {KeyCode::W, KeyCode::I, KeyCode::N}) input->Push(InputEvent::KeyEvent(InputEventType::KeyDown, k));
+        Frame();
+        for (KeyCode k : {KeyCode::W, KeyCode::I, KeyCode::N}) input->Push(InputEvent::KeyEvent(InputEventType::KeyUp, k));
+      }
+    }
+    if (Time::time() > 2.6f && Time::time() < 2.62f) {
+      const int early = static_cast<int>(std::count_if(c.steps.begin(), c.steps.end(), [](const FlowStep& s) {
+        return s.kind == FlowStep::Remove && s.at < 2;
+      }));
+      EXPECT_EQ(progress->numTargetsLeft(), c.targets - early) << "the count takes only targets still to be removed";
+    }
+    Frame();
+  }
+  EXPECT_EQ(completed.times.size(), static_cast<size_t>(c.wantCompleted));
+  EXPECT_EQ(animationFinished.times.size(), static_cast<size_t>(c.wantAnimationFinished));
+  EXPECT_EQ(loads, c.wantLoads);
+  EXPECT_EQ(Preferences::Current().GetInt(PlayerPrefsConstants::GetLevelCompletedKey(level), 0), c.wantSaved ? 1 : 0);
+  EXPECT_EQ(log.Count("LevelFailed"), 0u);
+  for (int i = c.targets; i < c.targets + c.broken; ++i)
+    EXPECT_EQ(log.Count("RemovalTarget T" + std::to_string(i) +
+                        " needs a mesh filter with a mesh and a mesh renderer with a material"),
+              1u);
+}
+
+using S = FlowStep;
+INSTANTIATE_TEST_SUITE_P(
+    Cases, LevelFlowCaseTest,
+    ::testing::Values(
+        // A removal in the first 2.5 s is not counted and completes nothing.
+        FlowCase{"removal_before_the_count", 3, 0, {{S::Remove, 0.5f, 0}, {S::Remove, 3, 1}, {S::Remove, 3.5f, 2}},
+                 false, false, 1, 1, {"Untitled"}, true},
+        // Removals announced after the completion take nothing.
+        FlowCase{"removals_after_completion", 2, 0,
+                 {{S::Remove, 3, 0}, {S::Remove, 3.5f, 1}, {S::Announce, 4.5f}, {S::Announce, 5}, {S::Announce, 8}},
+                 true, false, 1, 1, {"Next"}, true},
+        // The win chord completes without recording; a later removal adds nothing.
+        FlowCase{"chord_then_removal", 2, 0, {{S::Chord, 3}, {S::Remove, 3.5f, 0}, {S::Announce, 4}}, true, false, 0,
+                 1, {"Next"}, false},
+        // Targets that cannot prepare are not counted and fail nothing.
+        FlowCase{"broken_targets_not_counted", 2, 2, {{S::Remove, 3, 0}, {S::Remove, 3.5f, 1}}, false, false, 1, 1,
+                 {"Untitled"}, true},
+        // A level started on its own opens the menu once there is one.
+        FlowCase{"alone_with_a_menu", 1, 0, {{S::Remove, 3, 0}}, false, true, 1, 1, {"Menu"}, true},
+        FlowCase{"alone_chord", 1, 0, {{S::Chord, 3}}, false, true, 0, 1, {"Menu"}, false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// The fail verdict waits for the removed target's own colour change: a target
+// whose spread lasts 3.5 s makes another one removable only then.
+struct VerdictCase {
+  const char* name;
+  float dissolve;        // _DissolveAnimationDuration of the removed target
+  bool otherCanFollow;   // the other target's receivers take the new colour
+};
+
+class VerdictTimingTest : public LevelFlowTest, public ::testing::WithParamInterface<VerdictCase> {};
+
+TEST_P(VerdictTimingTest, JudgesOnceTheColoursHaveSettled) {
+  const VerdictCase& c = GetParam();
+  const Color ivory(0.9f, 0.9f, 0.85f);
+  Provider(Mat(ivory));
+  BackWall(Mat(ivory));
+  GameObject* patch = Wall("Patch", Vector3(0, -2, 3), Vector3(2, 1.4f, 0.5f), Mat(kTeal));
+  GameObject* elsewhere = Wall("Elsewhere", Vector3(0, 0, 40), Vector3(1), Mat(kTeal));
+  RemovalTarget* first = Target("First", Mat(kTeal), Vector3(0, -2, 0));
+  first->_DissolveAnimationDuration = c.dissolve;
+  GameObject* band = GameObject::Create("Band");
+  band->transform()->SetParent(first->transform());
+  band->AddComponent<MeshRenderer>()->SetSharedMaterial(Mat(kCoral));
+  first->nextColorReference = band;  // the patch turns coral
+  RemovalTarget* second = Target("Second", Mat(kCoral), Vector3(0, 2, 0));
+  for (auto [t, go] : {std::pair{first, patch}, std::pair{second, c.otherCanFollow ? patch : elsewhere}}) {
+    ReceiverGroup g;
+    g.receivers.emplace_back(go->GetComponent<Renderer>());
+    t->receiverGroups = {g};
+  }
+  GameObject::Create("Fail")->AddComponent<LevelFailObserver>();
+  for (int i = 0; i < 60 && first->IsActive(); ++i) Frame();
+  ASSERT_FALSE(first->IsActive());
+  const float t0 = Time::time();
+  const float settled = 0.4f + c.dissolve + RemovalTarget::ExtraDissolveAnimationDuration;
+  while (Time::time() < t0 + settled) Frame();
+  EXPECT_EQ(log.Count("LevelFailed"), 0u) << "judged before the colours settled";
+  Run(1);
+  EXPECT_EQ(log.Count("LevelFailed"), c.otherCanFollow ? 0u : 1u);
+  EXPECT_EQ(Utils::GetColor(*patch->GetComponent<Renderer>()->sharedMaterial()), kCoral);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, VerdictTimingTest,
+                         ::testing::Values(VerdictCase{"default_spread", 1.5f, true},
+                                           VerdictCase{"long_spread", 3.0f, true},
+                                           VerdictCase{"long_spread_stuck", 3.0f, false}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// The completion drift follows the same path at any frame rate.
+TEST_F(LevelFlowTest, CompletionDriftIsTheSameAtAnyFrameRate) {
+  auto path = [](float fps) {
+    Runtime run;
+    EngineServices::Install(run);
+    GameObject* cam = GameObject::Create("Main Camera");
+    cam->AddComponent<Camera>();
+    auto* o = cam->AddComponent<CameraMouseOrbit>();
+    o->autoMovement = false;
+    o->distanceHorizontal = o->distanceVertical = 24;
+    o->autoSpeedX = 0.2f;
+    o->autoSpeedY = 0.05f;
+    o->autoSpeedDistance = -0.01f;
+    o->SetRotation(30, 40);
+    auto* progress = GameObject::Create("Progress")->AddComponent<LevelProgressController>();
+    run.Step(1 / fps);
+    progress->SetNumTargetsLeft(1);
+    GameEvents::Invoke(GameEvents::OnRemovalTargetRemoveTriggeredNoParams);
+    std::vector<Vector3> at;
+    const double t0 = Time::timeAsDouble();
+    for (int second = 1; second <= 5; ++second) {
+      while (Time::timeAsDouble() - t0 < second - 0.25 / fps) run.Step(1 / fps);
+      at.push_back(cam->transform()->position());
+    }
+    return at;
+  };
+  std::vector<Vector3> at60 = path(60);
+  for (float fps : {30.0f, 144.0f}) {
+    std::vector<Vector3> other = path(fps);
+    for (size_t i = 0; i < at60.size(); ++i)
+      EXPECT_LT(glm::length(other[i] - at60[i]), 0.05f) << fps << " fps, second " << i + 1;
+  }
 }

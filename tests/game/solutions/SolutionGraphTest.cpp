@@ -4,12 +4,17 @@
 // lines.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <deque>
 #include <filesystem>
 #include <fstream>
+#include <random>
+#include <set>
 
 #include "engine/core/Log.h"
 #include "game/solutions/SolutionGraph.h"
 #include "game/solutions/SolutionFixtures.h"
+#include "support/SolutionGraphReference.h"
 
 using namespace engine;
 using namespace solutions_test;
@@ -215,4 +220,57 @@ TEST(SolutionGraphTest, FullyContainsAndFullOverlap) {
   renamed.Add(LevelObject("x", "AQuindle/Flat", "m"));
   renamed.Add(LevelObject("y", "BQuindle/Flat"));
   EXPECT_TRUE(SolutionGraph::FullOverlap(ab, renamed));
+}
+
+namespace {
+
+// Every node reachable from `root`, breadth first, as "state -> child states"
+// lines: equal texts mean the same states with the same edges in the same order.
+template <class Node>
+std::string Describe(const Node* root) {
+  std::string out;
+  std::deque<const Node*> queue{root};
+  std::set<const Node*> seen{root};
+  auto text = [](const LevelObjectSet& s) {
+    std::string t = "{";
+    for (const auto& o : s) t += o.nameText() + " ";
+    return t + "}";
+  };
+  while (!queue.empty()) {
+    const Node* n = queue.front();
+    queue.pop_front();
+    out += text(n->objects) + " ->";
+    for (const Node* c : n->children) {
+      out += " " + text(c->objects);
+      if (seen.insert(c).second) queue.push_back(c);
+    }
+    out += "\n";
+  }
+  return out;
+}
+
+}  // namespace
+
+TEST(SolutionGraphTest, IndexedStatesGiveTheGraphOfTheWalk) {
+  LogCapture log;  // the repeated targets' lines
+  const struct {
+    int runs, targets;
+  } sizes[] = {{1, 1}, {5, 3}, {40, 6}, {120, 8}, {200, 12}};
+  for (const auto& size : sizes)
+    for (uint32_t seed = 1; seed <= 3; ++seed) {
+      LevelSolution solution = solution_reference::GeneratedSolution(size.runs, size.targets, seed);
+      SolutionGraph indexed;
+      indexed.Initialize(solution);
+      solution_reference::WalkGraph walk(solution);
+      SCOPED_TRACE(std::to_string(size.runs) + " runs of " + std::to_string(size.targets) + ", seed " +
+                   std::to_string(seed));
+      EXPECT_EQ(indexed.NodeCount(), walk.nodes.size());
+      EXPECT_EQ(Describe(indexed.root), Describe(walk.nodes[0].get()));
+    }
+}
+
+TEST(SolutionGraphTest, StateHashIgnoresOrder) {
+  EXPECT_EQ(SolutionGraph::StateHash(SetOf({"A", "B"})), SolutionGraph::StateHash(SetOf({"B", "A"})));
+  EXPECT_NE(SolutionGraph::StateHash(SetOf({"A", "B"})), SolutionGraph::StateHash(SetOf({"A", "C"})));
+  EXPECT_NE(SolutionGraph::StateHash(SetOf({"A"})), SolutionGraph::StateHash(SetOf({"A", "B"})));
 }

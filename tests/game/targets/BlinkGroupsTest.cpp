@@ -3,6 +3,8 @@
 // the blinking rewound.
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "engine/core/Tweens.h"
 #include "engine/render/Material.h"
 #include "engine/render/Renderer.h"
@@ -73,4 +75,50 @@ TEST_F(BlinkGroupsTest, MovesOnWhenTheTargetIsRemoved) {
   Frame();
   EXPECT_EQ(blink->currentGroupIndex, 1);  // no further group: the blink completes
   EXPECT_FALSE(blink->currentTweenSequence.IsPlaying());
+}
+
+// A blink never brings back a colour the surface no longer has: a removal
+// that recolours a blinking surface leaves it at its new colour between
+// blinks, and a blink cut short when its group moves on leaves no white.
+TEST_F(BlinkGroupsTest, BlinksKeepTheColourARemovalGave) {
+  const Color used(0.95f, 0.9f, 0.2f);
+  const Color ivory(0.9f, 0.9f, 0.85f);
+  Provider(Mat(used));
+  BackWall(Mat(ivory));
+  GameObject* wall = Wall("Wall", Vector3(0, 0, 3), Vector3(2, 2, 0.5f), Mat(kTeal));
+  RemovalTarget* removed = Target("Removed", Mat(kTeal), Vector3(0, 0, 0), nullptr, Vector3(0.5f));
+  RemovalTarget* taught = Target("Taught", Mat(kCoral), Vector3(-1.5f, 3.5f, 0), nullptr, Vector3(0.5f));
+  Renderer* surface = wall->GetComponent<Renderer>();
+  GameObject* go = GameObject::Create("Blink");
+  go->SetActive(false);
+  blink = go->AddComponent<BlinkGroups>();
+  blink->blinkTimeout = 0.5f;
+  blink->groups = {{Handle<RemovalTarget>(taught), {Handle<Renderer>(surface)}}};
+  go->SetActive(true);
+  Run(1.5f);
+  ASSERT_FALSE(removed->IsActive());
+  ASSERT_TRUE(taught->IsActive());
+  Run(4);  // the spread has set the new colour; two more passes
+  bool sawRest = false;
+  for (int i = 0; i < 120; ++i) {  // one whole pass
+    Frame();
+    Color c = surface->material()->GetColor("_Color");
+    sawRest |= std::fabs(c.r - used.r) + std::fabs(c.g - used.g) + std::fabs(c.b - used.b) < 1e-3f;
+    EXPECT_GT(c.g, 0.85f) << "back at the old teal at frame " << i;
+  }
+  EXPECT_TRUE(sawRest);
+}
+
+TEST_F(BlinkGroupsTest, ABlinkCutShortLeavesNoWhite) {
+  Build();
+  blink->blinkTimeout = 0.5f;
+  blink->StartBlink(blink->groups[0]);
+  for (int i = 0; i < 120 && Green(surfaceA) < 0.7f; ++i) Frame();
+  ASSERT_GT(Green(surfaceA), 0.7f) << "mid-blink";
+  a->gameObject()->SetActive(false);
+  Frame();
+  ASSERT_EQ(blink->currentGroupIndex, 1);
+  EXPECT_NEAR(Green(surfaceA), 0.45f, 1e-4f);
+  Run(3);
+  EXPECT_NEAR(Green(surfaceA), 0.45f, 1e-4f);
 }

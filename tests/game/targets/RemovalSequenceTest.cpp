@@ -212,3 +212,50 @@ TEST_F(RemovalSequenceTest, HintNamingTheTargetShowsItsEffects) {
   ExpectColorNear(shared->GetColor("_Color"), kCoral);
   EXPECT_FLOAT_EQ(shared->GetFloat("_TransitionRadius"), 0);
 }
+
+// A hint wave shown while a removal's colour spread runs on the same wall
+// ends without writing back the colour it found: the wall keeps the colour
+// the removal gave it, which is the colour the rule then tests.
+class HintDuringRemovalTest : public RemovalSequenceTest, public ::testing::WithParamInterface<float> {};
+
+TEST_P(HintDuringRemovalTest, LeavesTheNewColour) {
+  const float hintAfter = GetParam();
+  Provider(Mat(kUsed));
+  GameObject* wall = BackWall(Mat(kTeal));
+  RemovalTarget* other = Target("Other", Mat(kCoral), Vector3(0, 3, -2));
+  RemovalTarget* t = Target("Box", Mat(kTeal));
+  const float t0 = RunUntilRemoved(t);
+  RunUntil(t0 + hintAfter);
+  other->ShowHintEffects();
+  RunUntil(t0 + 4);
+  ExpectColorNear(Own(wall)->GetColor("_Color"), kUsed);
+  EXPECT_FLOAT_EQ(Own(wall)->GetFloat("_TransitionRadius"), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(SecondsAfterTheRemoval, HintDuringRemovalTest, ::testing::Values(0.2f, 1.0f, 1.9f));
+
+// A target removed before its flashing parts are set up (0.1 s after it
+// starts) still hides its secondary object and flashing parts, and nothing
+// blinks afterwards.
+TEST_F(RemovalSequenceTest, RemovalBeforeTheFlashingSetUpHidesTheParts) {
+  Provider(Mat(kUsed));
+  BackWall(Mat(kTeal));
+  Run(0.5f);  // the camera has been still long enough: the first check removes
+  RemovalTarget* t = Target("Box", Mat(kTeal));
+  GameObject* inner = GameObject::Create("Inner");
+  inner->transform()->SetParent(t->transform());
+  inner->AddComponent<MeshRenderer>()->SetSharedMaterial(Mat(kCoral));
+  t->nextColorReference = inner;
+  GameObject* part = Wall("Part", Vector3(2, 4, -3), Vector3(0.3f), Mat(kCoral));
+  t->flashingParts = {Handle<GameObject>(part)};
+  Frame();
+  ASSERT_FALSE(t->IsActive()) << "removed in its first frame";
+  Run(1);
+  EXPECT_FALSE(inner->activeSelf());
+  EXPECT_FALSE(part->activeSelf());
+  // Nothing brings them back or blinks them later.
+  Color c = Own(part)->GetColor("_Color");
+  Run(6);
+  EXPECT_FALSE(part->activeSelf());
+  ExpectColorNear(Own(part)->GetColor("_Color"), c);
+}

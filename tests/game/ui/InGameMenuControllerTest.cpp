@@ -15,6 +15,8 @@
 #include "engine/platform/EngineServices.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Material.h"
+#include "engine/render/MeshFilter.h"
+#include "engine/render/MeshPrimitives.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/Shader.h"
 #include "engine/scene/GameObject.h"
@@ -317,6 +319,8 @@ class InGameMenuHintTest : public InGameMenuTest {
   }
   RemovalTarget* Target(const std::string& name) {
     GameObject* go = GameObject::Create(name);
+    // A target needs a mesh to prepare; without one it is inactive.
+    go->AddComponent<MeshFilter>()->SetSharedMesh(MeshPrimitives::Cube());
     go->AddComponent<MeshRenderer>()->SetSharedMaterial(std::make_shared<Material>(shader));
     return go->AddComponent<RemovalTarget>();
   }
