@@ -1,11 +1,15 @@
 #include "engine/audio/MixerAudioDevice.h"
 
 #include <SDL.h>
-#include <SDL_mixer.h>
+
+#if defined(__linux__)
+#include <dlfcn.h>
+#endif
 
 #include <algorithm>
 #include <cmath>
 
+#include "engine/audio/internal/MixerLibrary.h"
 #include "engine/core/Log.h"
 
 namespace engine {
@@ -21,6 +25,31 @@ VoiceHandle MakeHandle(std::uint32_t slot, std::uint32_t generation) {
 
 int MixVolume(float volume) { return int(std::lround(std::clamp(volume, 0.0f, 1.0f) * MIX_MAX_VOLUME)); }
 
+#if defined(__linux__)
+// The ALSA library prints its own errors on stderr while SDL probes for a
+// sound card (eight lines at every start on a machine without one); the
+// failure still reaches us through SDL, and our one warning says it. SDL
+// loads the library at run time, so we do the same and give it a handler
+// that keeps quiet. The library stays loaded, handler and all, for SDL to
+// use; without the library there is nothing to quiet.
+void QuietAlsaHandler(const char*, int, const char*, int, const char*, ...) {}
+
+void QuietAlsaErrors() {
+  static const bool done = [] {
+    void* alsa = dlopen("libasound.so.2", RTLD_NOW | RTLD_LOCAL);
+    if (!alsa) return false;
+    using Handler = void (*)(const char*, int, const char*, int, const char*, ...);
+    using SetHandler = int (*)(Handler);
+    auto set = reinterpret_cast<SetHandler>(dlsym(alsa, "snd_lib_error_set_handler"));
+    if (set) set(&QuietAlsaHandler);
+    return set != nullptr;
+  }();
+  (void)done;
+}
+#else
+void QuietAlsaErrors() {}
+#endif
+
 }  // namespace
 
 std::unique_ptr<MixerAudioDevice> MixerAudioDevice::Open(const std::string& driver) {
@@ -28,6 +57,7 @@ std::unique_ptr<MixerAudioDevice> MixerAudioDevice::Open(const std::string& driv
   // (the mixer insists on the subsystem being initialised, which
   // SDL_AudioInit alone does not record). Override beats SDL_AUDIODRIVER;
   // the reset afterwards brings the environment's choice back.
+  QuietAlsaErrors();
   if (!driver.empty()) SDL_SetHintWithPriority(SDL_HINT_AUDIODRIVER, driver.c_str(), SDL_HINT_OVERRIDE);
   const int initResult = SDL_InitSubSystem(SDL_INIT_AUDIO);
   if (!driver.empty()) SDL_ResetHint(SDL_HINT_AUDIODRIVER);
@@ -35,22 +65,30 @@ std::unique_ptr<MixerAudioDevice> MixerAudioDevice::Open(const std::string& driv
     Log::Warning(std::string("audio: cannot start SDL audio (") + SDL_GetError() + "); playing silently.");
     return nullptr;
   }
+  std::string missing;
+  const audio_internal::MixerLibrary* mix = audio_internal::MixerLibrary::Load(missing);
+  if (!mix) {
+    Log::Warning("audio: cannot load SDL2_mixer (" + missing + "); playing silently.");
+    return nullptr;
+  }
   // Ogg support is loaded on demand; without it Ogg clips fail to decode
   // one by one with their own warning, WAV still plays.
-  if ((Mix_Init(MIX_INIT_OGG) & MIX_INIT_OGG) == 0)
-    Log::Warning(std::string("audio: SDL2_mixer has no Ogg support (") + Mix_GetError() + "); Ogg clips stay silent.");
-  if (Mix_OpenAudio(48000, MIX_DEFAULT_FORMAT, 2, 1024) != 0) {
-    Log::Warning(std::string("audio: cannot open the sound output (") + Mix_GetError() + "); playing silently.");
-    Mix_Quit();
-    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+  if ((mix->Init(MIX_INIT_OGG) & MIX_INIT_OGG) == 0)
+    Log::Warning(std::string("audio: SDL2_mixer has no Ogg support (") + SDL_GetError() + "); Ogg clips stay silent.");
+  if (mix->OpenAudio(48000, MIX_DEFAULT_FORMAT, 2, 1024) != 0) {
+    Log::Warning(std::string("audio: cannot open the sound output (") + SDL_GetError() + "); playing silently.");
+    mix->Quit();
+    // SDL's audio stays initialised, holding no device: shutting it down here
+    // waits about 0.1 s on a machine without sound, on the start path.
     return nullptr;
   }
   auto device = std::unique_ptr<MixerAudioDevice>(new MixerAudioDevice());
+  device->mix_ = mix;
   Uint16 format = 0;
   int channels = 0;
-  Mix_QuerySpec(&device->frequency_, &format, &channels);
+  mix->QuerySpec(&device->frequency_, &format, &channels);
   device->frameBytes_ = SDL_AUDIO_BITSIZE(format) / 8 * channels;
-  device->channels_.resize(size_t(Mix_AllocateChannels(kInitialChannels)));
+  device->channels_.resize(size_t(mix->AllocateChannels(kInitialChannels)));
   const char* current = SDL_GetCurrentAudioDriver();
   Log::Info("audio: sound output open on " + std::string(current ? current : "?") + " at " +
             std::to_string(device->frequency_) + " Hz, " + std::to_string(channels) + " channels.");
@@ -60,12 +98,12 @@ std::unique_ptr<MixerAudioDevice> MixerAudioDevice::Open(const std::string& driv
 MixerAudioDevice::MixerAudioDevice() = default;
 
 MixerAudioDevice::~MixerAudioDevice() {
-  Mix_HaltChannel(-1);
+  mix_->HaltChannel(-1);
   for (int i = 0; i < int(channels_.size()); ++i) Release(i);
-  for (auto& [id, decoded] : decoded_) Mix_FreeChunk(decoded.chunk);
+  for (auto& [id, decoded] : decoded_) mix_->FreeChunk(decoded.chunk);
   decoded_.clear();
-  Mix_CloseAudio();
-  Mix_Quit();
+  mix_->CloseAudio();
+  mix_->Quit();
   SDL_QuitSubSystem(SDL_INIT_AUDIO);
 }
 
@@ -78,9 +116,9 @@ Mix_Chunk* MixerAudioDevice::DecodedChunk(const std::shared_ptr<const AudioClip>
   auto found = decoded_.find(clip->Id());
   if (found != decoded_.end()) return found->second.chunk;
   const auto& bytes = clip->EncodedBytesInternal();
-  Mix_Chunk* chunk = Mix_LoadWAV_RW(SDL_RWFromConstMem(bytes.data(), int(bytes.size())), 1);
+  Mix_Chunk* chunk = mix_->LoadWAV_RW(SDL_RWFromConstMem(bytes.data(), int(bytes.size())), 1);
   if (!chunk) {
-    Log::Warning("audio: cannot decode clip `" + clip->Name() + "` (" + Mix_GetError() + "); it stays silent.");
+    Log::Warning("audio: cannot decode clip `" + clip->Name() + "` (" + SDL_GetError() + "); it stays silent.");
   }
   // A failure is remembered as a null chunk, so the warning comes once.
   decoded_[clip->Id()] = Decoded{clip, chunk};
@@ -106,8 +144,8 @@ const MixerAudioDevice::Channel* MixerAudioDevice::Find(VoiceHandle handle) cons
 bool MixerAudioDevice::PlayOn(int index, double offset, bool loop) {
   Channel& channel = channels_[size_t(index)];
   if (channel.tail) {
-    Mix_HaltChannel(index);
-    Mix_FreeChunk(channel.tail);
+    mix_->HaltChannel(index);
+    mix_->FreeChunk(channel.tail);
     channel.tail = nullptr;
   }
   channel.loopAfterTail = false;
@@ -116,7 +154,7 @@ bool MixerAudioDevice::PlayOn(int index, double offset, bool loop) {
   Mix_Chunk* play = channel.full;
   if (startFrame > 0) {
     if (startFrame >= frames) return false;
-    channel.tail = Mix_QuickLoad_RAW(channel.full->abuf + startFrame * Uint32(frameBytes_),
+    channel.tail = mix_->QuickLoad_RAW(channel.full->abuf + startFrame * Uint32(frameBytes_),
                                      (frames - startFrame) * Uint32(frameBytes_));
     if (!channel.tail) return false;
     channel.tail->volume = channel.full->volume;
@@ -124,7 +162,7 @@ bool MixerAudioDevice::PlayOn(int index, double offset, bool loop) {
     channel.loopAfterTail = loop;
     loop = false;
   }
-  return Mix_PlayChannel(index, play, loop ? -1 : 0) == index;
+  return mix_->PlayChannel(index, play, loop ? -1 : 0) == index;
 }
 
 VoiceHandle MixerAudioDevice::Start(const VoiceStart& request) {
@@ -135,7 +173,7 @@ VoiceHandle MixerAudioDevice::Start(const VoiceStart& request) {
   int index = 0;
   while (index < int(channels_.size()) && channels_[size_t(index)].active) ++index;
   if (index == int(channels_.size())) {
-    const int got = Mix_AllocateChannels(std::max(kInitialChannels, index * 2));
+    const int got = mix_->AllocateChannels(std::max(kInitialChannels, index * 2));
     if (got <= index) {
       Log::Warning("audio: no mixer channel free for clip `" + request.clip->Name() + "`; it is skipped.");
       return kNoVoice;
@@ -146,7 +184,7 @@ VoiceHandle MixerAudioDevice::Start(const VoiceStart& request) {
   channel.clip = request.clip;
   channel.full = chunk;
   channel.loop = request.loop;
-  Mix_Volume(index, MixVolume(request.volume));
+  mix_->Volume(index, MixVolume(request.volume));
   if (!PlayOn(index, request.offset, request.loop)) {
     Release(index);
     return kNoVoice;
@@ -159,8 +197,8 @@ VoiceHandle MixerAudioDevice::Start(const VoiceStart& request) {
 void MixerAudioDevice::Release(int index) {
   Channel& channel = channels_[size_t(index)];
   if (channel.tail) {
-    Mix_HaltChannel(index);
-    Mix_FreeChunk(channel.tail);
+    mix_->HaltChannel(index);
+    mix_->FreeChunk(channel.tail);
     channel.tail = nullptr;
   }
   channel.active = false;
@@ -172,12 +210,12 @@ void MixerAudioDevice::Release(int index) {
 void MixerAudioDevice::Stop(VoiceHandle handle) {
   if (!Find(handle)) return;
   const int index = int(SlotOf(handle));
-  Mix_HaltChannel(index);
+  mix_->HaltChannel(index);
   Release(index);
 }
 
 void MixerAudioDevice::SetVolume(VoiceHandle handle, float volume) {
-  if (Find(handle)) Mix_Volume(int(SlotOf(handle)), MixVolume(volume));
+  if (Find(handle)) mix_->Volume(int(SlotOf(handle)), MixVolume(volume));
 }
 
 void MixerAudioDevice::Seek(VoiceHandle handle, double offset) {
@@ -186,25 +224,25 @@ void MixerAudioDevice::Seek(VoiceHandle handle, double offset) {
   const int index = int(SlotOf(handle));
   // Past the end: the voice has nothing left to play.
   if (!PlayOn(index, offset, channel->loop)) {
-    Mix_HaltChannel(index);
+    mix_->HaltChannel(index);
     Release(index);
   }
 }
 
 bool MixerAudioDevice::IsVoicePlaying(VoiceHandle handle) const {
   const Channel* channel = Find(handle);
-  return channel && (channel->loopAfterTail || Mix_Playing(int(SlotOf(handle))) != 0);
+  return channel && (channel->loopAfterTail || mix_->Playing(int(SlotOf(handle))) != 0);
 }
 
 void MixerAudioDevice::Update(double) {
   for (int index = 0; index < int(channels_.size()); ++index) {
     Channel& channel = channels_[size_t(index)];
-    if (!channel.active || Mix_Playing(index)) continue;
+    if (!channel.active || mix_->Playing(index)) continue;
     if (channel.loopAfterTail) {
-      Mix_FreeChunk(channel.tail);
+      mix_->FreeChunk(channel.tail);
       channel.tail = nullptr;
       channel.loopAfterTail = false;
-      Mix_PlayChannel(index, channel.full, -1);
+      mix_->PlayChannel(index, channel.full, -1);
     } else {
       Release(index);
     }
@@ -216,7 +254,7 @@ void MixerAudioDevice::DropUnusedChunks() {
   for (auto it = decoded_.begin(); it != decoded_.end();) {
     if (it->second.clip.expired()) {
       // Every channel holds its clip alive, so an expired clip plays nowhere.
-      Mix_FreeChunk(it->second.chunk);
+      mix_->FreeChunk(it->second.chunk);
       it = decoded_.erase(it);
     } else {
       ++it;
@@ -225,7 +263,7 @@ void MixerAudioDevice::DropUnusedChunks() {
 }
 
 void MixerAudioDevice::StopAll() {
-  Mix_HaltChannel(-1);
+  mix_->HaltChannel(-1);
   for (int index = 0; index < int(channels_.size()); ++index) Release(index);
 }
 

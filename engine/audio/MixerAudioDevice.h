@@ -17,6 +17,10 @@ struct Mix_Chunk;
 
 namespace engine {
 
+namespace audio_internal {
+struct MixerLibrary;
+}
+
 class MixerAudioDevice final : public AudioDevice {
  public:
   // Brings up SDL's audio subsystem and the mixer (48 kHz stereo). Returns
@@ -43,6 +47,7 @@ class MixerAudioDevice final : public AudioDevice {
   int ChannelCount() const { return int(channels_.size()); }
 
  private:
+  const audio_internal::MixerLibrary* mix_ = nullptr;  // loaded in Open, never null after it
   struct Decoded {
     std::weak_ptr<const AudioClip> clip;
     Mix_Chunk* chunk = nullptr;

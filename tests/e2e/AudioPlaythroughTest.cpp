@@ -87,6 +87,8 @@ TEST(AudioPlaythrough, Level1SoundsEachMomentWhenTheTraceSaysAndTheMusicFades) {
   const Sound* completeSound = nullptr;
   const Sound* theme = nullptr;
   for (const Sound& s : sounds) {
+    // The next level opens 5.5 s after the completion; its sounds are its own.
+    if (s.start > completed + 5.4) continue;
     if (ordinary.count(s.clip) || s.clip == "LastTargetRemoved") {
       bool matched = false;
       for (double t : removals) matched = matched || startsAt(s, t);
@@ -98,8 +100,6 @@ TEST(AudioPlaythrough, Level1SoundsEachMomentWhenTheTraceSaysAndTheMusicFades) {
       completeSound = &s;
     } else if (s.clip == "Level1") {
       theme = &s;
-    } else if (s.clip == "Level2" && s.start > completed + 5.4) {
-      // the next level's music, as the next scene opens
     } else {
       ADD_FAILURE() << "unexpected sound " << s.clip << " at " << s.start;
     }

@@ -70,14 +70,3 @@ TEST(HeadlessRunner, ExitStatusesForBadArgumentsAndMissingScenes) {
     EXPECT_NE(r.output.find(c.says), std::string::npos) << r.output;
   }
 }
-
-// The shipped levels stay winnable by their recorded solutions: autoplay plays
-// Level1 and follows the game controller into Level2.
-TEST(HeadlessRunner, AutoplayCompletesTheShippedLevels) {
-  const std::string prefs = std::string(QUINDLE_BINARY_DIR) + "/tests/autoplay_shipped.prefs";
-  std::remove(prefs.c_str());
-  ProcessResult r = RunProcess(QuindleExe(), {"--headless", "--scene", "Level1", "--autoplay", "--prefs", prefs,
-                                              "--seconds", "120", "--log-level", "warning"});
-  EXPECT_EQ(r.status, 0) << r.output;
-  EXPECT_NE(r.output.find("autoplay: scene Level2 completed (2 levels)"), std::string::npos) << r.output;
-}

@@ -155,8 +155,9 @@ class SaveDurabilityTest : public testing::Test {
     fs::remove_all(dir_, ec);
   }
 
-  // Autoplay from Level1 into Level2, as a player would finish them.
-  std::vector<std::string> PlayArgs(const std::string& seconds = "60") const {
+  // Autoplay from Level1 through the whole level list, as a player would finish
+  // them (long enough for every shipped level).
+  std::vector<std::string> PlayArgs(const std::string& seconds = "1200") const {
     return {"--headless", "--scene", "Level1", "--autoplay", "--trace-events", "--prefs", store_.string(), "--seconds", seconds};
   }
 

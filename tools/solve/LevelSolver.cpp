@@ -160,7 +160,8 @@ LevelSolver::~LevelSolver() {
 }
 
 void LevelSolver::WorkerMain(int in, int out) {
-  Log::SetMinimumLevel(LogLevel::Error);
+  // This process's own world says what the level's loading has to say once.
+  Log::SetMinimumLevel(LogLevel::None);
   SolverWorld world;
   std::string error;
   const bool loaded = world.Load(_o, error);
@@ -278,6 +279,10 @@ SolverReport LevelSolver::Solve() {
   if (saved < LogLevel::Error) Log::SetMinimumLevel(LogLevel::Error);
   report.loaded = true;
   report.targets = _world->targetCount();
+  report.goneAtStart = _world->goneAtStart();
+  report.startQuiet = _world->startQuiet();
+  report.startYaw = _world->startYaw(), report.startPitch = _world->startPitch();
+  report.quietYaw = _world->quietYaw(), report.quietPitch = _world->quietPitch();
 
   State root;
   root.snap = _world->Save();

@@ -37,6 +37,11 @@ struct SolverReport {
   bool loaded = false;
   std::string error;  // why the level could not be loaded
   int targets = 0;
+  std::vector<std::string> goneAtStart;  // removed at the start view, before the level counted
+  // Whether no target blends from the start view or one grid step away; else
+  // the nearest such quiet view on the grid.
+  bool startQuiet = true;
+  float startYaw = 0, startPitch = 0, quietYaw = 0, quietPitch = 0;
   int statesExplored = 0;
   int deadEnds = 0;
   bool solvable = false;

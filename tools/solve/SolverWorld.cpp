@@ -58,14 +58,16 @@ bool SolverWorld::Load(const SolverOptions& options, std::string& error) {
   }
   _rt->scenes().SetActiveSceneInternal(std::move(scene));
   const float dt = 1.0f / _o.fps;
-  for (int i = 0, n = static_cast<int>(std::lround(_o.startupSeconds * _o.fps)); i < n; ++i) _rt->Step(dt);
-
+  // One frame starts everything; nothing checks before the camera has rested.
+  _rt->Step(dt);
   _orbit = OrbitSnap::MainOrbit();
   if (!_orbit) {
     error = "the scene has no main camera with a CameraMouseOrbit";
     return false;
   }
   if (_orbit->clampAngle) _pitchMin = _orbit->yMinLimit, _pitchMax = _orbit->yMaxLimit;
+  FindQuietStart();
+  for (int i = 1, n = static_cast<int>(std::lround(_o.startupSeconds * _o.fps)); i < n; ++i) _rt->Step(dt);
 
   for (GameObject* root : _rt->scenes().activeScene()->rootObjects()) Collect(root, _objects);
   for (size_t i = 0; i < _objects.size(); ++i) _objectIndex[_objects[i]] = static_cast<int>(i);
@@ -82,6 +84,8 @@ bool SolverWorld::Load(const SolverOptions& options, std::string& error) {
         _slots.push_back({m, p, object});
       }
   }
+  for (RemovalTarget* t : _rt->scenes().FindObjectsOfType<RemovalTarget>(true))
+    if (!t->IsActive()) _goneAtStart.push_back(t->gameObject()->name());
   for (RemovalTarget* t : _rt->scenes().FindObjectsOfType<RemovalTarget>())
     if (t->enabled() && t->IsActive()) {
       _targets.push_back(t);
@@ -93,6 +97,45 @@ bool SolverWorld::Load(const SolverOptions& options, std::string& error) {
     return false;
   }
   return true;
+}
+
+void SolverWorld::FindQuietStart() {
+  _startYaw = WrapYaw(_orbit->InputX());
+  _startPitch = _orbit->InputY();
+  std::vector<RemovalTarget*> targets = _rt->scenes().FindObjectsOfType<RemovalTarget>();
+  // Quiet: no target blends from the view nor from the views one grid step
+  // around it, so a hand at rest there removes nothing.
+  auto blendsAt = [&](float y, float p) {
+    Snap(y, p);
+    for (RemovalTarget* t : targets)
+      if (t->WouldBlendNowInternal()) return true;
+    return false;
+  };
+  auto quiet = [&](float y, float p) {
+    const float around[5][2] = {{0, 0}, {_o.yawStep, 0}, {-_o.yawStep, 0}, {0, _o.pitchStep}, {0, -_o.pitchStep}};
+    for (auto& a : around)
+      if (blendsAt(y + a[0], std::clamp(p + a[1], _pitchMin, _pitchMax))) return false;
+    return true;
+  };
+  const Transform* cam = _orbit->transform();
+  const Vector3 position = cam->position();
+  const Quaternion rotation = cam->rotation();
+  bool startQuiet = quiet(_startYaw, _startPitch);
+  if (!startQuiet) {
+    // The nearest view on the grid from which nothing blends, not even in part.
+    float best = 1e9f;
+    for (float p = _pitchMin; p <= _pitchMax + 1e-3f; p += _o.pitchStep)
+      for (float y = 0; y < 360; y += _o.yawStep) {
+        float dy = std::fabs(std::fmod(y - _startYaw + 540.0f, 360.0f) - 180.0f), dp = p - _startPitch;
+        float d = dy * dy + dp * dp;
+        if (d >= best) continue;
+        if (quiet(y, p)) best = d, _quietYaw = y, _quietPitch = p;
+      }
+  }
+  _startQuiet = startQuiet;
+  // Back where the level put the camera.
+  _orbit->SetRotation(_startYaw, _startPitch);
+  _orbit->transform()->SetPositionAndRotation(position, rotation);
 }
 
 SolverWorld::Snapshot SolverWorld::Save() const {

@@ -78,6 +78,16 @@ class SolverWorld {
   SolutionTargetRemovalMove MoveOf(const Removal& r, float yaw, float pitch);
   const std::string& TargetName(int target) const;
 
+  // Targets the game removed while the level started, the camera resting at
+  // its start view: a level must not allow that.
+  const std::vector<std::string>& goneAtStart() const { return _goneAtStart; }
+  // Whether no target blends from the start view or one grid step away; when
+  // one does, the nearest such quiet view on the grid.
+  bool startQuiet() const { return _startQuiet; }
+  float startYaw() const { return _startYaw; }
+  float startPitch() const { return _startPitch; }
+  float quietYaw() const { return _quietYaw; }
+  float quietPitch() const { return _quietPitch; }
   long long checks() const { return _checks; }
   float pitchMin() const { return _pitchMin; }
   float pitchMax() const { return _pitchMax; }
@@ -100,6 +110,7 @@ class SolverWorld {
   };
 
   void Snap(float yaw, float pitch);
+  void FindQuietStart();
   bool Present(int target) const;
   void CandidatesOf(const std::vector<int>& targets, std::vector<std::vector<Candidate>>& out);
   bool Valid(const CacheEntry& e) const;
@@ -120,4 +131,7 @@ class SolverWorld {
   SolverOptions _o;
   float _pitchMin = -80, _pitchMax = 80;
   long long _checks = 0;
+  std::vector<std::string> _goneAtStart;
+  bool _startQuiet = true;
+  float _startYaw = 0, _startPitch = 0, _quietYaw = 0, _quietPitch = 0;
 };

@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <fstream>
@@ -67,6 +68,18 @@ std::string Names(const LevelRun& run) {
   return s;
 }
 
+// Whether the level's scene file holds a TutorialController.
+bool SceneHasTutorialStages(const SolverOptions& o) {
+  std::string path = o.sceneFile;
+  if (path.empty()) {
+    engine::Runtime paths;  // for the assets folder
+    path = paths.assetsRoot() + "/scenes/" + o.sceneName + ".json";
+  }
+  std::ifstream in(path);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str().find("\"TutorialController\"") != std::string::npos;
+}
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -146,6 +159,13 @@ int main(int argc, char** argv) {
     solution = std::make_shared<LevelSolution>();
   }
 
+  // A staged tutorial moves its camera from stage to stage as time passes,
+  // which only the frame-by-frame solver plays.
+  if (!replay && SceneHasTutorialStages(options)) {
+    std::fprintf(stderr, "quindle-solve: %s is a staged tutorial; solving it frame by frame (--replay)\n",
+                 solver.sceneName().c_str());
+    replay = true;
+  }
   SolverReport report = replay ? ReplaySolver(options).Solve() : solver.Solve();
   if (!quiet) std::fprintf(stderr, "\n");
   if (!report.loaded) {
@@ -177,6 +197,13 @@ int main(int argc, char** argv) {
   }
   std::printf("level %s: %s\n", solver.sceneName().c_str(), report.solvable ? "solvable" : "not solvable");
   std::printf("targets: %d\n", report.targets);
+  for (const std::string& name : report.goneAtStart)
+    std::printf("warning: %s blends from the start view and goes before the level has counted its targets\n",
+                name.c_str());
+  if (!report.startQuiet)
+    std::printf("warning: from the start view (yaw %g, pitch %g) a target blends (or does one grid step away); the "
+                "nearest quiet view: yaw %g, pitch %g\n",
+                report.startYaw, report.startPitch, report.quietYaw, report.quietPitch);
   std::printf("states explored: %d%s\n", report.statesExplored, report.truncated ? " (stopped at --max-states)" : "");
   std::printf("runs found: %zu (%zu winning), written: %d to %s (%zu were there)\n", report.runs.size(), wins, written,
               out.c_str(), existing);
@@ -206,6 +233,8 @@ int main(int argc, char** argv) {
     nlohmann::json j = {{"level", solver.sceneName()},
                         {"solvable", report.solvable},
                         {"targets", report.targets},
+                        {"goneAtStart", report.goneAtStart},
+                        {"startQuiet", report.startQuiet},
                         {"states", report.statesExplored},
                         {"truncated", report.truncated},
                         {"winningRuns", report.winningRuns},

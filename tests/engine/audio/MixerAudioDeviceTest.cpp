@@ -1,6 +1,11 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
+#include <fstream>
+#include <iterator>
 #include <thread>
 
 #include "engine/audio/AudioSystem.h"
@@ -100,4 +105,32 @@ TEST(MixerAudioDevice, AnUnknownDriverWarnsAndLeavesTheServiceSilent) {
   EXPECT_TRUE(capture.ContainsSubstring("audio: cannot start SDL audio ("));
   EXPECT_TRUE(capture.ContainsSubstring("); playing silently."));
   EXPECT_NE(audio.Silent(), nullptr);
+}
+
+// The ALSA library writes its own errors straight to stderr while SDL looks
+// for a sound card. Whether or not this machine has one, opening the ALSA
+// output adds nothing to stderr: either it opens, or our one warning (in the
+// log) says it plays silently.
+TEST(MixerAudioDevice, TheAlsaDriverAddsNothingToStderr) {
+  testing_audio::TempDir dir;
+  const std::string errPath = (dir.path() / "stderr.txt").string();
+  std::fflush(stderr);
+  const int saved = dup(2);
+  const int file = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  ASSERT_GE(file, 0);
+  dup2(file, 2);
+  std::unique_ptr<MixerAudioDevice> device;
+  LogCapture capture;
+  device = MixerAudioDevice::Open("alsa");
+  device.reset();
+  std::fflush(stderr);
+  dup2(saved, 2);
+  close(saved);
+  close(file);
+  std::ifstream in(errPath);
+  std::string written((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_EQ(written, "");
+  if (!capture.ContainsSubstring("audio: sound output open")) {
+    EXPECT_EQ(capture.Texts(LogLevel::Warning).size(), 1u);
+  }
 }

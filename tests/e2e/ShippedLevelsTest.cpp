@@ -1,0 +1,101 @@
+// The shipped levels, as a player meets them: autoplay plays the game
+// controller's whole list from the first level by the recorded solutions; the
+// solver proves each level winnable with nothing removable from its start
+// view; no level's pitch range takes the camera under its floor.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+
+#include <nlohmann/json.hpp>
+
+#include "e2e/E2eSupport.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using nlohmann::json;
+
+json ReadJson(const std::string& path) {
+  std::ifstream in(path);
+  return json::parse(in, nullptr, false);
+}
+
+const json* Component(const json& object, const std::string& type) {
+  if (object.contains("components"))
+    for (const json& c : object["components"])
+      if (c.value("type", "") == type) return &c;
+  return nullptr;
+}
+
+// The levels the game controller lists, in play order.
+std::vector<std::string> ShippedLevels() {
+  std::vector<std::string> out;
+  json first = ReadJson(SourcePath("assets/scenes/Level1.json"));
+  if (first.is_discarded()) return out;
+  for (const json& o : first["objects"])
+    if (const json* gc = Component(o, "GameController"))
+      for (const json& l : (*gc)["fields"]["levels"]) out.push_back(l["_Scene"]["m_SceneName"]);
+  return out;
+}
+
+}  // namespace
+
+TEST(ShippedLevels, AutoplayPlaysTheWholeListFromTheFirstLevel) {
+  const std::vector<std::string> levels = ShippedLevels();
+  ASSERT_GE(levels.size(), 2u);
+  const std::string prefs = std::string(QUINDLE_BINARY_DIR) + "/tests/autoplay_shipped.prefs";
+  std::remove(prefs.c_str());
+  ProcessResult r = RunProcess(QuindleExe(), {"--headless", "--scene", levels.front(), "--autoplay", "--prefs", prefs,
+                                              "--seconds", std::to_string(60 * levels.size()), "--log-level", "warning"});
+  std::remove(prefs.c_str());
+  EXPECT_EQ(r.status, 0) << r.output;
+  EXPECT_NE(r.output.find("autoplay: scene " + levels.back() + " completed (" + std::to_string(levels.size()) +
+                          " levels)"),
+            std::string::npos)
+      << r.output;
+}
+
+TEST(ShippedLevels, EachLevelIsWinnableAndStartsWithNothingRemovable) {
+  const std::string dir = ::testing::TempDir() + "quindle_shipped_levels";
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  for (const std::string& level : ShippedLevels()) {
+    SCOPED_TRACE(level);
+    const std::string report = dir + "/" + level + ".report.json";
+    ProcessResult r = RunProcess(std::string(QUINDLE_BINARY_DIR) + "/quindle-solve",
+                                 {level, "--quiet", "--workers", "2", "--out", dir + "/" + level + ".json",
+                                  "--report", report});
+    EXPECT_EQ(r.status, 0) << r.output;
+    json j = ReadJson(report);
+    ASSERT_FALSE(j.is_discarded()) << r.output;
+    EXPECT_TRUE(j["solvable"].get<bool>());
+    EXPECT_FALSE(j["truncated"].get<bool>());
+    EXPECT_TRUE(j["goneAtStart"].empty()) << j["goneAtStart"].dump();
+    EXPECT_TRUE(j["startQuiet"].get<bool>()) << r.output;
+    EXPECT_TRUE(fs::exists(SourcePath("assets/resources/LevelSolutions/" + level + ".json")));
+  }
+  fs::remove_all(dir);
+}
+
+TEST(ShippedLevels, TheLowestPitchKeepsTheCameraAboveTheFloor) {
+  for (const std::string& level : ShippedLevels()) {
+    SCOPED_TRACE(level);
+    json scene = ReadJson(SourcePath("assets/scenes/" + level + ".json"));
+    ASSERT_FALSE(scene.is_discarded());
+    const json* orbit = nullptr;
+    for (const json& o : scene["objects"])
+      if (const json* c = Component(o, "CameraMouseOrbit")) orbit = c;
+    ASSERT_NE(orbit, nullptr);
+    const json& f = (*orbit)["fields"];
+    ASSERT_TRUE(f.value("clampAngle", false));
+    const double lowest = f["yMinLimit"].get<double>() * M_PI / 180;
+    const double height = f["targetPosition"][1].get<double>() +
+                          std::min(f["distanceHorizontal"].get<double>(), f["distanceVertical"].get<double>()) *
+                              std::sin(lowest);
+    // Clear of the floor (at 0) by more than the near clip plane.
+    EXPECT_GT(height, 0.5);
+  }
+}
