@@ -35,7 +35,7 @@ std::string AppUsage() {
          "  --trace-events        log every game event with its payload and the game time\n"
          "  --prefs PATH          preferences file (default: the player's data folder)\n"
          "  --log-level LEVEL     info, warning, error or none (default info)\n"
-         "  --window WxH          window size in pixels (default 540x960)\n"
+         "  --window WxH          window size in pixels (default 540x960, made smaller to fit the screen)\n"
          "  --screenshot PATH     render the frame at --at S to a PNG and exit\n"
          "  --at S                game time of the screenshot (default 0)\n"
          "  --autoplay            play the level by run 0 of its recorded solution\n"
@@ -128,6 +128,7 @@ bool ParseAppOptions(int argc, char** argv, AppOptions& o, std::string& error) {
       }
       o.windowWidth = w;
       o.windowHeight = h;
+      o.windowGiven = true;
     } else if (a == "--solution") {
       if (!text(o.solutionPath)) return false;
     } else if (a == "--audio-record") {

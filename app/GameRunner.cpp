@@ -126,6 +126,9 @@ bool OpenWindow(Window& window, ForwardRenderer& renderer, const AppOptions& o, 
   config.width = o.windowWidth;
   config.height = o.windowHeight;
   config.hidden = hidden;
+  // The default portrait window fits the screen it opens on (a laptop's
+  // 1366x768 cut it off); a size asked for with --window stays as asked.
+  config.fitToDisplay = !o.windowGiven && !hidden;
   config.vsync = !hidden;
   if (std::string error = window.Open(config); !error.empty()) {
     std::fprintf(stderr, "quindle: %s\n", error.c_str());
