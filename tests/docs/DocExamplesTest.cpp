@@ -4,7 +4,7 @@
 // scene (has "objects"), an object record or a placement (has "name",
 // "components", "children" or "template"), a component record (has "type"), a
 // material ("shader" and "properties"), a shader description ("source" or
-// "vertex"), an input script ("events"), a solution file ("runs"), or a
+// "vertex"), a mesh font ("characterMap"), an input script ("events"), a solution file ("runs"), or a
 // preferences file (integers only). A block captioned with a path
 // ("`assets/resources/X.json`:" on the line before it) is also written there
 // first, so the examples that name each other load together. Blocks that are
@@ -29,6 +29,7 @@
 #include "engine/scene/SceneLoader.h"
 #include "engine/scene/SceneManager.h"
 #include "game/core/GameStatics.h"
+#include "game/quote/MeshFont.h"
 #include "game/solutions/LevelSolution.h"
 
 namespace fs = std::filesystem;
@@ -133,6 +134,9 @@ class DocExamplesTest : public ::testing::Test {
     } else if (doc.contains("source") || doc.contains("vertex")) {
       WriteAsset("shaders/DocExample.shader.json", doc.dump(2));
       EXPECT_NE(Shader::Find(doc.value("name", "")), nullptr) << where;
+    } else if (doc.contains("characterMap")) {
+      WriteAsset("fonts/DocExample.meshfont.json", doc.dump(2));
+      EXPECT_NE(MeshFont::Load("fonts/DocExample.meshfont.json"), nullptr) << where;
     } else if (doc.contains("events")) {
       InputScript::Parse(doc.dump(), where);
     } else if (doc.contains("runs")) {
