@@ -4,7 +4,7 @@
 // scene (has "objects"), an object record or a placement (has "name",
 // "components", "children" or "template"), a component record (has "type"), a
 // material ("shader" and "properties"), a shader description ("source" or
-// "vertex"), a mesh font ("characterMap"), an input script ("events"), a solution file ("runs"), or a
+// "vertex"), an input script ("events"), a solution file ("runs"), or a
 // preferences file (integers only). A block captioned with a path
 // ("`assets/resources/X.json`:" on the line before it) is also written there
 // first, so the examples that name each other load together. Blocks that are
@@ -134,9 +134,9 @@ class DocExamplesTest : public ::testing::Test {
     } else if (doc.contains("source") || doc.contains("vertex")) {
       WriteAsset("shaders/DocExample.shader.json", doc.dump(2));
       EXPECT_NE(Shader::Find(doc.value("name", "")), nullptr) << where;
-    } else if (doc.contains("characterMap")) {
+    } else if (doc.contains("characterMap") || doc.contains("characterMeshes")) {
       WriteAsset("fonts/DocExample.meshfont.json", doc.dump(2));
-      EXPECT_NE(MeshFont::Load("fonts/DocExample.meshfont.json"), nullptr) << where;
+      EXPECT_NE(AssetDatabase::Current().Load<MeshFont>("fonts/DocExample.meshfont.json"), nullptr) << where;
     } else if (doc.contains("events")) {
       InputScript::Parse(doc.dump(), where);
     } else if (doc.contains("runs")) {
