@@ -3,6 +3,7 @@
 // delays, and the hint button, including the restart offered where no
 // recorded run goes on.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -51,7 +52,7 @@ class InGameMenuTest : public ::testing::Test {
  protected:
   InGameMenuTest() {
     namespace fs = std::filesystem;
-    root = ::testing::TempDir() + "quindle_ingamemenu_" + ::testing::UnitTest::GetInstance()->current_test_info()->name();
+    root = ::testing::TempDir() + "quindle_ingamemenu_" + std::to_string(getpid()) + "_" + ::testing::UnitTest::GetInstance()->current_test_info()->name();
     fs::remove_all(root);
     fs::create_directories(root + "/scenes");
     std::ofstream(root + "/scenes/Level5.json") << R"({"objects": [{"name": "Reloaded"}]})";
