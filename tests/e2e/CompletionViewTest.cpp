@@ -20,6 +20,7 @@
 #include "game/camera/CameraMouseOrbit.h"
 #include "game/core/GameStatics.h"
 #include "game/level/LevelProgressController.h"
+#include "game/quote/Quote.h"
 
 namespace fs = std::filesystem;
 using namespace engine;
@@ -54,6 +55,8 @@ TEST_P(CompletionViewTest, CameraStaysAboveTheFloorAndOutOfTheRoom) {
   Runtime rt;
   rt.SetAssetsRoot(SourcePath("assets"));
   EngineServices::Install(rt);
+  // A level's quote is skipped as after a restart: the room shows at once.
+  Quote::_SkipNextStart = true;
   rt.scenes().SetActiveSceneInternal(SceneLoader::LoadFile(SourcePath("assets/scenes/" + GetParam() + ".json")));
   rt.Step(1 / 60.f);
   auto* orbit = rt.scenes().FindObjectOfType<CameraMouseOrbit>();
