@@ -19,7 +19,6 @@
 #include "engine/scene/SceneManager.h"
 #include "game/camera/CameraMouseOrbit.h"
 #include "game/core/GameStatics.h"
-#include "game/quote/Quote.h"
 #include "game/level/LevelProgressController.h"
 #include "game/quote/Quote.h"
 
@@ -57,8 +56,6 @@ TEST_P(CompletionViewTest, CameraStaysAboveTheFloorAndOutOfTheRoom) {
   Runtime rt;
   rt.SetAssetsRoot(SourcePath("assets"));
   EngineServices::Install(rt);
-  // A level's quote is skipped as after a restart: the room shows at once.
-  Quote::_SkipNextStart = true;
   rt.scenes().SetActiveSceneInternal(SceneLoader::LoadFile(SourcePath("assets/scenes/" + GetParam() + ".json")));
   rt.Step(1 / 60.f);
   auto* orbit = rt.scenes().FindObjectOfType<CameraMouseOrbit>();
