@@ -66,6 +66,7 @@ std::string ForwardRenderer::Initialize() {
   fullScreen_ = std::move(pass);
   assets_ = std::make_unique<gl::GpuAssetCache>();
   particleMesh_ = std::make_unique<gl::GpuMesh>();
+  lineMesh_ = std::make_unique<gl::GpuMesh>();
   globals_ = std::make_unique<gl::UniformSet>();
   output_ = std::make_shared<RenderTexture>(outputWidth_, outputHeight_, 0, 1);
   output_->set_name("Output");
@@ -96,11 +97,13 @@ void ForwardRenderer::Shutdown() {
     (void)shaders_.release();
     (void)fullScreen_.release();
     (void)particleMesh_.release();
+    (void)lineMesh_.release();
     (void)assets_.release();
   }
   shaders_.reset();
   fullScreen_.reset();
   particleMesh_.reset();
+  lineMesh_.reset();
   assets_.reset();
   globals_.reset();
 }
@@ -174,6 +177,9 @@ void ForwardRenderer::RenderCamera(Camera& camera) {
   if (!assets_->TargetFor(*p.output)) return;
   p.scene = TemporaryTarget(p.width, p.height, 24, msaaSamples_);
   p.held.push_back(p.scene);
+  // A camera drawn from inside another's drawing (a mirror's) must leave the
+  // outer camera's globals as they were.
+  gl::UniformSet savedGlobals = *globals_;
   *globals_ = gl::UniformSet();
 
   CameraPass* savedPass = current_;
@@ -188,6 +194,7 @@ void ForwardRenderer::RenderCamera(Camera& camera) {
     for (Temporary& t : temporaries_)
       if (t.texture == held) t.inUse = false;
   current_ = savedPass;
+  *globals_ = std::move(savedGlobals);
   Camera::SetCurrentInternal(savedCamera);
   DefaultState();
   if (p.output == output_.get()) outputTouched_ = true;
@@ -223,6 +230,7 @@ void ForwardRenderer::ApplyFrameUniforms(const gl::ShaderProgram& program, const
   program.SetVector3("u_MainLightDirection", RenderSettings::mainLightDirection());
   program.SetVector2("u_ScreenSize", glm::vec2(targetWidth, targetHeight));
   program.SetInt("u_Pass", pass);
+  program.SetFloat("u_FullScreenPass", 0.0f);
 }
 
 bool ForwardRenderer::DrawMesh(MeshRenderer& renderer, Material& material, int pass, const CameraPass& p,
@@ -243,8 +251,9 @@ bool ForwardRenderer::DrawMesh(MeshRenderer& renderer, Material& material, int p
   program->SetMatrix4("u_ObjectToWorld", model);
   program->SetMatrix3("u_NormalToWorld", glm::inverseTranspose(linear));
   program->SetFloat("u_HasMainTex", hasTexture ? 1.0f : 0.0f);
-  // A mirrored object (negative scale) turns its winding over.
-  glFrontFace(glm::determinant(linear) < 0 ? GL_CCW : GL_CW);
+  // A mirrored object (negative scale) turns its winding over, and so does a
+  // camera whose view is mirrored (Graphics::SetInvertCulling).
+  glFrontFace((glm::determinant(linear) < 0) != Graphics::invertCulling() ? GL_CCW : GL_CW);
   gpu->Draw();
   glFrontFace(GL_CW);
   ++stats_.drawCalls;
@@ -271,6 +280,8 @@ void ForwardRenderer::BlitTexture(unsigned sourceTexture, unsigned destinationFr
   globals_->Apply(*program);
   if (current_) ApplyFrameUniforms(*program, *current_, width, height, pass);
   else program->SetVector2("u_ScreenSize", glm::vec2(width, height)), program->SetInt("u_Pass", pass);
+  // Shaders that serve both meshes and full-screen passes tell them apart by this.
+  program->SetFloat("u_FullScreenPass", 1.0f);
   fullScreen_->Draw(*program, uniforms, sourceTexture);
   ++stats_.drawCalls;
 }

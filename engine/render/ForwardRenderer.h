@@ -141,6 +141,7 @@ class ForwardRenderer {
   std::unique_ptr<gl::GpuAssetCache> assets_;
   std::unique_ptr<gl::FullScreenPass> fullScreen_;
   std::unique_ptr<gl::GpuMesh> particleMesh_;
+  std::unique_ptr<gl::GpuMesh> lineMesh_;  // debug lines
   std::shared_ptr<RenderTexture> output_;  // "the screen"
   std::shared_ptr<RenderTexture> scene_;   // a camera's multisampled image
   std::shared_ptr<RenderTexture> ping_, pong_;  // image pass chain

@@ -6,7 +6,11 @@ Graphics::Backend& Current() {
   static Graphics::Backend backend;
   return backend;
 }
+bool g_invertCulling = false;
 }  // namespace
+
+void Graphics::SetInvertCulling(bool invert) { g_invertCulling = invert; }
+bool Graphics::invertCulling() { return g_invertCulling; }
 
 void Graphics::Blit(RenderTexture* source, RenderTexture* destination, Material& material, int pass) {
   if (Current().blit) Current().blit(source, destination, &material, pass);
