@@ -87,7 +87,11 @@ void AutoplayDriver::Tick() {
       return;
     case Phase::Playing: {
       const auto& moves = _solution->runs[0].moves;
-      // Moves whose target is gone already (several can go at one view).
+      // The view stays until the last removal has played out; then the moves
+      // whose target is gone already (several can go at one view) are passed.
+      if (_recorder->lastRemovalTime >= 0 && now - _recorder->lastRemovalTime < _options.settleSeconds) {
+        if (_move < moves.size() && _recorder->WasRemoved(moves[_move].target.hashText())) return;
+      }
       while (_move < moves.size() && _recorder->WasRemoved(moves[_move].target.hashText())) {
         ++_move;
         _phaseStart = now;

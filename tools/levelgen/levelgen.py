@@ -22,8 +22,30 @@ LEVELS = os.path.join(ROOT, "tools", "levelgen", "levels")
 PALETTES = os.path.join(ROOT, "tools", "levelgen", "palettes.json")
 ASSETS = os.path.join(ROOT, "assets")
 
-# Shared per-level content, placed in every level when its template exists.
-TEMPLATES = ["LevelHUD", "LevelAudio", "LevelEffects"]
+# Shared per-level content, placed in every level when its template exists:
+# the HUD and pause menu, the sounds (with one of the level tunes, in turn)
+# and the effects.
+MUSIC = ["LevelMusic1", "LevelMusic2", "LevelMusic3"]
+
+
+def has_template(name):
+    return os.path.exists(os.path.join(ASSETS, "resources", name + ".json"))
+
+
+def template_placements(level_name):
+    out = []
+    if has_template("LevelHUD"):
+        out.append({"template": "resources/LevelHUD.json", "name": "HUD"})
+    if has_template("LevelAudio"):
+        rec = {"template": "resources/LevelAudio.json"}
+        tunes = [m for m in MUSIC if has_template(m)]
+        number = int(re.sub(r"[^0-9]", "", level_name) or 1)
+        if tunes:
+            rec["children"] = [{"template": "resources/%s.json" % tunes[(number - 1) % len(tunes)]}]
+        out.append(rec)
+    if has_template("LevelEffects"):
+        out.append({"template": "resources/LevelEffects.json", "name": "Effects"})
+    return out
 
 SHAPES = {
     # shape: mesh, collider, the mesh's own size (scale = size / this)
@@ -479,9 +501,11 @@ class Builder:
                 {"type": "LevelFailObserver"},
                 {"type": "GameplayHintsController"}]},
         ]
-        for t in TEMPLATES:
-            if os.path.exists(os.path.join(ASSETS, "resources", t + ".json")):
-                objects.append({"template": "resources/%s.json" % t, "name": t})
+        objects += template_placements(L.name)
+        if has_template("LevelEffects"):
+            # The effects' post-processing sits on the camera before its fade.
+            comps = objects[0]["components"]
+            comps.insert(len(comps) - 1, {"type": "PostProcessLayer"})
         if L.controller:
             objects.append(game_controller())
         room = {"name": "Room", "children": [
