@@ -4,9 +4,18 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/scene/Field.h"
+
 namespace engine {
 
 enum class RuntimePlatform { LinuxPlayer, WindowsPlayer, OSXPlayer, Android, IPhonePlayer, WebGLPlayer };
+// Scene files name platforms as the enumeration does ("LinuxPlayer").
+template <>
+struct EnumNames<RuntimePlatform> {
+  static constexpr std::pair<int, const char*> values[] = {{0, "LinuxPlayer"}, {1, "WindowsPlayer"},
+                                                           {2, "OSXPlayer"},   {3, "Android"},
+                                                           {4, "IPhonePlayer"}, {5, "WebGLPlayer"}};
+};
 
 // Facts about the running application and the few settings it changes on
 // the machine. Main thread only. The engine owns one (Current()).
@@ -18,6 +27,9 @@ class Application {
   Application(const Application&) = delete;
   Application& operator=(const Application&) = delete;
 
+  // The current runtime's (a service pointer of the runtime); nullptr when
+  // none is installed. SetCurrent installs into the current runtime, and
+  // without one installs nothing (a warning says so).
   static Application* Current();
   static void SetCurrent(Application* application);
 

@@ -11,8 +11,11 @@
 #include "engine/render/ParticleBatch.h"
 #include "engine/render/ParticleSystem.h"
 #include "engine/render/ParticleSystemRenderer.h"
+#include "engine/render/DebugLines.h"
 #include "engine/render/RenderSettings.h"
 #include "engine/render/RenderTexture.h"
+#include "engine/render/Shader.h"
+#include "engine/render/Skybox.h"
 #include "engine/render/gl/FullScreenPass.h"
 #include "engine/render/gl/GpuAssetCache.h"
 #include "engine/render/gl/GpuMesh.h"
@@ -60,7 +63,20 @@ void CameraPass::UseOpaqueState() {
   glFrontFace(GL_CW);
 }
 
+void CameraPass::NotifyWillRender() {
+  SceneManager* scenes = Runtime::Current() ? &Runtime::Current()->scenes() : nullptr;
+  if (!scenes) return;
+  for (MeshRenderer* r : scenes->FindObjectsOfType<MeshRenderer>()) {
+    if (!Draws(*camera, *r)) continue;
+    for (Component* c : r->gameObject()->GetComponents<Component>())
+      if (c != r && c->isActiveAndEnabled()) c->OnWillRenderObject();
+  }
+}
+
 void CameraPass::Draw() {
+  // Before anything of this camera is drawn: a mirror renders its reflection
+  // camera from here, which must not interleave with this camera's targets.
+  NotifyWillRender();
   for (Component* c : ComponentsOf(*camera))
     if (c->isActiveAndEnabled()) c->OnPreRender();
 
@@ -110,7 +126,7 @@ void CameraPass::Clear() {
 }
 
 void CameraPass::DrawSky() {
-  std::shared_ptr<Material> sky = RenderSettings::skybox();
+  std::shared_ptr<Material> sky = Skybox::For(*camera);
   if (!sky) return;
   gl::UniformSet uniforms;
   bool hasTexture = false;
@@ -132,6 +148,34 @@ void CameraPass::DrawOpaque() {
     for (const auto& material : r->sharedMaterials())
       if (material) renderer_.DrawMesh(*r, *material, 0, *this, width, height);
   }
+  if (DebugLines::enabled()) DrawDebugLines();
+}
+
+void CameraPass::DrawDebugLines() {
+  const std::vector<DebugLines::Line>& lines = DebugLines::Collect();
+  std::shared_ptr<Shader> shader = Shader::Find("Quindle/Unlit");
+  if (lines.empty() || !shader) return;
+  gl::MeshArrays arrays;
+  for (const DebugLines::Line& l : lines) {
+    const Color32 c = l.color.ToColor32();
+    arrays.positions.insert(arrays.positions.end(), {l.from, l.to});
+    arrays.colors.insert(arrays.colors.end(), 2, glm::u8vec4(c.r, c.g, c.b, c.a));
+  }
+  if (!renderer_.lineMesh_->UploadLines(arrays)) return;
+  Material unlit(shader);
+  gl::UniformSet uniforms;
+  bool hasTexture = false;
+  const gl::ShaderProgram* program = renderer_.Prepare(unlit, uniforms, hasTexture);
+  if (!program) return;
+  // Seen where nothing hides them, drawn over by nothing later.
+  glDepthMask(GL_FALSE);
+  glDisable(GL_CULL_FACE);
+  renderer_.ApplyFrameUniforms(*program, *this, width, height, 0);
+  uniforms.Apply(*program);
+  program->SetMatrix4("u_ObjectToWorld", Matrix4x4(1.0f));
+  renderer_.lineMesh_->Draw();
+  ++renderer_.stats_.drawCalls;
+  UseOpaqueState();
 }
 
 void CameraPass::DrawParticles() {

@@ -22,7 +22,7 @@ class CameraPass {
   // Takes the camera's matrices and the output's size; draws nothing yet.
   CameraPass(ForwardRenderer& renderer, Camera& camera, RenderTexture& output);
 
-  // OnPreRender, clear (and sky), opaque meshes, the command buffers at
+  // OnWillRenderObject beside the drawn renderers, OnPreRender, clear (and sky), opaque meshes, the command buffers at
   // AfterForwardOpaque, particles, the image passes into `output`, then
   // OnPostRender. `scene` must be set.
   void Draw();
@@ -43,6 +43,9 @@ class CameraPass {
   int width = 1, height = 1;
 
  private:
+  // OnWillRenderObject of the components beside each renderer this camera draws.
+  void NotifyWillRender();
+  void DrawDebugLines();
   void Clear();
   void DrawSky();
   void DrawOpaque();

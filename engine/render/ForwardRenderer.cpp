@@ -29,9 +29,11 @@ namespace {
 
 constexpr const char* kCopyShader = "Quindle/Blit";
 
-// The renderer that owns the process-wide backends (Graphics, RenderTexture,
-// Camera::Render); one at a time.
-ForwardRenderer* g_installed = nullptr;
+// The renderer that serves a runtime's backends (Graphics, RenderTexture,
+// Camera::Render); one per runtime.
+struct InstalledRenderer {
+  ForwardRenderer* renderer = nullptr;
+};
 
 // GL's own defaults, left behind for other GL code sharing the context.
 void DefaultState() {
@@ -52,6 +54,8 @@ ForwardRenderer::~ForwardRenderer() { Shutdown(); }
 
 std::string ForwardRenderer::Initialize() {
   Shutdown();
+  Runtime* rt = Runtime::Current();
+  if (!rt) return "ForwardRenderer: no runtime is current";
   if (!gl::GpuAssetCache::ContextCurrent()) return "ForwardRenderer: no GL context is current";
   const std::string dir = shaderDirectory_.empty() ? gl::ShaderLibrary::DefaultDirectory() : shaderDirectory_;
   auto shaders = std::make_unique<gl::ShaderLibrary>(dir);
@@ -60,12 +64,14 @@ std::string ForwardRenderer::Initialize() {
     return std::string("ForwardRenderer: the copy shader ") + kCopyShader + " is missing or does not build";
   auto pass = std::make_unique<gl::FullScreenPass>();
   if (!pass->Create()) return "ForwardRenderer: cannot make the full-screen pass";
-  if (g_installed && g_installed != this) g_installed->Shutdown();
+  InstalledRenderer* installed = &rt->ServiceOrAdd<InstalledRenderer>();
+  if (installed->renderer && installed->renderer != this) installed->renderer->Shutdown();
 
   shaders_ = std::move(shaders);
   fullScreen_ = std::move(pass);
   assets_ = std::make_unique<gl::GpuAssetCache>();
   particleMesh_ = std::make_unique<gl::GpuMesh>();
+  lineMesh_ = std::make_unique<gl::GpuMesh>();
   globals_ = std::make_unique<gl::UniformSet>();
   output_ = std::make_shared<RenderTexture>(outputWidth_, outputHeight_, 0, 1);
   output_->set_name("Output");
@@ -75,19 +81,24 @@ std::string ForwardRenderer::Initialize() {
   }});
   RenderTexture::SetGpuHookInternal(&gl::GpuAssetCache::RenderTextureHook);
   Camera::SetRenderHandlerInternal([this](Camera& c) { RenderCamera(c); });
-  g_installed = this;
+  installed->renderer = this;
+  installedIn_ = rt;
   initialised_ = true;
   return {};
 }
 
 void ForwardRenderer::Shutdown() {
   Detach();
-  if (g_installed == this) {
+  // Only while the runtime it serves is the current one: the backends are
+  // that runtime's services.
+  InstalledRenderer* installed = Runtime::CurrentService<InstalledRenderer>();
+  if (installedIn_ && Runtime::Current() == installedIn_ && installed && installed->renderer == this) {
     Graphics::SetBackendInternal({});
     RenderTexture::SetGpuHookInternal(nullptr);
     Camera::SetRenderHandlerInternal(nullptr);
-    g_installed = nullptr;
+    installed->renderer = nullptr;
   }
+  installedIn_ = nullptr;
   initialised_ = false;
   temporaries_.clear();
   output_.reset();
@@ -96,11 +107,13 @@ void ForwardRenderer::Shutdown() {
     (void)shaders_.release();
     (void)fullScreen_.release();
     (void)particleMesh_.release();
+    (void)lineMesh_.release();
     (void)assets_.release();
   }
   shaders_.reset();
   fullScreen_.reset();
   particleMesh_.reset();
+  lineMesh_.reset();
   assets_.reset();
   globals_.reset();
 }
@@ -174,6 +187,9 @@ void ForwardRenderer::RenderCamera(Camera& camera) {
   if (!assets_->TargetFor(*p.output)) return;
   p.scene = TemporaryTarget(p.width, p.height, 24, msaaSamples_);
   p.held.push_back(p.scene);
+  // A camera drawn from inside another's drawing (a mirror's) must leave the
+  // outer camera's globals as they were.
+  gl::UniformSet savedGlobals = *globals_;
   *globals_ = gl::UniformSet();
 
   CameraPass* savedPass = current_;
@@ -188,6 +204,7 @@ void ForwardRenderer::RenderCamera(Camera& camera) {
     for (Temporary& t : temporaries_)
       if (t.texture == held) t.inUse = false;
   current_ = savedPass;
+  *globals_ = std::move(savedGlobals);
   Camera::SetCurrentInternal(savedCamera);
   DefaultState();
   if (p.output == output_.get()) outputTouched_ = true;
@@ -223,6 +240,7 @@ void ForwardRenderer::ApplyFrameUniforms(const gl::ShaderProgram& program, const
   program.SetVector3("u_MainLightDirection", RenderSettings::mainLightDirection());
   program.SetVector2("u_ScreenSize", glm::vec2(targetWidth, targetHeight));
   program.SetInt("u_Pass", pass);
+  program.SetFloat("u_FullScreenPass", 0.0f);
 }
 
 bool ForwardRenderer::DrawMesh(MeshRenderer& renderer, Material& material, int pass, const CameraPass& p,
@@ -243,8 +261,9 @@ bool ForwardRenderer::DrawMesh(MeshRenderer& renderer, Material& material, int p
   program->SetMatrix4("u_ObjectToWorld", model);
   program->SetMatrix3("u_NormalToWorld", glm::inverseTranspose(linear));
   program->SetFloat("u_HasMainTex", hasTexture ? 1.0f : 0.0f);
-  // A mirrored object (negative scale) turns its winding over.
-  glFrontFace(glm::determinant(linear) < 0 ? GL_CCW : GL_CW);
+  // A mirrored object (negative scale) turns its winding over, and so does a
+  // camera whose view is mirrored (Graphics::SetInvertCulling).
+  glFrontFace((glm::determinant(linear) < 0) != Graphics::invertCulling() ? GL_CCW : GL_CW);
   gpu->Draw();
   glFrontFace(GL_CW);
   ++stats_.drawCalls;
@@ -271,6 +290,8 @@ void ForwardRenderer::BlitTexture(unsigned sourceTexture, unsigned destinationFr
   globals_->Apply(*program);
   if (current_) ApplyFrameUniforms(*program, *current_, width, height, pass);
   else program->SetVector2("u_ScreenSize", glm::vec2(width, height)), program->SetInt("u_Pass", pass);
+  // Shaders that serve both meshes and full-screen passes tell them apart by this.
+  program->SetFloat("u_FullScreenPass", 1.0f);
   fullScreen_->Draw(*program, uniforms, sourceTexture);
   ++stats_.drawCalls;
 }

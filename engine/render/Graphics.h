@@ -19,6 +19,11 @@ class Graphics {
   // Copies `source` into `destination` unchanged.
   static void Blit(RenderTexture* source, RenderTexture* destination);
 
+  // While set, cameras draw with the back-face winding turned over: for
+  // cameras whose view is mirrored (a reflection matrix). Main thread.
+  static void SetInvertCulling(bool invert);
+  static bool invertCulling();
+
   struct Backend {
     std::function<void(RenderTexture*, RenderTexture*, Material*, int)> blit;
   };

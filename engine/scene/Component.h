@@ -10,6 +10,7 @@
 //              phase after it was enabled.
 //   Update     every frame while enabled and active.
 //   LateUpdate every frame after all Updates, frame tasks and tweens.
+//   OnWillRenderObject   before a camera draws the object's renderer.
 //   OnPreRender / OnRenderImage / OnPostRender   around rendering (cameras).
 //   OnDisable  when disabled, its object deactivated, or before OnDestroy.
 //   OnDestroy  once, when destroyed, if Awake ran.
@@ -81,6 +82,10 @@ class Component : public Object {
   virtual void LateUpdate() {}
   virtual void OnDisable() {}
   virtual void OnDestroy() {}
+  // Before a camera draws this object's renderer (once per camera and
+  // frame, before that camera's own drawing starts; Camera::current() is
+  // the camera). Components may render other cameras from here (mirrors).
+  virtual void OnWillRenderObject() {}
   virtual void OnPreRender() {}
   virtual void OnPostRender() {}
   // Full-screen image pass: read `source`, write `destination` (nullptr means

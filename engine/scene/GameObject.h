@@ -28,6 +28,10 @@ class GameObject final : public Object {
   int layer() const { return layer_; }
   void SetLayer(int layer);
 
+  // Objects made at run time for the engine's own use (a mirror's reflection
+  // camera) are never written into scene files; see SceneWriter.
+  bool dontSave = false;
+
   template <class T, class... Args>
   T* AddComponent(Args&&... args) {
     auto c = std::make_unique<T>(std::forward<Args>(args)...);

@@ -205,7 +205,7 @@ bool WriteFile(const ordered_json& doc, const std::string& path) {
 ordered_json SceneWriter::SceneToJson(Scene& scene) {
   std::vector<GameObject*> roots;
   for (GameObject* r : scene.rootObjects())
-    if (!r->destroyedInternal) roots.push_back(r);
+    if (!r->destroyedInternal && !r->dontSave) roots.push_back(r);
   WriteSession session(roots, &scene);
   ordered_json doc = ordered_json::object();
   doc["format"] = 1;

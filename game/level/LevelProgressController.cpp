@@ -14,6 +14,7 @@
 #include "engine/scene/SceneManager.h"
 #include "game/camera/CameraMouseOrbit.h"
 #include "game/core/GameEvents.h"
+#include "game/effects/PostProcessingController.h"
 #include "game/level/GameController.h"
 #include "game/ui/MenuLevelItem.h"
 #include "game/targets/RemovalTarget.h"
@@ -107,9 +108,8 @@ void LevelProgressController::CompleteLevel() {
     MaterialTweens::Float(r->material(), "_Emission", 1.0f, 0.4f).SetDelay(delay);
     ++i;
   }
-  // The bloom controller joins the completion when the post-processing
-  // effects exist in the scene.
-  Log::Error("Can't find PostProcessingController.");
+  if (auto* bloom = scenes.FindObjectOfType<PostProcessingController>()) bloom->FadeInBloom();
+  else Log::Error("Can't find PostProcessingController.");
   Tweens::DelayedCall(4.0f, [] {
     GameEvents::Invoke(GameEvents::OnLevelCompleteAnimationFinished);
     // A tutorial moves on by itself.

@@ -114,19 +114,48 @@ bool Similar(const SolutionNode* n, const SolutionNode* p) {
   return true;
 }
 
-// The robust hashes of the scene's targets that are still to be removed.
-std::unordered_set<std::string> SceneState() {
-  std::unordered_set<std::string> out;
+// The scene's targets still to be removed, with their robust hashes.
+struct SceneTarget {
+  RemovalTarget* target;
+  std::string hash;
+};
+std::vector<SceneTarget> SceneTargets() {
+  std::vector<SceneTarget> out;
   for (RemovalTarget* t : Runtime::Current()->scenes().FindObjectsOfType<RemovalTarget>())
-    if (t->IsActive()) out.insert(Utils::MakeHashRobust(t->transform()));
+    if (t->IsActive()) out.push_back({t, Utils::MakeHashRobust(t->transform())});
   return out;
 }
 
-bool Matches(const SolutionNode* n, const std::unordered_set<std::string>& state) {
-  if (n->objects.size() != state.size()) return false;
+bool Matches(const SolutionNode* n, const std::vector<SceneTarget>& scene) {
+  std::unordered_set<std::string> hashes;
+  for (const SceneTarget& s : scene) hashes.insert(s.hash);
+  if (n->objects.size() != hashes.size()) return false;
   for (const LevelObject& o : n->objects)
-    if (!state.count(o.hashText())) return false;
+    if (!hashes.count(o.hashText())) return false;
   return true;
+}
+
+// Whether the recorded move from `n` to `child` can still be made: a target
+// of the removed object's identity has a receiver group that blends with it.
+// A state is known by its targets alone, so a wrong move that recoloured the
+// walls can land on a recorded state whose next move is no longer possible.
+// A target that cannot tell (no receiver groups, not set up) counts as able.
+bool MovePossible(const SolutionNode* n, const SolutionNode* child, const std::vector<SceneTarget>& scene) {
+  for (const LevelObject& o : n->objects) {
+    if (child->objects.Contains(o)) continue;
+    for (const SceneTarget& s : scene)
+      if (s.hash == o.hashText() && (!s.target->ownMaterial() || s.target->receiverGroups.empty() ||
+                                     s.target->HasPossibleReceivers()))
+        return true;
+    return false;
+  }
+  return false;
+}
+
+bool Continues(const SolutionNode* n, const std::vector<SceneTarget>& scene) {
+  for (const SolutionNode* c : n->children)
+    if (MovePossible(n, c, scene)) return true;
+  return false;
 }
 
 std::string Describe(const LevelObject& o) { return "\tName: " + o.nameText() + ", hash: " + o.hashText() + "\n"; }
@@ -178,8 +207,8 @@ void GameplayHintsController::ShowHint() {
 bool GameplayHintsController::RecordedRunContinues() {
   AcceptGraphInternal();
   if (!_graph) return false;
-  const auto state = SceneState();
-  if (_current && Matches(_current, state)) return !_current->children.empty();
+  const auto scene = SceneTargets();
+  if (_current && Matches(_current, scene)) return Continues(_current, scene);
   // The followed state has drifted from the scene: look the scene up.
   std::unordered_set<const SolutionNode*> seen;
   std::deque<SolutionNode*> queue{_graph->root};
@@ -187,8 +216,8 @@ bool GameplayHintsController::RecordedRunContinues() {
     SolutionNode* n = queue.front();
     queue.pop_front();
     if (!n || !seen.insert(n).second) continue;
-    if (Matches(n, state)) {
-      if (n->children.empty()) return false;
+    if (Matches(n, scene)) {
+      if (!Continues(n, scene)) return false;
       _current = n;
       return true;
     }

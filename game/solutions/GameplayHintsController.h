@@ -26,7 +26,8 @@ class GameplayHintsController : public engine::Component {
   virtual void HandleTargetRemoved(RemovalTarget* target, ReceiverSet& receivers);
   virtual void ShowHint();
   // Whether a recorded run goes on from the level as it stands: the active
-  // targets of the scene form a recorded state that has a next state. When
+  // targets of the scene form a recorded state with a next state whose
+  // removed target can still blend with one of its receiver groups. When
   // the followed state no longer matches the scene (removals made while the
   // graph was built, or a removal no run records), the recorded state that
   // matches it is followed instead. False without a graph.

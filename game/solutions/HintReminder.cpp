@@ -6,6 +6,7 @@
 #include "engine/core/Tweens.h"
 #include "engine/scene/ComponentRegistry.h"
 #include "engine/scene/GameObject.h"
+#include "engine/scene/Operations.h"
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/UITweens.h"
 #include "game/core/GameEvents.h"
@@ -23,6 +24,10 @@ void HintReminder::VisitFields(FieldVisitor& v) {
   v.Field("numberOfRemindersGlobal", numberOfRemindersGlobal);
   v.Field("timeToWaitForReminder", timeToWaitForReminder);
   v.Field("reminderDuration", reminderDuration);
+}
+
+void HintReminder::VisitOperations(OperationVisitor& v) {
+  v.Operation("ShowReminder", &HintReminder::ShowReminder);
 }
 
 void HintReminder::OnEnable() {

@@ -31,6 +31,7 @@ class HintReminder : public engine::Component {
   bool reminderShown() const { return _reminderShown; }
 
   void VisitFields(engine::FieldVisitor& v) override;
+  void VisitOperations(engine::OperationVisitor& v) override;
   void OnEnable() override;
   void OnDisable() override;
   void Start() override;

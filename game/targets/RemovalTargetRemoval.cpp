@@ -1,6 +1,9 @@
 // RemovalTarget: the removal sequence, the shrinking of dependants and the
 // flash wave answering other removals.
+#include <algorithm>
+
 #include "engine/core/Log.h"
+#include "engine/core/Runtime.h"
 #include "engine/core/Time.h"
 #include "engine/core/Tween.h"
 #include "engine/core/Tweens.h"
@@ -11,8 +14,10 @@
 #include "engine/render/MaterialTweens.h"
 #include "engine/render/Renderer.h"
 #include "engine/scene/GameObject.h"
+#include "engine/scene/SceneManager.h"
 #include "game/camera/CameraMouseOrbit.h"
 #include "game/core/Utils.h"
+#include "game/effects/HighlightCommandBuffer.h"
 #include "game/targets/RemovalTarget.h"
 
 using namespace engine;
@@ -111,9 +116,29 @@ Task RemovalTarget::RemovalSequence() {
     Tweens::To(get, set, _cameraDamping, 1.25f).SetDelay(1.0f).SetLink(orbit->gameObject());
   }
 
-  // The dissolve glow of the highlight effect joins here once that effect
-  // exists in a scene; without it the dependants shrink at once.
-  TweenOutDependants(0.4f);
+  // The dissolve glow: the target, its secondary object and its extra parts
+  // glow in the complementary hue while the dependants wait for the glow's
+  // peak to shrink. Without the effect in the scene they shrink at once.
+  // The object is inactive by now, so its renderers are gathered with the
+  // inactive ones, and the wait is a delayed call rather than this task.
+  auto* highlight = Runtime::Current()->scenes().FindObjectOfType<HighlightCommandBuffer>();
+  if (!highlight) {
+    TweenOutDependants(0.4f);
+    co_return;
+  }
+  std::vector<Renderer*> glowing = gameObject()->GetComponentsInChildren<Renderer>(true);
+  auto add = [&glowing](GameObject* go) {
+    if (!go) return;
+    for (Renderer* r : go->GetComponentsInChildren<Renderer>(true))
+      if (std::find(glowing.begin(), glowing.end(), r) == glowing.end()) glowing.push_back(r);
+  };
+  add(nextColorReference.Get());
+  for (auto& part : extraParts) add(part.Get());
+  const float s = highlight->ShowDissolveEffect(glowing, false);
+  Handle<RemovalTarget> self(this);
+  Tweens::DelayedCall(std::max(s - 0.5f, 0.0f), [self] {
+    if (self) self->TweenOutDependants(0.4f);
+  }, false);
   co_return;
 }
 

@@ -9,6 +9,7 @@
 #include "engine/platform/Application.h"
 #include "engine/scene/ComponentRegistry.h"
 #include "engine/scene/GameObject.h"
+#include "engine/scene/Operations.h"
 #include "engine/scene/SceneManager.h"
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/EventSystem.h"
@@ -41,6 +42,20 @@ void InGameMenuController::VisitFields(FieldVisitor& v) {
   v.Field("_MenuScene", _MenuScene);
   v.Field("_FadeInHudAutomatically", _FadeInHudAutomatically);
   v.Field("_RestartOffer", _RestartOffer);
+}
+
+void InGameMenuController::VisitOperations(OperationVisitor& v) {
+  v.Operation("ShowHUD", &InGameMenuController::ShowHUD);
+  v.Operation("HideHUD", &InGameMenuController::HideHUD);
+  v.Operation("TogglePauseMenu", &InGameMenuController::TogglePauseMenu);
+  v.Operation("ShowPauseMenu", &InGameMenuController::ShowPauseMenu);
+  v.Operation("HidePauseMenu", &InGameMenuController::HidePauseMenu);
+  v.Operation("Restart", &InGameMenuController::Restart);
+  v.Operation("ExitLevel", &InGameMenuController::ExitLevel);
+  v.Operation("ShowHint", &InGameMenuController::ShowHint);
+  v.Operation("PlaySound", &InGameMenuController::PlaySound);
+  v.Operation("ShowRestartOffer", &InGameMenuController::ShowRestartOffer);
+  v.Operation("HideRestartOffer", &InGameMenuController::HideRestartOffer);
 }
 
 void InGameMenuController::Start() {

@@ -54,6 +54,7 @@ class InGameMenuController : public engine::Component {
   static constexpr float kExitDelay = 1.2f;
 
   void VisitFields(engine::FieldVisitor& v) override;
+  void VisitOperations(engine::OperationVisitor& v) override;
   void Start() override;
   void OnDisable() override;
   void Update() override;

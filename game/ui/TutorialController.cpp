@@ -1,13 +1,16 @@
 #include "game/ui/TutorialController.h"
 
+#include <algorithm>
 #include <functional>
 
 #include "engine/core/Log.h"
 #include "engine/core/Runtime.h"
 #include "engine/core/Task.h"
+#include "engine/core/Time.h"
 #include "engine/core/Tweens.h"
 #include "engine/scene/ComponentRegistry.h"
 #include "engine/scene/GameObject.h"
+#include "engine/scene/Operations.h"
 #include "engine/scene/SceneManager.h"
 #include "engine/scene/Transform.h"
 #include "game/camera/CameraMouseOrbit.h"
@@ -55,6 +58,10 @@ void TutorialController::VisitFields(FieldVisitor& v) {
   v.Field("_StageRemoveDelay", _StageRemoveDelay);
   v.Field("_Stages", _Stages);
   v.Field("menuScene", menuScene);
+}
+
+void TutorialController::VisitOperations(OperationVisitor& v) {
+  v.Operation("HandleInstructionsDismissed", &TutorialController::HandleInstructionsDismissed);
 }
 
 void TutorialController::Start() { StartCoroutine(StartUp()); }
@@ -130,16 +137,19 @@ void TutorialController::TweenInStage(int index) {
   container->SetActive(true);
   std::vector<Transform*> order;
   DepthFirst(container->transform(), order);
+  float end = _CameraMoveDuration;
   for (size_t k = 0; k < order.size(); ++k) {
     Transform* t = order[k];
     if (t->childCount() > 0) continue;
     const float delay = kAppearStagger * static_cast<float>(k);
+    end = std::max(end, delay + std::max(kScaleDuration, _ObjectsAppearDuration));
     Tweens::Scale(t, t->localScale(), kScaleDuration).From(Vector3(0)).SetDelay(delay);
     Tweens::Rotate(t, t->rotation(), _ObjectsAppearDuration)
         .From(Rotation::Euler(kTurnedAway.x, kTurnedAway.y, kTurnedAway.z))
         .SetDelay(delay)
         .SetEase(_ObjectsAppearEase);
   }
+  _transitionEnd = Time::unscaledTime() + end;
 }
 
 void TutorialController::TweenOutStage(int index) {
@@ -175,6 +185,10 @@ void TutorialController::HandleTargetRemoved(RemovalTarget*, ReceiverSet&) {
     Tweens::DelayedCall(_StageRemoveDelay, [this, solved] { TweenOutStage(solved); }).SetLink(this);
   _stageMovePending = true;
   Tweens::DelayedCall(_CameraMoveDelay, [this] { AdvanceStage(); }).SetLink(this);
+}
+
+bool TutorialController::InStageTransition() const {
+  return _stageMovePending || Time::unscaledTime() < _transitionEnd;
 }
 
 void TutorialController::AdvanceStage() {

@@ -59,12 +59,14 @@ class TutorialController : public engine::Component {
 
   int32_t CurrentStageIndex() const { return _currentStageIndex; }
   const TutorialStage& CurrentStage() const { return _currentStage; }
-  // A solved stage is waiting for the move to the next one.
-  bool stageMovePending() const { return _stageMovePending; }
+  // A solved stage is waiting for the move to the next one, or the camera
+  // and the next stage's objects are still on their way (real time).
+  bool InStageTransition() const;
 
   virtual void HandleInstructionsDismissed();
 
   void VisitFields(engine::FieldVisitor& v) override;
+  void VisitOperations(engine::OperationVisitor& v) override;
   void Start() override;
   void OnDestroy() override;
 
@@ -84,4 +86,5 @@ class TutorialController : public engine::Component {
   engine::Handle<CameraMouseOrbit> _cameraOrbit;
   bool _subscribed = false;
   bool _stageMovePending = false;
+  float _transitionEnd = 0;  // real time at which the last stage change has played out
 };

@@ -19,6 +19,7 @@
 #include <limits>
 #include <random>
 #include <sstream>
+#include <stdexcept>
 
 #include <nlohmann/json.hpp>
 
@@ -40,6 +41,7 @@
 #include "engine/scene/SceneLoader.h"
 #include "engine/scene/SceneManager.h"
 #include "game/core/GameStatics.h"
+#include "game/devtools/AutoplayDriver.h"
 #include "game/solutions/LevelSolution.h"
 #include "game/targets/RemovalTarget.h"
 
@@ -295,8 +297,54 @@ class BadInputTest : public ::testing::Test {
     }
   }
 
+  // Loads scene text as assets/scenes/Mutant.json and plays it by the level's
+  // recorded solution (`solution`, a resource name) for up to `seconds`:
+  // removals, their effects and the fail observer meet the damage.
+  void PlayScene(const std::string& text, const std::string& solution, float seconds = 30) {
+    WriteFile(root + "/scenes/Mutant.json", text);
+    InRuntime([&](Runtime& rt) {
+      rt.scenes().SetActiveSceneInternal(SceneLoader::LoadFile(root + "/scenes/Mutant.json"));
+      AutoplayDriver::Options options;
+      options.solutionPath = root + "/resources/" + solution + ".json";
+      AutoplayDriver driver(rt, options);
+      for (int f = 0; f < static_cast<int>(seconds * 60) && !driver.finished(); ++f) rt.Step(1 / 60.f);
+    });
+  }
+
   std::string root;
 };
+
+// Content damage that keeps the file valid but breaks what the game relies
+// on: a renderer's material taken away, a coordinate too large to be of use
+// (past the ray library's reach, or of a float).
+std::vector<Mutant> ContentMutants(const std::string& text) {
+  std::vector<Mutant> out;
+  json doc = json::parse(text);
+  std::vector<json::json_pointer> places;
+  CollectPointers(doc, json::json_pointer(), places);
+  int coordinate = 0;
+  for (const json::json_pointer& at : places) {
+    const json& v = doc[at];
+    if (!at.empty() && (at.back() == "material" || at.back() == "materials")) {
+      json d = doc;
+      d[at.parent_pointer()].erase(at.back());
+      out.push_back({at.to_string() + " removed (a renderer's material)", d.dump()});
+    }
+    if (!at.empty() && (at.back() == "position" || at.back() == "targetPosition") && v.is_array() && !v.empty()) {
+      json d = doc;
+      const float far[] = {1e31f, -3e38f, 2e18f};
+      d[at][static_cast<size_t>(coordinate % static_cast<int>(v.size()))] = far[coordinate % 3];
+      out.push_back({at.to_string() + " coordinate too large", d.dump()});
+      ++coordinate;
+    }
+    if (!at.empty() && at.back().starts_with("distance") && v.is_number()) {
+      json d = doc;
+      d[at] = 1e31;
+      out.push_back({at.to_string() + " = 1e31", d.dump()});
+    }
+  }
+  return out;
+}
 
 TEST_F(BadInputTest, DamagedScenesLoadAndPlay) {
   ForEachMutant(Files(SourceAssets() + "/scenes", ".json"), 40, "Mutant.json", [&](const std::string& t) { RunScene(t); });
@@ -384,6 +432,19 @@ TEST_F(BadInputTest, DamagedPreferencesKeepTheGameGoing) {
   });
 }
 
+// Every renderer's material, every position and every camera distance of the
+// shipped levels, damaged one at a time, played by the level's solution.
+TEST_F(BadInputTest, LevelsWithAMaterialRemovedOrACoordinateTooLargePlayOn) {
+  for (const char* level : {"Level1", "Level2"}) {
+    for (const Mutant& m : ContentMutants(ReadFile(SourceAssets() + "/scenes/" + level + ".json"))) {
+      SCOPED_TRACE(std::string(level) + ": " + m.name);
+      LogCapture log;
+      PlayScene(m.text, std::string("LevelSolutions/") + level);
+      ++g_mutantsRun;
+    }
+  }
+}
+
 // ---- faults found by the mutants ------------------------------------------
 
 // Level2.json with a removal target's material replaced by {"ref": ...}: the
@@ -408,6 +469,81 @@ TEST_F(BadInputTest, RemovalTargetWithoutMaterialIsDisabled) {
   LogCapture log;
   RunScene(doc.dump());
   EXPECT_TRUE(log.ContainsSubstring("needs a mesh filter with a mesh and a mesh renderer with a material"));
+}
+
+// The targets of a level file (Room/Targets) and the target its first
+// recorded move removes.
+json& LevelTargets(json& doc) {
+  for (json& o : doc["objects"])
+    if (o.value("name", "") == "Room")
+      for (json& c : o["children"])
+        if (c.value("name", "") == "Targets") return c["children"];
+  throw std::runtime_error("no Room/Targets");
+}
+
+std::string FirstMoveTarget(const std::string& solutionText) {
+  return json::parse(solutionText)["runs"][0]["moves"][0]["target"]["name"];
+}
+
+json& RemovalTargetFields(json& target) {
+  for (json& c : target["components"])
+    if (c["type"] == "RemovalTarget") return c["fields"];
+  throw std::runtime_error("no RemovalTarget");
+}
+
+// Level1's first target to go gets a band without a material as its
+// secondary object, flashing part and extra part: the flashing set-up 0.1 s
+// after start and the recolouring at the removal read its material.
+TEST_F(BadInputTest, PartsWithoutAMaterialAreNamedAndLeftOut) {
+  json doc = json::parse(ReadFile(SourceAssets() + "/scenes/Level1.json"));
+  const std::string first = FirstMoveTarget(ReadFile(SourceAssets() + "/resources/LevelSolutions/Level1.json"));
+  for (json& t : LevelTargets(doc)) {
+    if (t["name"] != first) continue;
+    t["children"].push_back({{"name", "Band"}, {"components", json::array({{{"type", "MeshRenderer"}}})}});
+    const json band = {{"ref", "Room/Targets/" + first + "/Band"}};
+    json& fields = RemovalTargetFields(t);
+    fields["nextColorReference"] = band;
+    fields["flashingParts"] = json::array({band});
+    fields["extraParts"] = json::array({band});
+  }
+  LogCapture log;
+  PlayScene(doc.dump(), "LevelSolutions/Level1", 12);
+  EXPECT_EQ(log.Count("RemovalTarget " + first +
+                      ": Band has a renderer without a material; it is left out of the target's colours and effects"),
+            1u);
+  EXPECT_TRUE(log.ContainsSubstring("autoplay: scene Mutant: playing run 0"));
+}
+
+// Level1 with a target's material a file that does not parse (the first in
+// the file that the first move does not remove): the fail observer asked it
+// for its receivers after that removal.
+TEST_F(BadInputTest, ATargetWhoseMaterialIsRefusedIsLeftOut) {
+  WriteFile(root + "/materials/Broken.json", "{\"shader\": ");
+  json doc = json::parse(ReadFile(SourceAssets() + "/scenes/Level1.json"));
+  const std::string first = FirstMoveTarget(ReadFile(SourceAssets() + "/resources/LevelSolutions/Level1.json"));
+  std::string broken;
+  for (json& t : LevelTargets(doc)) {
+    if (t["name"] == first || !broken.empty()) continue;
+    broken = t["name"];
+    for (json& c : t["components"])
+      if (c["type"] == "MeshRenderer") c["fields"]["material"] = {{"asset", "materials/Broken.json"}};
+  }
+  LogCapture log;
+  PlayScene(doc.dump(), "LevelSolutions/Level1", 12);
+  EXPECT_EQ(log.Count("RemovalTarget " + broken + " needs a mesh filter with a mesh and a mesh renderer with a material"),
+            1u);
+  EXPECT_TRUE(AnyLineNames(log, "Broken.json"));
+}
+
+// A camera 1e31 away: its rays aborted inside the ray library.
+TEST_F(BadInputTest, ACameraTooFarAwayIsBroughtBack) {
+  json doc = json::parse(ReadFile(SourceAssets() + "/scenes/Level1.json"));
+  json& orbit = doc["/objects/0/components/1/fields"_json_pointer];
+  orbit["distanceHorizontal"] = 1e31;
+  orbit["targetPosition"] = json::array({0, 5e30, 0});
+  LogCapture log;
+  RunScene(doc.dump(), 120);
+  SUCCEED();
 }
 
 // An empty scene file: LoadFile gives nullptr, and making that the active

@@ -24,6 +24,7 @@
 #include "game/devtools/OrbitSnap.h"
 #include "game/devtools/RemovalRecorder.h"
 #include "game/targets/RemovalTarget.h"
+#include "game/ui/TutorialController.h"
 
 using namespace engine;
 
@@ -157,6 +158,10 @@ bool ReplaySolver::Apply(const Step& step) {
       if (t->WouldBlendNowInternal()) more = true;
     if (!more || now - _recorder->lastRemovalTime > settle + maxCheck * 1.5f + 0.25f) break;
   }
+  // A tutorial moves on to its next stage a moment after one is solved: the
+  // next search starts once the camera and that stage have arrived.
+  if (auto* tutorial = _rt->scenes().FindObjectOfType<TutorialController>())
+    for (int i = 0; i < 600 && tutorial->InStageTransition(); ++i) StepFrames(1);
   _holding = false;
   return !_recorder->moves.empty();
 }

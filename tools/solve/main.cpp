@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <fstream>
@@ -67,6 +68,18 @@ std::string Names(const LevelRun& run) {
   return s;
 }
 
+// Whether the level's scene file holds a TutorialController.
+bool SceneHasTutorialStages(const SolverOptions& o) {
+  std::string path = o.sceneFile;
+  if (path.empty()) {
+    engine::Runtime paths;  // for the assets folder
+    path = paths.assetsRoot() + "/scenes/" + o.sceneName + ".json";
+  }
+  std::ifstream in(path);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str().find("\"TutorialController\"") != std::string::npos;
+}
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -146,6 +159,13 @@ int main(int argc, char** argv) {
     solution = std::make_shared<LevelSolution>();
   }
 
+  // A staged tutorial moves its camera from stage to stage as time passes,
+  // which only the frame-by-frame solver plays.
+  if (!replay && SceneHasTutorialStages(options)) {
+    std::fprintf(stderr, "quindle-solve: %s is a staged tutorial; solving it frame by frame (--replay)\n",
+                 solver.sceneName().c_str());
+    replay = true;
+  }
   SolverReport report = replay ? ReplaySolver(options).Solve() : solver.Solve();
   if (!quiet) std::fprintf(stderr, "\n");
   if (!report.loaded) {

@@ -21,7 +21,7 @@ import sys
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 SOUNDS = os.path.join(os.path.dirname(os.path.dirname(HERE)), "assets", "sounds")
-RATE = 44100
+RATE = 48000
 
 
 def find_clips(root):

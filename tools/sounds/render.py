@@ -6,7 +6,7 @@
     tools/sounds/render.py --out DIR       # elsewhere (DIR/sfx, DIR/music)
     tools/sounds/render.py --check         # render to a temporary folder and
                                            # compare with the committed files
-    tools/sounds/render.py --measure       # loudness figures of the files
+    tools/sounds/render.py --measure       # loudness and spectrum figures
 
 Every clip is written here as notes: the effects as short phrases in
 EFFECTS below, the music as pieces composed by compose_piece() from the
@@ -36,7 +36,7 @@ import mido
 HERE = os.path.dirname(os.path.abspath(__file__))
 REPO = os.path.dirname(os.path.dirname(HERE))
 SOUND_FONT = "/usr/share/sounds/sf2/FluidR3_GM.sf2"
-RATE = 44100
+RATE = 48000  # the rate the game mixes at: nothing is resampled on the way
 TICKS = 480
 
 # General MIDI programs (0-based) used by the game's sounds.
@@ -354,6 +354,7 @@ PIECES = {
 }
 
 BEATS_PER_CHORD = 8  # two bars of 4/4
+LOOP_CROSSFADE = 0.25  # seconds
 
 
 def compose_piece(spec):
@@ -419,12 +420,29 @@ def render_music(name, spec, out_dir, work, serial):
         doubled.append(q)
     bpm = spec["bpm"]
     raw = os.path.join(work, name + ".raw.wav")
+    filtered = os.path.join(work, name + ".f32")
+    loop = os.path.join(work, name + ".loop.f32")
     cut = os.path.join(work, name + ".cut.wav")
     final = os.path.join(work, name + ".wav")
     synthesize(doubled, bpm, 2 * length + 8, raw, work)
-    seconds = length * 60.0 / bpm
-    start = int(round(seconds * RATE))
-    sox(raw, cut, "highpass", 40, "trim", "%ds" % start, "%ds" % start)
+    sox(raw, "-t", "f32", "-c", 2, filtered, "highpass", 40)
+    samples = array.array("f")
+    with open(filtered, "rb") as f:
+        samples.frombytes(f.read())
+    frames = int(round(length * 60.0 / bpm * RATE))
+    seam = int(LOOP_CROSSFADE * RATE)
+    # The second pass, its last moments blended into the end of the first
+    # pass: the file's last sample then leads straight into its first, even
+    # where the synthesizer's chorus has drifted between the passes.
+    out = samples[2 * frames:4 * frames]
+    for k in range(seam):
+        w = (k + 1) / seam
+        for c in (0, 1):
+            i = 2 * (frames - seam + k) + c
+            out[i] = (1 - w) * out[i] + w * samples[i]
+    with open(loop, "wb") as f:
+        out.tofile(f)
+    sox("-t", "f32", "-c", 2, "-r", RATE, loop, cut)
     level(cut, final, MUSIC_RMS, "rms")
     encode(final, os.path.join(out_dir, name + ".ogg"), 0, serial)
 
@@ -462,16 +480,19 @@ def render_all(out, only):
                 print("music/%s.ogg" % name)
 
 
-def rough_frequency(path):
-    out = subprocess.run(["sox", "-V1", path, "-n", "stat"], check=True, capture_output=True, text=True).stderr
-    m = re.search(r"Rough\s+frequency:\s+(\d+)", out)
-    return int(m.group(1)) if m else 0
+def band_rms(path, effect):
+    """RMS in dBFS of the file passed through a SoX filter (a band of it)."""
+    out = subprocess.run(["sox", "-V1", path, "-n"] + effect + ["stats"], check=True, capture_output=True,
+                         text=True).stderr
+    m = re.search(r"RMS lev dB\s+(-?[\d.]+|-inf)", out)
+    return float(m.group(1)) if m and m.group(1) != "-inf" else -200.0
 
 
 def measure(out):
     """Prints the figures of every rendered file: length, peak, RMS, the
-    loudest 100 ms and SoX's rough frequency."""
-    print("%-22s %7s %8s %8s %9s %7s" % ("clip", "seconds", "peak dB", "RMS dB", "loud100", "Hz"))
+    loudest 100 ms, and how far below the whole the bass (below 200 Hz) and
+    the treble (above 4 kHz) lie, a rough picture of its spectrum."""
+    print("%-22s %7s %8s %8s %9s %9s %9s" % ("clip", "seconds", "peak dB", "RMS dB", "loud100", "<200Hz", ">4kHz"))
     for sub in ("sfx", "music"):
         folder = os.path.join(out, sub)
         for f in sorted(os.listdir(folder)):
@@ -479,8 +500,10 @@ def measure(out):
             figures = stats(path, window=True)
             seconds = float(subprocess.run(["soxi", "-D", path], check=True, capture_output=True,
                                            text=True).stdout)
-            print("%-22s %7.2f %8.2f %8.2f %9.2f %7d" % (sub + "/" + f[:-4], seconds, figures["peak"],
-                                                         figures["rms"], figures["loudest"], rough_frequency(path)))
+            low = band_rms(path, ["lowpass", "200"]) - figures["rms"]
+            high = band_rms(path, ["highpass", "4000"]) - figures["rms"]
+            print("%-22s %7.2f %8.2f %8.2f %9.2f %9.1f %9.1f" % (sub + "/" + f[:-4], seconds, figures["peak"],
+                                                               figures["rms"], figures["loudest"], low, high))
 
 
 def main():

@@ -20,7 +20,7 @@ struct Vertex {
 };
 static_assert(sizeof(Vertex) == 36, "the interleaved layout has no padding");
 
-bool CheckArrays(const MeshArrays& a, std::string& problem) {
+bool CheckArrays(const MeshArrays& a, std::string& problem, size_t perPrimitive) {
   const size_t n = a.positions.size();
   auto sized = [n](size_t count) { return count == 0 || count == n; };
   if (!sized(a.normals.size())) problem = "normals";
@@ -31,9 +31,9 @@ bool CheckArrays(const MeshArrays& a, std::string& problem) {
     return false;
   }
   const size_t triangleItems = a.indices.empty() ? n : a.indices.size();
-  if (triangleItems % 3 != 0) {
+  if (triangleItems % perPrimitive != 0) {
     problem = (a.indices.empty() ? "vertex" : "index") + std::string(" count ") + std::to_string(triangleItems) +
-              " is not a multiple of 3";
+              " is not a multiple of " + std::to_string(perPrimitive);
     return false;
   }
   for (uint32_t index : a.indices)
@@ -53,7 +53,8 @@ GpuMesh::GpuMesh(GpuMesh&& other) noexcept
       vbo_(std::exchange(other.vbo_, 0)),
       ebo_(std::exchange(other.ebo_, 0)),
       vertexCount_(std::exchange(other.vertexCount_, 0)),
-      indexCount_(std::exchange(other.indexCount_, 0)) {}
+      indexCount_(std::exchange(other.indexCount_, 0)),
+      mode_(other.mode_) {}
 
 GpuMesh& GpuMesh::operator=(GpuMesh&& other) noexcept {
   if (this != &other) {
@@ -63,13 +64,18 @@ GpuMesh& GpuMesh::operator=(GpuMesh&& other) noexcept {
     ebo_ = std::exchange(other.ebo_, 0);
     vertexCount_ = std::exchange(other.vertexCount_, 0);
     indexCount_ = std::exchange(other.indexCount_, 0);
+    mode_ = other.mode_;
   }
   return *this;
 }
 
-bool GpuMesh::Upload(const MeshArrays& arrays) {
+bool GpuMesh::UploadLines(const MeshArrays& arrays) { return UploadAs(arrays, true); }
+
+bool GpuMesh::Upload(const MeshArrays& arrays) { return UploadAs(arrays, false); }
+
+bool GpuMesh::UploadAs(const MeshArrays& arrays, bool lines) {
   std::string problem;
-  if (!CheckArrays(arrays, problem)) {
+  if (!CheckArrays(arrays, problem, lines ? 2 : 3)) {
     Log::Warning("GpuMesh: Upload: " + problem + "; mesh left unchanged.");
     return false;
   }
@@ -110,6 +116,7 @@ bool GpuMesh::Upload(const MeshArrays& arrays) {
   glBindVertexArray(0);
   vertexCount_ = static_cast<uint32_t>(vertices.size());
   indexCount_ = static_cast<uint32_t>(arrays.indices.size());
+  mode_ = lines ? GL_LINES : GL_TRIANGLES;
   return true;
 }
 
@@ -127,9 +134,9 @@ void GpuMesh::Draw() const {
   if (vao_ == 0 || vertexCount_ == 0) return;
   glBindVertexArray(vao_);
   if (indexCount_ > 0)
-    glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(indexCount_), GL_UNSIGNED_INT, nullptr);
+    glDrawElements(mode_, static_cast<GLsizei>(indexCount_), GL_UNSIGNED_INT, nullptr);
   else
-    glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(vertexCount_));
+    glDrawArrays(mode_, 0, static_cast<GLsizei>(vertexCount_));
   glBindVertexArray(0);
 }
 

@@ -43,18 +43,22 @@ class GpuMesh {
   // problem, arrays of mismatched lengths, an index past the last vertex or a
   // count not a multiple of 3; the previous contents then stay.
   bool Upload(const MeshArrays& arrays);
+  // The same, for lines: every two vertices (or indices) make one line.
+  bool UploadLines(const MeshArrays& arrays);
   void Destroy();
   bool IsValid() const { return vao_ != 0; }
 
-  // Draws every triangle with whatever program is current.
+  // Draws every triangle (or line) with whatever program is current.
   void Draw() const;
 
   uint32_t VertexCount() const { return vertexCount_; }
   uint32_t IndexCount() const { return indexCount_; }
 
  private:
+  bool UploadAs(const MeshArrays& arrays, bool lines);
   unsigned vao_ = 0, vbo_ = 0, ebo_ = 0;
   uint32_t vertexCount_ = 0, indexCount_ = 0;
+  unsigned mode_ = 0x0004;  // GL_TRIANGLES or GL_LINES
 };
 
 }  // namespace engine::gl

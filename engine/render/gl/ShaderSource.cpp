@@ -57,6 +57,18 @@ bool ParseProperty(std::string_view rest, ShaderProperty& property, std::string&
   return true;
 }
 
+// The vertex stage of "@vertex fullscreen": one triangle that covers the
+// viewport, drawn without attributes (three vertices), with uvs 0..1 across
+// the viewport in v_Uv.
+constexpr const char* kFullScreenVertex = R"(out vec2 v_Uv;
+
+void main() {
+  vec2 corner = vec2(gl_VertexID == 1 ? 3.0 : -1.0, gl_VertexID == 2 ? 3.0 : -1.0);
+  v_Uv = corner * 0.5 + 0.5;
+  gl_Position = vec4(corner, 0.0, 1.0);
+}
+)";
+
 }  // namespace
 
 const ShaderProperty* ShaderSource::FindProperty(std::string_view propertyName) const {
@@ -72,6 +84,7 @@ bool ParseShaderSource(std::string_view text, std::string_view origin, ShaderSou
   std::string common, vertex, fragment;
   int commonLine = 0, vertexLine = 0, fragmentLine = 0;
   int lineNumber = 0;
+  bool fullScreenVertex = false;
   size_t start = 0;
   while (start <= text.size()) {
     size_t end = text.find('\n', start);
@@ -106,8 +119,9 @@ bool ParseShaderSource(std::string_view text, std::string_view origin, ShaderSou
         continue;
       }
     }
-    if (trimmed == "@vertex" || trimmed == "@fragment") {
-      const bool isVertex = trimmed == "@vertex";
+    if (trimmed == "@vertex" || trimmed == "@fragment" || trimmed == "@vertex fullscreen") {
+      const bool isVertex = trimmed != "@fragment";
+      if (trimmed == "@vertex fullscreen") fullScreenVertex = true;
       if ((isVertex && vertexLine != 0) || (!isVertex && fragmentLine != 0)) {
         error = Where(origin, lineNumber) + std::string(trimmed) + " appears twice";
         return false;
@@ -128,6 +142,13 @@ bool ParseShaderSource(std::string_view text, std::string_view origin, ShaderSou
   if (vertexLine == 0 || fragmentLine == 0) {
     error = std::string(origin) + ": needs both an @vertex and an @fragment section";
     return false;
+  }
+  if (fullScreenVertex) {
+    if (vertex.find_first_not_of(" \t\r\n") != std::string::npos) {
+      error = Where(origin, vertexLine) + "@vertex fullscreen takes no body (the loader supplies the stage)";
+      return false;
+    }
+    vertex = kFullScreenVertex;
   }
   // #line keeps compiler messages pointing at lines of the file itself.
   auto stage = [&](const char* define, const std::string& body, int bodyLine) {

@@ -1,6 +1,7 @@
 // The sound files the scenes name: each exists, decodes through the mixer the
-// game plays with, has sound in it and stays below full scale; the effects
-// sit within a few dB of one another and the music below them.
+// game plays with, has sound in it and stays below full scale; the music
+// loops without a click; the effects sit within a few dB of one another and
+// the music below them.
 #include <gtest/gtest.h>
 
 #include <SDL.h>
@@ -70,6 +71,10 @@ class Decoder {
     double peak = 0;        // largest sample magnitude, 1 = full scale
     double rmsDb = -200;    // over the whole clip
     double loudestDb = -200;  // loudest 100 ms
+    // The jump from the last sample back to the first, against the 99th
+    // percentile of the steps between neighbouring samples. The codec's
+    // edges alone make it 1 to 3; a loop cut without care is 6 to 30.
+    double seamRatio = 0;
   };
   // False when the file does not decode.
   bool Measure(const fs::path& file, Figures& f) {
@@ -88,6 +93,15 @@ class Decoder {
     const size_t width = std::min<size_t>(frames, 4800);
     for (size_t start = 0; width && start + width <= frames; start += 480)
       f.loudestDb = std::max(f.loudestDb, db((sums[start + width] - sums[start]) / width));
+    if (frames > 1) {
+      std::vector<float> steps;
+      for (size_t i = 1; i < frames; i += 7)
+        for (int c = 0; c < 2; ++c) steps.push_back(std::fabs(s[2 * i + c] - s[2 * (i - 1) + c]));
+      std::nth_element(steps.begin(), steps.begin() + steps.size() * 99 / 100, steps.end());
+      const double typical = std::max(1e-6f, steps[steps.size() * 99 / 100]);
+      for (int c = 0; c < 2; ++c)
+        f.seamRatio = std::max(f.seamRatio, std::fabs(s[c] - s[2 * (frames - 1) + c]) / typical);
+    }
     Mix_FreeChunk(chunk);
     return true;
   }
@@ -113,8 +127,12 @@ TEST(SoundAssets, EveryNamedClipExistsDecodesIsAudibleAndDoesNotClip) {
     EXPECT_GT(f.seconds, 0.1) << where;
     EXPECT_GT(f.loudestDb, -40) << where << ": silent";
     EXPECT_LT(f.peak, 0.98) << where << ": reaches full scale";
-    (path.starts_with("sounds/music/") ? music : effects).push_back(path.starts_with("sounds/music/") ? f.rmsDb
-                                                                                                      : f.loudestDb);
+    if (path.starts_with("sounds/music/")) {
+      music.push_back(f.rmsDb);
+      EXPECT_LT(f.seamRatio, 4.0) << where << ": clicks where it loops";
+    } else {
+      effects.push_back(f.loudestDb);
+    }
   }
   // Loudness: the effects' loudest moments within 6 dB of one another, the
   // music's level below the quietest effect.

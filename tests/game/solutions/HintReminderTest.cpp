@@ -14,6 +14,7 @@
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/RectTransform.h"
 #include "game/core/GameEvents.h"
+#include "game/core/GameStatics.h"
 #include "game/solutions/HintReminder.h"
 #include "game/solutions/LevelObject.h"
 
@@ -29,6 +30,7 @@ class HintReminderTest : public ::testing::Test {
     std::filesystem::create_directories(prefsDir);
     ServiceOptions o;
     o.prefsPath = prefsDir + "/prefs.json";
+    GameStatics::ResetAll();
     EngineServices::Install(rt, o);
   }
   ~HintReminderTest() override { std::filesystem::remove_all(prefsDir); }

@@ -27,6 +27,7 @@
 #include "engine/ui/RectTransform.h"
 #include "game/camera/CameraMouseOrbit.h"
 #include "game/core/GameEvents.h"
+#include "game/core/GameStatics.h"
 #include "game/level/LevelProgressController.h"
 #include "game/solutions/GameplayHintsController.h"
 #include "game/solutions/SolutionFixtures.h"
@@ -55,6 +56,7 @@ class InGameMenuTest : public ::testing::Test {
     std::ofstream(root + "/scenes/Level5.json") << R"({"objects": [{"name": "Reloaded"}]})";
     std::ofstream(root + "/scenes/Menu.json") << R"({"objects": [{"name": "MenuRoom"}]})";
     rt.SetAssetsRoot(root);
+    GameStatics::ResetAll();
     EngineServices::Install(rt);
     rt.scenes().SetActiveSceneInternal(std::make_unique<Scene>("Level5"));
     Screen::SetResolution(540, 960);
@@ -314,7 +316,7 @@ TEST_F(InGameMenuTest, RKeyRestartsWhileTheHudIsShown) {
 class InGameMenuHintTest : public InGameMenuTest {
  protected:
   void SetUp() override {
-    shader = std::make_shared<Shader>("Quindle/Flat", std::vector<Shader::Property>{});
+    shader = std::make_shared<Shader>("Quindle/Flat", std::vector<Shader::Property>{{"_Color", Shader::PropertyType::Color, Vector4(1)}});
     for (const char* n : {"A", "B", "C"}) targets.push_back(Target(n));
   }
   RemovalTarget* Target(const std::string& name) {
@@ -372,6 +374,30 @@ TEST_F(InGameMenuHintTest, StrandedOrUnrecordedStatesOfferTheRestartInstead) {
   EXPECT_EQ(events.names, std::vector<std::string>{"restart"});
   Run(1.6f);
   EXPECT_NE(rt.scenes().FindObject("Reloaded"), nullptr);
+}
+
+TEST_F(InGameMenuHintTest, ARecordedStateWhoseNextMoveCanNoLongerBlendOffersTheRestart) {
+  // C can only go onto its wall, and the wall is no longer C's colour (a
+  // wrong move recoloured it): the state {C} is recorded, but stranded.
+  GameObject* wall = GameObject::Create("Wall");
+  auto* wallRenderer = wall->AddComponent<MeshRenderer>();
+  wallRenderer->SetSharedMaterial(std::make_shared<Material>(shader));
+  wallRenderer->sharedMaterial()->SetColor("_Color", Color(0.9f, 0.4f, 0.3f, 1));
+  targets[2]->gameObject()->GetComponent<MeshRenderer>()->sharedMaterial()->SetColor("_Color", Color(0.2f, 0.6f, 0.6f, 1));
+  ReceiverGroup group;
+  group.receivers.emplace_back(wallRenderer);
+  targets[2]->receiverGroups.push_back(group);
+  InGameMenuController* m = PlayingMenu();
+  Hints();
+  Remove(targets[0]);
+  Remove(targets[1]);
+  m->ShowHint();
+  EXPECT_TRUE(events.names.empty());
+  EXPECT_TRUE(Shown(offer));
+  // Painted back, the move is possible again and the hint names it.
+  wallRenderer->material()->SetColor("_Color", Color(0.2f, 0.6f, 0.6f, 1));
+  m->ShowHint();
+  EXPECT_EQ(events.names, std::vector<std::string>{"hint C"});
 }
 
 TEST_F(InGameMenuHintTest, AStateTheFollowedPointerMissedIsFoundAgain) {

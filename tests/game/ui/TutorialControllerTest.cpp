@@ -17,6 +17,7 @@
 #include "game/RoomFixture.h"
 #include "game/camera/CameraMouseOrbit.h"
 #include "game/core/GameEvents.h"
+#include "game/core/GameStatics.h"
 #include "game/core/PlayerPrefsConstants.h"
 #include "game/level/GameController.h"
 #include "game/level/LevelProgressController.h"
@@ -226,12 +227,10 @@ class TutorialNextSceneTest : public ::testing::TestWithParam<NextSceneCase> {
     for (const char* s : {"Tut1", "Tut2", "Tut3", "L1", "L2", "L3", "Menu"})
       std::ofstream(root + "/scenes/" + std::string(s) + ".json") << R"({"objects": [{"name": "Room"}]})";
     rt.SetAssetsRoot(root);
+    GameStatics::ResetAll();
     EngineServices::Install(rt);
   }
-  ~TutorialNextSceneTest() override {
-    TutorialController::_Mode = TutorialController::TutorialSceneMode::OpenNextSceneOnComplete;
-    std::filesystem::remove_all(root);
-  }
+  ~TutorialNextSceneTest() override { std::filesystem::remove_all(root); }
   std::string root;
   Runtime rt;
   LogCapture log;

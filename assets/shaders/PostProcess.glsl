@@ -1,0 +1,109 @@
+// Quindle/PostProcess
+// The passes of PostProcessLayer, chosen by u_Pass:
+//   0  bright pass: four bilinear taps (a 4x4 box) of the full picture into a
+//      half-size image, keeping what lies above the threshold with a soft knee
+//   1  downsample: the same box, no threshold
+//   2  upsample: a 3x3 tent of the smaller level (_MainTex), plus this
+//      level's own blur (_BloomTex)
+//   3  composite: the picture, through the edge filter when _Bloom.y is 1,
+//      plus _BloomTex x _Bloom.x x _BloomColor
+// The bright pass measures brightness as luminance, so near-white surfaces
+// bloom before saturated ones of the same brightest channel (a sand floor
+// stays calm beside ivory blocks). The chain's levels are summed on the way
+// up; the composite divides by their number (_Bloom.z), so the intensity
+// means the same whatever the chain's length.
+// @property _MainTex texture
+// @property _BloomTex texture
+// @property _Threshold vector 1 0.5 1 0.5
+// @property _SampleScale float 1
+// @property _Bloom vector 0 0 0 0
+// @property _BloomColor color 1 1 1 1
+
+uniform sampler2D _MainTex;
+uniform sampler2D _BloomTex;
+uniform vec4 _Threshold;  // threshold, threshold - knee, 2 knee, 1 / (4 knee)
+uniform float _SampleScale;
+uniform vec4 _Bloom;      // intensity, edge filter on, 1 / chain length
+uniform vec4 _BloomColor;
+uniform int u_Pass;
+
+@vertex fullscreen
+
+@fragment
+in vec2 v_Uv;
+
+out vec4 o_Color;
+
+vec3 Box4(sampler2D tex, vec2 uv) {
+  vec2 texel = 1.0 / vec2(textureSize(tex, 0));
+  vec4 d = texel.xyxy * vec4(-1.0, -1.0, 1.0, 1.0);
+  return 0.25 * (texture(tex, uv + d.xy).rgb + texture(tex, uv + d.zy).rgb +
+                 texture(tex, uv + d.xw).rgb + texture(tex, uv + d.zw).rgb);
+}
+
+float Luma(vec3 c) { return dot(c, vec3(0.299, 0.587, 0.114)); }
+
+vec3 BrightPart(vec3 c) {
+  float brightness = Luma(c);
+  // Quadratic ramp across the knee below the threshold, linear above it.
+  float rq = clamp(brightness - _Threshold.y, 0.0, _Threshold.z);
+  rq = rq * rq * _Threshold.w;
+  float keep = max(rq, brightness - _Threshold.x) / max(brightness, 1e-5);
+  return c * keep;
+}
+
+vec3 Tent9(sampler2D tex, vec2 uv) {
+  vec2 texel = _SampleScale / vec2(textureSize(tex, 0));
+  vec4 d = texel.xyxy * vec4(1.0, 1.0, -1.0, 0.0);
+  vec3 s = texture(tex, uv - d.xy).rgb;
+  s += texture(tex, uv - d.wy).rgb * 2.0;
+  s += texture(tex, uv - d.zy).rgb;
+  s += texture(tex, uv + d.zw).rgb * 2.0;
+  s += texture(tex, uv).rgb * 4.0;
+  s += texture(tex, uv + d.xw).rgb * 2.0;
+  s += texture(tex, uv + d.zy).rgb;
+  s += texture(tex, uv + d.wy).rgb * 2.0;
+  s += texture(tex, uv + d.xy).rgb;
+  return s * (1.0 / 16.0);
+}
+
+// FXAA in its compact console form: the local contrast of the four diagonal
+// neighbours finds edges; along an edge two pairs of taps blend across it.
+vec3 EdgeFilter(vec2 uv) {
+  vec2 texel = 1.0 / vec2(textureSize(_MainTex, 0));
+  vec3 rgbM = texture(_MainTex, uv).rgb;
+  float lumaNW = Luma(texture(_MainTex, uv + vec2(-0.5, 0.5) * texel).rgb);
+  float lumaNE = Luma(texture(_MainTex, uv + vec2(0.5, 0.5) * texel).rgb);
+  float lumaSW = Luma(texture(_MainTex, uv + vec2(-0.5, -0.5) * texel).rgb);
+  float lumaSE = Luma(texture(_MainTex, uv + vec2(0.5, -0.5) * texel).rgb);
+  float lumaM = Luma(rgbM);
+  float lumaMin = min(lumaM, min(min(lumaNW, lumaNE), min(lumaSW, lumaSE)));
+  float lumaMax = max(lumaM, max(max(lumaNW, lumaNE), max(lumaSW, lumaSE)));
+  // Flat areas (most of a room of plain colours) keep their pixel untouched.
+  if (lumaMax - lumaMin < max(0.0312, lumaMax * 0.125)) return rgbM;
+
+  vec2 dir = vec2(-((lumaNW + lumaNE) - (lumaSW + lumaSE)), (lumaNW + lumaSW) - (lumaNE + lumaSE));
+  float reduce = max((lumaNW + lumaNE + lumaSW + lumaSE) * 0.25 * (1.0 / 8.0), 1.0 / 128.0);
+  float scale = 1.0 / (min(abs(dir.x), abs(dir.y)) + reduce);
+  dir = clamp(dir * scale, vec2(-8.0), vec2(8.0)) * texel;
+
+  vec3 rgbA = 0.5 * (texture(_MainTex, uv + dir * (1.0 / 3.0 - 0.5)).rgb +
+                     texture(_MainTex, uv + dir * (2.0 / 3.0 - 0.5)).rgb);
+  vec3 rgbB = rgbA * 0.5 + 0.25 * (texture(_MainTex, uv - dir * 0.5).rgb + texture(_MainTex, uv + dir * 0.5).rgb);
+  float lumaB = Luma(rgbB);
+  return (lumaB < lumaMin || lumaB > lumaMax) ? rgbA : rgbB;
+}
+
+void main() {
+  if (u_Pass == 0) {
+    o_Color = vec4(BrightPart(Box4(_MainTex, v_Uv)), 1.0);
+  } else if (u_Pass == 1) {
+    o_Color = vec4(Box4(_MainTex, v_Uv), 1.0);
+  } else if (u_Pass == 2) {
+    o_Color = vec4(Tent9(_MainTex, v_Uv) + texture(_BloomTex, v_Uv).rgb, 1.0);
+  } else {
+    vec3 c = _Bloom.y > 0.5 ? EdgeFilter(v_Uv) : texture(_MainTex, v_Uv).rgb;
+    if (_Bloom.x > 0.0) c += texture(_BloomTex, v_Uv).rgb * (_Bloom.x * _Bloom.z) * _BloomColor.rgb;
+    o_Color = vec4(c, 1.0);
+  }
+}

@@ -1,0 +1,104 @@
+#include "engine/render/PostProcessLayer.h"
+
+#include <algorithm>
+
+#include "engine/core/Log.h"
+#include "engine/render/Graphics.h"
+#include "engine/render/Material.h"
+#include "engine/render/PostProcessProfile.h"
+#include "engine/render/PostProcessVolume.h"
+#include "engine/render/RenderTexture.h"
+#include "engine/render/Shader.h"
+#include "engine/scene/ComponentRegistry.h"
+
+namespace engine {
+
+QUINDLE_REGISTER_COMPONENT(PostProcessLayer)
+
+namespace {
+constexpr const char* kShader = "Quindle/PostProcess";
+// Passes of the shader.
+constexpr int kBrightPass = 0, kDownsample = 1, kUpsample = 2, kComposite = 3;
+constexpr int kMinChainSide = 8;
+}  // namespace
+
+void PostProcessLayer::VisitFields(FieldVisitor& v) { v.Field("antialiasingMode", antialiasingMode); }
+
+AntiAliasing PostProcessLayer::antiAliasing() const {
+  switch (antialiasingMode) {
+    case LayerAntiAliasing::None: return AntiAliasing::None;
+    case LayerAntiAliasing::Fxaa: return AntiAliasing::Fxaa;
+    case LayerAntiAliasing::FromQuality: break;
+  }
+  return QualitySettings::antiAliasing();
+}
+
+int PostProcessLayer::ChainLength(int width, int height, int maxLevels) {
+  int levels = 0;
+  // Level 0 is half the picture; each further level halves again.
+  for (int w = width / 2, h = height / 2; levels < maxLevels && w >= kMinChainSide && h >= kMinChainSide;
+       w /= 2, h /= 2)
+    ++levels;
+  return levels;
+}
+
+void PostProcessLayer::EnsureChain(int width, int height, int levels) {
+  if (chainWidth_ == width && chainHeight_ == height && static_cast<int>(down_.size()) == levels) return;
+  down_.clear();
+  up_.clear();
+  int w = width / 2, h = height / 2;
+  for (int i = 0; i < levels; ++i, w /= 2, h /= 2) {
+    down_.push_back(std::make_shared<RenderTexture>(w, h, 0));
+    up_.push_back(std::make_shared<RenderTexture>(w, h, 0));
+    down_.back()->set_name("Bloom down " + std::to_string(i));
+    up_.back()->set_name("Bloom up " + std::to_string(i));
+  }
+  chainWidth_ = width;
+  chainHeight_ = height;
+}
+
+bool PostProcessLayer::OnRenderImage(RenderTexture* source, RenderTexture* destination) {
+  if (!source || !QualitySettings::postProcessingEnabled()) return false;
+  PostProcessVolume* volume = PostProcessVolume::Active();
+  const BloomSettings* bloom = volume ? &volume->profileInUse()->bloom : nullptr;
+  const bool bloomOn = bloom && bloom->IsActive();
+  const bool fxaa = antiAliasing() == AntiAliasing::Fxaa;
+  if (!bloomOn && !fxaa) return false;
+
+  if (!material_) {
+    auto shader = Shader::Find(kShader);
+    if (!shader) {
+      Log::Error(std::string("PostProcessLayer: the shader ") + kShader + " is missing; post-processing is off");
+      set_enabled(false);
+      return false;
+    }
+    material_ = std::make_shared<Material>(shader);
+  }
+  Material& m = *material_;
+  const int levels = bloomOn ? ChainLength(source->width(), source->height(), QualitySettings::bloomLevels()) : 0;
+  if (levels > 0) {
+    EnsureChain(source->width(), source->height(), levels);
+    const float knee = std::max(bloom->threshold * std::clamp(bloom->softKnee, 0.0f, 1.0f), 1e-5f);
+    // Soft-knee curve: (threshold, threshold - knee, 2 knee, 1 / (4 knee)).
+    m.SetVector("_Threshold", Vector4(bloom->threshold, bloom->threshold - knee, 2 * knee, 0.25f / knee));
+    Graphics::Blit(source, down_[0].get(), m, kBrightPass);
+    for (int i = 1; i < levels; ++i) Graphics::Blit(down_[i - 1].get(), down_[i].get(), m, kDownsample);
+    m.SetFloat("_SampleScale", std::max(bloom->diffusion, 0.0f));
+    RenderTexture* lower = down_[levels - 1].get();
+    for (int i = levels - 2; i >= 0; --i) {
+      m.SetTexture("_BloomTex", down_[i]);
+      Graphics::Blit(lower, up_[i].get(), m, kUpsample);
+      lower = up_[i].get();
+    }
+    m.SetTexture("_BloomTex", levels > 1 ? up_[0] : down_[0]);
+    m.SetColor("_BloomColor", bloom->color);
+    m.SetVector("_Bloom", Vector4(bloom->intensity, fxaa ? 1.0f : 0.0f, 1.0f / static_cast<float>(levels), 0));
+  } else {
+    m.SetTexture("_BloomTex", nullptr);
+    m.SetVector("_Bloom", Vector4(0, fxaa ? 1.0f : 0.0f, 0, 0));
+  }
+  Graphics::Blit(source, destination, m, kComposite);
+  return true;
+}
+
+}  // namespace engine

@@ -1,0 +1,59 @@
+#pragma once
+// PostProcessLayer: the camera-side half of post-processing. On a camera's
+// object it runs, as that camera's image pass (Component::OnRenderImage), the
+// effects of the active PostProcessVolume and the edge filter:
+//
+//   1. bright pass: the picture at half size, only what lies above the
+//      bloom threshold (soft knee), four taps per pixel;
+//   2. a chain of half-size blurs (QualitySettings::bloomLevels, fewer when
+//      the picture is small);
+//   3. back up the chain, each level a tent-filtered copy of the one below
+//      added to its own blur;
+//   4. one full-size pass: the edge filter (FXAA) on the picture, plus the
+//      bloom times its intensity and tint.
+// The pass is skipped (the picture goes on unchanged, nothing is drawn) when
+// bloom does nothing and there is no edge filter, when the layer or the
+// global switch (QualitySettings::postProcessingEnabled) is off, or in
+// headless runs. The chain's images are kept between frames and remade when
+// the picture's size changes. Shader: Quindle/PostProcess.
+#include <memory>
+#include <vector>
+
+#include "engine/render/QualitySettings.h"
+#include "engine/scene/Component.h"
+
+namespace engine {
+
+class Material;
+class RenderTexture;
+struct BloomSettings;
+
+// Which edge filter the layer uses: the quality level's, or a fixed one.
+enum class LayerAntiAliasing : int32_t { FromQuality = 0, None = 1, Fxaa = 2 };
+template <>
+struct EnumNames<LayerAntiAliasing> {
+  static constexpr std::pair<int, const char*> values[] = {{0, "FromQuality"}, {1, "None"}, {2, "FXAA"}};
+};
+
+class PostProcessLayer final : public Component {
+  QUINDLE_COMPONENT(PostProcessLayer)
+ public:
+  LayerAntiAliasing antialiasingMode = LayerAntiAliasing::FromQuality;
+
+  // The edge filter in force.
+  AntiAliasing antiAliasing() const;
+  // Levels of the blur chain for a picture of `width` x `height` pixels and
+  // at most `maxLevels`: halving stops before a side drops below 8 pixels.
+  static int ChainLength(int width, int height, int maxLevels);
+
+  void VisitFields(FieldVisitor& v) override;
+  bool OnRenderImage(RenderTexture* source, RenderTexture* destination) override;
+
+ private:
+  void EnsureChain(int width, int height, int levels);
+  std::shared_ptr<Material> material_;
+  std::vector<std::shared_ptr<RenderTexture>> down_, up_;
+  int chainWidth_ = 0, chainHeight_ = 0;
+};
+
+}  // namespace engine

@@ -1,0 +1,36 @@
+#pragma once
+// HighlightImageEffect: the camera-side half of the highlight (see
+// HighlightCommandBuffer.h). After its camera has rendered, it draws the
+// picture through the highlight material, which lays the glow map over it
+// ("_HighlightMap", tinted by "_EdgeColor", scaled by "_Thickness", faded by
+// "_Alpha"). While the glow is faded out the pass is skipped.
+#include <memory>
+
+#include "engine/core/Color.h"
+#include "engine/scene/Component.h"
+
+namespace engine {
+class Camera;
+class Material;
+class RenderTexture;
+}  // namespace engine
+
+class HighlightImageEffect : public engine::Component {
+  QUINDLE_COMPONENT(HighlightImageEffect)
+ public:
+  engine::Color edgeColor = engine::Color::White();
+  int32_t thickness = 1;
+  // Set by HighlightCommandBuffer.
+  std::shared_ptr<engine::Material> material;
+  std::shared_ptr<engine::RenderTexture> hightlightMap;
+  engine::Handle<engine::Camera> _camera;
+
+  // Pushes edgeColor, thickness and hightlightMap into material.
+  void UpdateShader();
+  // Whether the glow shows at all this frame (alpha above 0).
+  bool IsVisible() const;
+
+  void VisitFields(engine::FieldVisitor& v) override;
+  void Start() override;
+  bool OnRenderImage(engine::RenderTexture* source, engine::RenderTexture* destination) override;
+};

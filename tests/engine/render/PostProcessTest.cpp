@@ -1,0 +1,169 @@
+// Post-processing on a small scene read back pixel by pixel: bloom spills
+// light only from what is above its threshold, the edge filter softens
+// stair-stepped edges and leaves flat areas alone, and the layer costs
+// nothing when it has nothing to do.
+#include <gtest/gtest.h>
+
+#include "GlTestContext.h"
+#include "engine/core/Runtime.h"
+#include "engine/input/Screen.h"
+#include "engine/render/Camera.h"
+#include "engine/render/ForwardRenderer.h"
+#include "engine/render/Material.h"
+#include "engine/render/Mesh.h"
+#include "engine/render/MeshFilter.h"
+#include "engine/render/MeshRenderer.h"
+#include "engine/render/PostProcessLayer.h"
+#include "engine/render/PostProcessProfile.h"
+#include "engine/render/PostProcessVolume.h"
+#include "engine/render/QualitySettings.h"
+#include "engine/render/Shader.h"
+#include "engine/scene/AssetDatabase.h"
+#include "engine/scene/GameObject.h"
+#include "engine/scene/SceneManager.h"
+#include "engine/scene/Transform.h"
+
+using namespace engine;
+
+namespace {
+
+constexpr int kWidth = 120, kHeight = 160;
+
+// A camera at (0, 0, -10) looking along +Z, clearing to black, with a
+// post-processing layer; two unlit squares side by side: bright white on the
+// left, mid grey on the right.
+class PostProcessScene : public testgl::GlTest {
+ protected:
+  void SetUp() override {
+    testgl::GlTest::SetUp();
+    if (IsSkipped() || HasFatalFailure()) return;
+    Screen::SetResolution(kWidth, kHeight);
+    renderer_.SetOutputSize(kWidth, kHeight);
+    renderer_.SetMsaaSamples(1);
+    ASSERT_EQ(renderer_.Initialize(), "");
+    GameObject* cam = GameObject::Create("Main Camera");
+    cam->transform()->SetPosition({0, 0, -10});
+    camera_ = cam->AddComponent<Camera>();
+    camera_->orthographic = true;
+    camera_->orthographicSize = 4;
+    camera_->clearFlags = CameraClearFlags::SolidColor;
+    camera_->backgroundColor = Color::Black();
+    layer_ = cam->AddComponent<PostProcessLayer>();
+    layer_->antialiasingMode = LayerAntiAliasing::None;
+
+    Square({-1.5f, 0, 0}, Color::White());
+    Square({1.5f, 0, 0}, Color(0.5f, 0.5f, 0.5f, 1));
+    profile_ = std::make_shared<PostProcessProfile>();
+    volume_ = GameObject::Create("Volume")->AddComponent<PostProcessVolume>();
+    volume_->sharedProfile = profile_;
+  }
+  MeshRenderer* Square(Vector3 at, const Color& c, float size = 1, float turn = 0) {
+    GameObject* go = GameObject::Create("Square");
+    go->transform()->SetPosition(at);
+    go->transform()->SetEulerAngles({0, 0, turn});
+    go->transform()->SetLocalScale({size, size, 1});
+    go->AddComponent<MeshFilter>()->SetSharedMesh(AssetDatabase::Current().Load<Mesh>("builtin:Quad"));
+    auto* r = go->AddComponent<MeshRenderer>();
+    auto m = std::make_shared<Material>(Shader::Find("Quindle/Unlit"));
+    m->SetColor("_Color", c);
+    r->SetSharedMaterial(m);
+    return r;
+  }
+  std::vector<uint8_t> Render() {
+    renderer_.RenderFrame();
+    return renderer_.ReadFrame();
+  }
+  glm::u8vec4 At(const std::vector<uint8_t>& image, const Vector3& world) const {
+    const Vector3 s = camera_->WorldToScreenPoint(world);
+    return testgl::Pixel(image, kWidth, static_cast<int>(s.x), kHeight - 1 - static_cast<int>(s.y));
+  }
+
+  Runtime rt_;
+  ForwardRenderer renderer_;
+  Camera* camera_ = nullptr;
+  PostProcessLayer* layer_ = nullptr;
+  PostProcessVolume* volume_ = nullptr;
+  std::shared_ptr<PostProcessProfile> profile_;
+};
+
+}  // namespace
+
+// With the threshold between the two squares, only the white one spills
+// light: black pixels beside it turn grey, beside the grey square they stay
+// black, and the grey square itself keeps its colour.
+TEST_F(PostProcessScene, BloomBrightensOnlyAboveItsThreshold) {
+  const auto plain = Render();
+  EXPECT_EQ(renderer_.lastFrameStats().imagePasses, 0) << "bloom at 0 intensity: the layer is skipped";
+  profile_->bloom.intensity = 2;
+  profile_->bloom.threshold = 0.6f;
+  profile_->bloom.softKnee = 0;
+  const auto bloomed = Render();
+  EXPECT_EQ(renderer_.lastFrameStats().imagePasses, 1);
+
+  const Vector3 besideWhite(-0.75f, 0, 0), besideGrey(2.25f, 0, 0), farAway(0, 3, 0);
+  EXPECT_EQ(At(plain, besideWhite), glm::u8vec4(0, 0, 0, 255));
+  EXPECT_GT(At(bloomed, besideWhite).r, 12) << "glow next to the bright square";
+  EXPECT_LE(At(bloomed, besideGrey).r, 1) << "nothing next to the grey one";
+  EXPECT_TRUE(testgl::Near(At(bloomed, Vector3(1.5f, 0, 0)), At(plain, Vector3(1.5f, 0, 0)), 1));
+  EXPECT_LE(At(bloomed, farAway).r, 1);
+
+  // Intensity scales the glow; a threshold above everything removes it.
+  profile_->bloom.intensity = 4;
+  EXPECT_GT(At(Render(), besideWhite).r, At(bloomed, besideWhite).r);
+  profile_->bloom.threshold = 1.5f;
+  EXPECT_LE(At(Render(), besideWhite).r, 1);
+}
+
+// The global switch and a disabled volume both turn the effect off.
+TEST_F(PostProcessScene, SwitchAndVolumeTurnBloomOff) {
+  profile_->bloom.intensity = 2;
+  profile_->bloom.threshold = 0.5f;
+  const Vector3 beside(-0.75f, 0, 0);
+  ASSERT_GT(At(Render(), beside).r, 12);
+  QualitySettings::SetPostProcessingEnabled(false);
+  EXPECT_LE(At(Render(), beside).r, 1);
+  EXPECT_EQ(renderer_.lastFrameStats().imagePasses, 0);
+  QualitySettings::SetPostProcessingEnabled(true);
+  volume_->set_enabled(false);
+  EXPECT_LE(At(Render(), beside).r, 1);
+}
+
+namespace {
+// Pixels neither background nor square colour.
+int Blended(const std::vector<uint8_t>& image) {
+  int n = 0;
+  for (size_t i = 0; i < image.size(); i += 4) {
+    const int r = image[i];
+    if (r > 12 && r < 243) ++n;
+  }
+  return n;
+}
+}  // namespace
+
+// A square turned by 20 degrees: without anti-aliasing its edges are two
+// colours only; the edge filter blends the stair steps, and a flat area
+// stays exactly as it was.
+TEST_F(PostProcessScene, EdgeFilterSmoothsEdgesAndLeavesFlatAreasAlone) {
+  for (auto* r : Runtime::Current()->scenes().FindObjectsOfType<MeshRenderer>()) r->gameObject()->SetActive(false);
+  Square({0, 0, 0}, Color::White(), 3, 20);
+  const auto hard = Render();
+  layer_->antialiasingMode = LayerAntiAliasing::Fxaa;
+  const auto soft = Render();
+  EXPECT_LT(Blended(hard), 5) << "no anti-aliasing: hard edges";
+  EXPECT_GT(Blended(soft), 60) << "the edge filter blends along the edges";
+  EXPECT_EQ(At(soft, Vector3(0)), glm::u8vec4(255, 255, 255, 255));
+  EXPECT_EQ(At(soft, Vector3(0, 3.5f, 0)), glm::u8vec4(0, 0, 0, 255));
+  // The quality level decides when the layer is left to it.
+  layer_->antialiasingMode = LayerAntiAliasing::FromQuality;
+  QualitySettings::SetLevel(QualityLevel::Low);
+  EXPECT_LT(Blended(Render()), 5);
+  QualitySettings::SetLevel(QualityLevel::High);
+  EXPECT_GT(Blended(Render()), 60);
+}
+
+TEST(PostProcessLayerTest, ChainStopsBeforeASideDropsBelowEightPixels) {
+  EXPECT_EQ(PostProcessLayer::ChainLength(540, 960, 6), 6);  // 270 .. 8 x 15
+  EXPECT_EQ(PostProcessLayer::ChainLength(540, 960, 4), 4);
+  EXPECT_EQ(PostProcessLayer::ChainLength(120, 160, 6), 3);  // 60, 30, 15
+  EXPECT_EQ(PostProcessLayer::ChainLength(15, 15, 6), 0);
+}
