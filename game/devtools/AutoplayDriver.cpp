@@ -125,6 +125,11 @@ void AutoplayDriver::Tick() {
       if (levels)
         for (size_t i = 0; i + 1 < levels->size(); ++i)
           if ((*levels)[i]._Scene.SceneName() == _sceneName) more = true;
+      // A tutorial opens its level when it is done.
+      if (const auto* tutorials = GameController::_tutorials)
+        for (const TutorialScene& t : *tutorials)
+          if (t._Tutorial.SceneName() == _sceneName) more = true;
+      if (_options.maxLevels > 0 && _levelsCompleted >= _options.maxLevels) more = false;
       if (!more) {
         Finish(kCompleted, "autoplay: scene " + _sceneName + " completed (" + std::to_string(_levelsCompleted) +
                                (_levelsCompleted == 1 ? " level)" : " levels)"));

@@ -3,8 +3,8 @@
 // For each move it snaps the orbit camera to the move's inputX and inputY
 // (OrbitSnap), holds it there every frame, and waits until the move's target
 // has been removed (matched by robust hash) and its colours have landed. When a game controller lists the
-// level, it follows the controller into the next level and plays that one by
-// its own solution, up to the last level.
+// level, it follows the controller into the next level (or the tutorial
+// before it) and plays that one by its own solution, up to the last level.
 //
 // It runs inside the game's frame loop through two frame hooks of the runtime
 // it is made with (Input: hold the camera, advance; EndOfFrame: notice scene
@@ -32,6 +32,8 @@ class AutoplayDriver {
     // removal's colours have landed before the next move (a removal with a
     // belt recolours after 0.4 s plus a spread of 2 s), as the solver assumes.
     float settleSeconds = 2.6f;
+    // Scenes to complete before stopping; 0: up to the last level.
+    int maxLevels = 0;
   };
 
   // Exit statuses.
