@@ -132,6 +132,7 @@ def scene(stages, start, dist=22):
         camera(start, dist),
         {"name": "Sun", "rotation": [48.6, 122, 0], "components": [{"type": "Light"}]},
         level,
+        {"template": "resources/LevelHUD.json"},
         {"name": "Stages", "children": [s.record() for s in stages]}]}
 
 def tutorial1():
