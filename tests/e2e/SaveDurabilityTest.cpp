@@ -165,20 +165,19 @@ class SaveDurabilityTest : public testing::Test {
 };
 
 // The scene the game opens after Level1: Level2, or the tutorial the game
-// controller in Level1 lists before it.
+// controller (assets/resources/GameFlow.json) lists before it.
 std::string SecondScene() {
-  std::ifstream in(std::string(QUINDLE_SOURCE_DIR) + "/assets/scenes/Level1.json");
+  std::ifstream in(std::string(QUINDLE_SOURCE_DIR) + "/assets/resources/GameFlow.json");
   const nlohmann::json doc = nlohmann::json::parse(in, nullptr, false);
   std::string second = "Level2";
   if (doc.is_object())
-    for (const auto& o : doc["objects"])
-      for (const auto& c : o.value("components", nlohmann::json::array()))
-        if (c.value("type", "") == "GameController") {
-          const auto& f = c["fields"];
-          if (f.contains("levels") && f["levels"].size() > 1) second = f["levels"][1]["_Scene"]["m_SceneName"];
-          for (const auto& t : f.value("tutorials", nlohmann::json::array()))
-            if (t["_Level"]["m_SceneName"] == second) second = t["_Tutorial"]["m_SceneName"];
-        }
+    for (const auto& c : doc.value("components", nlohmann::json::array()))
+      if (c.value("type", "") == "GameController") {
+        const auto& f = c["fields"];
+        if (f.contains("levels") && f["levels"].size() > 1) second = f["levels"][1]["_Scene"]["m_SceneName"];
+        for (const auto& t : f.value("tutorials", nlohmann::json::array()))
+          if (t["_Level"]["m_SceneName"] == second) second = t["_Tutorial"]["m_SceneName"];
+      }
   return second;
 }
 

@@ -31,15 +31,15 @@ const json* Component(const json& object, const std::string& type) {
 }
 
 // The levels the game controller lists, in play order, or the levels its
-// tutorials lead to.
+// tutorials lead to (its template, placed in the boot and menu scenes, holds
+// the lists).
 std::vector<std::string> Listed(const char* list = "levels") {
   std::vector<std::string> out;
-  json first = ReadJson(SourcePath("assets/scenes/Level1.json"));
-  if (first.is_discarded()) return out;
-  for (const json& o : first["objects"])
-    if (const json* gc = Component(o, "GameController"))
-      for (const json& l : (*gc)["fields"][list])
-        out.push_back(std::string(list) == "levels" ? l["_Scene"]["m_SceneName"] : l["_Level"]["m_SceneName"]);
+  json flow = ReadJson(SourcePath("assets/resources/GameFlow.json"));
+  if (flow.is_discarded()) return out;
+  if (const json* gc = Component(flow, "GameController"))
+    for (const json& l : (*gc)["fields"][list])
+      out.push_back(std::string(list) == "levels" ? l["_Scene"]["m_SceneName"] : l["_Level"]["m_SceneName"]);
   return out;
 }
 

@@ -506,7 +506,8 @@ class Builder:
             # The effects' post-processing sits on the camera before its fade.
             comps = objects[0]["components"]
             comps.insert(len(comps) - 1, {"type": "PostProcessLayer"})
-        if L.controller:
+        if L.controller and not has_template("GameFlow"):
+            # Until the menu's game flow exists, the first level carries the list.
             objects.append(game_controller())
         room = {"name": "Room", "children": [
             {"name": "Walls", "children": walls},
@@ -540,6 +541,27 @@ def game_controller():
         "levels": [{"_Scene": {"m_SceneName": n}} for n in levels],
         "tutorials": tutorials,
         "outroScene": {"m_SceneName": outro}}}]}
+
+
+def update_game_flow():
+    """The tutorials and the outro of the game controller in resources/GameFlow.json,
+    from ORDER. The level list itself (and the menu's items) is build/quindle-menu's:
+    run it with the levels of ORDER."""
+    path = os.path.join(ASSETS, "resources", "GameFlow.json")
+    if not os.path.exists(path):
+        return None
+    with open(path) as f:
+        flow = json.load(f)
+    fields = game_controller()["components"][0]["fields"]
+    for c in flow.get("components", []):
+        if c.get("type") == "GameController":
+            c.setdefault("fields", {})["tutorials"] = fields["tutorials"]
+            c["fields"]["outroScene"] = fields["outroScene"]
+    text = json.dumps(flow, indent=1) + "\n"
+    if open(path).read() != text:
+        with open(path, "w") as f:
+            f.write(text)
+    return [n for n in level_order() if n.startswith("Level")]
 
 
 def main(argv):
@@ -576,6 +598,16 @@ def main(argv):
             json.dump(scene, f, indent=1)
             f.write("\n")
         print("levelgen: wrote %s" % os.path.relpath(out, ROOT))
+    if not check:
+        levels = update_game_flow()
+        if levels:
+            menu = os.path.join(ROOT, "build", "quindle-menu")
+            if os.path.exists(menu):
+                import subprocess
+                subprocess.call([menu] + [n for n in levels
+                                          if os.path.exists(os.path.join(ASSETS, "scenes", n + ".json"))])
+            else:
+                print("levelgen: build quindle-menu and run it with the levels of ORDER to list them", file=sys.stderr)
     return status
 
 
