@@ -532,7 +532,8 @@ TEST_F(BadInputTest, ATargetWhoseMaterialIsRefusedIsLeftOut) {
       if (c["type"] == "MeshRenderer") c["fields"]["material"] = {{"asset", "materials/Broken.json"}};
   }
   LogCapture log;
-  PlayScene(doc.dump(), "LevelSolutions/Level1", 12);
+  // Past the first removal, before the level's end reloads the scene.
+  PlayScene(doc.dump(), "LevelSolutions/Level1", 8);
   EXPECT_EQ(log.Count("RemovalTarget " + broken + " needs a mesh filter with a mesh and a mesh renderer with a material"),
             1u);
   EXPECT_TRUE(AnyLineNames(log, "Broken.json"));

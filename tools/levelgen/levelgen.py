@@ -35,7 +35,7 @@ def has_template(name):
 def template_placements(level_name):
     out = []
     if has_template("LevelHUD"):
-        out.append({"template": "resources/LevelHUD.json", "name": "HUD"})
+        out.append({"template": "resources/LevelHUD.json"})
     if has_template("LevelAudio"):
         rec = {"template": "resources/LevelAudio.json"}
         tunes = [m for m in MUSIC if has_template(m)]
