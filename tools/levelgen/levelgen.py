@@ -543,6 +543,15 @@ def game_controller():
         "outroScene": {"m_SceneName": outro}}}]}
 
 
+def existing_quote(path):
+    try:
+        with open(path) as f:
+            old = json.load(f)
+    except (OSError, ValueError):
+        return []
+    return [o for o in old.get("objects", []) if o.get("name") == "QuoteInstance"]
+
+
 def update_game_flow():
     """The tutorials and the outro of the game controller in resources/GameFlow.json,
     from ORDER. The level list itself (and the menu's items) is build/quindle-menu's:
@@ -591,6 +600,10 @@ def main(argv):
             status = 1
             continue
         out = os.path.join(ASSETS, "scenes", n + ".json")
+        if level.quote:
+            # The quote is build/quindle-quote's (docs/quotes.md): the one in the
+            # scene file stays as it is.
+            scene["objects"] += existing_quote(out)
         if check:
             print("%s: %d targets, %d surfaces" % (n, len(level.targets), len(scene["objects"])))
             continue
