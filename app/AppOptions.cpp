@@ -3,6 +3,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "engine/render/QualitySettings.h"
+
 namespace {
 
 bool ParseFloat(const char* s, float& out) {
@@ -32,6 +34,9 @@ std::string AppUsage() {
          "  --autoplay            play the level by run 0 of its recorded solution\n"
          "  --solution PATH       the solution file autoplay plays the first level from\n"
          "  --audio-record PATH   with --headless: write every sound played (clip, times, volumes) as JSON\n"
+         "  --quality LEVEL       low, medium or high: anti-aliasing and effect cost (default: the saved\n"
+         "                        setting \"GraphicsQuality\", else high; the frame-rate guard may lower it)\n"
+         "  --debug-draw          show the development view's debug lines (F3 toggles them in a window)\n"
          "  --help                this text\n";
 }
 
@@ -115,6 +120,16 @@ bool ParseAppOptions(int argc, char** argv, AppOptions& o, std::string& error) {
     } else if (a == "--audio-record") {
       if (!value(v)) return false;
       o.audioRecordPath = v;
+    } else if (a == "--quality") {
+      if (!value(v)) return false;
+      engine::QualityLevel level;
+      if (!engine::QualitySettings::ParseLevel(v, level)) {
+        error = "--quality takes low, medium or high, not \"" + std::string(v) + "\"";
+        return false;
+      }
+      o.quality = v;
+    } else if (a == "--debug-draw") {
+      o.debugDraw = true;
     } else if (a == "--screenshot") {
       if (!value(v)) return false;
       o.screenshotPath = v;

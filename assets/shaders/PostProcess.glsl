@@ -1,5 +1,5 @@
 // Quindle/PostProcess
-// The passes of PostProcessLayer, chosen by u_Pass:
+// The passes of PostProcessLayer, each built as its own program (QUINDLE_PASS):
 //   0  bright pass: four bilinear taps (a 4x4 box) of the full picture into a
 //      half-size image, keeping what lies above the threshold with a soft knee
 //   1  downsample: the same box, no threshold
@@ -25,7 +25,6 @@ uniform vec4 _Threshold;  // threshold, threshold - knee, 2 knee, 1 / (4 knee)
 uniform float _SampleScale;
 uniform vec4 _Bloom;      // intensity, edge filter on, 1 / chain length
 uniform vec4 _BloomColor;
-uniform int u_Pass;
 
 @vertex fullscreen
 
@@ -95,15 +94,15 @@ vec3 EdgeFilter(vec2 uv) {
 }
 
 void main() {
-  if (u_Pass == 0) {
-    o_Color = vec4(BrightPart(Box4(_MainTex, v_Uv)), 1.0);
-  } else if (u_Pass == 1) {
-    o_Color = vec4(Box4(_MainTex, v_Uv), 1.0);
-  } else if (u_Pass == 2) {
-    o_Color = vec4(Tent9(_MainTex, v_Uv) + texture(_BloomTex, v_Uv).rgb, 1.0);
-  } else {
-    vec3 c = _Bloom.y > 0.5 ? EdgeFilter(v_Uv) : texture(_MainTex, v_Uv).rgb;
-    if (_Bloom.x > 0.0) c += texture(_BloomTex, v_Uv).rgb * (_Bloom.x * _Bloom.z) * _BloomColor.rgb;
-    o_Color = vec4(c, 1.0);
-  }
+#if QUINDLE_PASS == 0
+  o_Color = vec4(BrightPart(Box4(_MainTex, v_Uv)), 1.0);
+#elif QUINDLE_PASS == 1
+  o_Color = vec4(Box4(_MainTex, v_Uv), 1.0);
+#elif QUINDLE_PASS == 2
+  o_Color = vec4(Tent9(_MainTex, v_Uv) + texture(_BloomTex, v_Uv).rgb, 1.0);
+#else
+  vec3 c = _Bloom.y > 0.5 ? EdgeFilter(v_Uv) : texture(_MainTex, v_Uv).rgb;
+  if (_Bloom.x > 0.0) c += texture(_BloomTex, v_Uv).rgb * (_Bloom.x * _Bloom.z) * _BloomColor.rgb;
+  o_Color = vec4(c, 1.0);
+#endif
 }

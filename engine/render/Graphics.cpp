@@ -20,6 +20,10 @@ void Graphics::Blit(RenderTexture* source, RenderTexture* destination) {
   if (Current().blit) Current().blit(source, destination, nullptr, 0);
 }
 
+void Graphics::ClearRenderTarget(RenderTexture* destination, const Color& color) {
+  if (Current().clear) Current().clear(destination, color);
+}
+
 void Graphics::SetBackendInternal(Backend backend) { Current() = std::move(backend); }
 
 }  // namespace engine
