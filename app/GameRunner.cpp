@@ -17,6 +17,7 @@
 #include "engine/input/InputSystem.h"
 #include "engine/input/QueuedInputSource.h"
 #include "engine/input/Screen.h"
+#include "engine/input/ScriptedInputSource.h"
 #include "engine/platform/Application.h"
 #include "engine/platform/EngineServices.h"
 #include "engine/platform/Window.h"
@@ -122,12 +123,29 @@ void ApplyDrawableSize(Window& window, ForwardRenderer& renderer) {
 }
 
 // The frame at game time --at under the fixed step, written to --screenshot.
-int RunScreenshot(Runtime& rt, Window& window, ForwardRenderer& renderer, const AppOptions& o) {
+// The screen an input script sets at its start (docs/input-script.md) wins
+// over the window's, as in the headless run of the same script: a scripted
+// drag then turns the camera by the same angle.
+void ApplyScriptScreen(const ScriptedInputSource* script) {
+  if (!script) return;
+  for (const InputEvent& e : script->script().events()) {
+    if (e.time > 0) break;
+    if (e.type != InputEventType::Screen) continue;
+    if (e.screenWidth > 0 || e.screenHeight > 0)
+      Screen::SetResolution(e.screenWidth > 0 ? e.screenWidth : Screen::width(),
+                            e.screenHeight > 0 ? e.screenHeight : Screen::height());
+    if (e.dpi >= 0) Screen::SetDpi(e.dpi);
+  }
+}
+
+int RunScreenshot(Runtime& rt, Window& window, ForwardRenderer& renderer, const AppOptions& o,
+                  const ScriptedInputSource* script) {
   // The picture has exactly the asked size, whatever the desktop made of the
-  // window.
+  // window, unless the script names its own screen.
   Screen::SetResolution(o.windowWidth, o.windowHeight);
   Screen::SetDpi(window.Dpi());
-  renderer.SetOutputSize(o.windowWidth, o.windowHeight);
+  ApplyScriptScreen(script);
+  renderer.SetOutputSize(Screen::width(), Screen::height());
   renderer.AttachTo(rt);
   const float dt = 1.0f / o.fps;
   const float at = std::max(o.screenshotAt, 0.0f);
@@ -144,7 +162,8 @@ int RunScreenshot(Runtime& rt, Window& window, ForwardRenderer& renderer, const 
     std::fprintf(stderr, "quindle: cannot write the screenshot %s: %s\n", o.screenshotPath.c_str(), error.c_str());
     return 1;
   }
-  Log::Info("Screenshot: " + o.screenshotPath + " at game time " + TimeText());
+  Log::Info("Screenshot: " + o.screenshotPath + " at game time " + TimeText() + ", " + std::to_string(renderer.outputWidth()) +
+            "x" + std::to_string(renderer.outputHeight()) + " pixels");
   return 0;
 }
 
@@ -273,12 +292,13 @@ int RunGame(const AppOptions& o) {
       Log::Info("event " + std::string(name) + "(" + payload + ") at " + TimeText());
     });
 
+  std::shared_ptr<ScriptedInputSource> script;
   if (!o.inputScript.empty()) {
     if (!std::filesystem::exists(o.inputScript)) {
       std::fprintf(stderr, "quindle: the input script %s does not exist\n", o.inputScript.c_str());
       return 2;
     }
-    InputSystem::Current()->AddScript(o.inputScript);
+    script = InputSystem::Current()->AddScript(o.inputScript);
   }
 
   if (!LoadStartScene(rt, o)) return 1;
@@ -294,7 +314,7 @@ int RunGame(const AppOptions& o) {
   if (!o.screenshotPath.empty()) {
     // A screenshot needs GL, hence a display: with --headless the window stays
     // hidden (run under xvfb-run on a machine without one).
-    status = OpenWindow(window, renderer, o, o.headless) ? RunScreenshot(rt, window, renderer, o) : 1;
+    status = OpenWindow(window, renderer, o, o.headless) ? RunScreenshot(rt, window, renderer, o, script.get()) : 1;
   } else if (o.headless) {
     status = RunHeadless(rt, o, autoplay.get());
     if (!o.audioRecordPath.empty()) status = WriteAudioRecordOf(o.audioRecordPath, status);

@@ -6,16 +6,9 @@
 #include "engine/audio/MixerAudioDevice.h"
 #include "engine/audio/SilentAudioDevice.h"
 #include "engine/core/Log.h"
+#include "engine/core/Runtime.h"
 
 namespace engine {
-namespace {
-
-AudioSystem*& CurrentSlot() {
-  static AudioSystem* current = nullptr;
-  return current;
-}
-
-}  // namespace
 
 AudioSystem::AudioSystem() : AudioSystem(nullptr) {}
 
@@ -25,11 +18,11 @@ AudioSystem::AudioSystem(std::unique_ptr<AudioDevice> device) {
 
 AudioSystem::~AudioSystem() {
   device_->StopAll();
-  if (CurrentSlot() == this) CurrentSlot() = nullptr;
+  if (Current() == this) SetCurrent(nullptr);
 }
 
-AudioSystem* AudioSystem::Current() { return CurrentSlot(); }
-void AudioSystem::SetCurrent(AudioSystem* system) { CurrentSlot() = system; }
+AudioSystem* AudioSystem::Current() { return Runtime::CurrentService<AudioSystem>(); }
+void AudioSystem::SetCurrent(AudioSystem* system) { Runtime::SetCurrentService(system, "audio"); }
 
 // --- device ---------------------------------------------------------------
 

@@ -40,6 +40,9 @@ class AudioSystem {
   AudioSystem& operator=(const AudioSystem&) = delete;
 
   // The engine's instance (null until the engine sets one). Not owning.
+  // The current runtime's (a service pointer of the runtime); nullptr when
+  // none is installed. SetCurrent installs into the current runtime, and
+  // without one installs nothing (a warning says so).
   static AudioSystem* Current();
   static void SetCurrent(AudioSystem* system);
 

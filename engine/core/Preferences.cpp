@@ -21,6 +21,7 @@
 
 #include "engine/core/JsonText.h"
 #include "engine/core/Log.h"
+#include "engine/core/Runtime.h"
 #include "engine/core/Utf8.h"
 
 namespace engine {
@@ -29,7 +30,6 @@ using nlohmann::json;
 
 namespace {
 
-std::atomic<Preferences*> g_current{nullptr};
 // Numbers the temporary files of this process, so that two stores of one
 // process never share one either.
 std::atomic<unsigned> g_tempCounter{0};
@@ -180,8 +180,7 @@ Preferences::Preferences(const fs::path& path) {
 }
 
 Preferences::~Preferences() {
-  Preferences* self = this;
-  g_current.compare_exchange_strong(self, nullptr);
+  if (Runtime::CurrentService<Preferences>() == this) SetCurrent(nullptr);
   {
     std::lock_guard lock(mutex_);
     CloseLocked();
@@ -640,7 +639,7 @@ void Preferences::SimulateCrashInNextSaveInternal(CrashPointInternal point) {
 }
 
 Preferences& Preferences::Current() {
-  if (Preferences* p = g_current.load()) return *p;
+  if (Preferences* p = Runtime::CurrentService<Preferences>()) return *p;
   static Preferences fallback;
   static std::once_flag warned;
   std::call_once(warned, [] {
@@ -649,6 +648,6 @@ Preferences& Preferences::Current() {
   return fallback;
 }
 
-void Preferences::SetCurrent(Preferences* store) { g_current.store(store); }
+void Preferences::SetCurrent(Preferences* store) { Runtime::SetCurrentService(store, "prefs"); }
 
 }  // namespace engine

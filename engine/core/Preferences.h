@@ -123,10 +123,12 @@ class Preferences {
   // processes meet: the larger value wins the merge.
   void KeepLargest(std::string key);
 
-  // The store of this run, as installed by SetCurrent. With none installed
-  // a memory-only store is returned (and a warning logged once), so callers
+  // The store of the current runtime, as installed there by SetCurrent (a
+  // service of the runtime, engine/core/Runtime.h). With none installed a
+  // memory-only store is returned (and a warning logged once), so callers
   // never get a null store. SetCurrent(nullptr) uninstalls; a store that is
   // destroyed while installed uninstalls itself. The caller owns the store.
+  // Without a runtime SetCurrent installs nothing (a warning says so).
   static Preferences& Current();
   static void SetCurrent(Preferences* store);
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 
+#include "engine/core/Log.h"
 #include "engine/scene/SceneManager.h"
 
 namespace engine {
@@ -11,6 +12,10 @@ Runtime* g_current = nullptr;
 }
 
 Runtime* Runtime::Current() { return g_current; }
+
+void Runtime::WarnNoRuntimeInternal(const char* module) {
+  Log::Warning(std::string(module) + ": SetCurrent: no runtime to install into; nothing installed.");
+}
 
 size_t Runtime::NextServiceSlot() {
   static std::atomic<size_t> next{0};

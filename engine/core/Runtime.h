@@ -70,6 +70,37 @@ class Runtime {
     return raw;
   }
 
+  // Service<T>(), made (default-constructed) on first use.
+  template <class T>
+  T& ServiceOrAdd() {
+    if (T* s = Service<T>()) return *s;
+    return *SetService(std::make_unique<T>());
+  }
+  // Points Service<T>() at `service` without owning it (nullptr: none). For
+  // services whose owner installs and removes them, the SetCurrent of the
+  // static facades (Preferences, AudioSystem, Haptics, Application); such an
+  // owner removes itself before it goes.
+  template <class T>
+  void SetServicePointer(T* service) {
+    size_t slot = ServiceSlot<T>();
+    if (slot >= slots_.size()) slots_.resize(slot + 1, nullptr);
+    slots_[slot] = service;
+  }
+  // SetServicePointer on the current runtime. Without a runtime nothing is
+  // installed and a warning "<module>: SetCurrent: no runtime to install
+  // into; nothing installed." says so (for a non-null `service`).
+  template <class T>
+  static void SetCurrentService(T* service, const char* module) {
+    if (Runtime* rt = Current()) rt->SetServicePointer(service);
+    else if (service) WarnNoRuntimeInternal(module);
+  }
+  // Service<T>() of the current runtime; nullptr without one.
+  template <class T>
+  static T* CurrentService() {
+    Runtime* rt = Current();
+    return rt ? rt->Service<T>() : nullptr;
+  }
+
   // Folder of the assets (scenes, resources, shaders, ...).
   const std::string& assetsRoot() const { return assetsRoot_; }
   void SetAssetsRoot(std::string root) { assetsRoot_ = std::move(root); }
@@ -77,6 +108,7 @@ class Runtime {
   bool inFrameInternal() const { return inFrame_; }
 
  private:
+  static void WarnNoRuntimeInternal(const char* module);
   void RunHooks(FramePhase phase);
   void RunStarts();
   Clock clock_;

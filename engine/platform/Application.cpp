@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "engine/core/Log.h"
+#include "engine/core/Runtime.h"
 
 #if defined(__APPLE__)
 #include <TargetConditionals.h>
@@ -18,11 +19,6 @@ extern char** environ;
 
 namespace engine {
 namespace {
-
-Application*& CurrentSlot() {
-  static Application* current = nullptr;
-  return current;
-}
 
 #if defined(__APPLE__)
 constexpr const char* kUrlOpener = "open";
@@ -75,11 +71,11 @@ std::string Printable(std::string_view text) {
 Application::Application() = default;
 
 Application::~Application() {
-  if (CurrentSlot() == this) CurrentSlot() = nullptr;
+  if (Current() == this) SetCurrent(nullptr);
 }
 
-Application* Application::Current() { return CurrentSlot(); }
-void Application::SetCurrent(Application* application) { CurrentSlot() = application; }
+Application* Application::Current() { return Runtime::CurrentService<Application>(); }
+void Application::SetCurrent(Application* application) { Runtime::SetCurrentService(application, "app"); }
 
 std::string_view Application::Version() { return QUINDLE_VERSION; }
 

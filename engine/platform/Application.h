@@ -27,6 +27,9 @@ class Application {
   Application(const Application&) = delete;
   Application& operator=(const Application&) = delete;
 
+  // The current runtime's (a service pointer of the runtime); nullptr when
+  // none is installed. SetCurrent installs into the current runtime, and
+  // without one installs nothing (a warning says so).
   static Application* Current();
   static void SetCurrent(Application* application);
 

@@ -5,26 +5,19 @@
 #include <string>
 
 #include "engine/core/Log.h"
+#include "engine/core/Runtime.h"
 
 namespace engine {
-namespace {
-
-Haptics*& CurrentSlot() {
-  static Haptics* current = nullptr;
-  return current;
-}
-
-}  // namespace
 
 Haptics::Haptics() = default;
 
 Haptics::~Haptics() {
   CloseDevice();
-  if (CurrentSlot() == this) CurrentSlot() = nullptr;
+  if (Current() == this) SetCurrent(nullptr);
 }
 
-Haptics* Haptics::Current() { return CurrentSlot(); }
-void Haptics::SetCurrent(Haptics* haptics) { CurrentSlot() = haptics; }
+Haptics* Haptics::Current() { return Runtime::CurrentService<Haptics>(); }
+void Haptics::SetCurrent(Haptics* haptics) { Runtime::SetCurrentService(haptics, "haptics"); }
 
 // Lengths follow what phones do for the same cues: impacts are a few tens of
 // milliseconds, the success cue is longer, the plain vibration is the classic

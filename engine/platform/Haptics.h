@@ -36,6 +36,9 @@ class Haptics {
   Haptics& operator=(const Haptics&) = delete;
 
   // The engine's instance (null until the engine sets one). Not owning.
+  // The current runtime's (a service pointer of the runtime); nullptr when
+  // none is installed. SetCurrent installs into the current runtime, and
+  // without one installs nothing (a warning says so).
   static Haptics* Current();
   static void SetCurrent(Haptics* haptics);
 

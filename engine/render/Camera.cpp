@@ -22,17 +22,28 @@ QUINDLE_REGISTER_COMPONENT(Camera)
 
 namespace {
 
-// Bumped whenever a camera is enabled, disabled or destroyed, in any runtime.
-uint64_t g_cameraGeneration = 1;
-Handle<Camera> g_current;
-Camera::RenderHandler g_renderHandler;
-
 // The main-camera cache lives with the runtime, so each run starts clean.
+// Enabling, disabling or destroying a camera makes it stale (frame -1).
 struct MainCameraCache {
   Handle<Camera> camera;
-  uint64_t generation = 0;
   int frame = -1;
 };
+
+// The camera drawing now and the renderer's entry point, per runtime.
+struct CameraRendering {
+  Handle<Camera> current;
+  Camera::RenderHandler renderHandler;
+};
+
+CameraRendering* Rendering(bool make) {
+  Runtime* rt = Runtime::Current();
+  if (!rt) return nullptr;
+  return make ? &rt->ServiceOrAdd<CameraRendering>() : rt->Service<CameraRendering>();
+}
+
+void MainCameraChanged() {
+  if (auto* cache = Runtime::CurrentService<MainCameraCache>()) cache->frame = -1;
+}
 
 bool Qualifies(const Camera* c) { return c && c->isMain && c->isActiveAndEnabled(); }
 
@@ -52,12 +63,12 @@ void Camera::VisitFields(FieldVisitor& v) {
   v.Field("isMain", isMain);
 }
 
-void Camera::OnEnable() { ++g_cameraGeneration; }
+void Camera::OnEnable() { MainCameraChanged(); }
 void Camera::OnDisable() {
-  ++g_cameraGeneration;
-  if (g_current.Get() == this) g_current.Reset();
+  MainCameraChanged();
+  if (CameraRendering* r = Rendering(false); r && r->current.Get() == this) r->current.Reset();
 }
-void Camera::OnDestroy() { ++g_cameraGeneration; }
+void Camera::OnDestroy() { MainCameraChanged(); }
 
 float Camera::aspect() const {
   if (aspect_ > 0) return aspect_;
@@ -230,7 +241,7 @@ Camera* Camera::main() {
   if (!cache) cache = rt->SetService(std::make_unique<MainCameraCache>());
   int frame = rt->clock().frameCount;
   Camera* cached = cache->camera.Get();
-  if (cache->generation == g_cameraGeneration && cache->frame == frame && (cached == nullptr || Qualifies(cached)))
+  if (cache->frame == frame && (cached == nullptr || Qualifies(cached)))
     return cached;
   Camera* found = nullptr;
   for (Camera* c : rt->scenes().FindObjectsOfType<Camera>())
@@ -239,7 +250,6 @@ Camera* Camera::main() {
       break;
     }
   cache->camera = Handle<Camera>(found);
-  cache->generation = g_cameraGeneration;
   cache->frame = frame;
   return found;
 }
@@ -254,17 +264,27 @@ std::vector<Camera*> Camera::allCameras() {
   return out;
 }
 
-Camera* Camera::current() { return g_current.Get(); }
-void Camera::SetCurrentInternal(Camera* cam) { g_current = Handle<Camera>(cam); }
-void Camera::SetRenderHandlerInternal(RenderHandler handler) { g_renderHandler = std::move(handler); }
+Camera* Camera::current() {
+  CameraRendering* r = Rendering(false);
+  return r ? r->current.Get() : nullptr;
+}
+void Camera::SetCurrentInternal(Camera* cam) {
+  if (CameraRendering* r = Rendering(cam != nullptr)) r->current = Handle<Camera>(cam);
+}
+void Camera::SetRenderHandlerInternal(RenderHandler handler) {
+  if (CameraRendering* r = Rendering(handler != nullptr)) r->renderHandler = std::move(handler);
+}
 
 void Camera::Render() {
-  if (!g_renderHandler) {
+  CameraRendering* r = Rendering(false);
+  if (!r || !r->renderHandler) {
     Log::Warning("Camera.Render: no renderer is installed; " + (gameObject() ? gameObject()->name() : std::string("?")) +
                  " draws nothing");
     return;
   }
-  g_renderHandler(*this);
+  // A copy: the handler may replace itself while this camera draws.
+  RenderHandler handler = r->renderHandler;
+  handler(*this);
 }
 
 void Camera::AddCommandBuffer(CameraEvent event, std::shared_ptr<CommandBuffer> buffer) {

@@ -30,9 +30,11 @@ namespace {
 
 constexpr const char* kCopyShader = "Quindle/Blit";
 
-// The renderer that owns the process-wide backends (Graphics, RenderTexture,
-// Camera::Render); one at a time.
-ForwardRenderer* g_installed = nullptr;
+// The renderer that serves a runtime's backends (Graphics, RenderTexture,
+// Camera::Render); one per runtime.
+struct InstalledRenderer {
+  ForwardRenderer* renderer = nullptr;
+};
 
 // GL's own defaults, left behind for other GL code sharing the context.
 void DefaultState() {
@@ -53,6 +55,8 @@ ForwardRenderer::~ForwardRenderer() { Shutdown(); }
 
 std::string ForwardRenderer::Initialize() {
   Shutdown();
+  Runtime* rt = Runtime::Current();
+  if (!rt) return "ForwardRenderer: no runtime is current";
   if (!gl::GpuAssetCache::ContextCurrent()) return "ForwardRenderer: no GL context is current";
   const std::string dir = shaderDirectory_.empty() ? gl::ShaderLibrary::DefaultDirectory() : shaderDirectory_;
   auto shaders = std::make_unique<gl::ShaderLibrary>(dir);
@@ -61,7 +65,8 @@ std::string ForwardRenderer::Initialize() {
     return std::string("ForwardRenderer: the copy shader ") + kCopyShader + " is missing or does not build";
   auto pass = std::make_unique<gl::FullScreenPass>();
   if (!pass->Create()) return "ForwardRenderer: cannot make the full-screen pass";
-  if (g_installed && g_installed != this) g_installed->Shutdown();
+  InstalledRenderer* installed = &rt->ServiceOrAdd<InstalledRenderer>();
+  if (installed->renderer && installed->renderer != this) installed->renderer->Shutdown();
 
   shaders_ = std::move(shaders);
   fullScreen_ = std::move(pass);
@@ -76,19 +81,24 @@ std::string ForwardRenderer::Initialize() {
                                 [this](RenderTexture* d, const Color& c) { Clear(d, c); }});
   RenderTexture::SetGpuHookInternal(&gl::GpuAssetCache::RenderTextureHook);
   Camera::SetRenderHandlerInternal([this](Camera& c) { RenderCamera(c); });
-  g_installed = this;
+  installed->renderer = this;
+  installedIn_ = rt;
   initialised_ = true;
   return {};
 }
 
 void ForwardRenderer::Shutdown() {
   Detach();
-  if (g_installed == this) {
+  // Only while the runtime it serves is the current one: the backends are
+  // that runtime's services.
+  InstalledRenderer* installed = Runtime::CurrentService<InstalledRenderer>();
+  if (installedIn_ && Runtime::Current() == installedIn_ && installed && installed->renderer == this) {
     Graphics::SetBackendInternal({});
     RenderTexture::SetGpuHookInternal(nullptr);
     Camera::SetRenderHandlerInternal(nullptr);
-    g_installed = nullptr;
+    installed->renderer = nullptr;
   }
+  installedIn_ = nullptr;
   initialised_ = false;
   temporaries_.clear();
   output_.reset();

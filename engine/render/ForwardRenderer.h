@@ -21,9 +21,11 @@
 // reads it back for screenshots.
 //
 // While it lives and is initialised, the renderer is the backend of
-// Graphics::Blit, of RenderTexture::Create and of Camera::Render. Needs the
-// GL context current (engine/platform/Window.h) for every call; headless
-// runs never make one. Main thread only.
+// Graphics::Blit, of RenderTexture::Create and of Camera::Render in the
+// runtime that was current at Initialize (they are services of that runtime;
+// one renderer per runtime). It must be shut down or destroyed before that
+// runtime. Needs the GL context current (engine/platform/Window.h) for every
+// call; headless runs never make one. Main thread only.
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -161,6 +163,7 @@ class ForwardRenderer {
   CameraPass* current_ = nullptr;           // the camera drawing now
   OverlayHook overlay_;
   Runtime* attached_ = nullptr;
+  Runtime* installedIn_ = nullptr;  // whose backends this renderer serves
   Runtime::HookId hook_ = 0;
   int outputWidth_ = 540, outputHeight_ = 960;
   int msaaSamples_ = 4;

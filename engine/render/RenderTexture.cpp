@@ -3,14 +3,29 @@
 #include <algorithm>
 
 #include "engine/core/Log.h"
+#include "engine/core/Runtime.h"
 
 namespace engine {
 
 namespace {
-RenderTexture::GpuHook g_hook = nullptr;
+
+// The GL layer's hook, installed in the runtime the renderer works for.
+struct RenderTextureGpu {
+  RenderTexture::GpuHook hook = nullptr;
+};
+
+RenderTexture::GpuHook Hook() {
+  RenderTextureGpu* g = Runtime::CurrentService<RenderTextureGpu>();
+  return g ? g->hook : nullptr;
 }
 
-void RenderTexture::SetGpuHookInternal(GpuHook hook) { g_hook = hook; }
+}  // namespace
+
+void RenderTexture::SetGpuHookInternal(GpuHook hook) {
+  Runtime* rt = Runtime::Current();
+  if (!rt) return;
+  rt->ServiceOrAdd<RenderTextureGpu>().hook = hook;
+}
 
 RenderTexture::RenderTexture(int width, int height, int depth, int antiAliasing) {
   if (width < 1 || height < 1) {
@@ -26,12 +41,13 @@ RenderTexture::RenderTexture(int width, int height, int depth, int antiAliasing)
 RenderTexture::~RenderTexture() = default;
 
 bool RenderTexture::Create() {
-  created_ = g_hook ? g_hook(*this, true) : true;
+  GpuHook hook = Hook();
+  created_ = hook ? hook(*this, true) : true;
   return created_;
 }
 
 void RenderTexture::Release() {
-  if (g_hook) g_hook(*this, false);
+  if (GpuHook hook = Hook()) hook(*this, false);
   gpuInternal.Reset();
   created_ = false;
 }

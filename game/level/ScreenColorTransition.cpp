@@ -2,12 +2,14 @@
 
 #include <cmath>
 
+#include "engine/core/Log.h"
 #include "engine/core/Math.h"
 #include "engine/core/Time.h"
 #include "engine/render/Graphics.h"
 #include "engine/render/Material.h"
 #include "engine/render/Shader.h"
 #include "engine/scene/ComponentRegistry.h"
+#include "engine/scene/GameObject.h"
 #include "engine/scene/Operations.h"
 
 using namespace engine;
@@ -31,6 +33,10 @@ void ScreenColorTransition::VisitOperations(OperationVisitor& v) {
 
 void ScreenColorTransition::Awake() {
   if (!shader) {
+    // Without its shader the fade cannot draw: say so once, then stay off
+    // rather than blit nothing every frame.
+    Log::Warning("ScreenColorTransition on " + (gameObject() ? gameObject()->name() : std::string("?")) +
+                 " has no shader (field `shader`); screen fades are switched off");
     set_enabled(false);
     return;
   }

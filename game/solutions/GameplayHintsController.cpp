@@ -54,10 +54,21 @@ void GameplayHintsController::Start() {
 }
 
 void GameplayHintsController::InitializeGraph(std::shared_ptr<const LevelSolution> sol, std::shared_ptr<Handoff> slot) {
-  auto graph = std::make_shared<SolutionGraph>();
-  graph->Initialize(*sol);
-  std::lock_guard lock(slot->mutex);
-  slot->graph = std::move(graph);
+  std::shared_ptr<SolutionGraph> graph;
+  try {
+    graph = std::make_shared<SolutionGraph>();
+    graph->Initialize(*sol);
+  } catch (const std::exception& e) {
+    // The main thread may be waiting for this: it must hear of the end.
+    Log::Error(std::string("The solution graph could not be built: ") + e.what());
+    graph.reset();
+  }
+  {
+    std::lock_guard lock(slot->mutex);
+    slot->graph = std::move(graph);
+    slot->done = true;
+  }
+  slot->built.notify_all();
 }
 
 bool GameplayHintsController::HasPendingGraphInternal() const {
@@ -70,8 +81,19 @@ void GameplayHintsController::AcceptGraphInternal() {
   if (!_handoff) return;
   std::shared_ptr<SolutionGraph> g;
   {
-    std::lock_guard lock(_handoff->mutex);
+    std::unique_lock lock(_handoff->mutex);
+    // Under the fixed-step clock (headless runs, tests) the graph is taken
+    // at the first call, the first frame's Update, however long the worker
+    // needs, so that two runs of one script follow the same path. In real
+    // time play the frame never waits for it.
+    if (Runtime::Current() && Runtime::Current()->clock().fixedStep)
+      _handoff->built.wait(lock, [&] { return _handoff->done; });
     g = std::move(_handoff->graph);
+    if (!g && _handoff->done) {
+      lock.unlock();
+      _handoff.reset();  // the worker failed and said so; nothing to wait for
+      return;
+    }
   }
   if (!g) return;
   _handoff.reset();

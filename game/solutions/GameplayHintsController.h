@@ -8,6 +8,10 @@
 // graph. The finished graph and its root are handed to the main thread in one
 // step (a locked slot the main thread empties), so the main thread sees no
 // graph and no current state, or the whole graph with the root as current.
+// Under the fixed-step clock the main thread waits for the worker at its
+// first look at the slot (the first frame), so headless runs repeat exactly;
+// in real time it looks every frame and never waits.
+#include <condition_variable>
 #include <memory>
 #include <mutex>
 
@@ -49,7 +53,9 @@ class GameplayHintsController : public engine::Component {
  private:
   struct Handoff {
     std::mutex mutex;
+    std::condition_variable built;
     std::shared_ptr<Solutions::SolutionGraph> graph;
+    bool done = false;  // the worker has finished, with a graph or without
   };
   static void InitializeGraph(std::shared_ptr<const LevelSolution> solution, std::shared_ptr<Handoff> slot);
 

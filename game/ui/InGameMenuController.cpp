@@ -66,6 +66,9 @@ void InGameMenuController::Start() {
   if (Application* app = Application::Current()) app->SetBackButtonQuits(false);
   if (auto* progress = Scenes().FindObjectOfType<LevelProgressController>())
     _audioSource = Handle<AudioSource>(progress->gameObject()->GetComponent<AudioSource>());
+  // A scene whose level object has no audio source plays the clicks on the
+  // menu's own.
+  if (!_audioSource) _audioSource = Handle<AudioSource>(gameObject()->GetComponent<AudioSource>());
   Subscribe(true);
 }
 
@@ -104,10 +107,13 @@ void InGameMenuController::Update() {
   if (Input::GetMouseButtonDown(0)) {
     Vector2 p = Input::mousePosition();
     mouseDownPosition_ = Vector3(p.x, p.y, 0);
+    _pressedWhilePaused = pause && pause->gameObject()->activeSelf();
   }
   // A tap beside the pause menu closes it; a drag (the camera turning) does
-  // not. The state is read again: Escape may have changed it this frame.
-  if (_InteractableHud && pause && pause->gameObject()->activeSelf() && Input::GetMouseButtonUp(0)) {
+  // not, nor does the tap on the pause button that has just opened it (the
+  // button may have handled it earlier in this frame).
+  if (_InteractableHud && pause && pause->gameObject()->activeSelf() && _pressedWhilePaused &&
+      Input::GetMouseButtonUp(0)) {
     Vector2 p = Input::mousePosition();
     const float threshold = EventSystem::current() ? static_cast<float>(EventSystem::current()->pixelDragThreshold) : 10.0f;
     const Vector2 down(mouseDownPosition_.x, mouseDownPosition_.y);

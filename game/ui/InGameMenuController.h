@@ -70,4 +70,6 @@ class InGameMenuController : public engine::Component {
   // The pause menu cleared the camera's interactable flag (Escape) and has
   // not given it back yet.
   bool _cameraHeldByPause = false;
+  // The pause menu was open when the primary button went down.
+  bool _pressedWhilePaused = false;
 };

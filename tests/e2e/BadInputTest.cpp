@@ -19,10 +19,12 @@
 #include <limits>
 #include <random>
 #include <sstream>
+#include <unistd.h>
 #include <stdexcept>
 
 #include <nlohmann/json.hpp>
 
+#include "e2e/E2eSupport.h"
 #include "engine/audio/AudioClip.h"
 #include "engine/core/Log.h"
 #include "engine/core/Preferences.h"
@@ -239,8 +241,9 @@ int g_mutantsRun = 0;
 class BadInputTest : public ::testing::Test {
  protected:
   void SetUp() override {
+    // The process id keeps two runs of the suite on one machine apart.
     root = ::testing::TempDir() + "quindle_badinput_" +
-           ::testing::UnitTest::GetInstance()->current_test_info()->name();
+           ::testing::UnitTest::GetInstance()->current_test_info()->name() + "_" + std::to_string(getpid());
     fs::remove_all(root);
     fs::create_directories(root + "/scenes");
     for (const char* sub : {"materials", "shaders", "resources"})
@@ -530,6 +533,26 @@ TEST_F(BadInputTest, ACameraTooFarAwayIsBroughtBack) {
   LogCapture log;
   RunScene(doc.dump(), 120);
   SUCCEED();
+}
+
+// An input script whose touches land far off the screen, played in the test
+// room: a touch at y = 5e30 turned the pitch to an angle no loop could wrap,
+// and the frame never ended.
+TEST_F(BadInputTest, TouchesFarOffTheScreenLeaveTheGameRunning) {
+  json script = json::parse(ReadFile(std::string(QUINDLE_SOURCE_DIR) + "/tests/e2e/data/TestRoomSolve.json"));
+  int n = 0;
+  for (size_t e = 0; e < script["events"].size(); ++e)
+    for (const char* end : {"from", "to"})
+      for (size_t axis = 0; axis < 2; ++axis) {
+        json d = script;
+        d["events"][e][end][axis] = (n++ % 2) ? -3e38 : 5e30;
+        SCOPED_TRACE(d["events"][e].dump());
+        WriteFile(root + "/Far.json", d.dump());
+        ProcessResult r = RunProcess("/usr/bin/timeout", {"60", QuindleExe(), "--headless", "--scene", "TestRoom", "--input",
+                                                 root + "/Far.json", "--seconds", "12", "--prefs", root + "/far.prefs"});
+        EXPECT_EQ(r.status, 0) << r.output;
+        ++g_mutantsRun;
+      }
 }
 
 // An empty scene file: LoadFile gives nullptr, and making that the active

@@ -70,3 +70,33 @@ TEST(HeadlessRunner, ExitStatusesForBadArgumentsAndMissingScenes) {
     EXPECT_NE(r.output.find(c.says), std::string::npos) << r.output;
   }
 }
+// Under the fixed step a run is a function of its arguments: two runs of one
+// script give the same log and trace, byte for byte (the hint graph built on
+// a worker thread once reached the main thread at a frame that depended on
+// the machine's timing, and removals before it logged "Current solution node
+// is null.").
+TEST(HeadlessRunner, RunsRepeatByteForByte) {
+  const std::string prefs = std::string(QUINDLE_BINARY_DIR) + "/tests/repeat.prefs";
+  const std::vector<std::vector<std::string>> runs = {
+      {"--headless", "--scene", "TestRoom", "--seconds", "17", "--trace-events", "--input",
+       SourcePath("tests/e2e/data/TestRoomSolve.json")},
+      {"--headless", "--scene", "Level1", "--autoplay", "--trace-events", "--seconds", "30"},
+  };
+  for (std::vector<std::string> args : runs) {
+    args.insert(args.end(), {"--prefs", prefs});
+    SCOPED_TRACE(args[2]);
+    std::vector<ProcessResult> results;
+    for (int i = 0; i < 3; ++i) {
+      std::remove(prefs.c_str());
+      results.push_back(RunProcess(QuindleExe(), args));
+    }
+    const std::string& first = results[0].output;
+    ASSERT_NE(first.find("event OnRemovalTargetRemoveTriggered("), std::string::npos) << first;
+    for (const ProcessResult& r : results) {
+      EXPECT_EQ(r.status, results[0].status);
+      EXPECT_EQ(r.output, first);
+    }
+    EXPECT_EQ(first.find("Current solution node is null."), std::string::npos) << first;
+  }
+  std::remove(prefs.c_str());
+}

@@ -152,6 +152,41 @@ TEST_F(SolveAutoplayTest, UnsolvableLevelsAndLoadErrors) {
   EXPECT_EQ(p.status, 1) << p.err;
 }
 
+// A search stopped by --max-states called the level "not solvable" (status 3)
+// and wrote an empty solution file over nothing, or kept going on a file.
+TEST_F(SolveAutoplayTest, ACutOffSearchSaysSoAndNeverShrinksOrEmptiesAFile) {
+  const std::string level = WriteLevel("TinyRoom", e2e::TinyRoomJson());
+  const std::string out = dir + "/TinyRoom.out.json";
+  ASSERT_EQ(Solve("--scene-file " + level + " --out " + out).status, 0);
+  const std::string full = Read(out);
+  ASSERT_FALSE(LevelSolution::LoadFile(out, out)->runs.empty());
+
+  Result cut = Solve("--scene-file " + level + " --out " + out + " --max-states 1");
+  EXPECT_EQ(cut.status, 4) << cut.out << cut.err;
+  EXPECT_NE(cut.out.find("level TinyRoom: undecided: the search stopped at --max-states 1"), std::string::npos) << cut.out;
+  EXPECT_EQ(cut.out.find("not solvable"), std::string::npos) << cut.out;
+  EXPECT_EQ(Read(out), full);
+
+  const std::string fresh = dir + "/Fresh.json";
+  Result none = Solve("--scene-file " + level + " --out " + fresh + " --max-states 1");
+  EXPECT_EQ(none.status, 4);
+  EXPECT_NE(none.out.find("no file written at " + fresh), std::string::npos) << none.out;
+  EXPECT_FALSE(fs::exists(fresh));
+}
+
+// Where the tool writes without --out: the source tree it was built from,
+// named in --help; the path written is printed.
+TEST_F(SolveAutoplayTest, HelpNamesWhereSolutionsGo) {
+  Result help = Exec(std::string(QUINDLE_BINARY_DIR) + "/quindle-solve --help");
+  EXPECT_EQ(help.status, 0);
+  EXPECT_NE(help.out.find(std::string(QUINDLE_SOURCE_DIR) + "/assets/resources/LevelSolutions/<w>.json"), std::string::npos)
+      << help.out;
+  EXPECT_NE(help.out.find("4 cut off by --max-states"), std::string::npos) << help.out;
+  const std::string level = WriteLevel("TinyRoom", e2e::TinyRoomJson());
+  Result s = Solve("--scene-file " + level + " --out " + dir + "/w.json");
+  EXPECT_NE(s.out.find(" to " + dir + "/w.json"), std::string::npos) << s.out;
+}
+
 TEST_F(SolveAutoplayTest, BadNumbersOnTheCommandLineAreRefusedByName) {
   const std::string level = WriteLevel("Numbers", e2e::TinyRoomJson("Plum"));
   const std::string base = "--scene-file " + level + " --out " + dir + "/n.json ";

@@ -108,7 +108,10 @@ def camera(rot, dist):
         {"type": "CameraMouseOrbit", "fields": {
             "targetPosition": [0, FOCUS_Y, 0.4], "distanceHorizontal": dist, "distanceVertical": dist,
             "xSpeed": 2, "ySpeed": 2, "damping": 3, "autoMovement": False,
-            "clampAngle": True, "yMinLimit": -10, "yMaxLimit": 80}},
+            # The lowest pitch keeps the camera well above the floor (the
+            # recorded runs go down to -1.4); the completion drift only turns.
+            "clampAngle": True, "yMinLimit": -2, "yMaxLimit": 80,
+            "autoSpeedX": 0.2, "autoSpeedY": 0, "autoSpeedDistance": 0}},
         {"type": "ScreenColorTransition", "fields": {
             "shader": {"asset": "shaders/ScreenTransition.shader.json"},
             "color": [0.96, 0.95, 0.9, 1], "fadeIn": True, "duration": 1}}]}
@@ -129,6 +132,7 @@ def scene(stages, start, dist=22):
         camera(start, dist),
         {"name": "Sun", "rotation": [48.6, 122, 0], "components": [{"type": "Light"}]},
         level,
+        {"template": "resources/LevelHUD.json"},
         {"name": "Stages", "children": [s.record() for s in stages]}]}
 
 def tutorial1():

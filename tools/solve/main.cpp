@@ -5,9 +5,13 @@
 //   build/quindle-solve --scene-file path/to/Level.json --out /tmp/Level.json
 //   build/quindle-solve Level1 --report /tmp/Level1.figures.json
 //
-// Exit status: 0 when the level can be won, 3 when it cannot, 1 when it could
-// not be loaded (or the solution file could not be read or written), 2 for
-// bad arguments.
+// Exit status: 0 when the level can be won, 3 when it cannot (the whole
+// search ran), 4 when the search was cut off by --max-states before it found
+// a win (so nothing is known), 1 when it could not be loaded (or the solution
+// file could not be read or written), 2 for bad arguments.
+//
+// Without --out the solution goes into the assets folder of the source tree
+// this tool was built from, wherever it is run; --help names that folder.
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
@@ -30,11 +34,23 @@
 
 namespace {
 
-const char* kUsage =
+// The assets folder the tool reads scenes from and, by default, writes
+// solutions into.
+std::string AssetsRoot() {
+  engine::Runtime paths;
+  return paths.assetsRoot();
+}
+
+std::string Usage() {
+  return
     "usage: quindle-solve LEVEL | --scene-file PATH [options]\n"
-    "  LEVEL               a scene of assets/scenes (Level1 for assets/scenes/Level1.json)\n"
+    "  LEVEL               a scene of " + AssetsRoot() + "/scenes\n"
+    "                      (Level1 for .../scenes/Level1.json)\n"
     "  --scene-file PATH   a scene file\n"
-    "  --out PATH          the solution file to write (default assets/resources/LevelSolutions/<w>.json)\n"
+    "  --out PATH          the solution file to write; by default\n"
+    "                      " + AssetsRoot() + "/resources/LevelSolutions/<w>.json,\n"
+    "                      <w> the last word of the level's name, in the source tree\n"
+    "                      this tool was built from (new runs are added to the runs there)\n"
     "  --max-runs N        write at most N runs (default 50)\n"
     "  --step DEGREES      yaw and pitch step of the search grid (default 5)\n"
     "  --max-states N      explore at most N states (default 20000)\n"
@@ -43,7 +59,10 @@ const char* kUsage =
     "  --replay            the literal solver: reloads and replays the game frame by frame\n"
     "                      for every state (slow; the reference the state solver is checked against)\n"
     "  --quiet             no progress line\n"
-    "  --trace             one line per candidate orientation tried\n";
+    "  --trace             one line per candidate orientation tried\n"
+    "exit status: 0 solvable, 3 not solvable, 4 cut off by --max-states before a win was found,\n"
+    "             1 the level or the solution file could not be read or written, 2 bad arguments\n";
+}
 
 // A whole number >= `least` or a number > 0 (for `fraction`), the whole text;
 // anything else ends the tool with a message and status 2.
@@ -56,7 +75,7 @@ double NumberArgument(const std::string& option, const char* text, bool fraction
   if (!ok) {
     std::fprintf(stderr, "quindle-solve: %s takes %s, not \"%s\"\n%s", option.c_str(),
                  fraction ? "a number of degrees above 0" : (least > 0 ? "a whole number from 1" : "a whole number from 0"),
-                 text, kUsage);
+                 text, Usage().c_str());
     std::exit(2);
   }
   return v;
@@ -94,13 +113,13 @@ int main(int argc, char** argv) {
     std::string a = argv[i];
     auto next = [&]() -> const char* {
       if (i + 1 >= argc) {
-        std::fprintf(stderr, "quindle-solve: %s needs a value\n%s", a.c_str(), kUsage);
+        std::fprintf(stderr, "quindle-solve: %s needs a value\n%s", a.c_str(), Usage().c_str());
         std::exit(2);
       }
       return argv[++i];
     };
     if (a == "--help" || a == "-h") {
-      std::printf("%s", kUsage);
+      std::printf("%s", Usage().c_str());
       return 0;
     } else if (a == "--scene-file") options.sceneFile = next();
     else if (a == "--out") out = next();
@@ -114,13 +133,13 @@ int main(int argc, char** argv) {
     else if (a == "--trace") options.trace = [](const std::string& line) { std::fprintf(stderr, "%s\n", line.c_str()); };
     else if (!a.empty() && a[0] != '-' && options.sceneName.empty()) options.sceneName = a;
     else {
-      std::fprintf(stderr, "quindle-solve: unknown argument \"%s\"\n%s", a.c_str(), kUsage);
+      std::fprintf(stderr, "quindle-solve: unknown argument \"%s\"\n%s", a.c_str(), Usage().c_str());
       return 2;
     }
   }
   if (options.sceneName.empty() == options.sceneFile.empty() || maxRuns < 0 || options.yawStep <= 0 ||
       options.maxStates < 1) {
-    std::fprintf(stderr, "%s", kUsage);
+    std::fprintf(stderr, "%s", Usage().c_str());
     return 2;
   }
   engine::Log::SetMinimumLevel(engine::LogLevel::Warning);
@@ -138,14 +157,7 @@ int main(int argc, char** argv) {
 
   options.maxRuns = static_cast<size_t>(maxRuns);
   LevelSolver solver(options);
-  if (out.empty()) {
-    std::string root;
-    {
-      engine::Runtime paths;  // for the assets folder
-      root = paths.assetsRoot();
-    }
-    out = root + "/resources/LevelSolutions/" + LevelSolution::SolutionWord(solver.sceneName()) + ".json";
-  }
+  if (out.empty()) out = AssetsRoot() + "/resources/LevelSolutions/" + LevelSolution::SolutionWord(solver.sceneName()) + ".json";
 
   // Runs already in the file stay, and the new ones go after them.
   std::shared_ptr<LevelSolution> solution;
@@ -173,17 +185,27 @@ int main(int argc, char** argv) {
     return 1;
   }
 
+  // A search cut off before its end proves nothing of the runs that did not
+  // win; only its winning runs are kept. The file only ever gains runs, and
+  // a search that adds none leaves it as it is (an empty file would give the
+  // level no hints).
+  const bool cutOff = report.truncated && !report.solvable;
   size_t existing = solution->runs.size();
   int written = 0;
   for (const LevelRun& run : report.runs) {
     if (written >= maxRuns) break;
+    if (report.truncated && !run.leadsToWin) continue;
     if (solution->Contains(run)) continue;
     solution->runs.push_back(run);
     ++written;
   }
-  if (written > 0 || existing == 0) {
-    std::filesystem::create_directories(std::filesystem::path(out).parent_path());
-    if (!solution->SaveFile(out)) return 1;
+  if (written > 0) {
+    std::error_code ec;
+    std::filesystem::create_directories(std::filesystem::path(out).parent_path(), ec);
+    if (!solution->SaveFile(out)) {
+      std::fprintf(stderr, "quindle-solve: could not write %s\n", out.c_str());
+      return 1;
+    }
   }
 
   size_t wins = 0;
@@ -195,7 +217,11 @@ int main(int argc, char** argv) {
     if (!shortest || r.moves.size() < shortest->moves.size()) shortest = &r;
     if (!longest || r.moves.size() > longest->moves.size()) longest = &r;
   }
-  std::printf("level %s: %s\n", solver.sceneName().c_str(), report.solvable ? "solvable" : "not solvable");
+  if (cutOff)
+    std::printf("level %s: undecided: the search stopped at --max-states %d before it found a win (raise --max-states)\n",
+                solver.sceneName().c_str(), options.maxStates);
+  else
+    std::printf("level %s: %s\n", solver.sceneName().c_str(), report.solvable ? "solvable" : "not solvable");
   std::printf("targets: %d\n", report.targets);
   for (const std::string& name : report.goneAtStart)
     std::printf("warning: %s blends from the start view and goes before the level has counted its targets\n",
@@ -205,8 +231,13 @@ int main(int argc, char** argv) {
                 "nearest quiet view: yaw %g, pitch %g\n",
                 report.startYaw, report.startPitch, report.quietYaw, report.quietPitch);
   std::printf("states explored: %d%s\n", report.statesExplored, report.truncated ? " (stopped at --max-states)" : "");
-  std::printf("runs found: %zu (%zu winning), written: %d to %s (%zu were there)\n", report.runs.size(), wins, written,
-              out.c_str(), existing);
+  if (written > 0)
+    std::printf("runs found: %zu (%zu winning), written: %d to %s (%zu were there)\n", report.runs.size(), wins, written,
+                out.c_str(), existing);
+  else
+    std::printf("runs found: %zu (%zu winning), written: 0; %s\n", report.runs.size(), wins,
+                existing > 0 || std::filesystem::exists(out) ? (out + " left as it was (" + std::to_string(existing) + " runs)").c_str()
+                                                             : ("no file written at " + out).c_str());
   if (shortest) std::printf("shortest winning run: %zu moves: %s\n", shortest->moves.size(), Names(*shortest).c_str());
   if (longest) std::printf("longest winning run: %zu moves: %s\n", longest->moves.size(), Names(*longest).c_str());
   std::printf("branching per depth:");
@@ -255,5 +286,6 @@ int main(int argc, char** argv) {
       return 1;
     }
   }
+  if (cutOff) return 4;
   return report.solvable ? 0 : 3;
 }

@@ -4,6 +4,7 @@
 #include "engine/audio/SilentAudioDevice.h"
 #include "engine/audio/WavFixture.h"
 #include "engine/core/Log.h"
+#include "engine/core/Runtime.h"
 
 using namespace engine;
 using End = PlayRecord::End;
@@ -264,6 +265,7 @@ TEST_F(AudioSystemTest, MissingClipsAreReported) {
 }
 
 TEST(AudioSystemCurrent, SetCurrentAndDestructionClearIt) {
+  Runtime rt;
   {
     AudioSystem audio;
     AudioSystem::SetCurrent(&audio);

@@ -23,6 +23,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/core/Preferences.h"
+#include "engine/core/Runtime.h"
 
 using namespace engine;
 namespace fs = std::filesystem;
@@ -570,6 +571,7 @@ TEST_F(PreferencesTest, PathComesFromArgumentThenEnvironment) {
 }
 
 TEST_F(PreferencesTest, CurrentStoreIsInstalledAndUninstalledWithItsOwner) {
+  Runtime rt;
   {
     Preferences prefs(file_);
     Preferences::SetCurrent(&prefs);

@@ -9,6 +9,7 @@
 
 #include "engine/audio/WavFixture.h"
 #include "engine/core/Log.h"
+#include "engine/core/Runtime.h"
 #include "engine/platform/Application.h"
 
 using namespace engine;
@@ -125,6 +126,7 @@ TEST(Application, SettingsAndFacts) {
   app.SetBackButtonQuits(false);
   EXPECT_FALSE(app.GetBackButtonQuits());
 
+  Runtime rt;
   Application::SetCurrent(&app);
   EXPECT_EQ(Application::Current(), &app);
   {

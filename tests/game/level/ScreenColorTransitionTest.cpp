@@ -51,9 +51,13 @@ TEST_F(ScreenColorTransitionTest, StartsCoveredOrIdle) {
   ScreenColorTransition* idle = Make(false);
   EXPECT_FLOAT_EQ(idle->alpha, 0);
   EXPECT_FALSE(idle->enabled());
+  LogCapture log;
   ScreenColorTransition* broken = Make(true, 1, false);
-  EXPECT_FALSE(broken->enabled());  // no shader: disabled, no material
+  EXPECT_FALSE(broken->enabled());  // no shader: disabled, no material, and the log says why
   EXPECT_EQ(broken->material, nullptr);
+  EXPECT_EQ(log.Texts(LogLevel::Warning),
+            (std::vector<std::string>{"ScreenColorTransition on Main Camera has no shader (field `shader`); screen "
+                                      "fades are switched off"}));
 }
 
 TEST_F(ScreenColorTransitionTest, FadesContinueFromTheCurrentCoverage) {

@@ -153,6 +153,7 @@ TEST_F(HintsTest, TheFallbackTakesTheFirstSimilarStateBreadthFirst) {
 }
 
 TEST_F(HintsTest, RemovalDuringTheBuildIsNotCountedLater) {
+  rt.clock().fixedStep = false;  // real time: the frame never waits for the worker
   // One worker, held busy until the removal has been made.
   auto* pool = rt.SetService(std::make_unique<ThreadPool>(1));
   std::promise<void> release;
@@ -172,6 +173,20 @@ TEST_F(HintsTest, RemovalDuringTheBuildIsNotCountedLater) {
   EXPECT_EQ(c->current(), c->graph()->root);
   c->ShowHint();
   EXPECT_EQ(hints, std::vector<std::string>{"A"});
+}
+
+// Under the fixed step the first frame takes the graph however slow the
+// worker is, so a headless run does not depend on the machine's timing.
+TEST_F(HintsTest, UnderTheFixedStepTheGraphArrivesInTheFirstFrame) {
+  auto* pool = rt.SetService(std::make_unique<ThreadPool>(1));
+  pool->Submit([] { std::this_thread::sleep_for(std::chrono::milliseconds(100)); });
+  auto* c = Controller(Solution({MakeRun({"A", "B"})}), false);
+  ASSERT_NE(c->graph(), nullptr);
+  EXPECT_EQ(c->current(), c->graph()->root);
+  Remove(c, "A");
+  EXPECT_FALSE(log.Contains("Current solution node is null."));
+  c->ShowHint();
+  EXPECT_EQ(hints, std::vector<std::string>{"B"});
 }
 
 TEST_F(HintsTest, HandOffHappensInTheFrameLoop) {

@@ -260,6 +260,20 @@ TEST_F(InGameMenuTest, ClosingByTapGivesTheCameraBackOnlyWhenTheMenuTookIt) {
   EXPECT_FALSE(orbit->interactable);
 }
 
+TEST_F(InGameMenuTest, TheTapThatOpensThePauseMenuDoesNotCloseIt) {
+  // The pause button (top left, beside the menu's side) opens the menu on
+  // the release; the same release must not count as a tap beside it.
+  InGameMenuController* m = PlayingMenu();
+  InputSystem::Current()->Push(InputEvent::Mouse(InputEventType::MouseDown, 0, {55, 905}));
+  Frame();
+  InputSystem::Current()->Push(InputEvent::Mouse(InputEventType::MouseUp, 0, {55, 905}));
+  m->TogglePauseMenu();  // as the button's click does, earlier in the frame
+  Frame();
+  Run(0.35f);
+  EXPECT_TRUE(Shown(pause));
+  EXPECT_FLOAT_EQ(pause->alpha(), 1);
+}
+
 TEST_F(InGameMenuTest, ShowingThePauseMenuDuringItsHideFadeKeepsItOpen) {
   InGameMenuController* m = PlayingMenu();
   m->ShowPauseMenu();

@@ -1,0 +1,73 @@
+// End to end in a real window: under Xvfb, the game runs Tutorial1 and
+// tests/e2e/data/WindowedMenuRun.sh plays real X mouse and key events into
+// it (xdotool): Escape opens the pause menu, its hint button hints the first
+// move of the recorded run, the pause button and restart reload the level,
+// and the menu button leaves for the menu.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <unistd.h>
+
+#include "e2e/E2eSupport.h"
+
+namespace {
+
+// The full path of `tool` on PATH; empty when it is not there.
+std::string OnPath(const std::string& tool) {
+  const char* path = std::getenv("PATH");
+  std::stringstream dirs(path ? path : "");
+  for (std::string d; std::getline(dirs, d, ':');)
+    if (!d.empty() && access((d + "/" + tool).c_str(), X_OK) == 0) return d + "/" + tool;
+  return "";
+}
+
+// Index of the first line at or after `from` that contains `text`; -1 if none.
+int Find(const std::vector<std::string>& lines, const std::string& text, int from = 0) {
+  for (int i = from; i < static_cast<int>(lines.size()); ++i)
+    if (lines[static_cast<size_t>(i)].find(text) != std::string::npos) return i;
+  return -1;
+}
+
+}  // namespace
+
+TEST(WindowedMenu, PauseHintRestartAndExitWithRealInput) {
+  const std::string xvfb = OnPath("xvfb-run");
+  if (xvfb.empty() || OnPath("xdotool").empty()) GTEST_SKIP() << "needs xvfb-run and xdotool (scripts/setup)";
+  const std::string dir = ::testing::TempDir() + "quindle_windowed_menu";
+  std::filesystem::remove_all(dir);
+  std::filesystem::create_directories(dir);
+  const std::string log = dir + "/run.log";
+  ProcessResult r = RunProcess(xvfb, {"-a", "-s", "-screen 0 800x1100x24", SourcePath("tests/e2e/data/WindowedMenuRun.sh"),
+                                            QuindleExe(), dir + "/prefs.json", log});
+  std::ifstream in(log);
+  std::stringstream text;
+  text << in.rdbuf();
+  ProcessResult game;
+  game.output = text.str();
+  const std::vector<std::string> lines = game.Lines();
+  ASSERT_EQ(r.status, 0) << r.output << game.output;
+  ASSERT_NE(Find(lines, "windowed run: done"), -1) << game.output;
+
+  const int started = Find(lines, "event OnLevelInitializeDelayFinished");
+  const int hint = Find(lines, "event OnHintProvided(", started);
+  ASSERT_NE(started, -1) << game.output;
+  ASSERT_NE(hint, -1) << game.output;
+  // Run 0 of Tutorial1's recording starts with Ember.
+  EXPECT_NE(lines[static_cast<size_t>(hint)].find("OnHintProvided(Ember)"), std::string::npos) << game.output;
+  const int restart = Find(lines, "event OnLevelRestartTriggered", hint);
+  ASSERT_NE(restart, -1) << game.output;
+  const int reloaded = Find(lines, "Loaded solution file from LevelSolutions/Tutorial1", restart);
+  const int restarted = Find(lines, "event OnLevelInitializeDelayFinished", restart);
+  EXPECT_NE(reloaded, -1) << game.output;
+  ASSERT_NE(restarted, -1) << game.output;
+  const int exit = Find(lines, "event OnLevelExitManuallyTriggered", restarted);
+  ASSERT_NE(exit, -1) << game.output;
+  if (std::filesystem::exists(SourcePath("assets/scenes/Menu.json")))
+    EXPECT_EQ(Find(lines, "SceneManager: no scene named", exit), -1) << game.output;
+  else
+    EXPECT_NE(Find(lines, "SceneManager: no scene named \"Menu\"", exit), -1) << game.output;
+  std::filesystem::remove_all(dir);
+}

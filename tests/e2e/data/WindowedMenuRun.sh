@@ -1,0 +1,62 @@
+#!/usr/bin/env bash
+# Plays Tutorial1 in a real window (run under xvfb-run) with real mouse and
+# key events sent through the X server (xdotool): Escape opens the pause
+# menu, its hint button asks for a hint, the HUD's pause button and the
+# restart button restart the level, and after the reload the menu button
+# leaves for the menu. Usage: WindowedMenuRun.sh QUINDLE PREFS LOG
+set -u
+quindle="$1" prefs="$2" log="$3"
+
+: >"$log"
+"$quindle" --scene Tutorial1 --window 540x960 --prefs "$prefs" --trace-events --seconds 40 >>"$log" 2>&1 &
+game=$!
+trap 'kill "$game" 2>/dev/null' EXIT
+
+# The window, once it is mapped.
+win=""
+for _ in $(seq 1 100); do
+  win=$(xdotool search --onlyvisible --pid "$game" 2>/dev/null | head -1)
+  [ -n "$win" ] && break
+  sleep 0.1
+done
+[ -n "$win" ] || { echo "windowed run: no window appeared" >>"$log"; exit 1; }
+xdotool windowfocus --sync "$win" 2>/dev/null || true
+
+# Waits until the log has the line, at most $2 seconds.
+wait_for() {
+  for _ in $(seq 1 $(( $2 * 10 ))); do
+    grep -q "$1" "$log" && return 0
+    sleep 0.1
+  done
+  echo "windowed run: gave up waiting for: $1" >>"$log"
+  exit 1
+}
+# Clicks at window pixel (x, y), origin at the top left.
+click() { xdotool mousemove --window "$win" "$1" "$2" sleep 0.05 mousedown 1 sleep 0.08 mouseup 1; }
+
+# The 540 x 960 window holds the canvas at half its 1080 x 1920 reference:
+# pause button (55, 55); the pause strip's buttons at x 472, y 400
+# (restart), 530 (hint) and 660 (menu).
+wait_for "event OnLevelInitializeDelayFinished" 20
+sleep 0.8
+xdotool key --window "$win" Escape
+sleep 0.8
+click 472 530
+wait_for "event OnHintProvided" 10
+sleep 1.5
+click 55 55
+sleep 0.8
+click 472 400
+wait_for "event OnLevelRestartTriggered" 10
+# After the reload the HUD comes back with the level's start delay.
+for _ in $(seq 1 100); do
+  [ "$(grep -c 'event OnLevelInitializeDelayFinished' "$log")" -ge 2 ] && break
+  sleep 0.1
+done
+sleep 0.8
+xdotool key --window "$win" Escape
+sleep 0.8
+click 472 660
+wait_for "event OnLevelExitManuallyTriggered" 10
+sleep 2
+echo "windowed run: done" >>"$log"

@@ -1,0 +1,116 @@
+#!/usr/bin/env python3
+"""Writes assets/resources/LevelHUD.json: the in-level UI every level, tutorial and the outro carry.
+
+Usage: tools/levelgen/levelhud.py assets/resources/LevelHUD.json
+
+The HUD (pause and hint buttons, the level's name), the pause menu (a strip along the right
+edge: a tap on the left three quarters of the screen closes it), the restart offer, and the
+hint reminder's toast, on one canvas in the UI look of resources/UI*.json. A scene places it
+with one object record: {"template": "resources/LevelHUD.json"}.
+"""
+import json, sys
+
+SLATE = "#3B4660"
+DARK = "#2E3446"
+LIGHT = "#FBF8F1"
+CLICK = {"asset": "sounds/sfx/UIClick.ogg"}
+BACK = {"asset": "sounds/sfx/UIBack.ogg"}
+
+def rect(anchor, pos, size, pivot=None):
+    f = {"anchorMin": anchor, "anchorMax": anchor, "anchoredPosition": pos, "sizeDelta": size}
+    if pivot: f["pivot"] = pivot
+    return {"type": "RectTransform", "fields": f}
+
+def call(method, argument=None):
+    c = {"target": {"ref": "#menu"}, "component": "InGameMenuController", "method": method}
+    if argument is not None: c["argument"] = argument
+    return c
+
+def icon_button(name, glyph, anchor, pos, calls, dark=False):
+    comps = [rect(anchor, pos, [136, 136]), {"type": "Text", "fields": {"text": glyph}},
+             {"type": "Button", "fields": {"onClick": calls}}]
+    if dark:
+        comps.append({"type": "Image", "fields": {"color": SLATE}})
+        comps[1]["fields"]["color"] = LIGHT
+    return {"template": "resources/UIIconButton.json", "name": name, "components": comps}
+
+def label(name, text, anchor, pos, size, font="builtin:QuicksandMedium", px=36, color=DARK, extra=()):
+    return {"name": name, "components": [
+        rect(anchor, pos, size),
+        {"type": "Text", "fields": {"text": text, "font": {"asset": font}, "fontSize": px,
+                                    "alignment": "MiddleCenter", "color": color, "wrap": True,
+                                    "raycastTarget": False}}] + list(extra)}
+
+def button(name, text, pos, calls, light=False):
+    comps = [rect([0.5, 0.5], pos, [600, 128]), {"type": "Text", "fields": {"text": text}},
+             {"type": "Button", "fields": {"onClick": calls}}]
+    if light:
+        comps.append({"type": "Image", "fields": {"color": "#E4E2DC"}})
+        comps[1]["fields"]["color"] = DARK
+    return {"template": "resources/UIButton.json", "name": name, "components": comps}
+
+def stretch(name, id, children, active=True):
+    o = {"name": name, "id": id}
+    if not active: o["active"] = False
+    o["components"] = [{"type": "RectTransform", "fields": {"anchorMin": [0, 0], "anchorMax": [1, 1], "sizeDelta": [0, 0]}},
+                       {"type": "CanvasGroup"}]
+    o["children"] = children
+    return o
+
+hud = stretch("HUD", "hud", [
+    icon_button("PauseButton", "\ue034", [0, 1], [110, -110], [call("TogglePauseMenu"), call("PlaySound", CLICK)]),
+    icon_button("HintButton", "\ue90f", [1, 1], [-110, -110], [call("ShowHint"), call("PlaySound", CLICK)]),
+    label("LevelName", "", [0.5, 1], [0, -110], [560, 80], font="builtin:QuicksandBold", px=46,
+          color=[0.98, 0.97, 0.94, 0.85], extra=[{"type": "SceneNameLabel"}]),
+])
+
+# The pause menu: a strip in the right quarter, so that a tap beside it (on
+# the left three quarters) closes it.
+entries = [("Resume", "\ue037", [call("HidePauseMenu"), call("PlaySound", BACK)]),
+           ("Restart", "\ue042", [call("Restart"), call("PlaySound", CLICK)]),
+           ("Hint", "\ue90f", [call("HidePauseMenu"), call("ShowHint"), call("PlaySound", CLICK)]),
+           ("Menu", "\ue88a", [call("ExitLevel"), call("PlaySound", CLICK)])]
+strip = []
+for i, (text, glyph, calls) in enumerate(entries):
+    y = 390 - 260 * i
+    strip.append(icon_button(text + "Button", glyph, [0.5, 0.5], [0, y + 30], calls, dark=True))
+    strip.append(label(text + "Label", text, [0.5, 0.5], [0, y - 78], [250, 56]))
+pause = {"name": "PauseMenu", "id": "pause", "components": [
+    {"type": "RectTransform", "fields": {"anchorMin": [1, 0], "anchorMax": [1, 1], "pivot": [1, 0.5],
+                                         "sizeDelta": [270, 0]}},
+    {"type": "Image", "fields": {"color": [0.98, 0.97, 0.94, 1]}},
+    {"type": "CanvasGroup"}],
+    "children": [label("Title", "Paused", [0.5, 1], [0, -250], [250, 70], font="builtin:QuicksandBold", px=44)] + strip}
+
+offer = {"template": "resources/UIPanel.json", "name": "RestartOffer", "id": "offer",
+         "components": [rect([0.5, 0.5], [0, 0], [900, 700])],
+         "children": [
+             {"template": "resources/UITitle.json", "name": "Title",
+              "components": [{"type": "Text", "fields": {"text": "Stuck?"}}]},
+             label("Body", "No recorded way leads on from here. Start the level again?", [0.5, 0.5], [0, 80],
+                   [760, 180], px=42),
+             button("RestartButton", "Restart", [0, -110], [call("Restart"), call("PlaySound", CLICK)]),
+             button("KeepPlayingButton", "Keep playing", [0, -260],
+                    [call("HideRestartOffer"), call("PlaySound", BACK)], light=True)]}
+
+reminder = {"name": "HintReminder", "id": "reminder", "active": False, "components": [
+    rect([0.5, 0], [0, 240], [880, 140]),
+    {"type": "Image", "fields": {"color": SLATE, "cornerRadius": 70}},
+    {"type": "CanvasGroup", "fields": {"blocksRaycasts": False}}],
+    "children": [label("Text", "Stuck? The bulb at the top shows a hint.", [0.5, 0.5], [0, 0], [820, 120],
+                       px=40, color=LIGHT)]}
+
+root = {"name": "LevelHUD", "id": "menu", "components": [
+    {"type": "RectTransform"},
+    {"type": "Canvas", "fields": {"screenMatchMode": "Expand", "sortingOrder": 10}},
+    {"type": "EventSystem"},
+    {"type": "AudioSource"},
+    {"type": "InGameMenuController", "fields": {
+        "_Hud": {"ref": "#hud"}, "_PauseMenu": {"ref": "#pause"}, "_RestartOffer": {"ref": "#offer"},
+        "_MenuScene": {"m_SceneName": "Menu"}}},
+    {"type": "HintReminder", "fields": {"reminderPanel": {"ref": "#reminder"}}}],
+    "children": [hud, reminder, offer, pause]}
+
+with open(sys.argv[1] if len(sys.argv) > 1 else "assets/resources/LevelHUD.json", "w") as f:
+    json.dump(root, f, indent=1, ensure_ascii=False)
+    f.write("\n")
