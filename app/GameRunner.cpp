@@ -66,7 +66,7 @@ bool LoadStartScene(Runtime& rt, const AppOptions& o) {
     std::fprintf(stderr, "quindle: the start scene could not be loaded (see the lines above)\n");
     return false;
   }
-  rt.scenes().SetActiveSceneInternal(std::move(scene));
+  rt.scenes().StartScene(std::move(scene));
   return true;
 }
 

@@ -12,6 +12,10 @@ inline constexpr int kDefaultLayer = 0;
 // Colliders on this layer are skipped by queries that use the default mask.
 inline constexpr int kIgnoreRaycastLayer = 2;
 
+// The layer named "PostProcessing": objects that the post-processing effects
+// treat apart (the quote's letters).
+inline constexpr int kPostProcessingLayer = 8;
+
 inline constexpr uint32_t kAllLayers = 0xFFFFFFFFu;
 // Every layer except "Ignore Raycast".
 inline constexpr uint32_t DefaultRaycastLayers = kAllLayers & ~(1u << kIgnoreRaycastLayer);

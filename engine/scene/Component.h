@@ -14,8 +14,23 @@
 //   OnPreRender / OnRenderImage / OnPostRender   around rendering (cameras).
 //   OnDisable  when disabled, its object deactivated, or before OnDestroy.
 //   OnDestroy  once, when destroyed, if Awake ran.
-// A component under an inactive object receives no calls. Activating an
-// object awakes and enables its enabled components, children after parents.
+// A component under an inactive object receives no calls.
+//
+// Orders across a hierarchy (they differ on purpose: a parent is set up
+// before its children and outlives them):
+//   activation    (SetActive(true), or a parent becoming active): parents
+//                 before children; on each object its components in the
+//                 order they were added (Awake if it has not run, then
+//                 OnEnable).
+//   deactivation  (SetActive(false)): the same walk, parents before children,
+//                 components in the order added (OnDisable). Frame tasks of
+//                 each object stop as it is reached.
+//   destruction   (Destroy at step 8 below, DestroyImmediate at once, a scene
+//                 unload): children before parents, the last child first;
+//                 on each object its components last added first, each
+//                 getting OnDisable (when enabled and active) then OnDestroy
+//                 (when Awake ran). An object's handles turn empty once its
+//                 own components are done.
 //
 // Order within one frame (Runtime::Step):
 //   1. time advances; input is sampled

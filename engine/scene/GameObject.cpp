@@ -79,8 +79,8 @@ void GameObject::RecomputeActiveInternal() {
 }
 
 void GameObject::PropagateActivation(bool nowActive) {
-  // Parents before children for enabling; children before parents for
-  // disabling is not needed for correctness here, we keep one walk order.
+  // Parents before children both ways (the orders are written down in
+  // Component.h); destruction walks the other way, in DestroyNowInternal.
   activeInHierarchy_ = nowActive;
   if (!nowActive) {
     if (Runtime* rt = Runtime::Current()) rt->tasks().StopAllOfObject(this);

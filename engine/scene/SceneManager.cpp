@@ -1,6 +1,7 @@
 #include "engine/scene/SceneManager.h"
 
 #include "engine/core/Log.h"
+#include "engine/core/Runtime.h"
 
 namespace engine {
 
@@ -53,6 +54,44 @@ void SceneManager::ApplyPendingLoadInternal() {
   }
   active_ = std::move(next);
   if (active_->suspendLifecycleInternal) active_->ActivateLoadedInternal();
+}
+
+namespace {
+
+bool DuringAFrame(const char* call) {
+  Runtime* rt = Runtime::Current();
+  if (!rt || !rt->inFrameInternal()) return false;
+  Log::Error(std::string("SceneManager.") + call +
+             ": refused during a frame; LoadScene loads at the end of the frame instead");
+  return true;
+}
+
+}  // namespace
+
+bool SceneManager::StartScene(const std::string& name) {
+  if (DuringAFrame("StartScene")) return false;
+  if (name.empty() || !loader_ || (sceneExists && !sceneExists(name))) {
+    Log::Error("SceneManager.StartScene: no scene named \"" + name + "\"" +
+               (loader_ ? "" : " (no scene loader installed)"));
+    return false;
+  }
+  std::unique_ptr<Scene> scene = loader_(SceneRequest{name, ""});
+  if (!scene) {
+    Log::Error("SceneManager.StartScene: scene \"" + name + "\" could not be loaded");
+    return false;
+  }
+  SetActiveSceneInternal(std::move(scene));
+  return true;
+}
+
+bool SceneManager::StartScene(std::unique_ptr<Scene> scene) {
+  if (DuringAFrame("StartScene")) return false;
+  if (!scene) {
+    Log::Error("SceneManager.StartScene: no scene given");
+    return false;
+  }
+  SetActiveSceneInternal(std::move(scene));
+  return true;
 }
 
 void SceneManager::SetActiveSceneInternal(std::unique_ptr<Scene> scene) {

@@ -39,8 +39,17 @@ class SceneManager {
   bool HasPendingLoad() const { return pending_ != nullptr; }
   // Applies a pending load now (the runtime calls this at the end of a frame).
   void ApplyPendingLoadInternal();
-  // Replaces the active scene at once with `scene` (tests, tools); nullptr
-  // gives an error line and an empty scene.
+  // Starts a run, a test or a tool on a scene: loads `name` through the
+  // installed loader (or takes `scene`) and makes it the active scene at once,
+  // destroying the current one; its objects are awoken before this returns.
+  // Only between frames: during Runtime::Step it is refused with an error
+  // line (LoadScene, which takes effect at the end of the frame, is the form
+  // for that). False then, and when the scene does not exist or is null (an
+  // error line each; the active scene stays).
+  bool StartScene(const std::string& name);
+  bool StartScene(std::unique_ptr<Scene> scene);
+  // Replaces the active scene at once with `scene`; nullptr gives an error
+  // line and an empty scene. Engine only: StartScene is the public form.
   void SetActiveSceneInternal(std::unique_ptr<Scene> scene);
 
   void SetLoader(Loader loader) { loader_ = std::move(loader); }

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "engine/core/Runtime.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/Scene.h"
@@ -117,6 +119,41 @@ TEST_F(LifecycleTest, DestroyIsDeferredToEndOfFrame) {
                                    "k.OnDisable", "k.OnDestroy", "a.OnDisable", "a.OnDestroy"};
   EXPECT_EQ(calls, want);
   EXPECT_TRUE(rt.scenes().activeScene()->rootObjects().empty());
+}
+
+// The orders Component.h writes down: activation and deactivation walk
+// parents before children, destruction children first (the last child
+// first), components of one object in the order added, or the reverse.
+TEST_F(LifecycleTest, HierarchyOrdersOfActivationDeactivationAndDestruction) {
+  GameObject* parent = GameObject::Create("p");
+  parent->SetActive(false);
+  Make(parent, "p1");
+  Make(parent, "p2");
+  for (const char* name : {"c1", "c2"}) {
+    GameObject* child = GameObject::Create(name);
+    child->transform()->SetParent(parent->transform());
+    Make(child, name);
+  }
+  struct Step {
+    const char* what;
+    std::function<void()> act;
+    std::vector<std::string> want;
+  };
+  const Step steps[] = {
+      {"activation", [&] { parent->SetActive(true); },
+       {"p1.Awake", "p1.OnEnable", "p2.Awake", "p2.OnEnable", "c1.Awake", "c1.OnEnable", "c2.Awake", "c2.OnEnable"}},
+      {"deactivation", [&] { parent->SetActive(false); }, {"p1.OnDisable", "p2.OnDisable", "c1.OnDisable", "c2.OnDisable"}},
+      {"reactivation", [&] { parent->SetActive(true); }, {"p1.OnEnable", "p2.OnEnable", "c1.OnEnable", "c2.OnEnable"}},
+      {"destruction", [&] { GameObject::DestroyImmediate(parent); },
+       {"c2.OnDisable", "c2.OnDestroy", "c1.OnDisable", "c1.OnDestroy", "p2.OnDisable", "p2.OnDestroy", "p1.OnDisable",
+        "p1.OnDestroy"}},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.what);
+    calls.clear();
+    step.act();
+    EXPECT_EQ(calls, step.want);
+  }
 }
 
 namespace {

@@ -169,6 +169,32 @@ TEST_F(SceneFileTest, PersistentObjectsSurviveALoadByNameAndCanBeMovedBack) {
   EXPECT_TRUE(log.Contains("SceneManager: no scene named \"Missing\""));
 }
 
+// Starting a scene from code: at once between frames, refused inside one.
+TEST_F(SceneFileTest, StartSceneLoadsAtOnceBetweenFramesOnly) {
+  Write("scenes/A.json", R"({"objects": [{"name": "InA", "components": [{"type": "SceneMarker"}]}]})");
+  Write("scenes/B.json", R"({"objects": [{"name": "InB"}]})");
+  ASSERT_TRUE(rt.scenes().StartScene("A"));
+  EXPECT_EQ(rt.scenes().activeSceneName(), "A");
+  Handle<GameObject> inA(GameObject::Find("InA"));
+  ASSERT_TRUE(inA);
+
+  // From inside a frame (a component's Update): refused, nothing changes.
+  bool started = true;
+  int hook = rt.AddFrameHook(FramePhase::AfterTasks, [&] { started = rt.scenes().StartScene("B"); });
+  rt.Step(1 / 60.f);
+  rt.RemoveFrameHook(hook);
+  EXPECT_FALSE(started);
+  EXPECT_TRUE(inA);
+  EXPECT_TRUE(log.Contains("SceneManager.StartScene: refused during a frame; LoadScene loads at the end of the frame instead"));
+
+  EXPECT_FALSE(rt.scenes().StartScene("Missing"));
+  EXPECT_TRUE(log.Contains("SceneManager.StartScene: no scene named \"Missing\""));
+  EXPECT_TRUE(inA);
+  ASSERT_TRUE(rt.scenes().StartScene(std::make_unique<Scene>("Empty")));
+  EXPECT_FALSE(inA);
+  EXPECT_EQ(rt.scenes().activeSceneName(), "Empty");
+}
+
 // ---- bad input ---------------------------------------------------------------
 
 struct BadCase {

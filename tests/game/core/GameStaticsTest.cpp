@@ -14,6 +14,7 @@
 #include "game/audio/MusicController.h"
 #include "game/camera/CameraMouseOrbit.h"
 #include "game/core/GameStatics.h"
+#include "game/quote/Quote.h"
 #include "game/core/Utils.h"
 #include "game/targets/RemovalTarget.h"
 #include "game/ui/TutorialController.h"
@@ -103,6 +104,7 @@ TEST_F(GameStaticsTest, EveryGameWideStaticIsBackAtItsStartValue) {
          Utils::_textureMaterialsCache[kept] = true;
        },
        [] { return Utils::_textureMaterialsCache.empty(); }},
+      {"Quote::_SkipNextStart", [] { Quote::_SkipNextStart = true; }, [] { return !Quote::_SkipNextStart; }},
       {"MusicController::_SkipNextStart", [] { MusicController::_SkipNextStart = true; },
        [] { return !MusicController::_SkipNextStart; }},
       {"TutorialController::_Mode",
