@@ -26,18 +26,24 @@
 #include "engine/render/QualitySettings.h"
 #include "engine/render/UIRenderer.h"
 #include "engine/render/gl/Png.h"
+#include "engine/scene/AssetDatabase.h"
+#include "engine/scene/Resources.h"
+#include "engine/scene/Scene.h"
 #include "engine/scene/SceneLoader.h"
 #include "engine/scene/SceneManager.h"
 #include "game/core/GameEvents.h"
 #include "game/core/PlayerPrefsConstants.h"
 #include "game/devtools/AutoplayDriver.h"
+#include "game/level/GameController.h"
+#include "game/ui/MenuLevelItem.h"
 
 using namespace engine;
 
 namespace {
 
 // The scene the game opens with when none is named.
-constexpr const char* kStartScene = "Level1";
+constexpr const char* kStartScene = "Boot";
+constexpr const char* kGameFlowTemplate = "resources/GameFlow.json";
 
 std::string TimeText() {
   char buf[32];
@@ -68,6 +74,16 @@ bool LoadStartScene(Runtime& rt, const AppOptions& o) {
   }
   rt.scenes().StartScene(std::move(scene));
   return true;
+}
+
+// The game controller, with the level list, comes with the boot and menu
+// scenes and survives every later load. A run started at a level or a
+// tutorial gets one from the same template, so it plays on into the next
+// level as the game would.
+void EnsureGameController(Runtime& rt) {
+  if (rt.scenes().FindObjectOfType<GameController>(true)) return;
+  if (!std::filesystem::exists(AssetDatabase::Current().FullPath(kGameFlowTemplate))) return;
+  Resources::Instantiate("GameFlow");
 }
 
 int RunHeadless(Runtime& rt, const AppOptions& o, AutoplayDriver* autoplay) {
@@ -287,10 +303,12 @@ int RunGame(const AppOptions& o) {
   QualitySettings::SetLevel(quality);
   DebugLines::SetEnabled(o.debugDraw);
 
-  if (o.traceEvents)
+  if (o.traceEvents) {
     GameEvents::SetTrace([](std::string_view name, const std::string& payload) {
       Log::Info("event " + std::string(name) + "(" + payload + ") at " + TimeText());
     });
+    rt.scenes().onSceneLoaded = [](const Scene& s) { Log::Info("scene " + s.name() + " loaded at " + TimeText()); };
+  }
 
   std::shared_ptr<ScriptedInputSource> script;
   if (!o.inputScript.empty()) {
@@ -302,6 +320,7 @@ int RunGame(const AppOptions& o) {
   }
 
   if (!LoadStartScene(rt, o)) return 1;
+  EnsureGameController(rt);
 
   std::unique_ptr<AutoplayDriver> autoplay;
   if (o.autoplay) {

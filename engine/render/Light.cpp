@@ -10,7 +10,7 @@ QUINDLE_REGISTER_COMPONENT(Light)
 
 void Light::Apply() {
   RenderSettings::SetMainLightRotation(transform()->rotation());
-  RenderSettings::SetMainLightColor(color);
+  RenderSettings::SetMainLightColor(Color(color.r * intensity, color.g * intensity, color.b * intensity, color.a));
 }
 
 }  // namespace engine

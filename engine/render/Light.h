@@ -12,7 +12,12 @@ class Light final : public Component {
   QUINDLE_COMPONENT(Light)
  public:
   Color color = Color::White();
-  void VisitFields(FieldVisitor& v) override { v.Field("color", color); }
+  // Scales `color` (alpha kept) in the main light colour.
+  float intensity = 1;
+  void VisitFields(FieldVisitor& v) override {
+    v.Field("color", color);
+    v.Field("intensity", intensity);
+  }
   void OnEnable() override { Apply(); }
   void LateUpdate() override { Apply(); }
 

@@ -54,6 +54,7 @@ void SceneManager::ApplyPendingLoadInternal() {
   }
   active_ = std::move(next);
   if (active_->suspendLifecycleInternal) active_->ActivateLoadedInternal();
+  if (onSceneLoaded) onSceneLoaded(*active_);
 }
 
 namespace {
@@ -103,6 +104,7 @@ void SceneManager::SetActiveSceneInternal(std::unique_ptr<Scene> scene) {
   }
   active_ = std::move(scene);
   if (active_->suspendLifecycleInternal) active_->ActivateLoadedInternal();
+  if (onSceneLoaded) onSceneLoaded(*active_);
 }
 
 GameObject* SceneManager::FindObject(const std::string& nameOrPath) const {

@@ -53,6 +53,9 @@ class SceneManager {
   void SetActiveSceneInternal(std::unique_ptr<Scene> scene);
 
   void SetLoader(Loader loader) { loader_ = std::move(loader); }
+  // Called with each scene that has just become the active one (loaded by
+  // name or file, or set directly), after its objects were awoken.
+  std::function<void(const Scene&)> onSceneLoaded;
   // Whether a scene of this name exists; answered by the loader's resolver.
   std::function<bool(const std::string&)> sceneExists;
 

@@ -1,8 +1,50 @@
 #pragma once
+// MenuLevelItem: one 3D item of the level select: a level's small room, the
+// merch item, or the lock placeholder over a locked level. While it has the
+// focus it turns slowly about its own up axis and its materials glow at their
+// authored "_Emission"; otherwise it stands still, dimmed to dimStateEmission.
+// It carries what the carousel needs to focus it: the point the camera
+// orbits and the sky look to blend to. The game controller's level list
+// pairs each level scene with its item.
+#include <memory>
+#include <utility>
+#include <vector>
+
 #include "engine/scene/Component.h"
 
-// MenuLevelItem: a level's item in the level select. The game controller's
-// level list pairs each level scene with its item.
+namespace engine {
+class Material;
+}
+
 class MenuLevelItem : public engine::Component {
   QUINDLE_COMPONENT(MenuLevelItem)
+ public:
+  float rotationSpeed = 1;  // turns rotationSpeed x 5 degrees a second while animated
+  engine::Handle<engine::Transform> cameraOrigin;
+  std::shared_ptr<engine::Material> skyboxMaterial;
+  float dimStateEmission = -1;
+  bool useMaterialCopy = true;
+
+  void StartAnimation();
+  void StopAnimation();
+  // Marks the item locked and hides every renderer on it and below it.
+  void HideAndLock();
+  bool IsLocked() const { return _isLocked; }
+  bool IsRotating() const { return _isRotating; }
+  // Each handled material with its "_Emission" as found when the item was made.
+  const std::vector<std::pair<std::shared_ptr<engine::Material>, float>>& materials() const { return _materials; }
+
+  void VisitFields(engine::FieldVisitor& v) override;
+  void Awake() override;
+  void Update() override;
+  void OnDisable() override;
+
+  static constexpr float kDegreesPerSecond = 5;
+  static constexpr float kEmissionSeconds = 1;
+
+ private:
+  void TweenEmission(bool bright);
+  bool _isRotating = false;
+  bool _isLocked = false;
+  std::vector<std::pair<std::shared_ptr<engine::Material>, float>> _materials;
 };

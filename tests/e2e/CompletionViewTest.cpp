@@ -78,8 +78,10 @@ TEST_P(CompletionViewTest, CameraStaysAboveTheFloorAndOutOfTheRoom) {
   for (KeyCode k : {KeyCode::W, KeyCode::I, KeyCode::N})
     InputSystem::Current()->Push(InputEvent::KeyEvent(InputEventType::KeyDown, k));
   float lowest = cam->position().y, nearest = startDistance;
-  for (int i = 0; i < 326; ++i) {  // the load comes at 5.5 s
+  const Handle<Transform> camera(cam);
+  for (int i = 0; i < 326; ++i) {  // the load comes at 5.5 s (a tutorial's may come sooner)
     rt.Step(1 / 60.f);
+    if (!camera) break;  // the next scene has replaced this one
     lowest = std::min(lowest, cam->position().y);
     nearest = std::min(nearest, glm::length(cam->position() - orbit->targetPosition));
   }

@@ -30,14 +30,14 @@ const json* Component(const json& object, const std::string& type) {
   return nullptr;
 }
 
-// The levels the game controller lists, in play order.
+// The levels the game controller lists, in play order (its template, placed
+// in the boot and menu scenes, holds the list).
 std::vector<std::string> ShippedLevels() {
   std::vector<std::string> out;
-  json first = ReadJson(SourcePath("assets/scenes/Level1.json"));
-  if (first.is_discarded()) return out;
-  for (const json& o : first["objects"])
-    if (const json* gc = Component(o, "GameController"))
-      for (const json& l : (*gc)["fields"]["levels"]) out.push_back(l["_Scene"]["m_SceneName"]);
+  json flow = ReadJson(SourcePath("assets/resources/GameFlow.json"));
+  if (flow.is_discarded()) return out;
+  if (const json* gc = Component(flow, "GameController"))
+    for (const json& l : (*gc)["fields"]["levels"]) out.push_back(l["_Scene"]["m_SceneName"]);
   return out;
 }
 
