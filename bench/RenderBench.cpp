@@ -11,6 +11,9 @@
 #include <benchmark/benchmark.h>
 #include <epoxy/gl.h>
 
+#include <sys/resource.h>
+
+#include <algorithm>
 #include <cstdlib>
 #include <memory>
 
@@ -38,6 +41,7 @@
 #include "engine/render/PostProcessLayer.h"
 #include "engine/render/PostProcessProfile.h"
 #include "engine/render/PostProcessVolume.h"
+#include "engine/render/QualitySettings.h"
 #include "engine/scene/AssetDatabase.h"
 #include "game/effects/HighlightCommandBuffer.h"
 #include "game/effects/HighlightImageEffect.h"
@@ -101,7 +105,10 @@ struct Level {
     Camera* cam = Camera::main();
     auto* layer = cam->gameObject()->GetComponent<PostProcessLayer>();
     if (!layer) layer = cam->gameObject()->AddComponent<PostProcessLayer>();
-    layer->antialiasingMode = on || edgeFilterOnly ? LayerAntiAliasing::Fxaa : LayerAntiAliasing::None;
+    // With every effect on, the quality level picks the edge filter, as in the game.
+    layer->antialiasingMode = edgeFilterOnly ? LayerAntiAliasing::Fxaa
+                              : on           ? LayerAntiAliasing::FromQuality
+                                             : LayerAntiAliasing::None;
     layer->set_enabled(on || edgeFilterOnly);
     auto* volume = scenes.FindObjectOfType<PostProcessVolume>(true);
     if (!volume) {
@@ -144,6 +151,16 @@ struct Level {
   }
 };
 
+// Processor time of the whole process (every thread: the software
+// rasteriser's too), in milliseconds. Steadier than the wall clock on a
+// shared machine, where other work stretches the wall time of each frame.
+double ProcessCpuMs() {
+  rusage u{};
+  getrusage(RUSAGE_SELF, &u);
+  auto ms = [](const timeval& t) { return t.tv_sec * 1e3 + t.tv_usec / 1e3; };
+  return ms(u.ru_utime) + ms(u.ru_stime);
+}
+
 Level& Shared() {
   static Level level;
   return level;
@@ -158,10 +175,12 @@ void Draw(benchmark::State& state) {
   l.SetFade(state.range(0) != 0);
   l.SetEffects(state.range(1) == 1, state.range(1) == 2);
   l.renderer->SetMsaaSamples(static_cast<int>(state.range(2)));
+  const double cpu0 = ProcessCpuMs();
   for (auto _ : state) {
     l.renderer->RenderFrame();
     glFinish();
   }
+  state.counters["cpu_ms"] = (ProcessCpuMs() - cpu0) / static_cast<double>(std::max<int64_t>(state.iterations(), 1));
   state.counters["fps"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
   state.counters["draws"] = l.renderer->lastFrameStats().drawCalls;
   state.counters["passes"] = l.renderer->lastFrameStats().imagePasses;
@@ -181,21 +200,26 @@ void Update(benchmark::State& state) {
 }
 
 // A whole frame (update, draw, present). With effects as the game ships
-// them (one sample per pixel, the edge filter on the layer), every effect on
-// and kept on: the highlight's batch is shown again when it leaves and its
-// fade is held at full; without, as the room was before the effects (four
-// samples per pixel, nothing else).
+// them (samples per pixel and edge filter from the quality level, High
+// unless QUINDLE_BENCH_QUALITY says low or medium), every effect on and kept
+// on: the highlight's batch is shown again when it leaves and its fade is
+// held at full; without, as the room was before the effects (four samples
+// per pixel, nothing else).
 void WholeFrame(benchmark::State& state, bool effects) {
   Level& l = Shared();
   if (!l.problem.empty()) {
     state.SkipWithError(l.problem.c_str());
     return;
   }
+  QualityLevel quality = QualityLevel::High;
+  if (const char* q = std::getenv("QUINDLE_BENCH_QUALITY")) QualitySettings::ParseLevel(q, quality);
+  QualitySettings::SetLevel(quality);
   l.SetEffects(effects);
-  l.renderer->SetMsaaSamples(effects ? 1 : 4);
+  l.renderer->SetMsaaSamples(effects ? 0 : 4);
   auto* highlight = l.rt->scenes().FindObjectOfType<HighlightCommandBuffer>();
   HighlightImageEffect* glow = Camera::main()->gameObject()->GetComponent<HighlightImageEffect>();
   l.renderer->AttachTo(*l.rt);
+  const double cpu0 = ProcessCpuMs();
   for (auto _ : state) {
     if (effects && highlight && glow && glow->material) {
       if (highlight->items_.empty()) l.SetEffects(true);
@@ -206,6 +230,7 @@ void WholeFrame(benchmark::State& state, bool effects) {
     l.renderer->Present(kWidth, kHeight);
     glFinish();
   }
+  state.counters["cpu_ms"] = (ProcessCpuMs() - cpu0) / static_cast<double>(std::max<int64_t>(state.iterations(), 1));
   l.renderer->Detach();
   state.counters["fps"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
   state.counters["passes"] = l.renderer->lastFrameStats().imagePasses;

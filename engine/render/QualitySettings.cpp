@@ -64,13 +64,13 @@ int QualitySettings::msaaSamples() { return level() == QualityLevel::High ? 4 : 
 
 int QualitySettings::bloomLevels() {
   switch (level()) {
-    case QualityLevel::High: return 5;
-    case QualityLevel::Medium: return 4;
+    case QualityLevel::High: return 4;
+    case QualityLevel::Medium: return 3;
     case QualityLevel::Low: return 3;
   }
   return 5;
 }
 
-int QualitySettings::effectDownscale() { return level() == QualityLevel::High ? 2 : 4; }
+int QualitySettings::effectDownscale() { return level() == QualityLevel::Low ? 8 : 4; }
 
 }  // namespace engine

@@ -9,9 +9,9 @@
 // lowers the level when frames run long; players pick it in the settings.
 //
 //   level   anti-aliasing                        bloom chain   effect maps
-//   High    4 samples per pixel                  5 levels      half size
-//   Medium  1 sample, the edge filter (FXAA)     4 levels      quarter size
-//   Low     1 sample, none                       3 levels      quarter size
+//   High    4 samples per pixel                  4 levels      quarter size
+//   Medium  1 sample, the edge filter (FXAA)     3 levels      quarter size
+//   Low     1 sample, none                       3 levels      eighth size
 // (Measured on llvmpipe with 2 threads at 540 x 960: four samples cost 4 to
 // 8 ms a frame, the edge filter 13 to 14 ms, so High keeps the samples; the
 // edge filter is for machines where filling samples is what costs.)

@@ -163,9 +163,9 @@ TEST_F(PostProcessScene, EdgeFilterSmoothsEdgesAndLeavesFlatAreasAlone) {
   }
 }
 
-TEST(PostProcessLayerTest, ChainStopsBeforeASideDropsBelowEightPixels) {
-  EXPECT_EQ(PostProcessLayer::ChainLength(540, 960, 6), 6);  // 270 .. 8 x 15
+TEST(PostProcessLayerTest, ChainStartsAtAQuarterAndStopsBeforeASideDropsBelowEightPixels) {
+  EXPECT_EQ(PostProcessLayer::ChainLength(540, 960, 8), 5);  // 135 x 240 .. 8 x 15
   EXPECT_EQ(PostProcessLayer::ChainLength(540, 960, 4), 4);
-  EXPECT_EQ(PostProcessLayer::ChainLength(120, 160, 6), 3);  // 60, 30, 15
-  EXPECT_EQ(PostProcessLayer::ChainLength(15, 15, 6), 0);
+  EXPECT_EQ(PostProcessLayer::ChainLength(120, 160, 6), 2);  // 30 x 40, 15 x 20
+  EXPECT_EQ(PostProcessLayer::ChainLength(31, 60, 6), 0);
 }
