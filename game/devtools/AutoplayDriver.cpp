@@ -2,6 +2,11 @@
 
 #include "engine/core/Log.h"
 #include "engine/core/Time.h"
+#include "engine/input/InputEvent.h"
+#include "engine/input/InputSystem.h"
+#include "engine/input/Screen.h"
+#include "engine/scene/GameObject.h"
+#include "engine/scene/Transform.h"
 #include "engine/scene/Resources.h"
 #include "engine/scene/SceneManager.h"
 #include "game/camera/CameraMouseOrbit.h"
@@ -9,11 +14,19 @@
 #include "game/devtools/RemovalRecorder.h"
 #include "game/level/GameController.h"
 #include "game/ui/MenuLevelItem.h"
+#include "game/quote/Quote.h"
 #include "game/solutions/LevelSolution.h"
 
 using namespace engine;
 
 namespace {
+// The scene's quote while it shows (started, not yet gone), or nullptr.
+Quote* ShowingQuote(Runtime& rt) {
+  for (Quote* q : rt.scenes().FindObjectsOfType<Quote>())
+    if (q->enabled() && !q->characterRenderers().empty()) return q;
+  return nullptr;
+}
+
 std::string Seconds(float s) {
   char buf[32];
   std::snprintf(buf, sizeof buf, "%g", static_cast<double>(s));
@@ -70,6 +83,36 @@ void AutoplayDriver::BeginLevel() {
   _phaseStart = Time::time();
 }
 
+void AutoplayDriver::PlayQuote(float now) {
+  InputSystem* input = InputSystem::Current();
+  const Vector2 middle(Screen::width() * 0.5f, Screen::height() * 0.5f);
+  if (_tapHeld && input) {
+    input->Push(InputEvent::Mouse(InputEventType::MouseUp, 0, middle));
+    _tapHeld = false;
+  }
+  Quote* q = ShowingQuote(_rt);
+  if (!q) {
+    // Dismissed and gone: the room has assembled and the targets are counted.
+    _phase = Phase::Starting;
+    _phaseStart = now;
+    return;
+  }
+  if (now - _phaseStart > 30) {
+    Finish(kMoveFailed, "autoplay: scene " + _sceneName + ": the quote was not solved and dismissed within 30 s");
+    return;
+  }
+  if (!q->isQuoteSolved()) {
+    // As a player would: the letters appear first.
+    if (now - _phaseStart < _options.startDelay) return;
+    const Vector3 e =
+        Rotation::EulerAngles(Rotation::LookRotation(q->transform()->forward(), q->transform()->up()));
+    if (CameraMouseOrbit* orbit = OrbitSnap::MainOrbit()) OrbitSnap::Apply(*orbit, e.y, e.x);
+  } else if (q->isQuoteRemovalTimeoutReached() && !q->isQuoteReadAndDismissed() && input) {
+    input->Push(InputEvent::Mouse(InputEventType::MouseDown, 0, middle));
+    _tapHeld = true;
+  }
+}
+
 void AutoplayDriver::Tick() {
   if (_finished) return;
   const float now = Time::time();
@@ -83,7 +126,15 @@ void AutoplayDriver::Tick() {
   }
   switch (_phase) {
     case Phase::Starting:
+      if (ShowingQuote(_rt)) {
+        _phase = Phase::Quote;
+        _phaseStart = now;
+        return;
+      }
       if (now - _phaseStart >= _options.startDelay) BeginLevel();
+      return;
+    case Phase::Quote:
+      PlayQuote(now);
       return;
     case Phase::Playing: {
       const auto& moves = _solution->runs[0].moves;

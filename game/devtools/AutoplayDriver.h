@@ -6,6 +6,10 @@
 // level, it follows the controller into the next level and plays that one by
 // its own solution, up to the last level.
 //
+// A level that opens with a quote is solved first: the camera is held at the
+// quote's solving view until it snaps, a tap dismisses it once taps count,
+// and the moves start when the room has assembled.
+//
 // It runs inside the game's frame loop through two frame hooks of the runtime
 // it is made with (Input: hold the camera, advance; EndOfFrame: notice scene
 // loads). Main thread only. It must not outlive that runtime.
@@ -34,6 +38,9 @@ class AutoplayDriver {
   static constexpr int kCompleted = 0;
   static constexpr int kNoSolution = 1;
   static constexpr int kMoveFailed = 4;
+  // Not the driver's own: the runner's when --seconds ends the run first
+  // (the run did not show that the solution wins, nor that it fails).
+  static constexpr int kStoppedEarly = 5;
 
   AutoplayDriver(engine::Runtime& rt, Options options);
   ~AutoplayDriver();
@@ -48,10 +55,11 @@ class AutoplayDriver {
   int levelsCompleted() const { return _levelsCompleted; }
 
  private:
-  enum class Phase { Starting, Playing, AwaitCompletion, AwaitNextLevel, Done };
+  enum class Phase { Starting, Quote, Playing, AwaitCompletion, AwaitNextLevel, Done };
   void Tick();
   void NoticeLoad();
   void BeginLevel();
+  void PlayQuote(float now);
   void Finish(int status, std::string message);
 
   engine::Runtime& _rt;
@@ -64,6 +72,7 @@ class AutoplayDriver {
   size_t _move = 0;
   bool _firstLevel = true;
   bool _loadPending = false;
+  bool _tapHeld = false;  // a tap on the quote pressed last frame
   bool _finished = false;
   int _status = kCompleted;
   int _levelsCompleted = 0;

@@ -103,7 +103,9 @@ void MeshTextGenerator::GenerateQuoteInstance() {
     lt->SetLocalScale(Vector3(1, 1, Random::SharedRange(0.1f, 10.0f)));
     _Bounds.Encapsulate(renderer->bounds());
     letters.push_back(letter);
-    x += w + meshFont->spacing.x * qScale.x;
+    // The letter stands at the quote's scale, so its advance does too (taken
+    // unscaled, larger letters would overlap).
+    x += w * qScale.x + meshFont->spacing.x * qScale.x;
   }
   const Vector3 offset =
       Vector3(-1, 0, 0) * (_Bounds.size().x * 0.5f) + Vector3(0, 1, 0) * (_Bounds.size().y * 0.5f - meshFont->spacing.y * 0.5f);

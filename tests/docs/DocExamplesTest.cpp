@@ -29,6 +29,7 @@
 #include "engine/scene/SceneLoader.h"
 #include "engine/scene/SceneManager.h"
 #include "game/core/GameStatics.h"
+#include "game/quote/MeshFont.h"
 #include "game/solutions/LevelSolution.h"
 
 namespace fs = std::filesystem;
@@ -133,6 +134,9 @@ class DocExamplesTest : public ::testing::Test {
     } else if (doc.contains("source") || doc.contains("vertex")) {
       WriteAsset("shaders/DocExample.shader.json", doc.dump(2));
       EXPECT_NE(Shader::Find(doc.value("name", "")), nullptr) << where;
+    } else if (doc.contains("characterMap") || doc.contains("characterMeshes")) {
+      WriteAsset("fonts/DocExample.meshfont.json", doc.dump(2));
+      EXPECT_NE(AssetDatabase::Current().Load<MeshFont>("fonts/DocExample.meshfont.json"), nullptr) << where;
     } else if (doc.contains("events")) {
       InputScript::Parse(doc.dump(), where);
     } else if (doc.contains("runs")) {

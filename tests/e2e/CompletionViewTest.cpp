@@ -19,6 +19,7 @@
 #include "engine/scene/SceneManager.h"
 #include "game/camera/CameraMouseOrbit.h"
 #include "game/core/GameStatics.h"
+#include "game/quote/Quote.h"
 #include "game/level/LevelProgressController.h"
 
 namespace fs = std::filesystem;
@@ -50,6 +51,7 @@ class CompletionViewTest : public ::testing::TestWithParam<std::string> {};
 
 TEST_P(CompletionViewTest, CameraStaysAboveTheFloorAndOutOfTheRoom) {
   GameStatics::ResetAll();
+  Quote::_SkipNextStart = true;  // a level's quote hides the room; the drift comes after it
   LogCapture log;
   Runtime rt;
   rt.SetAssetsRoot(SourcePath("assets"));

@@ -36,9 +36,10 @@ int Find(const std::vector<std::string>& lines, const std::string& text, int fro
 TEST(WindowedMenu, PauseHintRestartAndExitWithRealInput) {
   const std::string xvfb = OnPath("xvfb-run");
   if (xvfb.empty() || OnPath("xdotool").empty()) GTEST_SKIP() << "needs xvfb-run and xdotool (scripts/setup)";
-  const std::string dir = ::testing::TempDir() + "quindle_windowed_menu";
-  std::filesystem::remove_all(dir);
-  std::filesystem::create_directories(dir);
+  // A folder of its own: other runs of the suite may share the machine.
+  std::string pattern = ::testing::TempDir() + "quindle_windowed_menu_XXXXXX";
+  ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+  const std::string dir = pattern;
   const std::string log = dir + "/run.log";
   ProcessResult r = RunProcess(xvfb, {"-a", "-s", "-screen 0 800x1100x24", SourcePath("tests/e2e/data/WindowedMenuRun.sh"),
                                             QuindleExe(), dir + "/prefs.json", log});

@@ -20,6 +20,7 @@
 #include "engine/scene/SceneManager.h"
 #include "game/camera/CameraMouseOrbit.h"
 #include "game/core/GameStatics.h"
+#include "game/quote/Quote.h"
 #include "game/core/Utils.h"
 #include "game/devtools/OrbitSnap.h"
 #include "game/devtools/RemovalRecorder.h"
@@ -70,6 +71,7 @@ bool ReplaySolver::Reload() {
   _current = -1;
   _rt.reset();
   GameStatics::ResetAll();  // each replay starts as a new process does
+  Quote::_SkipNextStart = true;  // play, and so the search, starts after the quote
   _rt = std::make_unique<Runtime>();
   EngineServices::Install(*_rt);
   Random::InitState(20240601u);

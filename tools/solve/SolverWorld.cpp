@@ -15,6 +15,7 @@
 #include "engine/scene/SceneManager.h"
 #include "game/camera/CameraMouseOrbit.h"
 #include "game/core/GameStatics.h"
+#include "game/quote/Quote.h"
 #include "game/core/ReceiverSet.h"
 #include "game/devtools/OrbitSnap.h"
 #include "game/targets/RemovalTarget.h"
@@ -47,6 +48,7 @@ bool SolverWorld::Load(const SolverOptions& options, std::string& error) {
   _o = options;
   _rt.reset();
   GameStatics::ResetAll();  // each world starts as a new process does
+  Quote::_SkipNextStart = true;  // play, and so the search, starts after the quote
   _rt = std::make_unique<Runtime>();
   EngineServices::Install(*_rt);
   Random::InitState(20240601u);
