@@ -457,7 +457,12 @@ TEST_F(BadInputTest, LevelsWithAMaterialRemovedOrACoordinateTooLargePlayOn) {
 // kept no material and the removal target read its colour from null.
 TEST_F(BadInputTest, RemovalTargetWithoutMaterialIsDisabled) {
   json doc = json::parse(ReadFile(SourceAssets() + "/scenes/Level2.json"));
-  doc["/objects/3/children/1/children/0/components/1/fields/material/asset"_json_pointer] = {{"ref", "No/Such/Object"}};
+  // The room by name: the shared templates placed before it move its index.
+  json* room = nullptr;
+  for (json& o : doc["objects"])
+    if (o.value("name", "") == "Room") room = &o;
+  ASSERT_NE(room, nullptr);
+  (*room)["/children/1/children/0/components/1/fields/material/asset"_json_pointer] = {{"ref", "No/Such/Object"}};
   LogCapture log;
   RunScene(doc.dump());
   EXPECT_TRUE(log.ContainsSubstring("needs a mesh filter with a mesh and a mesh renderer with a material"));

@@ -483,7 +483,10 @@ class Builder:
         ]
         for t in TEMPLATES:
             if os.path.exists(os.path.join(ASSETS, "resources", t + ".json")):
-                objects.append({"template": "resources/%s.json" % t, "name": t})
+                placement = {"template": "resources/%s.json" % t, "name": t}
+                if t == "LevelAudio":
+                    placement["children"] = [{"template": "resources/%s.json" % level_music(L.name)}]
+                objects.append(placement)
         if L.controller:
             objects.append(game_controller())
         room = {"name": "Room", "children": [
@@ -493,6 +496,13 @@ class Builder:
         room["children"] = [c for c in room["children"] if c["children"]]
         objects.append(room)
         return {"format": 1, "objects": objects}
+
+
+def level_music(name):
+    """The music template of a level: the level pieces take turns."""
+    digits = re.sub(r"\D", "", name)
+    number = int(digits) if digits else 1
+    return "LevelMusic%d" % ((number - 1) % 3 + 1)
 
 
 def level_order():

@@ -174,6 +174,8 @@ def scene(stages, start, words, dist=22):
         level,
         {"template": "resources/LevelHUD.json"},
         {"template": "resources/LevelEffects.json", "name": "LevelEffects"},
+        {"template": "resources/LevelAudio.json", "name": "LevelAudio",
+         "children": [{"template": "resources/TutorialMusic.json"}]},
         instructions(*words),
         {"name": "Stages", "children": [s.record() for s in stages]}]}
 
