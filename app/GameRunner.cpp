@@ -59,6 +59,12 @@ bool LoadStartScene(Runtime& rt, const AppOptions& o) {
     scene = SceneLoader::LoadFile(o.sceneFile);
   } else {
     std::string name = o.scene.empty() ? kStartScene : o.scene;
+    std::string why;
+    if (!SceneLoader::IsValidName(name, &why)) {
+      std::fprintf(stderr, "quindle: the scene name \"%s\" is refused (%s); scenes are names under %s/scenes\n",
+                   name.c_str(), why.c_str(), AssetDatabase::Current().root().c_str());
+      return false;
+    }
     if (!SceneLoader::Exists(name)) {
       std::fprintf(stderr, "quindle: there is no scene named \"%s\" (looked for %s)\n", name.c_str(),
                    SceneLoader::PathForName(name).c_str());
