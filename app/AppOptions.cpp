@@ -25,6 +25,8 @@ std::string AppUsage() {
          "  --seconds S           stop after S seconds of game time\n"
          "  --trace-events        log every game event with its payload and the game time\n"
          "  --prefs PATH          preferences file (default: the player's data folder)\n"
+         "  --assets DIR          the game's data folder (default: QUINDLE_ASSETS, else share/quindle/assets\n"
+         "                        beside the binary's bin folder, else the source tree it was built from)\n"
          "  --log-level LEVEL     info, warning, error or none (default info)\n"
          "  --window WxH          window size in pixels (default 540x960)\n"
          "  --screenshot PATH     render the frame at --at S to a PNG and exit\n"
@@ -91,6 +93,13 @@ bool ParseAppOptions(int argc, char** argv, AppOptions& o, std::string& error) {
     } else if (a == "--prefs") {
       if (!value(v)) return false;
       o.prefsPath = v;
+    } else if (a == "--assets") {
+      if (!value(v)) return false;
+      o.assetsDir = v;
+      if (o.assetsDir.empty()) {
+        error = "--assets needs a folder";
+        return false;
+      }
     } else if (a == "--log-level") {
       if (!value(v)) return false;
       o.logLevel = v;
