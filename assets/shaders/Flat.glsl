@@ -70,10 +70,18 @@ void main() {
   vec3 normal = gl_FrontFacing ? v_WorldNormal : -v_WorldNormal;
   bool lit = dot(normal, u_MainLightDirection) > 0.0;
 
+  // Inside the spread of a colour change (a removal's new colour, or a
+  // hint's white closing in on its target) the surface shows the spreading
+  // colour, on its shadowed faces too, darkened as its own shadow darkens
+  // it, so the spread reads on every face of the room.
+  bool insideSpread = distance(v_WorldPosition, _TransitionWorldPos.xyz) < _TransitionRadius;
   vec4 base;
   if (lit) {
-    bool insideSpread = distance(v_WorldPosition, _TransitionWorldPos.xyz) < _TransitionRadius;
     base = insideSpread ? _ColorTransition : _Color;
+  } else if (insideSpread) {
+    const vec3 luma = vec3(0.299, 0.587, 0.114);
+    float shade = clamp(dot(_ColorShadow.rgb, luma) / max(dot(_Color.rgb, luma), 1e-3), 0.0, 1.0);
+    base = vec4(_ColorTransition.rgb * shade, _ColorTransition.a);
   } else {
     base = _ColorShadow;
   }

@@ -59,10 +59,7 @@ void SequenceCore::MoveTo(double target, bool forward) {
       if (!it.tween) {
         if (it.fired) continue;
         it.fired = true;
-        if (callbacksOn_ && it.callback) {
-          std::function<void()> fn = it.callback;
-          fn();
-        }
+        Fire(it.callback);
         continue;
       }
       TweenCore* t = it.tween;
@@ -80,10 +77,7 @@ void SequenceCore::MoveTo(double target, bool forward) {
       if (!it.tween) {
         if (it.fired || target > it.start + kEps) continue;
         it.fired = true;
-        if (callbacksOn_ && it.callback) {
-          std::function<void()> fn = it.callback;
-          fn();
-        }
+        Fire(it.callback);
         continue;
       }
       TweenCore* t = it.tween;

@@ -46,8 +46,8 @@ class Reader {
 
     std::vector<InputEvent> made;
     bool ok = false;
-    if (kind == "touch") ok = ReadTouch(ev, place, t, made);
-    else if (kind == "mouse") ok = ReadMouse(ev, place, t, made);
+    if (kind == "touch") ok = ReadPointer(Touch(), ev, place, t, made);
+    else if (kind == "mouse") ok = ReadPointer(Mouse(), ev, place, t, made);
     else if (kind == "key") ok = ReadKey(ev, place, t, made);
     else if (kind == "scroll") ok = ReadScroll(ev, place, t, made);
     else if (kind == "screen") ok = ReadScreen(ev, place, t, made);
@@ -58,7 +58,7 @@ class Reader {
  private:
   void Skip(const std::string& place, const std::string& what) { Error(place, what + "; event skipped"); }
 
-  void CheckFields(const Json& ev, const std::string& place, std::initializer_list<const char*> allowed) {
+  void CheckFields(const Json& ev, const std::string& place, const std::vector<const char*>& allowed) {
     for (auto it = ev.begin(); it != ev.end(); ++it) {
       bool known = it.key() == "t";
       for (const char* a : allowed) known = known || it.key() == a;
@@ -120,7 +120,7 @@ class Reader {
     out = Vector2(static_cast<float>(x), static_cast<float>(y));
     return true;
   }
-  bool Action(const Json& ev, const char* kind, const std::string& place, std::initializer_list<const char*> allowed,
+  bool Action(const Json& ev, const char* kind, const std::string& place, const std::vector<const char*>& allowed,
               std::string& out) {
     const Json& v = ev.at(kind);
     std::string list;
@@ -143,61 +143,70 @@ class Reader {
     return e;
   }
 
-  bool ReadTouch(const Json& ev, const std::string& place, double t, std::vector<InputEvent>& out) {
-    CheckFields(ev, place, {"touch", "id", "x", "y", "hold"});
-    std::string action;
-    if (!Action(ev, "touch", place, {"down", "move", "up", "cancel", "tap"}, action)) return false;
-    int id = 0;
-    double hold = 0.05;
-    bool has = false;
-    Vector2 pos(0);
-    bool needsPos = action == "down" || action == "move" || action == "tap";
-    if (!OptInt(ev, "id", place, 0, 1 << 20, id) || !XY(ev, place, needsPos, has, pos) ||
-        !OptNumber(ev, "hold", place, hold))
-      return false;
-    auto touch = [&](InputEventType type, double at) {
-      InputEvent e = Make(type, at);
-      e.id = id;
-      e.position = pos;
-      e.hasPosition = has;
-      out.push_back(e);
+  // Touch and mouse records differ only in their names: the field that
+  // numbers the finger or the button, the actions and the events they make,
+  // and which actions need a position. One reader serves both.
+  struct PointerKind {
+    const char* kind;        // "touch" or "mouse"
+    const char* indexField;  // "id" or "button"
+    int maxIndex;
+    int InputEvent::*index;
+    struct Act {
+      const char* name;
+      InputEventType type;  // the press for the press-and-release action
+      bool needsPosition;
     };
-    if (action == "down") touch(InputEventType::TouchDown, t);
-    else if (action == "move") touch(InputEventType::TouchMove, t);
-    else if (action == "up") touch(InputEventType::TouchUp, t);
-    else if (action == "cancel") touch(InputEventType::TouchCancel, t);
-    else {
-      touch(InputEventType::TouchDown, t);
-      touch(InputEventType::TouchUp, t + std::max(hold, 0.0));
-    }
-    return true;
+    std::vector<Act> actions;  // in the order the error line lists them
+    const char* pressAndRelease;  // "tap" or "click": a press, then a release after `hold`
+    InputEventType release;
+  };
+
+  static const PointerKind& Touch() {
+    static const PointerKind kind{"touch", "id", 1 << 20, &InputEvent::id,
+                                  {{"down", InputEventType::TouchDown, true},
+                                   {"move", InputEventType::TouchMove, true},
+                                   {"up", InputEventType::TouchUp, false},
+                                   {"cancel", InputEventType::TouchCancel, false},
+                                   {"tap", InputEventType::TouchDown, true}},
+                                  "tap", InputEventType::TouchUp};
+    return kind;
+  }
+  static const PointerKind& Mouse() {
+    static const PointerKind kind{"mouse", "button", 6, &InputEvent::button,
+                                  {{"down", InputEventType::MouseDown, false},
+                                   {"up", InputEventType::MouseUp, false},
+                                   {"move", InputEventType::MouseMove, true},
+                                   {"click", InputEventType::MouseDown, false}},
+                                  "click", InputEventType::MouseUp};
+    return kind;
   }
 
-  bool ReadMouse(const Json& ev, const std::string& place, double t, std::vector<InputEvent>& out) {
-    CheckFields(ev, place, {"mouse", "button", "x", "y", "hold"});
+  bool ReadPointer(const PointerKind& k, const Json& ev, const std::string& place, double t,
+                   std::vector<InputEvent>& out) {
+    CheckFields(ev, place, {k.kind, k.indexField, "x", "y", "hold"});
+    std::vector<const char*> names;
+    for (const auto& a : k.actions) names.push_back(a.name);
     std::string action;
-    if (!Action(ev, "mouse", place, {"down", "up", "move", "click"}, action)) return false;
-    int button = 0;
+    if (!Action(ev, k.kind, place, names, action)) return false;
+    const PointerKind::Act* act = nullptr;
+    for (const auto& a : k.actions)
+      if (action == a.name) act = &a;
+    int index = 0;
     double hold = 0.05;
     bool has = false;
     Vector2 pos(0);
-    if (!OptInt(ev, "button", place, 0, 6, button) || !XY(ev, place, action == "move", has, pos) ||
+    if (!OptInt(ev, k.indexField, place, 0, k.maxIndex, index) || !XY(ev, place, act->needsPosition, has, pos) ||
         !OptNumber(ev, "hold", place, hold))
       return false;
-    auto mouse = [&](InputEventType type, double at) {
+    auto emit = [&](InputEventType type, double at) {
       InputEvent e = Make(type, at);
-      e.button = button;
+      e.*k.index = index;
       e.position = pos;
       e.hasPosition = has;
       out.push_back(e);
     };
-    if (action == "down") mouse(InputEventType::MouseDown, t);
-    else if (action == "up") mouse(InputEventType::MouseUp, t);
-    else if (action == "move") mouse(InputEventType::MouseMove, t);
-    else {
-      mouse(InputEventType::MouseDown, t);
-      mouse(InputEventType::MouseUp, t + std::max(hold, 0.0));
-    }
+    emit(act->type, t);
+    if (action == k.pressAndRelease) emit(k.release, t + std::max(hold, 0.0));
     return true;
   }
 

@@ -78,9 +78,39 @@ void GameObject::RecomputeActiveInternal() {
   activeInHierarchy_ = activeSelf_ && (!p || p->gameObject()->activeInHierarchy_);
 }
 
+void GameObject::MarkSubtreeActiveInternal() {
+  activeInHierarchy_ = true;
+  for (Transform* t : transform_->children()) {
+    GameObject* child = t->gameObject();
+    if (child->activeSelf_ && !child->destroyedInternal) child->MarkSubtreeActiveInternal();
+  }
+}
+
+void GameObject::ActivateComponentsInternal() {
+  // Snapshot: a callback may add components.
+  std::vector<Component*> snapshot;
+  for (auto& c : components_) snapshot.push_back(c.get());
+  for (Component* c : snapshot) {
+    if (destroyedInternal || !activeInHierarchy_) return;  // a callback deactivated or destroyed it
+    c->ActivateInternal();
+  }
+  std::vector<Transform*> kids = transform_->children();
+  for (Transform* t : kids) {
+    GameObject* child = t->gameObject();
+    if (child->activeSelf_ && child->activeInHierarchy_ && !child->destroyedInternal) child->ActivateComponentsInternal();
+  }
+}
+
 void GameObject::PropagateActivation(bool nowActive) {
   // Parents before children both ways (the orders are written down in
   // Component.h); destruction walks the other way, in DestroyNowInternal.
+  // An activation marks the whole subtree active first, so that a parent's
+  // Awake and OnEnable already see its active children.
+  if (nowActive && !activeInHierarchy_) {
+    MarkSubtreeActiveInternal();
+    ActivateComponentsInternal();
+    return;
+  }
   activeInHierarchy_ = nowActive;
   if (!nowActive) {
     if (Runtime* rt = Runtime::Current()) rt->tasks().StopAllOfObject(this);

@@ -102,6 +102,10 @@ class GameObject final : public Object {
   void MoveToSceneInternal(Scene* scene);
   void SetActiveSilentlyInternal(bool value) { activeSelf_ = value; }
   void RecomputeActiveInternal();
+  // Activation in two passes: the subtree's flags, then its components'
+  // Awake/OnEnable, parents before children.
+  void MarkSubtreeActiveInternal();
+  void ActivateComponentsInternal();
   void DestroyNowInternal();
   void RemoveDestroyedComponentsInternal(std::vector<std::unique_ptr<Component>>& graveyard);
   bool pendingDestroyInternal = false;

@@ -2,6 +2,7 @@
 
 #include "engine/audio/AudioSource.h"
 #include "engine/core/Log.h"
+#include "engine/core/Math.h"
 #include "engine/core/Runtime.h"
 #include "engine/core/Tweens.h"
 #include "engine/input/Input.h"
@@ -18,6 +19,7 @@
 #include "game/core/GameEvents.h"
 #include "game/core/Utils.h"
 #include "game/level/LevelProgressController.h"
+#include "game/quote/Quote.h"
 #include "game/solutions/GameplayHintsController.h"
 
 using namespace engine;
@@ -80,11 +82,13 @@ void InGameMenuController::Subscribe(bool on) {
   if (on) {
     GameEvents::OnLevelOpenTriggered.Subscribe(this, &InGameMenuController::HideHUD);
     GameEvents::OnLevelCompleteRegistered.Subscribe(this, &InGameMenuController::HideHUD);
+    GameEvents::OnQuoteReadAndDismissed.Subscribe(this, &InGameMenuController::HandleQuoteDismissed);
     if (_FadeInHudAutomatically)
       GameEvents::OnLevelInitializeDelayFinished.Subscribe(this, &InGameMenuController::ShowHUD);
   } else {
     GameEvents::OnLevelOpenTriggered.Unsubscribe(this, &InGameMenuController::HideHUD);
     GameEvents::OnLevelCompleteRegistered.Unsubscribe(this, &InGameMenuController::HideHUD);
+    GameEvents::OnQuoteReadAndDismissed.Unsubscribe(this, &InGameMenuController::HandleQuoteDismissed);
     if (_FadeInHudAutomatically)
       GameEvents::OnLevelInitializeDelayFinished.Unsubscribe(this, &InGameMenuController::ShowHUD);
   }
@@ -187,6 +191,11 @@ void InGameMenuController::Restart() {
   if (CanvasGroup* pause = _PauseMenu.Get()) pause->interactable = false;
   if (CanvasGroup* offer = _RestartOffer.Get()) offer->interactable = false;
   GameEvents::Invoke(GameEvents::OnLevelRestartTriggered);
+  // A quote the player has already read is not shown again on the restart.
+  // (A level without any quote leaves the flag alone: set there, it would
+  // skip the quote of whatever level came next.)
+  for (Quote* q : Scenes().FindObjectsOfType<Quote>(true))
+    if (!q->isActiveAndEnabled() || q->isQuoteReadAndDismissed()) Quote::_SkipNextStart = true;
   HidePanel(_PauseMenu.Get(), kLeaveFade);
   HidePanel(_RestartOffer.Get(), kLeaveFade);
   Utils::ScreenFadeOut();
@@ -205,6 +214,17 @@ void InGameMenuController::ExitLevel() {
 
 void InGameMenuController::ShowHint() {
   Log::Info("Hint requested manually.");
+  // While the quote shows, the hint is its solving view.
+  Quote* quote = Scenes().FindObjectOfType<Quote>();
+  if (quote && quote->isActiveAndEnabled()) {
+    if (auto* orbit = Scenes().FindObjectOfType<CameraMouseOrbit>()) {
+      orbit->interactable = false;
+      _cameraHeldByQuoteHint = true;
+      Vector3 e = quote->transform()->eulerAngles();
+      orbit->SetRotation(Mathf::DeltaAngle(0, e.y), Mathf::DeltaAngle(0, e.x));
+    }
+    return;
+  }
   auto* hints = Scenes().FindObjectOfType<GameplayHintsController>();
   if (!hints) {
     Log::Error("Could not find the GameplayHintsController object in the scene.");
@@ -219,6 +239,12 @@ void InGameMenuController::ShowHint() {
     return;
   }
   hints->ShowHint();
+}
+
+void InGameMenuController::HandleQuoteDismissed() {
+  // The hint held the camera on the quote's view; play goes on with drags.
+  if (_cameraHeldByQuoteHint) SetCameraInteractable(true);
+  _cameraHeldByQuoteHint = false;
 }
 
 void InGameMenuController::ShowRestartOffer() {

@@ -3,8 +3,10 @@
 // the HUD in when the level's start delay ends and out on completion or when
 // another scene is about to open; it opens and closes the pause menu (button,
 // Escape, or a tap beside the menu); it restarts the level or returns to the
-// menu behind a screen fade; it asks the hint controller for a hint; and it
-// plays the buttons' click sounds. Its operations are bound to the HUD's and
+// menu behind a screen fade; it asks the hint controller for a hint, or, while
+// the level's quote shows, turns the camera to the quote's solving view (and
+// gives the camera back when the quote is dismissed); and it plays the
+// buttons' click sounds. A restart after the quote was read skips it. Its operations are bound to the HUD's and
 // the pause menu's buttons in the scene (resources/LevelHUD.json).
 //
 // When a hint is asked for where no recorded run goes on from the player's
@@ -63,6 +65,7 @@ class InGameMenuController : public engine::Component {
   void ShowPanel(engine::CanvasGroup* group, float duration);
   void HidePanel(engine::CanvasGroup* group, float duration);
   void SetCameraInteractable(bool value);
+  void HandleQuoteDismissed();
   void Subscribe(bool on);
 
   engine::Handle<engine::AudioSource> _audioSource;
@@ -70,6 +73,8 @@ class InGameMenuController : public engine::Component {
   // The pause menu cleared the camera's interactable flag (Escape) and has
   // not given it back yet.
   bool _cameraHeldByPause = false;
+  // A hint during the quote turned the camera to its view and holds it there.
+  bool _cameraHeldByQuoteHint = false;
   // The pause menu was open when the primary button went down.
   bool _pressedWhilePaused = false;
 };

@@ -76,7 +76,9 @@ void StagingSceneController::LoadNextScene() {
   // The bloom swell joins here once the scene has a post-processing controller.
   Tweens::DelayedCall(d, [menu = _MenuScene, tutorial = _TutorialScene] {
     Tweens::CompleteAll(false);
-    const bool done = TutorialCompletionPersistence::IsTutorialCompleted(tutorial);
-    Runtime::Current()->scenes().LoadScene(done ? menu.SceneName() : tutorial.SceneName());
+    SceneManager& scenes = Runtime::Current()->scenes();
+    // A build without its first tutorial still reaches the menu.
+    if (TutorialCompletionPersistence::IsTutorialCompleted(tutorial) || !scenes.LoadScene(tutorial.SceneName()))
+      scenes.LoadScene(menu.SceneName());
   });
 }

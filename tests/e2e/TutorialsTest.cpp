@@ -2,6 +2,7 @@
 // the dead end it teaches about), and autoplay plays each through its stages
 // to the completion record.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <filesystem>
@@ -21,7 +22,7 @@ struct TutorialCase {
 class ShippedTutorialTest : public ::testing::TestWithParam<TutorialCase> {
  protected:
   ShippedTutorialTest() {
-    dir = ::testing::TempDir() + "quindle_tutorials_" + GetParam().scene;
+    dir = ::testing::TempDir() + "quindle_tutorials_" + std::to_string(getpid()) + "_" + GetParam().scene;
     std::filesystem::remove_all(dir);
     std::filesystem::create_directories(dir);
   }

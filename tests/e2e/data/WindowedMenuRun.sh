@@ -8,7 +8,7 @@ set -u
 quindle="$1" prefs="$2" log="$3"
 
 : >"$log"
-"$quindle" --scene Tutorial1 --window 540x960 --prefs "$prefs" --trace-events --seconds 40 >>"$log" 2>&1 &
+"$quindle" --scene Tutorial1 --window 540x960 --prefs "$prefs" --trace-events --seconds 90 >>"$log" 2>&1 &
 game=$!
 trap 'kill "$game" 2>/dev/null' EXIT
 
@@ -32,20 +32,20 @@ wait_for() {
   exit 1
 }
 # Clicks at window pixel (x, y), origin at the top left.
-click() { xdotool mousemove --window "$win" "$1" "$2" sleep 0.05 mousedown 1 sleep 0.08 mouseup 1; }
+click() { xdotool mousemove --window "$win" "$1" "$2" sleep 0.05 mousedown 1 sleep 0.15 mouseup 1; }
 
 # The 540 x 960 window holds the canvas at half its 1080 x 1920 reference:
 # pause button (55, 55); the pause strip's buttons at x 472, y 400
 # (restart), 530 (hint) and 660 (menu).
 wait_for "event OnLevelInitializeDelayFinished" 20
-sleep 0.8
-xdotool key --window "$win" Escape
-sleep 0.8
+sleep 1.5
+xdotool keydown --window "$win" Escape sleep 0.15 keyup --window "$win" Escape
+sleep 1.5
 click 472 530
 wait_for "event OnHintProvided" 10
 sleep 1.5
 click 55 55
-sleep 0.8
+sleep 1.5
 click 472 400
 wait_for "event OnLevelRestartTriggered" 10
 # After the reload the HUD comes back with the level's start delay.
@@ -53,9 +53,9 @@ for _ in $(seq 1 100); do
   [ "$(grep -c 'event OnLevelInitializeDelayFinished' "$log")" -ge 2 ] && break
   sleep 0.1
 done
-sleep 0.8
-xdotool key --window "$win" Escape
-sleep 0.8
+sleep 1.5
+xdotool keydown --window "$win" Escape sleep 0.15 keyup --window "$win" Escape
+sleep 1.5
 click 472 660
 wait_for "event OnLevelExitManuallyTriggered" 10
 sleep 2

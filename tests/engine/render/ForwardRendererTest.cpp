@@ -49,14 +49,12 @@ glm::u8vec4 Opaque(const Color& c) { return ToBytes(glm::vec4(c.r, c.g, c.b, 1))
 // A camera at (0, 0, -10) looking along +Z at a wall; a green cube behind the
 // camera; a small black cube around the camera (seen only from inside); two
 // quads above the wall, one facing the camera and one turned away.
-class RenderScene : public testgl::GlTest {
+class RenderScene : public testgl::RenderTest {
  protected:
+  RenderScene() : RenderTest(kWidth, kHeight) {}
   void SetUp() override {
-    testgl::GlTest::SetUp();
+    RenderTest::SetUp();
     if (IsSkipped() || HasFatalFailure()) return;
-    Screen::SetResolution(kWidth, kHeight);
-    renderer_.SetOutputSize(kWidth, kHeight);
-    ASSERT_EQ(renderer_.Initialize(), "");
 
     auto sky = std::make_shared<Material>(Shader::Find("Quindle/Sky"));
     sky->SetColor("_Color1", kSkyBottom);
@@ -103,14 +101,9 @@ class RenderScene : public testgl::GlTest {
     return Object(name, "builtin:Quad", at, euler, {1.2f, 1.2f, 1.2f}, std::move(m));
   }
 
-  std::vector<uint8_t> Render() {
-    renderer_.RenderFrame();
-    return renderer_.ReadFrame();
-  }
   // The pixel a world point lands on (rows top first in the image).
   glm::u8vec4 At(const std::vector<uint8_t>& image, const Vector3& world) const {
-    const Vector3 s = camera_->WorldToScreenPoint(world);
-    return PixelXY(image, static_cast<int>(s.x), kHeight - 1 - static_cast<int>(s.y));
+    return PixelOf(image, *camera_, world);
   }
   static glm::u8vec4 PixelXY(const std::vector<uint8_t>& image, int x, int row) {
     return testgl::Pixel(image, kWidth, x, row);
@@ -122,8 +115,6 @@ class RenderScene : public testgl::GlTest {
     return ToBytes(glm::mix(V(kSkyBottom), V(kSkyTop), t));
   }
 
-  Runtime rt_;
-  ForwardRenderer renderer_;
   Camera* camera_ = nullptr;
   MeshRenderer* wall_ = nullptr;
 };

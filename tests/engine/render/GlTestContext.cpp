@@ -13,7 +13,9 @@
 #include <cstdlib>
 #include <thread>
 
+#include "engine/input/Screen.h"
 #include "engine/platform/Window.h"
+#include "engine/render/Camera.h"
 
 namespace testgl {
 
@@ -155,6 +157,26 @@ void GlTest::SetUp() {
   }
   if (ContextSkippable()) GTEST_SKIP() << ContextProblem();
   FAIL() << "a display is there but no GL context: " << ContextProblem();
+}
+
+void RenderTest::SetUp() {
+  GlTest::SetUp();
+  if (IsSkipped() || HasFatalFailure()) return;
+  engine::Screen::SetResolution(width_, height_);
+  renderer_.SetOutputSize(width_, height_);
+  renderer_.SetMsaaSamples(msaaSamples_);
+  ASSERT_EQ(renderer_.Initialize(), "");
+}
+
+std::vector<uint8_t> RenderTest::Render() {
+  renderer_.RenderFrame();
+  return renderer_.ReadFrame();
+}
+
+glm::u8vec4 RenderTest::PixelOf(const std::vector<uint8_t>& image, const engine::Camera& camera,
+                                const engine::Vector3& world) const {
+  const engine::Vector3 s = camera.WorldToScreenPoint(world);
+  return Pixel(image, width_, static_cast<int>(s.x), height_ - 1 - static_cast<int>(s.y));
 }
 
 glm::u8vec4 Pixel(const std::vector<uint8_t>& rgba, int width, int x, int y) {

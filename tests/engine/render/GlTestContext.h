@@ -16,8 +16,15 @@
 #include <glm/gtc/type_precision.hpp>
 #include <glm/vec4.hpp>
 
+#include "engine/core/Math.h"
+#include "engine/core/Runtime.h"
 #include "engine/platform/Window.h"
+#include "engine/render/ForwardRenderer.h"
 #include "engine/render/gl/ShaderLibrary.h"
+
+namespace engine {
+class Camera;
+}
 
 namespace testgl {
 
@@ -34,6 +41,27 @@ engine::gl::ShaderLibrary& Shaders();
 class GlTest : public ::testing::Test {
  protected:
   void SetUp() override;
+};
+
+// A GlTest with its own runtime and a forward renderer, initialised, drawing
+// `width` x `height` pixels (Screen says the same) with `msaaSamples`.
+// Derived set-ups call RenderTest::SetUp first and return when it skipped or
+// failed.
+class RenderTest : public GlTest {
+ protected:
+  RenderTest(int width, int height, int msaaSamples = 4)
+      : width_(width), height_(height), msaaSamples_(msaaSamples) {}
+  void SetUp() override;
+
+  // Draws one frame and reads the output image back (RGBA8, rows top first).
+  std::vector<uint8_t> Render();
+  // The pixel of `image` that the world point lands on through `camera`.
+  glm::u8vec4 PixelOf(const std::vector<uint8_t>& image, const engine::Camera& camera,
+                      const engine::Vector3& world) const;
+
+  const int width_, height_, msaaSamples_;
+  engine::Runtime rt_;
+  engine::ForwardRenderer renderer_;
 };
 
 // RGBA8 of pixel (x, y) in an image of `width` pixels, rows top first.

@@ -32,15 +32,12 @@ constexpr int kWidth = 120, kHeight = 160;
 // A camera at (0, 0, -10) looking along +Z, clearing to black, with a
 // post-processing layer; two unlit squares side by side: bright white on the
 // left, mid grey on the right.
-class PostProcessScene : public testgl::GlTest {
+class PostProcessScene : public testgl::RenderTest {
  protected:
+  PostProcessScene() : RenderTest(kWidth, kHeight, 1) {}
   void SetUp() override {
-    testgl::GlTest::SetUp();
+    RenderTest::SetUp();
     if (IsSkipped() || HasFatalFailure()) return;
-    Screen::SetResolution(kWidth, kHeight);
-    renderer_.SetOutputSize(kWidth, kHeight);
-    renderer_.SetMsaaSamples(1);
-    ASSERT_EQ(renderer_.Initialize(), "");
     GameObject* cam = GameObject::Create("Main Camera");
     cam->transform()->SetPosition({0, 0, -10});
     camera_ = cam->AddComponent<Camera>();
@@ -69,17 +66,10 @@ class PostProcessScene : public testgl::GlTest {
     r->SetSharedMaterial(m);
     return r;
   }
-  std::vector<uint8_t> Render() {
-    renderer_.RenderFrame();
-    return renderer_.ReadFrame();
-  }
   glm::u8vec4 At(const std::vector<uint8_t>& image, const Vector3& world) const {
-    const Vector3 s = camera_->WorldToScreenPoint(world);
-    return testgl::Pixel(image, kWidth, static_cast<int>(s.x), kHeight - 1 - static_cast<int>(s.y));
+    return PixelOf(image, *camera_, world);
   }
 
-  Runtime rt_;
-  ForwardRenderer renderer_;
   Camera* camera_ = nullptr;
   PostProcessLayer* layer_ = nullptr;
   PostProcessVolume* volume_ = nullptr;

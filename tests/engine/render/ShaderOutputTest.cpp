@@ -187,6 +187,19 @@ TEST_F(ShaderOutput, FlatColourSpreadShowsTransitionColourWithinTheRadius) {
   DrawMesh("Quindle/Flat", uniforms, Quad(0.8f));
   pixels = Pixels();
   EXPECT_TRUE(Near(Pixel(pixels, kSize, 19, 32), ToBytes(color)));
+
+  // A face turned from the light shows the spread too, darkened as its own
+  // shadow colour darkens its colour (here to half), so a spread (a hint's
+  // white closing in) reads on shadowed walls as well; outside it the shadow
+  // colour stays.
+  const glm::vec4 shadow = color * glm::vec4(0.5f, 0.5f, 0.5f, 1.0f);
+  uniforms.SetColor("_ColorShadow", shadow);
+  uniforms.SetFloat("_TransitionRadius", 0.3f);
+  Clear(kClear);
+  DrawMesh("Quindle/Flat", uniforms, Quad(0.8f), glm::mat4(1.0f), {0, 0, -1});
+  pixels = Pixels();
+  EXPECT_TRUE(Near(Pixel(pixels, kSize, 19, 32), ToBytes(next * glm::vec4(0.5f, 0.5f, 0.5f, 1.0f))));
+  EXPECT_TRUE(Near(Pixel(pixels, kSize, 45, 32), ToBytes(shadow)));
 }
 
 TEST_F(ShaderOutput, EmissionBrightensTowardsWhiteAndNegativeDims) {

@@ -45,15 +45,12 @@ glm::u8vec4 Over(const Color& c, const Color& under = kBackground) {
 
 // A camera clearing to kBackground, one pixel-scale canvas (one canvas unit
 // is one pixel), and the UI renderer installed on the forward renderer.
-class UIDraw : public testgl::GlTest {
+class UIDraw : public testgl::RenderTest {
  protected:
+  UIDraw() : RenderTest(kWidth, kHeight, 1) {}
   void SetUp() override {
-    testgl::GlTest::SetUp();
+    RenderTest::SetUp();
     if (IsSkipped() || HasFatalFailure()) return;
-    Screen::SetResolution(kWidth, kHeight);
-    renderer_.SetOutputSize(kWidth, kHeight);
-    renderer_.SetMsaaSamples(1);
-    ASSERT_EQ(renderer_.Initialize(), "");
     ui_.Install();
 
     Camera* camera = GameObject::Create("Main Camera")->AddComponent<Camera>();
@@ -84,17 +81,11 @@ class UIDraw : public testgl::GlTest {
     return image;
   }
 
-  std::vector<uint8_t> Render() {
-    renderer_.RenderFrame();
-    return renderer_.ReadFrame();
-  }
   // Pixel at (x, y) with y up from the bottom (UI coordinates).
   static glm::u8vec4 At(const std::vector<uint8_t>& image, int x, int y) {
     return testgl::Pixel(image, kWidth, x, kHeight - 1 - y);
   }
 
-  Runtime rt_;
-  ForwardRenderer renderer_;
   UIRenderer ui_{renderer_};
   GameObject* canvas_ = nullptr;
 };

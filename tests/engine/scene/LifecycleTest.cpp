@@ -157,6 +157,31 @@ TEST_F(LifecycleTest, HierarchyOrdersOfActivationDeactivationAndDestruction) {
 }
 
 namespace {
+// Counts, in its Awake, the active objects below it.
+class ChildCounter : public Component {
+ public:
+  const char* TypeName() const override { return "ChildCounter"; }
+  int seen = -1;
+  void Awake() override {
+    seen = 0;
+    for (Transform* t : transform()->children()) seen += t->gameObject()->activeInHierarchy() ? 1 : 0;
+  }
+};
+}  // namespace
+
+// A parent's Awake already sees its children as active when they are
+// activated together, as a level item gathering its parts' materials needs.
+TEST_F(LifecycleTest, AParentAwokenByActivationSeesItsActiveChildren) {
+  GameObject* parent = GameObject::Create("p");
+  parent->SetActive(false);
+  for (const char* name : {"a", "b", "off"}) GameObject::Create(name)->transform()->SetParent(parent->transform());
+  parent->transform()->children()[2]->gameObject()->SetActive(false);
+  auto* counter = parent->AddComponent<ChildCounter>();
+  parent->SetActive(true);
+  EXPECT_EQ(counter->seen, 2);
+}
+
+namespace {
 class Killer : public Component {
   QUINDLE_COMPONENT(Killer)
  public:

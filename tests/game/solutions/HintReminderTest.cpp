@@ -1,6 +1,7 @@
 // The hint reminder: when it shows, for how long, how often per level and per
 // installation, and what a hint does to it.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 
@@ -25,7 +26,7 @@ namespace {
 class HintReminderTest : public ::testing::Test {
  protected:
   HintReminderTest() {
-    prefsDir = ::testing::TempDir() + "quindle_hintreminder_" + ::testing::UnitTest::GetInstance()->current_test_info()->name();
+    prefsDir = ::testing::TempDir() + "quindle_hintreminder_" + std::to_string(getpid()) + "_" + ::testing::UnitTest::GetInstance()->current_test_info()->name();
     std::filesystem::remove_all(prefsDir);
     std::filesystem::create_directories(prefsDir);
     ServiceOptions o;

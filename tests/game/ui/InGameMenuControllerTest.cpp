@@ -3,6 +3,7 @@
 // delays, and the hint button, including the restart offered where no
 // recorded run goes on.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -29,6 +30,7 @@
 #include "game/core/GameEvents.h"
 #include "game/core/GameStatics.h"
 #include "game/level/LevelProgressController.h"
+#include "game/quote/Quote.h"
 #include "game/solutions/GameplayHintsController.h"
 #include "game/solutions/SolutionFixtures.h"
 #include "game/targets/RemovalTarget.h"
@@ -50,7 +52,7 @@ class InGameMenuTest : public ::testing::Test {
  protected:
   InGameMenuTest() {
     namespace fs = std::filesystem;
-    root = ::testing::TempDir() + "quindle_ingamemenu_" + ::testing::UnitTest::GetInstance()->current_test_info()->name();
+    root = ::testing::TempDir() + "quindle_ingamemenu_" + std::to_string(getpid()) + "_" + ::testing::UnitTest::GetInstance()->current_test_info()->name();
     fs::remove_all(root);
     fs::create_directories(root + "/scenes");
     std::ofstream(root + "/scenes/Level5.json") << R"({"objects": [{"name": "Reloaded"}]})";
@@ -317,6 +319,52 @@ INSTANTIATE_TEST_SUITE_P(Leaves, InGameMenuLeaveTest,
                          ::testing::Values(LeaveCase{"Restart", &InGameMenuController::Restart, "restart", "Level5", 1.5f},
                                            LeaveCase{"Exit", &InGameMenuController::ExitLevel, "exit", "Menu", 1.2f}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// Whether a restart skips the quote next time: only when the level's quote
+// has been read. A level without a quote leaves the flag alone (set there,
+// it would skip the quote of the next level that has one).
+struct QuoteRestartCase {
+  const char* name;
+  bool hasQuote;
+  bool quoteShowing;
+  bool skipsNext;
+};
+
+class InGameMenuQuoteRestartTest : public InGameMenuTest, public ::testing::WithParamInterface<QuoteRestartCase> {};
+
+TEST_P(InGameMenuQuoteRestartTest, RestartSkipsOnlyAQuoteAlreadyRead) {
+  const QuoteRestartCase& c = GetParam();
+  if (c.hasQuote) {
+    GameObject* q = GameObject::Create("Quote");
+    q->AddComponent<Quote>();
+    if (!c.quoteShowing) q->SetActive(false);  // a dismissed quote puts itself away
+  }
+  InGameMenuController* m = PlayingMenu();
+  ASSERT_FALSE(Quote::_SkipNextStart);
+  m->Restart();
+  EXPECT_EQ(Quote::_SkipNextStart, c.skipsNext);
+}
+
+INSTANTIATE_TEST_SUITE_P(Quotes, InGameMenuQuoteRestartTest,
+                         ::testing::Values(QuoteRestartCase{"NoQuote", false, false, false},
+                                           QuoteRestartCase{"QuoteShowing", true, true, false},
+                                           QuoteRestartCase{"QuoteDismissed", true, false, true}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(InGameMenuTest, AHintDuringTheQuoteTurnsTheCameraToItsViewUntilItIsDismissed) {
+  GameObject* q = GameObject::Create("Quote");
+  q->AddComponent<Quote>();
+  InGameMenuController* m = PlayingMenu();
+  q->transform()->SetEulerAngles(Vector3(20, 130, 0));  // where the quote reads
+  m->ShowHint();
+  EXPECT_TRUE(events.names.empty());
+  EXPECT_FALSE(log.Contains("Could not find the GameplayHintsController object in the scene."));
+  EXPECT_FALSE(orbit->interactable);
+  EXPECT_NEAR(orbit->InputX(), 130, 1e-3f);
+  EXPECT_NEAR(orbit->InputY(), 20, 1e-3f);
+  GameEvents::Invoke(GameEvents::OnQuoteReadAndDismissed);
+  EXPECT_TRUE(orbit->interactable);
+}
 
 TEST_F(InGameMenuTest, RKeyRestartsWhileTheHudIsShown) {
   PlayingMenu();

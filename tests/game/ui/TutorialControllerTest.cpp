@@ -2,6 +2,7 @@
 // the next stage popping in, solved stages cleared away, the count the level
 // completes on, the completion record, and the scene each mode opens.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -221,7 +222,7 @@ class TutorialNextSceneTest : public ::testing::TestWithParam<NextSceneCase> {
  protected:
   TutorialNextSceneTest() {
     namespace fs = std::filesystem;
-    root = ::testing::TempDir() + "quindle_tutorialnext_" + std::to_string(reinterpret_cast<uintptr_t>(this));
+    root = ::testing::TempDir() + "quindle_tutorialnext_" + std::to_string(getpid()) + "_" + std::to_string(reinterpret_cast<uintptr_t>(this));
     fs::remove_all(root);
     fs::create_directories(root + "/scenes");
     for (const char* s : {"Tut1", "Tut2", "Tut3", "L1", "L2", "L3", "Menu"})
