@@ -10,6 +10,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -156,16 +157,33 @@ class SaveDurabilityTest : public testing::Test {
     fs::remove_all(dir_, ec);
   }
 
-  // Autoplay from Level1 through the whole level list, as a player would finish
-  // them (long enough for every shipped level).
-  std::vector<std::string> PlayArgs(const std::string& seconds = "1200") const {
-    return {"--headless", "--scene", "Level1", "--autoplay", "--trace-events", "--prefs", store_.string(), "--seconds", seconds};
+  // Autoplay from Level1 into the scene after it, as a player would finish them.
+  std::vector<std::string> PlayArgs(const std::string& seconds = "60") const {
+    return {"--headless", "--scene", "Level1", "--autoplay", "--autoplay-levels", "2", "--trace-events",
+            "--prefs", store_.string(), "--seconds", seconds};
   }
 
   fs::path dir_, store_;
 };
 
-const char* const kDone[] = {"Quindle::1::LevelCompleted::Level1", "Quindle::1::LevelCompleted::Level2"};
+// The scene the game opens after Level1: Level2, or the tutorial the game
+// controller (assets/resources/GameFlow.json) lists before it.
+std::string SecondScene() {
+  std::ifstream in(std::string(QUINDLE_SOURCE_DIR) + "/assets/resources/GameFlow.json");
+  const nlohmann::json doc = nlohmann::json::parse(in, nullptr, false);
+  std::string second = "Level2";
+  if (doc.is_object())
+    for (const auto& c : doc.value("components", nlohmann::json::array()))
+      if (c.value("type", "") == "GameController") {
+        const auto& f = c["fields"];
+        if (f.contains("levels") && f["levels"].size() > 1) second = f["levels"][1]["_Scene"]["m_SceneName"];
+        for (const auto& t : f.value("tutorials", nlohmann::json::array()))
+          if (t["_Level"]["m_SceneName"] == second) second = t["_Tutorial"]["m_SceneName"];
+      }
+  return second;
+}
+
+const std::string kDone[] = {"Quindle::1::LevelCompleted::Level1", "Quindle::1::LevelCompleted::" + SecondScene()};
 
 // Killed right after a level completed: the completion is on disk (it was
 // written only at a normal exit).
@@ -268,6 +286,36 @@ TEST_F(SaveDurabilityTest, TwoGamesOnOneStoreKeepBothProgress) {
   EXPECT_EQ(stored.value(kDone[0], 0), 1) << stored.dump();
   EXPECT_EQ(stored.value(kDone[1], 0), 1) << stored.dump();
   EXPECT_EQ(stored.value("Quindle::1::LastLevelCompleted", -1), lastCompleted) << stored.dump();
+}
+
+}  // namespace
+
+namespace {
+
+// `--prefs` or QUINDLE_PREFS naming a folder: the game says so once, plays,
+// and the folder with what it holds is untouched (it was renamed away).
+TEST_F(SaveDurabilityTest, AFolderGivenAsTheStoreIsLeftAlone) {
+  const fs::path folder = dir_ / "not-a-store";
+  fs::create_directories(folder / "inside");
+  { std::ofstream(folder / "inside" / "keep.txt") << "keep me"; }
+  for (bool viaEnvironment : {false, true}) {
+    SCOPED_TRACE(viaEnvironment ? "QUINDLE_PREFS" : "--prefs");
+    std::vector<std::string> args = {"--headless", "--scene", "Level1", "--autoplay", "--seconds", "30"};
+    if (!viaEnvironment) args.insert(args.end(), {"--prefs", folder.string()});
+    else setenv("QUINDLE_PREFS", folder.c_str(), 1);
+    Child game(args);
+    game.Wait();
+    unsetenv("QUINDLE_PREFS");
+    int said = 0;
+    for (const std::string& l : game.lines) said += l.find(folder.string() + ": is a folder, not a preferences file") != std::string::npos;
+    EXPECT_EQ(said, 1) << game.Output();
+    EXPECT_NE(game.Output().find("completed"), std::string::npos) << game.Output();  // the game played on
+    std::vector<std::string> names;
+    for (const auto& e : fs::recursive_directory_iterator(dir_)) names.push_back(fs::relative(e.path(), dir_).string());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"not-a-store", "not-a-store/inside", "not-a-store/inside/keep.txt"}));
+    EXPECT_EQ(ReadText(folder / "inside" / "keep.txt"), "keep me");
+  }
 }
 
 }  // namespace
