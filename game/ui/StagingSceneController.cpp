@@ -71,7 +71,7 @@ void StagingSceneController::LoadNextScene() {
     Handle<ScreenColorTransition> h(fade);
     Tweens::DelayedCall(d - 0.2f, [h] {
       if (ScreenColorTransition* t = h.Get()) t->BeginFadeOut(0.15f);
-    });
+    }).SetLink(this);
   }
   // The bloom swell joins here once the scene has a post-processing controller.
   Tweens::DelayedCall(d, [menu = _MenuScene, tutorial = _TutorialScene] {
@@ -80,5 +80,5 @@ void StagingSceneController::LoadNextScene() {
     // A build without its first tutorial still reaches the menu.
     if (TutorialCompletionPersistence::IsTutorialCompleted(tutorial) || !scenes.LoadScene(tutorial.SceneName()))
       scenes.LoadScene(menu.SceneName());
-  });
+  }).SetLink(this);
 }
