@@ -1,12 +1,15 @@
 #include "app/GameRunner.h"
 
 #include <chrono>
+#include <csignal>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <memory>
 
 #include "app/AudioRecord.h"
+#include "app/AssetsLocation.h"
+#include "app/CrashReport.h"
 #include "app/WindowInput.h"
 #include "engine/audio/AudioSystem.h"
 #include "engine/core/Log.h"
@@ -21,7 +24,9 @@
 #include "engine/platform/Application.h"
 #include "engine/platform/EngineServices.h"
 #include "engine/platform/Window.h"
+#include "engine/render/DebugLines.h"
 #include "engine/render/ForwardRenderer.h"
+#include "engine/render/QualitySettings.h"
 #include "engine/render/UIRenderer.h"
 #include "engine/render/gl/Png.h"
 #include "engine/scene/AssetDatabase.h"
@@ -72,6 +77,12 @@ bool LoadStartScene(Runtime& rt, const AppOptions& o) {
     scene = SceneLoader::LoadFile(o.sceneFile);
   } else {
     std::string name = o.scene.empty() ? kStartScene : o.scene;
+    std::string why;
+    if (!SceneLoader::IsValidName(name, &why)) {
+      std::fprintf(stderr, "quindle: the scene name \"%s\" is refused (%s); scenes are names under %s/scenes\n",
+                   name.c_str(), why.c_str(), AssetDatabase::Current().root().c_str());
+      return false;
+    }
     if (!SceneLoader::Exists(name)) {
       std::fprintf(stderr, "quindle: there is no scene named \"%s\" (looked for %s)\n", name.c_str(),
                    SceneLoader::PathForName(name).c_str());
@@ -140,6 +151,9 @@ bool OpenWindow(Window& window, ForwardRenderer& renderer, const AppOptions& o, 
     std::fprintf(stderr, "quindle: %s\n", error.c_str());
     return false;
   }
+  // Samples per pixel follow the quality level (which the frame-rate guard
+  // may lower).
+  renderer.SetMsaaSamples(0);
   return true;
 }
 
@@ -229,6 +243,8 @@ int RunWindowed(Runtime& rt, Window& window, ForwardRenderer& renderer, Autoplay
             if (e.key == Key::F11) {
               window.ToggleFullscreen();
               ApplyDrawableSize(window, renderer);
+            } else if (e.key == Key::F3) {
+              DebugLines::Toggle();  // the development view's debug lines
             } else if (e.key == Key::Q && control) {
               running = false;
             } else if (e.key == Key::Escape && app) {
@@ -271,6 +287,9 @@ int WriteAudioRecordOf(const std::string& path, int status) {
 
 }  // namespace
 
+// The player's quality setting in the preferences store (0 low, 1 medium, 2 high).
+constexpr const char* kQualityKey = "GraphicsQuality";
+
 int RunGame(const AppOptions& o) {
   LogLevel level = LogLevel::Info;
   Log::ParseLevel(o.logLevel, level);
@@ -283,6 +302,13 @@ int RunGame(const AppOptions& o) {
   // from run to run unless a seed is given.
   if (o.seedGiven || o.headless || !o.screenshotPath.empty()) Random::InitState(o.seed);
   Runtime rt;
+  const AssetsLocation assets = FindAssets(o.assetsDir);
+  if (assets.root.empty()) {
+    std::fprintf(stderr, "quindle: the data folder given by %s is not a folder\n", assets.how.c_str());
+    return 2;
+  }
+  rt.SetAssetsRoot(assets.root);
+  if (assets.how != "source tree") Log::Info("Assets: " + assets.root + " (" + assets.how + ")");
   ForwardRenderer renderer;
   // The UI draws over every camera, in the window and in screenshots alike;
   // it goes before the renderer.
@@ -295,18 +321,39 @@ int RunGame(const AppOptions& o) {
   services.realHaptics = !o.headless;
   services.recordUrls = o.headless;
   EngineServices::Install(rt, services);
+  // Fatal signals leave a report beside the store; a report from the last
+  // run is said once.
+  const std::string crashFolder = Preferences::Current().Path().empty()
+                                      ? std::string()
+                                      : Preferences::Current().Path().parent_path().string();
+  if (std::string said = CrashReport::Install(crashFolder, QUINDLE_VERSION); !said.empty()) Log::Warning(said);
+  if (o.debugCrashAt >= 0)
+    rt.AddFrameHook(FramePhase::Input, [at = o.debugCrashAt] {
+      if (Time::time() >= at) raise(SIGSEGV);
+    });
   // Progress counters never go back when two running games save into one
   // store.
   for (const std::string& key : {PlayerPrefsConstants::LAST_LEVEL_COMPLETED_KEY,
                                  PlayerPrefsConstants::LEVEL_COMPLETED_MAX_INDEX_KEY, std::string("HintReminderSeen")})
     Preferences::Current().KeepLargest(key);
 
+  // The quality level: the option, else the player's saved setting, else high.
+  QualityLevel quality = QualityLevel::High;
+  if (!o.quality.empty()) QualitySettings::ParseLevel(o.quality, quality);
+  else if (Preferences::Current().HasKey(kQualityKey))
+    quality = static_cast<QualityLevel>(Preferences::Current().GetInt(kQualityKey, 2));
+  QualitySettings::SetLevel(quality);
+  DebugLines::SetEnabled(o.debugDraw);
+
   if (o.traceEvents) {
     GameEvents::SetTrace([](std::string_view name, const std::string& payload) {
       Log::Info("event " + std::string(name) + "(" + payload + ") at " + TimeText());
     });
-    rt.scenes().onSceneLoaded = [](const Scene& s) { Log::Info("scene " + s.name() + " loaded at " + TimeText()); };
   }
+  rt.scenes().onSceneLoaded = [trace = o.traceEvents](const Scene& s) {
+    CrashReport::SetScene(s.name());
+    if (trace) Log::Info("scene " + s.name() + " loaded at " + TimeText());
+  };
 
   std::shared_ptr<ScriptedInputSource> script;
   if (!o.inputScript.empty()) {
@@ -330,6 +377,7 @@ int RunGame(const AppOptions& o) {
   if (o.autoplay) {
     AutoplayDriver::Options ao;
     ao.solutionPath = o.solutionPath;
+    ao.maxLevels = o.autoplayLevels;
     autoplay = std::make_unique<AutoplayDriver>(rt, ao);
   }
 
