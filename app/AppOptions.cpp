@@ -1,38 +1,50 @@
 #include "app/AppOptions.h"
 
+#include <cctype>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 
 namespace {
 
-bool ParseFloat(const char* s, float& out) {
+// The whole text as a finite number from `least` to `most`: "nan", "inf",
+// "1e300" and trailing characters are refused, so no run can go on for ever.
+bool ParseNumber(const char* s, double least, double most, float& out) {
   char* end = nullptr;
   double v = std::strtod(s, &end);
-  if (!end || *end != '\0' || end == s) return false;
+  if (!end || *end != '\0' || end == s || !std::isfinite(v) || v < least || v > most) return false;
   out = static_cast<float>(v);
   return true;
 }
+
+// The longest run --seconds and --at may ask for: about eleven days of game
+// time, far beyond any test or recording, and a frame count that fits.
+constexpr double kMaxSeconds = 1e6;
 
 }  // namespace
 
 std::string AppUsage() {
   return "usage: quindle [options]\n"
          "  --headless            run without a window at a fixed step, as fast as possible\n"
-         "  --fps N               frames per second of the fixed step (default 60)\n"
+         "  --fps N               frames per second of the fixed step, 1 to 1000 (default 60)\n"
          "  --scene NAME          start scene, from assets/scenes/NAME.json\n"
          "  --scene-file PATH     start scene from a file\n"
          "  --input FILE          play an input script (docs/input-script.md)\n"
-         "  --seconds S           stop after S seconds of game time\n"
+         "  --seconds S           stop after S seconds of game time (0 to 1000000)\n"
+         "  --seed N              seed of the random generator (headless runs and screenshots use 1)\n"
          "  --trace-events        log every game event with its payload and the game time\n"
          "  --prefs PATH          preferences file (default: the player's data folder)\n"
          "  --log-level LEVEL     info, warning, error or none (default info)\n"
-         "  --window WxH          window size in pixels (default 540x960)\n"
+         "  --window WxH          window size in pixels (default 540x960, made smaller to fit the screen)\n"
          "  --screenshot PATH     render the frame at --at S to a PNG and exit\n"
          "  --at S                game time of the screenshot (default 0)\n"
          "  --autoplay            play the level by run 0 of its recorded solution\n"
          "  --solution PATH       the solution file autoplay plays the first level from\n"
          "  --audio-record PATH   with --headless: write every sound played (clip, times, volumes) as JSON\n"
-         "  --help                this text\n";
+         "  --help                this text\n"
+         "exit status: 0 a normal end; 1 the start scene or the solution file cannot be loaded (or no\n"
+         "  window can open); 2 bad arguments (a missing input script too); with --autoplay: 1 no recorded run to play,\n"
+         "  4 a move did not remove its target, 5 --seconds ended the run before the level completed\n";
 }
 
 bool ParseAppOptions(int argc, char** argv, AppOptions& o, std::string& error) {
@@ -47,50 +59,57 @@ bool ParseAppOptions(int argc, char** argv, AppOptions& o, std::string& error) {
       return true;
     };
     const char* v = nullptr;
+    // A path or name option: an empty text would silently mean the default
+    // (the player's own store, the first level), so it is refused.
+    auto text = [&](std::string& into) {
+      if (!value(v)) return false;
+      if (*v == '\0') {
+        error = a + " needs a value, not an empty text";
+        return false;
+      }
+      into = v;
+      return true;
+    };
     if (a == "--help" || a == "-h") o.help = true;
     else if (a == "--headless") o.headless = true;
     else if (a == "--trace-events") o.traceEvents = true;
     else if (a == "--autoplay") o.autoplay = true;
     else if (a == "--fps") {
       if (!value(v)) return false;
-      if (!ParseFloat(v, o.fps) || o.fps <= 0 || o.fps > 1000) {
+      if (!ParseNumber(v, 1, 1000, o.fps)) {
         error = "--fps takes a number of frames per second from 1 to 1000, not \"" + std::string(v) + "\"";
         return false;
       }
     } else if (a == "--seconds") {
       if (!value(v)) return false;
-      if (!ParseFloat(v, o.seconds) || o.seconds < 0) {
-        error = "--seconds takes a non-negative number, not \"" + std::string(v) + "\"";
+      if (!ParseNumber(v, 0, kMaxSeconds, o.seconds)) {
+        error = "--seconds takes a number of seconds from 0 to 1000000, not \"" + std::string(v) + "\"";
         return false;
       }
     } else if (a == "--at") {
       if (!value(v)) return false;
-      if (!ParseFloat(v, o.screenshotAt) || o.screenshotAt < 0) {
-        error = "--at takes a non-negative number of seconds, not \"" + std::string(v) + "\"";
+      if (!ParseNumber(v, 0, kMaxSeconds, o.screenshotAt)) {
+        error = "--at takes a number of seconds from 0 to 1000000, not \"" + std::string(v) + "\"";
         return false;
       }
     } else if (a == "--seed") {
       if (!value(v)) return false;
       char* end = nullptr;
       unsigned long n = std::strtoul(v, &end, 10);
-      if (!end || *end != '\0' || end == v || n > 0xFFFFFFFFul) {
+      if (!end || *end != '\0' || end == v || !std::isdigit(static_cast<unsigned char>(*v)) || n > 0xFFFFFFFFul) {
         error = "--seed takes a whole number from 0 to 4294967295, not \"" + std::string(v) + "\"";
         return false;
       }
       o.seed = static_cast<uint32_t>(n);
       o.seedGiven = true;
     } else if (a == "--scene") {
-      if (!value(v)) return false;
-      o.scene = v;
+      if (!text(o.scene)) return false;
     } else if (a == "--scene-file") {
-      if (!value(v)) return false;
-      o.sceneFile = v;
+      if (!text(o.sceneFile)) return false;
     } else if (a == "--input") {
-      if (!value(v)) return false;
-      o.inputScript = v;
+      if (!text(o.inputScript)) return false;
     } else if (a == "--prefs") {
-      if (!value(v)) return false;
-      o.prefsPath = v;
+      if (!text(o.prefsPath)) return false;
     } else if (a == "--log-level") {
       if (!value(v)) return false;
       o.logLevel = v;
@@ -109,15 +128,13 @@ bool ParseAppOptions(int argc, char** argv, AppOptions& o, std::string& error) {
       }
       o.windowWidth = w;
       o.windowHeight = h;
+      o.windowGiven = true;
     } else if (a == "--solution") {
-      if (!value(v)) return false;
-      o.solutionPath = v;
+      if (!text(o.solutionPath)) return false;
     } else if (a == "--audio-record") {
-      if (!value(v)) return false;
-      o.audioRecordPath = v;
+      if (!text(o.audioRecordPath)) return false;
     } else if (a == "--screenshot") {
-      if (!value(v)) return false;
-      o.screenshotPath = v;
+      if (!text(o.screenshotPath)) return false;
     } else {
       error = "unknown option \"" + a + "\"";
       return false;

@@ -16,6 +16,7 @@ struct AppOptions {
   std::string logLevel = "info";
   int windowWidth = 540;
   int windowHeight = 960;
+  bool windowGiven = false;  // --window: the size as asked, not fitted to the display
   std::string screenshotPath;
   float screenshotAt = -1;
   bool autoplay = false;

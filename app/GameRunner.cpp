@@ -49,11 +49,24 @@ std::string TimeText() {
   return buf;
 }
 
+// Empty when `path` names a file that can be read; otherwise the line that
+// says what it is instead ("the scene file x does not exist", "... is a
+// folder, not a file"), so that a folder is not reported as malformed JSON.
+std::string FileProblem(const std::string& what, const std::string& path) {
+  std::error_code ec;
+  const auto status = std::filesystem::status(path, ec);
+  if (status.type() == std::filesystem::file_type::not_found) return what + " " + path + " does not exist";
+  if (ec) return what + " " + path + " cannot be read (" + ec.message() + ")";
+  if (status.type() == std::filesystem::file_type::directory) return what + " " + path + " is a folder, not a file";
+  if (status.type() != std::filesystem::file_type::regular) return what + " " + path + " is not a regular file";
+  return {};
+}
+
 bool LoadStartScene(Runtime& rt, const AppOptions& o) {
   std::unique_ptr<Scene> scene;
   if (!o.sceneFile.empty()) {
-    if (!std::filesystem::exists(o.sceneFile)) {
-      std::fprintf(stderr, "quindle: the scene file %s does not exist\n", o.sceneFile.c_str());
+    if (std::string problem = FileProblem("the scene file", o.sceneFile); !problem.empty()) {
+      std::fprintf(stderr, "quindle: %s\n", problem.c_str());
       return false;
     }
     scene = SceneLoader::LoadFile(o.sceneFile);
@@ -95,7 +108,7 @@ int RunHeadless(Runtime& rt, const AppOptions& o, AutoplayDriver* autoplay) {
   if (!autoplay) return 0;
   if (!autoplay->finished()) {
     std::fprintf(stderr, "quindle: autoplay: stopped by --seconds before the level completed\n");
-    return AutoplayDriver::kMoveFailed;
+    return AutoplayDriver::kStoppedEarly;
   }
   std::fprintf(autoplay->status() == 0 ? stdout : stderr, "%s\n", autoplay->message().c_str());
   return autoplay->status();
@@ -113,6 +126,9 @@ bool OpenWindow(Window& window, ForwardRenderer& renderer, const AppOptions& o, 
   config.width = o.windowWidth;
   config.height = o.windowHeight;
   config.hidden = hidden;
+  // The default portrait window fits the screen it opens on (a laptop's
+  // 1366x768 cut it off); a size asked for with --window stays as asked.
+  config.fitToDisplay = !o.windowGiven && !hidden;
   config.vsync = !hidden;
   if (std::string error = window.Open(config); !error.empty()) {
     std::fprintf(stderr, "quindle: %s\n", error.c_str());
@@ -294,13 +310,19 @@ int RunGame(const AppOptions& o) {
 
   std::shared_ptr<ScriptedInputSource> script;
   if (!o.inputScript.empty()) {
-    if (!std::filesystem::exists(o.inputScript)) {
-      std::fprintf(stderr, "quindle: the input script %s does not exist\n", o.inputScript.c_str());
+    if (std::string problem = FileProblem("the input script", o.inputScript); !problem.empty()) {
+      std::fprintf(stderr, "quindle: %s\n", problem.c_str());
       return 2;
     }
     script = InputSystem::Current()->AddScript(o.inputScript);
   }
 
+  if (!o.solutionPath.empty()) {
+    if (std::string problem = FileProblem("the solution file", o.solutionPath); !problem.empty()) {
+      std::fprintf(stderr, "quindle: %s\n", problem.c_str());
+      return 1;
+    }
+  }
   if (!LoadStartScene(rt, o)) return 1;
   EnsureGameController(rt);
 

@@ -3,10 +3,11 @@
 //   build/quindle                      the game in a window
 //   build/quindle --headless ...       the game without a window, at a fixed
 //                                      step, as fast as the machine allows
-// Exit status: 0 at a normal end, 1 when the start scene cannot be loaded (or
-// no display is available for a window), 2 for bad arguments, 4 when
-// --autoplay finds a move that does not remove its target (1 when autoplay
-// finds no recorded run to play).
+// Exit status: 0 at a normal end, 1 when the start scene or the solution file
+// cannot be loaded (or no display is available for a window), 2 for bad
+// arguments, 4 when --autoplay finds a move that does not remove its target
+// (1 when autoplay finds no recorded run to play), 5 when --seconds ends an
+// autoplay run before its level completed.
 #include <cstdio>
 #include <cstdlib>
 #include <string>

@@ -36,7 +36,9 @@ std::atomic<unsigned> g_tempCounter{0};
 
 // How long a save waits for another process to finish its own; a process
 // holds the lock only for the few milliseconds of a save, so a longer wait
-// means it hangs, and the save goes on without the lock.
+// means it is stopped or hung mid-save. Going on without the lock would let
+// its stale file replace ours once it resumes, so the save fails instead and
+// the next one tries again (a killed holder releases the lock at once).
 constexpr auto kLockWait = std::chrono::seconds(2);
 
 std::string EnvText(const char* name) {
@@ -132,8 +134,10 @@ class StoreLock {
     }
     const auto deadline = std::chrono::steady_clock::now() + kLockWait;
     while (::flock(fd_, LOCK_EX | LOCK_NB) != 0) {
-      if ((errno != EWOULDBLOCK && errno != EINTR) || std::chrono::steady_clock::now() >= deadline) {
+      const bool waiting = errno == EWOULDBLOCK || errno == EINTR;
+      if (!waiting || std::chrono::steady_clock::now() >= deadline) {
         error_ = errno;
+        busy_ = waiting;
         ::close(fd_);
         fd_ = -1;
         return;
@@ -149,12 +153,17 @@ class StoreLock {
   StoreLock& operator=(const StoreLock&) = delete;
 
   bool held() const { return held_; }
+  // Another process kept the lock for the whole wait. Otherwise a lock that
+  // is not held could not be had at all (no lock file in a read-only folder,
+  // a file system without locks): reads and saves go on without it.
+  bool busy() const { return busy_; }
   int error() const { return error_; }
 
  private:
   int fd_ = -1;
   int error_ = 0;
   bool held_ = false;
+  bool busy_ = false;
 };
 
 }  // namespace
@@ -239,6 +248,15 @@ void Preferences::OpenLocked(const fs::path& path) {
       case ReadResult::Read: break;
       case ReadResult::Bad:
         values_.clear();
+        if (lock.busy()) {
+          // It may be another game's save in progress that we cannot wait
+          // out; the file is left alone and this run does not overwrite it.
+          writable_ = false;
+          NoteLocked(LogLevel::Warning, "prefs: " + path_.string() + ": " + reason +
+                                            " while another game holds the store's lock; starting with defaults, the file "
+                                            "is left as it is and nothing is saved this run");
+          return;
+        }
         MoveAsideLocked(reason);
         break;
       case ReadResult::NotAFile: return refuse(reason);
@@ -505,6 +523,10 @@ bool Preferences::SaveLocked(bool atExit) {
   }
 
   StoreLock lock(LockPathFor(path_));
+  if (lock.busy()) {
+    SaveFailedLocked("another game has held the store's lock for " + std::to_string(kLockWait.count()) + " s", atExit);
+    return false;
+  }
   // The file as it is now, with what other processes saved since we read it.
   Values merged;
   std::string reason;

@@ -3,6 +3,8 @@
 #include <SDL.h>
 #include <epoxy/gl.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
 
 #include "engine/core/Log.h"
@@ -90,10 +92,19 @@ std::string Window::Open(const WindowConfig& config) {
   if (config.resizable) flags |= SDL_WINDOW_RESIZABLE;
   if (config.hidden) flags |= SDL_WINDOW_HIDDEN;
   if (config.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
-  const int width = config.width > 0 ? config.width : 1280;
-  const int height = config.height > 0 ? config.height : 720;
-  SDL_Window* window = SDL_CreateWindow(config.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                                        width, height, flags);
+  int width = config.width > 0 ? config.width : 1280;
+  int height = config.height > 0 ? config.height : 720;
+  int x = SDL_WINDOWPOS_CENTERED, y = SDL_WINDOWPOS_CENTERED;
+  SDL_Rect usable{};
+  if (config.fitToDisplay && !config.fullscreen && SDL_GetDisplayUsableBounds(0, &usable) == 0 && usable.w > 0 &&
+      usable.h > 0) {
+    FitToArea(usable.w, usable.h, width, height);
+    // Centred in the usable area (not the whole screen), with the title bar
+    // kept below its top edge.
+    x = usable.x + std::max(0, (usable.w - width) / 2);
+    y = usable.y + std::max(kFrameHeight - kFrameWidth / 2, (usable.h - height) / 2);
+  }
+  SDL_Window* window = SDL_CreateWindow(config.title.c_str(), x, y, width, height, flags);
   if (window == nullptr) {
     std::string error = std::string("cannot create the window: ") + SDL_GetError();
     Close();
@@ -114,6 +125,15 @@ std::string Window::Open(const WindowConfig& config) {
   glDisable(GL_FRAMEBUFFER_SRGB);
   RefreshSizes();
   return {};
+}
+
+void Window::FitToArea(int areaWidth, int areaHeight, int& width, int& height) {
+  const int roomW = areaWidth - kFrameWidth, roomH = areaHeight - kFrameHeight;
+  if (width <= 0 || height <= 0 || roomW <= 0 || roomH <= 0) return;
+  if (width <= roomW && height <= roomH) return;
+  const double scale = std::min(static_cast<double>(roomW) / width, static_cast<double>(roomH) / height);
+  width = std::max(64, static_cast<int>(std::floor(width * scale)));
+  height = std::max(64, static_cast<int>(std::floor(height * scale)));
 }
 
 void Window::Close() {

@@ -22,6 +22,11 @@ struct WindowConfig {
   bool fullscreen = false;  // desktop full screen (no mode change)
   bool hidden = false;      // never shown: for offscreen rendering and tests
   bool vsync = true;
+  // Shrinks the size, keeping its shape, until the window with its title bar
+  // fits the usable area of the display it opens on (the screen less task
+  // bars and docks), and places it inside that area. The size is never
+  // enlarged. For a default size; a size the user asked for stays as asked.
+  bool fitToDisplay = false;
 };
 
 // One window with an OpenGL 3.3 core context that stays current on the
@@ -75,6 +80,15 @@ class Window {
 
   // "GL version | renderer" of the context, for the start-up log.
   std::string GlDescription() const;
+
+  // The size `width` x `height` (screen points) shrunk to fit an area of
+  // `areaWidth` x `areaHeight` with room for the title bar and borders, in
+  // the same shape (to the nearest point); the size itself when it fits.
+  // Never smaller than 64 points a side.
+  static void FitToArea(int areaWidth, int areaHeight, int& width, int& height);
+  // Room kept for what the desktop puts around a window.
+  static constexpr int kFrameWidth = 16;
+  static constexpr int kFrameHeight = 64;
 
  private:
   void RefreshSizes();

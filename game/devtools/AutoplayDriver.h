@@ -38,6 +38,9 @@ class AutoplayDriver {
   static constexpr int kCompleted = 0;
   static constexpr int kNoSolution = 1;
   static constexpr int kMoveFailed = 4;
+  // Not the driver's own: the runner's when --seconds ends the run first
+  // (the run did not show that the solution wins, nor that it fails).
+  static constexpr int kStoppedEarly = 5;
 
   AutoplayDriver(engine::Runtime& rt, Options options);
   ~AutoplayDriver();

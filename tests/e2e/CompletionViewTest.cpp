@@ -19,8 +19,8 @@
 #include "engine/scene/SceneManager.h"
 #include "game/camera/CameraMouseOrbit.h"
 #include "game/core/GameStatics.h"
-#include "game/quote/Quote.h"
 #include "game/level/LevelProgressController.h"
+#include "game/quote/Quote.h"
 
 namespace fs = std::filesystem;
 using namespace engine;

@@ -62,6 +62,25 @@ TEST(HeadlessRunner, ExitStatusesForBadArgumentsAndMissingScenes) {
       {{"--headless", "--scene", "NoSuchScene"}, 1, "there is no scene named \"NoSuchScene\""},
       {{"--headless", "--scene-file", "/nonexistent/x.json"}, 1, "does not exist"},
       {{"--help"}, 0, "--trace-events"},
+      {{"--help"}, 0, "--seed N"},
+      // Numbers that would make a run endless or flood the log.
+      {{"--headless", "--seconds", "nan"}, 2, "--seconds takes a number of seconds from 0 to 1000000, not \"nan\""},
+      {{"--headless", "--seconds", "inf"}, 2, "--seconds takes"},
+      {{"--headless", "--seconds", "1e300"}, 2, "--seconds takes"},
+      {{"--headless", "--fps", "nan"}, 2, "--fps takes a number of frames per second from 1 to 1000"},
+      {{"--headless", "--fps", "0.5"}, 2, "--fps takes"},
+      {{"--headless", "--seed", "-1"}, 2, "--seed takes"},
+      // An empty text would silently mean the player's store or the first level.
+      {{"--headless", "--prefs", ""}, 2, "--prefs needs a value, not an empty text"},
+      {{"--headless", "--scene", ""}, 2, "--scene needs a value, not an empty text"},
+      // Folders are named as folders, not as malformed JSON.
+      {{"--headless", "--scene-file", QUINDLE_SOURCE_DIR}, 1, " is a folder, not a file"},
+      {{"--headless", "--scene", "TestRoom", "--input", QUINDLE_SOURCE_DIR}, 2, "the input script " QUINDLE_SOURCE_DIR " is a folder"},
+      {{"--headless", "--scene", "TestRoom", "--autoplay", "--solution", "/nonexistent/s.json"}, 1,
+       "the solution file /nonexistent/s.json does not exist"},
+      // Stopped by --seconds is not a failed move.
+      {{"--headless", "--scene", "TestRoom", "--autoplay", "--seconds", "1"}, 5,
+       "autoplay: stopped by --seconds before the level completed"},
       {{"--headless", "--scene", "TestRoom", "--seconds", "0.5"}, 0, ""},
   };
   for (const Case& c : cases) {

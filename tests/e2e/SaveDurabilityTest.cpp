@@ -6,6 +6,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/file.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -238,7 +239,20 @@ TEST_F(SaveDurabilityTest, TwoGamesOnOneStoreKeepBothProgress) {
   ASSERT_TRUE(first.ReadUntil([](const std::string& l) { return l.find("autoplay: scene Level1: playing") != std::string::npos; },
                               std::chrono::seconds(60)))
       << first.Output();
-  first.Signal(SIGSTOP);  // its store is open, with nothing in it
+  // Stopped with its store open and nothing saved yet, and never in the
+  // middle of a save (holding the store's lock).
+  const std::string lockPath = store_.string() + ".lock";
+  for (int tries = 0;; ++tries) {
+    first.Signal(SIGSTOP);
+    int fd = open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+    ASSERT_GE(fd, 0);
+    const bool free = flock(fd, LOCK_EX | LOCK_NB) == 0;
+    close(fd);
+    if (free) break;
+    ASSERT_LT(tries, 1000);
+    first.Signal(SIGCONT);
+    std::this_thread::sleep_for(std::chrono::microseconds(200));
+  }
 
   Child second(PlayArgs());
   ASSERT_EQ(second.Wait(), 0) << second.Output();

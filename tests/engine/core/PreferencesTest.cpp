@@ -512,6 +512,25 @@ TEST_F(PreferencesTest, TornStoreIsReadAgainUnderTheLock) {
   EXPECT_TRUE(FilesStartingWith("prefs.json.corrupt").empty());
 }
 
+// A game stopped mid-save keeps the lock: a save that cannot get it fails and
+// tries again later, rather than write a file the stopped game's rename
+// would then replace with its older one.
+TEST_F(PreferencesTest, SaveWaitsForTheLockAndFailsWhileItIsHeld) {
+  WriteFile(file_, "{\"a\": 1}");
+  Preferences prefs(file_);
+  int lock = open((file_.string() + ".lock").c_str(), O_RDWR | O_CREAT, 0644);
+  ASSERT_GE(lock, 0);
+  ASSERT_EQ(flock(lock, LOCK_EX), 0);
+  LogCapture log;
+  prefs.SetInt("b", 2);
+  EXPECT_FALSE(prefs.Save());
+  EXPECT_TRUE(log.ContainsSubstring("could not save (another game has held the store's lock for 2 s)"));
+  EXPECT_EQ(ReadFile(file_), "{\"a\": 1}");
+  close(lock);  // the holder goes on, or dies
+  EXPECT_TRUE(prefs.Save());
+  EXPECT_EQ(nlohmann::json::parse(ReadFile(file_)), nlohmann::json({{"a", 1}, {"b", 2}}));
+}
+
 TEST_F(PreferencesTest, KeyThatIsNotUtf8IsRefused) {
   Preferences prefs(file_);
   LogCapture log;

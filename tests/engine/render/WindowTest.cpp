@@ -174,3 +174,24 @@ TEST_F(WindowEvents, ReportsSizesDpiAndTogglesFullScreen) {
   window.ToggleFullscreen();
   EXPECT_FALSE(window.IsFullscreen());
 }
+
+TEST(Window, DefaultSizeFitsTheUsableArea) {
+  struct Case {
+    int areaW, areaH;
+    int w, h;  // 540x960 fitted
+  };
+  const Case cases[] = {
+      {1920, 1040, 540, 960},  // fits as it is
+      {1366, 768, 396, 704},   // the laptop screen that cut it off
+      {1366, 728, 373, 664},   // the same with a task bar
+      {800, 600, 301, 536},
+      {300, 2000, 284, 504},  // a narrow area: the width decides
+      {100, 100, 64, 64},     // never below the smallest window
+  };
+  for (const Case& c : cases) {
+    int w = 540, h = 960;
+    engine::Window::FitToArea(c.areaW, c.areaH, w, h);
+    EXPECT_EQ(w, c.w) << c.areaW << "x" << c.areaH;
+    EXPECT_EQ(h, c.h) << c.areaW << "x" << c.areaH;
+  }
+}
