@@ -261,6 +261,10 @@ void Preferences::OpenLocked(const fs::path& path) {
         break;
       case ReadResult::NotAFile: return refuse(reason);
     }
+    // The probe is a temporary file too: written under the lock, so that no
+    // other store takes it for a leftover of a dead save.
+    CheckWritableLocked();
+    return;
   }
   CheckWritableLocked();
 }

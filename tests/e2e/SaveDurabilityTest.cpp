@@ -10,6 +10,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -268,6 +269,36 @@ TEST_F(SaveDurabilityTest, TwoGamesOnOneStoreKeepBothProgress) {
   EXPECT_EQ(stored.value(kDone[0], 0), 1) << stored.dump();
   EXPECT_EQ(stored.value(kDone[1], 0), 1) << stored.dump();
   EXPECT_EQ(stored.value("Quindle::1::LastLevelCompleted", -1), lastCompleted) << stored.dump();
+}
+
+}  // namespace
+
+namespace {
+
+// `--prefs` or QUINDLE_PREFS naming a folder: the game says so once, plays,
+// and the folder with what it holds is untouched (it was renamed away).
+TEST_F(SaveDurabilityTest, AFolderGivenAsTheStoreIsLeftAlone) {
+  const fs::path folder = dir_ / "not-a-store";
+  fs::create_directories(folder / "inside");
+  { std::ofstream(folder / "inside" / "keep.txt") << "keep me"; }
+  for (bool viaEnvironment : {false, true}) {
+    SCOPED_TRACE(viaEnvironment ? "QUINDLE_PREFS" : "--prefs");
+    std::vector<std::string> args = {"--headless", "--scene", "Level1", "--autoplay", "--seconds", "30"};
+    if (!viaEnvironment) args.insert(args.end(), {"--prefs", folder.string()});
+    else setenv("QUINDLE_PREFS", folder.c_str(), 1);
+    Child game(args);
+    game.Wait();
+    unsetenv("QUINDLE_PREFS");
+    int said = 0;
+    for (const std::string& l : game.lines) said += l.find(folder.string() + ": is a folder, not a preferences file") != std::string::npos;
+    EXPECT_EQ(said, 1) << game.Output();
+    EXPECT_NE(game.Output().find("completed"), std::string::npos) << game.Output();  // the game played on
+    std::vector<std::string> names;
+    for (const auto& e : fs::recursive_directory_iterator(dir_)) names.push_back(fs::relative(e.path(), dir_).string());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"not-a-store", "not-a-store/inside", "not-a-store/inside/keep.txt"}));
+    EXPECT_EQ(ReadText(folder / "inside" / "keep.txt"), "keep me");
+  }
 }
 
 }  // namespace

@@ -116,7 +116,46 @@ def camera(rot, dist):
             "shader": {"asset": "shaders/ScreenTransition.shader.json"},
             "color": [0.96, 0.95, 0.9, 1], "fadeIn": True, "duration": 1}}]}
 
-def scene(stages, start, dist=22):
+def panel_rect(y=250):
+    return {"type": "RectTransform", "fields": {"anchorMin": [0.5, 0], "anchorMax": [0.5, 0],
+                                               "anchoredPosition": [0, y], "sizeDelta": [960, 330]}}
+
+def panel_text(text, y=45):
+    return {"name": "Text", "components": [
+        {"type": "RectTransform", "fields": {"anchorMin": [0.5, 0.5], "anchorMax": [0.5, 0.5],
+                                             "anchoredPosition": [0, y], "sizeDelta": [860, 220]}},
+        {"type": "Text", "fields": {"text": text, "font": {"asset": "builtin:QuicksandMedium"}, "fontSize": 42,
+                                    "alignment": "MiddleCenter", "color": "#2E3446", "wrap": True,
+                                    "raycastTarget": False}}]}
+
+def instructions(first, later):
+    """The tutorial's instruction panels: `first` shows from the start and goes with a tap (after two
+    seconds) or its button; each of `later` (removals made, text) shows once that many targets are gone
+    and fades at the next removal."""
+    card = [{"type": "Image", "fields": {"color": [0.98, 0.97, 0.94, 0.96], "cornerRadius": 48}}]
+    children = [{"name": "Intro", "id": "intro", "components": [
+        panel_rect(), *card, {"type": "CanvasGroup"},
+        {"type": "CanvasFadeOut", "fields": {"dismissButton": {"ref": "#introButton"}}}],
+        "children": [panel_text(first), {
+            "template": "resources/UIButton.json", "name": "GotIt", "id": "introButton", "components": [
+                {"type": "RectTransform", "fields": {"anchorMin": [0.5, 0], "anchorMax": [0.5, 0],
+                                                     "anchoredPosition": [0, 70], "sizeDelta": [300, 96]}},
+                {"type": "Text", "fields": {"text": "Got it", "fontSize": 40}},
+                {"type": "Button", "fields": {"onClick": [
+                    {"target": {"ref": "#intro"}, "component": "CanvasFadeOut", "method": "TweenOutCanvasGroup"},
+                    {"target": {"ref": "Level"}, "component": "TutorialController",
+                     "method": "HandleInstructionsDismissed"}]}}]}]}]
+    comps = [{"type": "RectTransform"}, {"type": "Canvas", "fields": {"screenMatchMode": "Expand", "sortingOrder": 5}}]
+    for i, (removes, text) in enumerate(later):
+        name = "Next%d" % (i + 1)
+        children.append({"name": name, "active": False, "components": [
+            panel_rect(), *card, {"type": "TimelinePlayer"}], "children": [panel_text(text, 0)]})
+        comps.append({"type": "LevelProgressAnimationActivator", "fields": {
+            "_Listener": {"ref": "Instructions/" + name}, "_RemovesToActivate": removes,
+            "_RemovesToDeactivate": removes + 1}})
+    return {"name": "Instructions", "components": comps, "children": children}
+
+def scene(stages, start, words, dist=22):
     level = {"name": "Level", "components": [
         {"type": "UsedMaterialProvider", "fields": {"usedMaterial": mat("Used")}},
         {"type": "LevelStartController"},
@@ -133,6 +172,7 @@ def scene(stages, start, dist=22):
         {"name": "Sun", "rotation": [48.6, 122, 0], "components": [{"type": "Light"}]},
         level,
         {"template": "resources/LevelHUD.json"},
+        instructions(*words),
         {"name": "Stages", "children": [s.record() for s in stages]}]}
 
 def tutorial1():
@@ -151,7 +191,9 @@ def tutorial1():
     b.east("EastWall", -5.2, 5.0, "Plum")
     b.block("Grape", [2.4, 2.4, -1.2], "Plum", ["EastWall"])
     b.block("Dune", [-1.6, 2.6, -1.4], "Sand", ["floor"])
-    return scene([a, b], [55, 40, 0])
+    return scene([a, b], [55, 40, 0], (
+        "Drag to turn the room. A block that sits wholly in front of its own colour blends in and is gone.",
+        [(1, "Each block has its own place. Look from the side, and from above.")]))
 
 def tutorial2():
     """A removal recolours a wall, which opens the next move."""
@@ -168,7 +210,9 @@ def tutorial2():
     b.block("Sun", [1.5, 2.4, -1.0], "Mustard", ["EastWall"], band="Teal")
     b.block("Wave", [4.0, 3.4, 2.6], "Teal", ["EastWall"], band="Plum", size=0.9)
     b.block("Berry", [3.6, 1.2, -3.6], "Plum", ["EastWall"], size=0.8)
-    return scene([a, b], [55, 40, 0])
+    return scene([a, b], [55, 40, 0], (
+        "A block with a band paints the wall behind it in the band's colour, and that opens the next block.",
+        [(2, "One colour leads to the next. Follow the bands.")]))
 
 def tutorial3():
     """An order that matters: the wrong wall first strands a block."""
@@ -204,7 +248,9 @@ def tutorial3():
     b.walls.append(cube("Skirting", [-1.85, 0.7, 4.85], [6.7, 1.4, 0.3], "Slate"))
     for side, x in (("AlcoveWest", -3.45), ("AlcoveEast", -1.75)):
         b.walls.append(cube(side, [x, 2.3, 4.3], [0.1, 1.8, 1.4], "Slate"))
-    return scene([a, b], [55, 40, 0])
+    return scene([a, b], [55, 40, 0], (
+        "Order matters: on the wrong wall, a block can leave another with nowhere to go. Stuck? Pause and restart.",
+        [(2, "Before you turn, ask which place leaves the other block a way.")]))
 
 out = sys.argv[1] if len(sys.argv) > 1 else "assets/scenes"
 for name, make in (("Tutorial1", tutorial1), ("Tutorial2", tutorial2), ("Tutorial3", tutorial3)):

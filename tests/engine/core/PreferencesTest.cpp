@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <thread>
 #include <filesystem>
@@ -529,6 +530,41 @@ TEST_F(PreferencesTest, SaveWaitsForTheLockAndFailsWhileItIsHeld) {
   close(lock);  // the holder goes on, or dies
   EXPECT_TRUE(prefs.Save());
   EXPECT_EQ(nlohmann::json::parse(ReadFile(file_)), nlohmann::json({{"a", 1}, {"b", 2}}));
+}
+
+// Several stores saving into one file at once while others open it: every
+// read finds a whole store (none is moved aside as corrupt), and at the end
+// every writer's last values are there. With one shared temporary file and
+// no lock, readers saw torn stores and moved them aside.
+TEST_F(PreferencesTest, ConcurrentSavesAndReadsNeverTearOrLoseValues) {
+  constexpr int kWriters = 4, kRounds = 40;
+  LogCapture log;
+  std::atomic<bool> writing{true};
+  std::atomic<int> reads{0};
+  std::vector<std::thread> threads;
+  for (int w = 0; w < kWriters; ++w)
+    threads.emplace_back([&, w] {
+      Preferences prefs(file_);
+      prefs.SetSaveEachChange(true);
+      for (int r = 1; r <= kRounds; ++r) prefs.SetInt("writer" + std::to_string(w), r);
+    });
+  std::thread reader([&] {
+    while (writing) {
+      Preferences prefs(file_);
+      ++reads;
+    }
+  });
+  for (auto& t : threads) t.join();
+  writing = false;
+  reader.join();
+  EXPECT_GT(reads.load(), 0);
+  EXPECT_TRUE(FilesStartingWith("prefs.json.corrupt").empty());
+  EXPECT_TRUE(FilesStartingWith("prefs.json.tmp").empty());
+  // Nobody's file in progress was taken for the leftover of a dead save.
+  EXPECT_FALSE(log.ContainsSubstring("left over from an interrupted save"));
+  EXPECT_TRUE(log.Texts(LogLevel::Warning).empty());
+  const nlohmann::json stored = nlohmann::json::parse(ReadFile(file_));
+  for (int w = 0; w < kWriters; ++w) EXPECT_EQ(stored.value("writer" + std::to_string(w), 0), kRounds) << stored.dump();
 }
 
 TEST_F(PreferencesTest, KeyThatIsNotUtf8IsRefused) {
