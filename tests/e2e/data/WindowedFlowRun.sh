@@ -9,33 +9,9 @@
 set -u
 quindle="$1" prefs="$2" log="$3"
 
-: >"$log"
-"$quindle" --window 540x960 --prefs "$prefs" --trace-events >>"$log" 2>&1 &
-game=$!
-trap 'kill "$game" 2>/dev/null' EXIT
-
-win=""
-for _ in $(seq 1 100); do
-  win=$(xdotool search --onlyvisible --pid "$game" 2>/dev/null | head -1)
-  [ -n "$win" ] && break
-  sleep 0.1
-done
-[ -n "$win" ] || { echo "windowed run: no window appeared" >>"$log"; exit 1; }
-xdotool windowfocus --sync "$win" 2>/dev/null || true
-
-wait_for() {
-  for _ in $(seq 1 $(( $2 * 10 ))); do
-    grep -q "$1" "$log" && return 0
-    sleep 0.1
-  done
-  echo "windowed run: gave up waiting for: $1" >>"$log"
-  exit 1
-}
-# Window pixels, origin at the top left. The 540 x 960 window shows the
-# 1080 x 1920 canvas at half size.
-click() { xdotool mousemove --window "$win" "$1" "$2" sleep 0.05 mousedown 1 sleep 0.15 mouseup 1; }
-key() { xdotool keydown --window "$win" "$1" sleep 0.1 keyup --window "$win" "$1"; }
-count() { grep -c "$1" "$log"; }
+source "$(dirname "$0")/WindowDriver.sh"
+start_game "$quindle" --window 540x960 --prefs "$prefs" --trace-events
+# The 540 x 960 window shows the 1080 x 1920 canvas at half size.
 
 wait_for "scene Boot loaded" 20
 sleep 1
