@@ -40,6 +40,7 @@ std::string AppUsage() {
          "  --at S                game time of the screenshot (default 0)\n"
          "  --autoplay            play the level by run 0 of its recorded solution\n"
          "  --solution PATH       the solution file autoplay plays the first level from\n"
+         "  --autoplay-levels N   autoplay stops after N scenes (default: the whole list)\n"
          "  --audio-record PATH   with --headless: write every sound played (clip, times, volumes) as JSON\n"
          "  --help                this text\n"
          "exit status: 0 a normal end; 1 the start scene or the solution file cannot be loaded (or no\n"
@@ -129,6 +130,15 @@ bool ParseAppOptions(int argc, char** argv, AppOptions& o, std::string& error) {
       o.windowWidth = w;
       o.windowHeight = h;
       o.windowGiven = true;
+    } else if (a == "--autoplay-levels") {
+      if (!value(v)) return false;
+      char* end = nullptr;
+      long n = std::strtol(v, &end, 10);
+      if (!end || *end != '\0' || end == v || n < 1 || n > 100000) {
+        error = "--autoplay-levels takes a whole number from 1, not \"" + std::string(v) + "\"";
+        return false;
+      }
+      o.autoplayLevels = static_cast<int>(n);
     } else if (a == "--solution") {
       if (!text(o.solutionPath)) return false;
     } else if (a == "--audio-record") {
@@ -146,6 +156,10 @@ bool ParseAppOptions(int argc, char** argv, AppOptions& o, std::string& error) {
   }
   if (!o.solutionPath.empty() && !o.autoplay) {
     error = "--solution goes with --autoplay";
+    return false;
+  }
+  if (o.autoplayLevels > 0 && !o.autoplay) {
+    error = "--autoplay-levels goes with --autoplay";
     return false;
   }
   if (o.screenshotAt >= 0 && o.screenshotPath.empty()) {

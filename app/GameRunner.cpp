@@ -330,6 +330,7 @@ int RunGame(const AppOptions& o) {
   if (o.autoplay) {
     AutoplayDriver::Options ao;
     ao.solutionPath = o.solutionPath;
+    ao.maxLevels = o.autoplayLevels;
     autoplay = std::make_unique<AutoplayDriver>(rt, ao);
   }
 

@@ -5,14 +5,7 @@
 
 uniform sampler2D _MainTex;
 
-@vertex
-out vec2 v_Uv;
-
-void main() {
-  vec2 corner = vec2(gl_VertexID == 1 ? 3.0 : -1.0, gl_VertexID == 2 ? 3.0 : -1.0);
-  v_Uv = corner * 0.5 + 0.5;
-  gl_Position = vec4(corner, 0.0, 1.0);
-}
+@vertex fullscreen
 
 @fragment
 in vec2 v_Uv;

@@ -24,21 +24,7 @@ uniform vec4 _TransitionWorldPos;
 uniform float _TransitionRadius;
 
 @vertex
-layout(location = 0) in vec3 a_Position;
-layout(location = 1) in vec3 a_Normal;
-layout(location = 2) in vec4 a_Color;
-
-out vec3 v_WorldPosition;
-out vec3 v_WorldNormal;
-out vec4 v_Color;
-
-void main() {
-  vec4 world = u_ObjectToWorld * vec4(a_Position, 1.0);
-  v_WorldPosition = world.xyz;
-  v_WorldNormal = u_NormalToWorld * a_Normal;
-  v_Color = a_Color;
-  gl_Position = u_ViewProjection * world;
-}
+#include "include/MeshVertex.glsl"
 
 @fragment
 in vec3 v_WorldPosition;

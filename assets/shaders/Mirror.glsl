@@ -23,18 +23,7 @@ uniform float _Reflectivity;
 uniform float _Emission;
 
 @vertex
-layout(location = 0) in vec3 a_Position;
-layout(location = 1) in vec3 a_Normal;
-layout(location = 2) in vec4 a_Color;
-
-out vec3 v_WorldNormal;
-out vec4 v_Color;
-
-void main() {
-  v_WorldNormal = u_NormalToWorld * a_Normal;
-  v_Color = a_Color;
-  gl_Position = u_ViewProjection * (u_ObjectToWorld * vec4(a_Position, 1.0));
-}
+#include "include/MeshVertex.glsl"
 
 @fragment
 in vec3 v_WorldNormal;

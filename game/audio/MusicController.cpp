@@ -5,12 +5,12 @@
 #include "engine/audio/AudioSystem.h"
 #include "engine/core/Log.h"
 #include "engine/core/Preferences.h"
-#include "engine/core/Random.h"
 #include "engine/core/Runtime.h"
 #include "engine/core/Tween.h"
 #include "engine/scene/ComponentRegistry.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/SceneManager.h"
+#include "game/audio/AudioRandom.h"
 #include "game/core/GameEvents.h"
 #include "game/core/GameStatics.h"
 #include "game/core/PlayerPrefsConstants.h"
@@ -62,7 +62,7 @@ void MusicController::Start() {
     const float authored = a->volume();
     a->SetVolume(0);
     if (startAtRandomPosition && a->clip)
-      a->SetTime(Random::SharedRange(0.0f, static_cast<float>(a->clip->Length())));
+      a->SetTime(AudioRandom::For(gameObject()).Range(0.0f, static_cast<float>(a->clip->Length())));
     // A source that does not start by itself starts here, already silent, so
     // the first frame of music never sounds at full volume.
     if (!a->isPlaying() && a->clip) a->Play();

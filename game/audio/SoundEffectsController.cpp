@@ -5,11 +5,11 @@
 #include "engine/audio/AudioClip.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/core/Log.h"
-#include "engine/core/Random.h"
 #include "engine/core/Runtime.h"
 #include "engine/scene/ComponentRegistry.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/SceneManager.h"
+#include "game/audio/AudioRandom.h"
 #include "game/core/GameEvents.h"
 #include "game/level/LevelProgressController.h"
 
@@ -33,6 +33,7 @@ void SoundEffectsController::VisitFields(FieldVisitor& v) {
 }
 
 void SoundEffectsController::Start() {
+  _random = AudioRandom::For(gameObject());
   _audioSource = gameObject()->GetComponent<AudioSource>();
   if (!_audioSource)
     Log::Warning("SoundEffectsController on " + gameObject()->name() + ": no AudioSource on its object; it plays nothing.");
@@ -96,7 +97,7 @@ void SoundEffectsController::HandleTargetRemoved() {
   }
   if (targetRemovedSounds.empty()) return;
   int n = static_cast<int>(targetRemovedSounds.size());
-  PlayNow(targetRemovedSounds[static_cast<size_t>(Random::SharedRange(0, n))]);
+  PlayNow(targetRemovedSounds[static_cast<size_t>(_random.Range(0, n))]);
 }
 
 void SoundEffectsController::HandleHint(const LevelObject*) { hint.Play(_audioSource.Get()); }
@@ -132,7 +133,7 @@ void SoundEffectsController::HandleQuoteLetterAppear() {
     return;
   }
   int n = static_cast<int>(quoteChunks.size());
-  const std::shared_ptr<AudioClip>& clip = quoteChunks[static_cast<size_t>(Random::SharedRange(0, n))];
+  const std::shared_ptr<AudioClip>& clip = quoteChunks[static_cast<size_t>(_random.Range(0, n))];
   if (!clip && std::none_of(quoteChunks.begin(), quoteChunks.end(), [](const auto& c) { return c != nullptr; }))
     WarnNoQuoteChunk();
   PlayNow(clip);
@@ -150,7 +151,7 @@ void SoundEffectsController::HandleQuoteLetterDisappear() {
     return;
   }
   int n = static_cast<int>(quoteChunks.size());
-  std::shared_ptr<AudioClip> clip = quoteChunks[static_cast<size_t>(Random::SharedRange(0, n))];
+  std::shared_ptr<AudioClip> clip = quoteChunks[static_cast<size_t>(_random.Range(0, n))];
   if (!clip) {
     for (const auto& c : quoteChunks)
       if (c) {

@@ -12,6 +12,7 @@
 #include <memory>
 #include <vector>
 
+#include "engine/core/Random.h"
 #include "engine/scene/Component.h"
 #include "engine/scene/Object.h"
 #include "game/audio/DelayedSound.h"
@@ -78,4 +79,5 @@ class SoundEffectsController : public engine::Component {
   bool _subscribed = false;
   bool _letterAppearSubscribed = false;
   bool _warnedNoQuoteChunk = false;
+  engine::Random _random{0};  // seeded on the first frame (AudioRandom)
 };

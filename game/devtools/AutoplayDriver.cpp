@@ -138,7 +138,11 @@ void AutoplayDriver::Tick() {
       return;
     case Phase::Playing: {
       const auto& moves = _solution->runs[0].moves;
-      // Moves whose target is gone already (several can go at one view).
+      // The view stays until the last removal has played out; then the moves
+      // whose target is gone already (several can go at one view) are passed.
+      if (_recorder->lastRemovalTime >= 0 && now - _recorder->lastRemovalTime < _options.settleSeconds) {
+        if (_move < moves.size() && _recorder->WasRemoved(moves[_move].target.hashText())) return;
+      }
       while (_move < moves.size() && _recorder->WasRemoved(moves[_move].target.hashText())) {
         ++_move;
         _phaseStart = now;
@@ -172,6 +176,11 @@ void AutoplayDriver::Tick() {
       if (levels)
         for (size_t i = 0; i + 1 < levels->size(); ++i)
           if ((*levels)[i]._Scene.SceneName() == _sceneName) more = true;
+      // A tutorial opens its level when it is done.
+      if (const auto* tutorials = GameController::_tutorials)
+        for (const TutorialScene& t : *tutorials)
+          if (t._Tutorial.SceneName() == _sceneName) more = true;
+      if (_options.maxLevels > 0 && _levelsCompleted >= _options.maxLevels) more = false;
       if (!more) {
         Finish(kCompleted, "autoplay: scene " + _sceneName + " completed (" + std::to_string(_levelsCompleted) +
                                (_levelsCompleted == 1 ? " level)" : " levels)"));

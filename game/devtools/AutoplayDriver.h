@@ -2,9 +2,9 @@
 // AutoplayDriver: plays the loaded level by run 0 of its recorded solution.
 // For each move it snaps the orbit camera to the move's inputX and inputY
 // (OrbitSnap), holds it there every frame, and waits until the move's target
-// has been removed (matched by robust hash). When a game controller lists the
-// level, it follows the controller into the next level and plays that one by
-// its own solution, up to the last level.
+// has been removed (matched by robust hash) and its colours have landed. When a game controller lists the
+// level, it follows the controller into the next level (or the tutorial
+// before it) and plays that one by its own solution, up to the last level.
 //
 // A level that opens with a quote is solved first: the camera is held at the
 // quote's solving view until it snaps, a tap dismisses it once taps count,
@@ -32,6 +32,12 @@ class AutoplayDriver {
     // Seconds after a level's load before the first move: the level start
     // (2.5 s) must have counted the targets.
     float startDelay = 3;
+    // Seconds the camera stays on a view after its last removal, so the
+    // removal's colours have landed before the next move (a removal with a
+    // belt recolours after 0.4 s plus a spread of 2 s), as the solver assumes.
+    float settleSeconds = 2.6f;
+    // Scenes to complete before stopping; 0: up to the last level.
+    int maxLevels = 0;
   };
 
   // Exit statuses.

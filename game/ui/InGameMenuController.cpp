@@ -19,6 +19,7 @@
 #include "game/core/GameEvents.h"
 #include "game/core/Utils.h"
 #include "game/level/LevelProgressController.h"
+#include "game/level/LevelStartController.h"
 #include "game/quote/Quote.h"
 #include "game/solutions/GameplayHintsController.h"
 
@@ -72,6 +73,9 @@ void InGameMenuController::Start() {
   // menu's own.
   if (!_audioSource) _audioSource = Handle<AudioSource>(gameObject()->GetComponent<AudioSource>());
   Subscribe(true);
+  // A scene without a level start (the outro) never announces the end of
+  // the start delay: the HUD shows from the first frame.
+  if (_FadeInHudAutomatically && !Scenes().FindObjectOfType<LevelStartController>()) ShowHUD();
 }
 
 void InGameMenuController::OnDisable() { Subscribe(false); }

@@ -453,11 +453,25 @@ TEST_F(BadInputTest, LevelsWithAMaterialRemovedOrACoordinateTooLargePlayOn) {
 
 // ---- faults found by the mutants ------------------------------------------
 
-// Level2.json with a wall's material replaced by {"ref": ...}: the renderer
-// kept no material and the removal target read its colour from null.
+// Level2.json with a removal target's material replaced by {"ref": ...}: the
+// renderer kept no material and the removal target read its colour from null.
 TEST_F(BadInputTest, RemovalTargetWithoutMaterialIsDisabled) {
   json doc = json::parse(ReadFile(SourceAssets() + "/scenes/Level2.json"));
-  doc["/objects/3/children/1/children/0/components/1/fields/material/asset"_json_pointer] = {{"ref", "No/Such/Object"}};
+  // The first object of the scene that carries a removal target.
+  std::function<json*(json&)> firstTarget = [&](json& o) -> json* {
+    if (o.contains("components"))
+      for (const json& c : o["components"])
+        if (c.value("type", "") == "RemovalTarget") return &o;
+    for (const char* key : {"objects", "children"})
+      if (o.contains(key))
+        for (json& child : o[key])
+          if (json* t = firstTarget(child)) return t;
+    return nullptr;
+  };
+  json* target = firstTarget(doc);
+  ASSERT_NE(target, nullptr);
+  for (json& c : (*target)["components"])
+    if (c["type"] == "MeshRenderer") c["fields"]["material"] = {{"ref", "No/Such/Object"}};
   LogCapture log;
   RunScene(doc.dump());
   EXPECT_TRUE(log.ContainsSubstring("needs a mesh filter with a mesh and a mesh renderer with a material"));

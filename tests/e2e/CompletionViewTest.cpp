@@ -40,7 +40,8 @@ std::vector<std::string> ShippedScenes() {
 // The top of the highest floor at or below `p`.
 float FloorUnder(const Vector3& p) {
   float top = -std::numeric_limits<float>::infinity();
-  for (Renderer* r : Runtime::Current()->scenes().FindObjectsOfType<Renderer>())
+  // Inactive ones too: a quote hides the room, floor included, at first.
+  for (Renderer* r : Runtime::Current()->scenes().FindObjectsOfType<Renderer>(true))
     if (r->gameObject()->name() == "Floor" && r->bounds().max().y <= p.y + 1e-3f) top = std::max(top, r->bounds().max().y);
   return top;
 }

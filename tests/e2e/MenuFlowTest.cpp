@@ -104,14 +104,15 @@ TEST_F(MenuFlowTest, TheMenuResumesAtTheLastLevelStarted) {
     int started;
   } cases[] = {
       {"first visit: level 1, through its tutorial", {{"Quindle::1::TutorialCompleted::Tutorial1", 1}}, "Tutorial1", 0},
+      // Tutorial2 comes before level 2 (tools/levelgen/levels/ORDER).
       {"level 2 started before and level 1 completed",
        {{"Quindle::1::TutorialCompleted::Tutorial1", 1}, {"Quindle::1::LevelCompleted::Level1", 1},
         {"Quindle::1::LastLevelStarted", 1}},
-       "Level2", 1},
+       "Tutorial2", 1},
       {"level 3 started but locked: back to level 2",
        {{"Quindle::1::TutorialCompleted::Tutorial1", 1}, {"Quindle::1::LevelCompleted::Level1", 1},
         {"Quindle::1::LastLevelStarted", 2}},
-       "Level2", 1},
+       "Tutorial2", 1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

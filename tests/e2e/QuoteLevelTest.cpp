@@ -38,8 +38,8 @@ class QuoteLevel : public ::testing::Test {
 }  // namespace
 
 TEST_F(QuoteLevel, MomentsComeInOrderAndOnTime) {
-  ProcessResult r = RunProcess(QuindleExe(), {"--headless", "--scene", kQuoteLevel, "--autoplay", "--trace-events",
-                                              "--seconds", "90", "--prefs", Prefs()});
+  ProcessResult r = RunProcess(QuindleExe(), {"--headless", "--scene", kQuoteLevel, "--autoplay", "--autoplay-levels", "1",
+                                              "--trace-events", "--seconds", "90", "--prefs", Prefs()});
   ASSERT_EQ(r.status, 0) << r.output;
   std::map<std::string, double> first;
   std::vector<std::string> order;
@@ -75,8 +75,10 @@ namespace {
 std::vector<int> LetterRows(const std::vector<uint8_t>& rgba, int w, int h) {
   std::vector<int> rows;
   if (rgba.size() < size_t(w) * size_t(h) * 4 || rgba.empty()) return rows;
-  const uint8_t* sky = rgba.data();
-  for (int y = 0; y < h; ++y) {
+  // Below the HUD's strip along the top (pause, level name, hint), which
+  // shows over the quote.
+  const uint8_t* sky = rgba.data() + 4 * (size_t(h / 8) * size_t(w));
+  for (int y = h / 8; y < h; ++y) {
     int count = 0;
     for (int x = 0; x < w; ++x) {
       const uint8_t* p = rgba.data() + 4 * (size_t(y) * size_t(w) + size_t(x));

@@ -157,16 +157,33 @@ class SaveDurabilityTest : public testing::Test {
     fs::remove_all(dir_, ec);
   }
 
-  // Autoplay from Level1 through the whole level list, as a player would finish
-  // them (long enough for every shipped level).
-  std::vector<std::string> PlayArgs(const std::string& seconds = "1200") const {
-    return {"--headless", "--scene", "Level1", "--autoplay", "--trace-events", "--prefs", store_.string(), "--seconds", seconds};
+  // Autoplay from Level1 into the scene after it, as a player would finish them.
+  std::vector<std::string> PlayArgs(const std::string& seconds = "60") const {
+    return {"--headless", "--scene", "Level1", "--autoplay", "--autoplay-levels", "2", "--trace-events",
+            "--prefs", store_.string(), "--seconds", seconds};
   }
 
   fs::path dir_, store_;
 };
 
-const char* const kDone[] = {"Quindle::1::LevelCompleted::Level1", "Quindle::1::LevelCompleted::Level2"};
+// The scene the game opens after Level1: Level2, or the tutorial the game
+// controller (assets/resources/GameFlow.json) lists before it.
+std::string SecondScene() {
+  std::ifstream in(std::string(QUINDLE_SOURCE_DIR) + "/assets/resources/GameFlow.json");
+  const nlohmann::json doc = nlohmann::json::parse(in, nullptr, false);
+  std::string second = "Level2";
+  if (doc.is_object())
+    for (const auto& c : doc.value("components", nlohmann::json::array()))
+      if (c.value("type", "") == "GameController") {
+        const auto& f = c["fields"];
+        if (f.contains("levels") && f["levels"].size() > 1) second = f["levels"][1]["_Scene"]["m_SceneName"];
+        for (const auto& t : f.value("tutorials", nlohmann::json::array()))
+          if (t["_Level"]["m_SceneName"] == second) second = t["_Tutorial"]["m_SceneName"];
+      }
+  return second;
+}
+
+const std::string kDone[] = {"Quindle::1::LevelCompleted::Level1", "Quindle::1::LevelCompleted::" + SecondScene()};
 
 // Killed right after a level completed: the completion is on disk (it was
 // written only at a normal exit).

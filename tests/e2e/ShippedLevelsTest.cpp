@@ -30,30 +30,36 @@ const json* Component(const json& object, const std::string& type) {
   return nullptr;
 }
 
-// The levels the game controller lists, in play order (its template, placed
-// in the boot and menu scenes, holds the list).
-std::vector<std::string> ShippedLevels() {
+// The levels the game controller lists, in play order, or the levels its
+// tutorials lead to (its template, placed in the boot and menu scenes, holds
+// the lists).
+std::vector<std::string> Listed(const char* list = "levels") {
   std::vector<std::string> out;
   json flow = ReadJson(SourcePath("assets/resources/GameFlow.json"));
   if (flow.is_discarded()) return out;
   if (const json* gc = Component(flow, "GameController"))
-    for (const json& l : (*gc)["fields"]["levels"]) out.push_back(l["_Scene"]["m_SceneName"]);
+    for (const json& l : (*gc)["fields"][list])
+      out.push_back(std::string(list) == "levels" ? l["_Scene"]["m_SceneName"] : l["_Level"]["m_SceneName"]);
   return out;
 }
+
+std::vector<std::string> ShippedLevels() { return Listed(); }
 
 }  // namespace
 
 TEST(ShippedLevels, AutoplayPlaysTheWholeListFromTheFirstLevel) {
   const std::vector<std::string> levels = ShippedLevels();
   ASSERT_GE(levels.size(), 2u);
+  // The tutorials before the second and later levels are played on the way.
+  size_t scenes = levels.size();
+  for (const std::string& next : Listed("tutorials")) scenes += next != levels.front();
   const std::string prefs = std::string(QUINDLE_BINARY_DIR) + "/tests/autoplay_shipped.prefs";
   std::remove(prefs.c_str());
   ProcessResult r = RunProcess(QuindleExe(), {"--headless", "--scene", levels.front(), "--autoplay", "--prefs", prefs,
                                               "--seconds", std::to_string(60 * levels.size()), "--log-level", "warning"});
   std::remove(prefs.c_str());
   EXPECT_EQ(r.status, 0) << r.output;
-  EXPECT_NE(r.output.find("autoplay: scene " + levels.back() + " completed (" + std::to_string(levels.size()) +
-                          " levels)"),
+  EXPECT_NE(r.output.find("autoplay: scene " + levels.back() + " completed (" + std::to_string(scenes) + " levels)"),
             std::string::npos)
       << r.output;
 }

@@ -22,8 +22,30 @@ LEVELS = os.path.join(ROOT, "tools", "levelgen", "levels")
 PALETTES = os.path.join(ROOT, "tools", "levelgen", "palettes.json")
 ASSETS = os.path.join(ROOT, "assets")
 
-# Shared per-level content, placed in every level when its template exists.
-TEMPLATES = ["LevelHUD", "LevelAudio", "LevelEffects"]
+# Shared per-level content, placed in every level when its template exists:
+# the HUD and pause menu, the sounds (with one of the level tunes, in turn)
+# and the effects.
+MUSIC = ["LevelMusic1", "LevelMusic2", "LevelMusic3"]
+
+
+def has_template(name):
+    return os.path.exists(os.path.join(ASSETS, "resources", name + ".json"))
+
+
+def template_placements(level_name):
+    out = []
+    if has_template("LevelHUD"):
+        out.append({"template": "resources/LevelHUD.json"})
+    if has_template("LevelAudio"):
+        rec = {"template": "resources/LevelAudio.json"}
+        tunes = [m for m in MUSIC if has_template(m)]
+        number = int(re.sub(r"[^0-9]", "", level_name) or 1)
+        if tunes:
+            rec["children"] = [{"template": "resources/%s.json" % tunes[(number - 1) % len(tunes)]}]
+        out.append(rec)
+    if has_template("LevelEffects"):
+        out.append({"template": "resources/LevelEffects.json", "name": "Effects"})
+    return out
 
 SHAPES = {
     # shape: mesh, collider, the mesh's own size (scale = size / this)
@@ -479,10 +501,13 @@ class Builder:
                 {"type": "LevelFailObserver"},
                 {"type": "GameplayHintsController"}]},
         ]
-        for t in TEMPLATES:
-            if os.path.exists(os.path.join(ASSETS, "resources", t + ".json")):
-                objects.append({"template": "resources/%s.json" % t, "name": t})
-        if L.controller:
+        objects += template_placements(L.name)
+        if has_template("LevelEffects"):
+            # The effects' post-processing sits on the camera before its fade.
+            comps = objects[0]["components"]
+            comps.insert(len(comps) - 1, {"type": "PostProcessLayer"})
+        if L.controller and not has_template("GameFlow"):
+            # Until the menu's game flow exists, the first level carries the list.
             objects.append(game_controller())
         room = {"name": "Room", "children": [
             {"name": "Walls", "children": walls},
@@ -518,6 +543,36 @@ def game_controller():
         "outroScene": {"m_SceneName": outro}}}]}
 
 
+def existing_quote(path):
+    try:
+        with open(path) as f:
+            old = json.load(f)
+    except (OSError, ValueError):
+        return []
+    return [o for o in old.get("objects", []) if o.get("name") == "QuoteInstance"]
+
+
+def update_game_flow():
+    """The tutorials and the outro of the game controller in resources/GameFlow.json,
+    from ORDER. The level list itself (and the menu's items) is build/quindle-menu's:
+    run it with the levels of ORDER."""
+    path = os.path.join(ASSETS, "resources", "GameFlow.json")
+    if not os.path.exists(path):
+        return None
+    with open(path) as f:
+        flow = json.load(f)
+    fields = game_controller()["components"][0]["fields"]
+    for c in flow.get("components", []):
+        if c.get("type") == "GameController":
+            c.setdefault("fields", {})["tutorials"] = fields["tutorials"]
+            c["fields"]["outroScene"] = fields["outroScene"]
+    text = json.dumps(flow, indent=1) + "\n"
+    if open(path).read() != text:
+        with open(path, "w") as f:
+            f.write(text)
+    return [n for n in level_order() if n.startswith("Level")]
+
+
 def main(argv):
     check = "--check" in argv
     names = [a for a in argv if not a.startswith("--")]
@@ -545,6 +600,10 @@ def main(argv):
             status = 1
             continue
         out = os.path.join(ASSETS, "scenes", n + ".json")
+        if level.quote:
+            # The quote is build/quindle-quote's (docs/quotes.md): the one in the
+            # scene file stays as it is.
+            scene["objects"] += existing_quote(out)
         if check:
             print("%s: %d targets, %d surfaces" % (n, len(level.targets), len(scene["objects"])))
             continue
@@ -552,6 +611,16 @@ def main(argv):
             json.dump(scene, f, indent=1)
             f.write("\n")
         print("levelgen: wrote %s" % os.path.relpath(out, ROOT))
+    if not check:
+        levels = update_game_flow()
+        if levels:
+            menu = os.path.join(ROOT, "build", "quindle-menu")
+            if os.path.exists(menu):
+                import subprocess
+                subprocess.call([menu] + [n for n in levels
+                                          if os.path.exists(os.path.join(ASSETS, "scenes", n + ".json"))])
+            else:
+                print("levelgen: build quindle-menu and run it with the levels of ORDER to list them", file=sys.stderr)
     return status
 
 

@@ -1,14 +1,15 @@
 #!/usr/bin/env python3
 """Writes assets/resources/LevelHUD.json: the in-level UI every level, tutorial and the outro carry.
 
-Usage: tools/levelgen/levelhud.py assets/resources/LevelHUD.json
+Usage: tools/levelgen/levelhud.py assets/resources   (writes LevelHUD.json and OutroHUD.json)
 
 The HUD (pause and hint buttons, the level's name), the pause menu (a strip along the right
 edge: a tap on the left three quarters of the screen closes it), the restart offer, and the
 hint reminder's toast, on one canvas in the UI look of resources/UI*.json. A scene places it
-with one object record: {"template": "resources/LevelHUD.json"}.
+with one object record: {"template": "resources/LevelHUD.json"}. OutroHUD.json is the outro's:
+the pause button and a pause menu of resume, restart and menu, shown from the start.
 """
-import json, sys
+import json, os, sys
 
 SLATE = "#3B4660"
 DARK = "#2E3446"
@@ -57,60 +58,73 @@ def stretch(name, id, children, active=True):
     o["children"] = children
     return o
 
-hud = stretch("HUD", "hud", [
-    icon_button("PauseButton", "\ue034", [0, 1], [110, -110], [call("TogglePauseMenu"), call("PlaySound", CLICK)]),
-    icon_button("HintButton", "\ue90f", [1, 1], [-110, -110], [call("ShowHint"), call("PlaySound", CLICK)]),
-    label("LevelName", "", [0.5, 1], [0, -110], [560, 80], font="builtin:QuicksandBold", px=46,
-          color=[0.98, 0.97, 0.94, 0.85], extra=[{"type": "SceneNameLabel"}]),
-])
+def build(outro):
+    """The level HUD; for the outro, without what needs a level (hints, the restart offer, the reminder)."""
+    hud = stretch("HUD", "hud", [
+        icon_button("PauseButton", "\ue034", [0, 1], [110, -110], [call("TogglePauseMenu"), call("PlaySound", CLICK)])]
+        + ([] if outro else [
+            icon_button("HintButton", "\ue90f", [1, 1], [-110, -110], [call("ShowHint"), call("PlaySound", CLICK)]),
+            label("LevelName", "", [0.5, 1], [0, -110], [560, 80], font="builtin:QuicksandBold", px=46,
+                  color=[0.98, 0.97, 0.94, 0.85], extra=[{"type": "SceneNameLabel"}])]))
 
-# The pause menu: a strip in the right quarter, so that a tap beside it (on
-# the left three quarters) closes it.
-entries = [("Resume", "\ue037", [call("HidePauseMenu"), call("PlaySound", BACK)]),
-           ("Restart", "\ue042", [call("Restart"), call("PlaySound", CLICK)]),
-           ("Hint", "\ue90f", [call("HidePauseMenu"), call("ShowHint"), call("PlaySound", CLICK)]),
-           ("Menu", "\ue88a", [call("ExitLevel"), call("PlaySound", CLICK)])]
-strip = []
-for i, (text, glyph, calls) in enumerate(entries):
-    y = 390 - 260 * i
-    strip.append(icon_button(text + "Button", glyph, [0.5, 0.5], [0, y + 30], calls, dark=True))
-    strip.append(label(text + "Label", text, [0.5, 0.5], [0, y - 78], [250, 56]))
-pause = {"name": "PauseMenu", "id": "pause", "components": [
-    {"type": "RectTransform", "fields": {"anchorMin": [1, 0], "anchorMax": [1, 1], "pivot": [1, 0.5],
-                                         "sizeDelta": [270, 0]}},
-    {"type": "Image", "fields": {"color": [0.98, 0.97, 0.94, 1]}},
-    {"type": "CanvasGroup"}],
-    "children": [label("Title", "Paused", [0.5, 1], [0, -250], [250, 70], font="builtin:QuicksandBold", px=44)] + strip}
+    # The pause menu: a strip in the right quarter, so that a tap beside it (on
+    # the left three quarters) closes it.
+    entries = [("Resume", "\ue037", [call("HidePauseMenu"), call("PlaySound", BACK)]),
+               ("Restart", "\ue042", [call("Restart"), call("PlaySound", CLICK)]),
+               ("Hint", "\ue90f", [call("HidePauseMenu"), call("ShowHint"), call("PlaySound", CLICK)]),
+               ("Menu", "\ue88a", [call("ExitLevel"), call("PlaySound", CLICK)])]
+    if outro:
+        entries = [e for e in entries if e[0] != "Hint"]
+    strip = []
+    for i, (text, glyph, calls) in enumerate(entries):
+        y = 390 - 260 * i - (130 if outro else 0)
+        strip.append(icon_button(text + "Button", glyph, [0.5, 0.5], [0, y + 30], calls, dark=True))
+        strip.append(label(text + "Label", text, [0.5, 0.5], [0, y - 78], [250, 56]))
+    pause = {"name": "PauseMenu", "id": "pause", "components": [
+        {"type": "RectTransform", "fields": {"anchorMin": [1, 0], "anchorMax": [1, 1], "pivot": [1, 0.5],
+                                             "sizeDelta": [270, 0]}},
+        {"type": "Image", "fields": {"color": [0.98, 0.97, 0.94, 1]}},
+        {"type": "CanvasGroup"}],
+        "children": [label("Title", "Paused", [0.5, 1], [0, -250], [250, 70], font="builtin:QuicksandBold", px=44)] + strip}
 
-offer = {"template": "resources/UIPanel.json", "name": "RestartOffer", "id": "offer",
-         "components": [rect([0.5, 0.5], [0, 0], [900, 700])],
-         "children": [
-             {"template": "resources/UITitle.json", "name": "Title",
-              "components": [{"type": "Text", "fields": {"text": "Stuck?"}}]},
-             label("Body", "No recorded way leads on from here. Start the level again?", [0.5, 0.5], [0, 80],
-                   [760, 180], px=42),
-             button("RestartButton", "Restart", [0, -110], [call("Restart"), call("PlaySound", CLICK)]),
-             button("KeepPlayingButton", "Keep playing", [0, -260],
-                    [call("HideRestartOffer"), call("PlaySound", BACK)], light=True)]}
+    offer = {"template": "resources/UIPanel.json", "name": "RestartOffer", "id": "offer",
+             "components": [rect([0.5, 0.5], [0, 0], [900, 700])],
+             "children": [
+                 {"template": "resources/UITitle.json", "name": "Title",
+                  "components": [{"type": "Text", "fields": {"text": "Stuck?"}}]},
+                 label("Body", "No recorded way leads on from here. Start the level again?", [0.5, 0.5], [0, 80],
+                       [760, 180], px=42),
+                 button("RestartButton", "Restart", [0, -110], [call("Restart"), call("PlaySound", CLICK)]),
+                 button("KeepPlayingButton", "Keep playing", [0, -260],
+                        [call("HideRestartOffer"), call("PlaySound", BACK)], light=True)]}
 
-reminder = {"name": "HintReminder", "id": "reminder", "active": False, "components": [
-    rect([0.5, 0], [0, 240], [880, 140]),
-    {"type": "Image", "fields": {"color": SLATE, "cornerRadius": 70}},
-    {"type": "CanvasGroup", "fields": {"blocksRaycasts": False}}],
-    "children": [label("Text", "Stuck? The bulb at the top shows a hint.", [0.5, 0.5], [0, 0], [820, 120],
-                       px=40, color=LIGHT)]}
+    reminder = {"name": "HintReminder", "id": "reminder", "active": False, "components": [
+        rect([0.5, 0], [0, 240], [880, 140]),
+        {"type": "Image", "fields": {"color": SLATE, "cornerRadius": 70}},
+        {"type": "CanvasGroup", "fields": {"blocksRaycasts": False}}],
+        "children": [label("Text", "Stuck? The bulb at the top shows a hint.", [0.5, 0.5], [0, 0], [820, 120],
+                           px=40, color=LIGHT)]}
 
-root = {"name": "LevelHUD", "id": "menu", "components": [
-    {"type": "RectTransform"},
-    {"type": "Canvas", "fields": {"screenMatchMode": "Expand", "sortingOrder": 10}},
-    {"type": "EventSystem"},
-    {"type": "AudioSource"},
-    {"type": "InGameMenuController", "fields": {
-        "_Hud": {"ref": "#hud"}, "_PauseMenu": {"ref": "#pause"}, "_RestartOffer": {"ref": "#offer"},
-        "_MenuScene": {"m_SceneName": "Menu"}}},
-    {"type": "HintReminder", "fields": {"reminderPanel": {"ref": "#reminder"}}}],
-    "children": [hud, reminder, offer, pause]}
+    menu = {"type": "InGameMenuController", "fields": {
+        "_Hud": {"ref": "#hud"}, "_PauseMenu": {"ref": "#pause"}, "_MenuScene": {"m_SceneName": "Menu"}}}
+    canvas = [{"type": "RectTransform"}, {"type": "Canvas", "fields": {"screenMatchMode": "Expand", "sortingOrder": 10}}]
+    if outro:
+        # The outro has its own event system; nothing raises a level start
+        # there, so the HUD shows from the first frame.
+        return {"name": "OutroHUD", "id": "menu", "components": canvas + [{"type": "AudioSource"}, menu],
+                "children": [hud, pause]}
+    menu["fields"]["_RestartOffer"] = {"ref": "#offer"}
+    root = {"name": "LevelHUD", "id": "menu", "components": canvas + [
+        {"type": "EventSystem"},
+        {"type": "AudioSource"},
+        menu,
+        {"type": "HintReminder", "fields": {"reminderPanel": {"ref": "#reminder"}}}],
+        "children": [hud, reminder, offer, pause]}
+    return root
 
-with open(sys.argv[1] if len(sys.argv) > 1 else "assets/resources/LevelHUD.json", "w") as f:
-    json.dump(root, f, indent=1, ensure_ascii=False)
-    f.write("\n")
+
+out = sys.argv[1] if len(sys.argv) > 1 else "assets/resources"
+for name, outro in (("LevelHUD", False), ("OutroHUD", True)):
+    with open(os.path.join(out, name + ".json"), "w") as f:
+        json.dump(build(outro), f, indent=1, ensure_ascii=False)
+        f.write("\n")

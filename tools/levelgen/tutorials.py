@@ -172,6 +172,8 @@ def scene(stages, start, words, dist=22):
         {"name": "Sun", "rotation": [48.6, 122, 0], "components": [{"type": "Light"}]},
         level,
         {"template": "resources/LevelHUD.json"},
+        {"template": "resources/LevelAudio.json", "name": "LevelAudio",
+         "children": [{"template": "resources/TutorialMusic.json"}]},
         instructions(*words),
         {"name": "Stages", "children": [s.record() for s in stages]}]}
 

@@ -125,11 +125,14 @@ void SolverWorld::FindQuietStart() {
   bool startQuiet = quiet(_startYaw, _startPitch);
   if (!startQuiet) {
     // The nearest view on the grid from which nothing blends, not even in part.
+    // Views looking neither along the floor nor straight down show a room
+    // best; they come first.
     float best = 1e9f;
+    auto far = [](float p) { return p < 20 ? 20 - p : (p > 65 ? p - 65 : 0.0f); };
     for (float p = _pitchMin; p <= _pitchMax + 1e-3f; p += _o.pitchStep)
       for (float y = 0; y < 360; y += _o.yawStep) {
         float dy = std::fabs(std::fmod(y - _startYaw + 540.0f, 360.0f) - 180.0f), dp = p - _startPitch;
-        float d = dy * dy + dp * dp;
+        float d = dy * dy + dp * dp + 1e4f * far(p);
         if (d >= best) continue;
         if (quiet(y, p)) best = d, _quietYaw = y, _quietPitch = p;
       }
@@ -359,7 +362,8 @@ void SolverWorld::CandidatesOf(const std::vector<int>& targets, std::vector<std:
   }
 }
 
-std::vector<SolverWorld::Removal> SolverWorld::PlayOut(float yaw, float pitch) {
+std::vector<SolverWorld::Removal> SolverWorld::PlayOut(float yaw, float pitch, bool& ambiguous) {
+  ambiguous = false;
   Snap(yaw, pitch);
   std::vector<Removal> all;
   for (;;) {
@@ -386,7 +390,19 @@ std::vector<SolverWorld::Removal> SolverWorld::PlayOut(float yaw, float pitch) {
       for (int t : now) _targets[static_cast<size_t>(t)]->HideAfterRemovalInternal();
     }
     if (round.empty()) break;
+    // Removals of one round land their colours close together, in an order
+    // the game leaves to the timing of each target's check: when two of them
+    // colour one surface differently, the view's outcome is not the level's
+    // to promise.
+    const Snapshot before = Save();
     for (int t : round) _targets[static_cast<size_t>(t)]->RecolourAfterRemovalInternal();
+    if (round.size() > 1) {
+      const Snapshot forward = Save();
+      Restore(before);
+      for (auto it = round.rbegin(); it != round.rend(); ++it) _targets[static_cast<size_t>(*it)]->RecolourAfterRemovalInternal();
+      if (Save().colors != forward.colors) ambiguous = true;
+      Restore(forward);
+    }
   }
   return all;
 }
@@ -407,14 +423,19 @@ std::vector<SolverWorld::Edge> SolverWorld::Expand(const Snapshot& s) {
       Edge e;
       e.yaw = c.yaw;
       e.pitch = c.pitch;
-      e.removals = PlayOut(c.yaw, c.pitch);
+      bool ambiguous = false;
+      e.removals = PlayOut(c.yaw, c.pitch, ambiguous);
       if (_o.trace) {
         std::string line = "candidate yaw " + std::to_string(c.yaw) + " pitch " + std::to_string(c.pitch) + " for " +
                            TargetName(remaining[k]) + ":";
         for (const Removal& r : e.removals) line += " " + TargetName(r.target);
-        _o.trace(line);
+        _o.trace(line + (ambiguous ? " (left out: the order of its colours is up to timing)" : ""));
       }
       if (e.removals.empty()) continue;
+      if (ambiguous) {
+        ++_ambiguous;
+        continue;
+      }
       e.child = Save();
       // The same removals reaching the same state from another view add
       // nothing.

@@ -13,8 +13,10 @@
 //   - while the receivers still show their old colours, targets uncovered by
 //     the removals may blend too and go with them (the game keeps checking
 //     during the colour transition);
-//   - then the removals' colours land (RemovalTarget::SettleRemovalInternal),
+//   - then the removals' colours land (RemovalTarget::RecolourAfterRemovalInternal),
 //     and the view is checked again until nothing more goes.
+// A view whose removals colour one surface differently depending on which
+// lands last is left out: the game decides that by the timing of checks.
 // A target's regions are remembered with the objects its rays hit; they are
 // reused in a later state while those objects keep their colour and activity
 // and no object inactive then has come back.
@@ -89,6 +91,8 @@ class SolverWorld {
   float quietYaw() const { return _quietYaw; }
   float quietPitch() const { return _quietPitch; }
   long long checks() const { return _checks; }
+  // Views left out because removals made there colour one surface two ways.
+  long long ambiguousViews() const { return _ambiguous; }
   float pitchMin() const { return _pitchMin; }
   float pitchMax() const { return _pitchMax; }
 
@@ -115,7 +119,7 @@ class SolverWorld {
   void CandidatesOf(const std::vector<int>& targets, std::vector<std::vector<Candidate>>& out);
   bool Valid(const CacheEntry& e) const;
   void Remember(int target, const std::vector<engine::GameObject*>& hits, std::vector<Candidate> candidates);
-  std::vector<Removal> PlayOut(float yaw, float pitch);
+  std::vector<Removal> PlayOut(float yaw, float pitch, bool& ambiguous);
 
   std::unique_ptr<engine::Runtime> _rt;
   std::vector<engine::GameObject*> _objects;
@@ -131,6 +135,7 @@ class SolverWorld {
   SolverOptions _o;
   float _pitchMin = -80, _pitchMax = 80;
   long long _checks = 0;
+  long long _ambiguous = 0;
   std::vector<std::string> _goneAtStart;
   bool _startQuiet = true;
   float _startYaw = 0, _startPitch = 0, _quietYaw = 0, _quietPitch = 0;

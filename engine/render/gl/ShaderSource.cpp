@@ -1,5 +1,6 @@
 #include "engine/render/gl/ShaderSource.h"
 
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -69,6 +70,70 @@ void main() {
 }
 )";
 
+constexpr int kMaxIncludeDepth = 8;
+
+// The quoted name of an `#include "NAME"` line; false when it is not one.
+bool IncludeName(std::string_view trimmed, std::string& name) {
+  if (trimmed.substr(0, 8) != "#include") return false;
+  const std::string_view rest = Trim(trimmed.substr(8));
+  if (rest.size() < 2 || rest.front() != '"' || rest.back() != '"') {
+    name.clear();
+    return true;
+  }
+  name = std::string(rest.substr(1, rest.size() - 2));
+  return true;
+}
+
+// Appends the text of include `name` (its own includes expanded) to `out`.
+bool ExpandInclude(const std::string& name, std::string_view origin, int line, const ShaderIncludeReader& includes,
+                   int depth, std::string& out, std::string& error) {
+  if (name.empty()) {
+    error = Where(origin, line) + "#include needs a quoted file name (#include \"include/MeshVertex.glsl\")";
+    return false;
+  }
+  if (!includes) {
+    error = Where(origin, line) + "#include \"" + name + "\": this text has no folder to include from";
+    return false;
+  }
+  if (depth > kMaxIncludeDepth) {
+    error = Where(origin, line) + "#include \"" + name + "\": includes nest deeper than " +
+            std::to_string(kMaxIncludeDepth) + " (one includes itself?)";
+    return false;
+  }
+  std::string text;
+  if (!includes(name, text)) {
+    error = Where(origin, line) + "#include \"" + name + "\": cannot read the file";
+    return false;
+  }
+  const std::string where = std::string(origin) + " > " + name;
+  out += "#line 1 1\n";
+  int number = 0;
+  size_t start = 0;
+  while (start <= text.size()) {
+    size_t end = text.find('\n', start);
+    if (end == std::string::npos) end = text.size();
+    const std::string_view lineText = std::string_view(text).substr(start, end - start);
+    start = end + 1;
+    ++number;
+    const std::string_view trimmed = Trim(lineText);
+    std::string nested;
+    if (IncludeName(trimmed, nested)) {
+      if (!ExpandInclude(nested, where, number, includes, depth + 1, out, error)) return false;
+      out += "#line " + std::to_string(number + 1) + " 1\n";
+      continue;
+    }
+    const bool property = trimmed.substr(0, 2) == "//" && Trim(trimmed.substr(2)).substr(0, 9) == "@property";
+    if (trimmed == "@vertex" || trimmed == "@fragment" || trimmed == "@vertex fullscreen" || property) {
+      error = Where(where, number) + "an include holds plain GLSL: no @vertex, @fragment or @property";
+      return false;
+    }
+    if (start > text.size() && lineText.empty()) break;  // the file's final newline
+    out.append(lineText);
+    out.push_back('\n');
+  }
+  return true;
+}
+
 }  // namespace
 
 const ShaderProperty* ShaderSource::FindProperty(std::string_view propertyName) const {
@@ -77,7 +142,8 @@ const ShaderProperty* ShaderSource::FindProperty(std::string_view propertyName) 
   return nullptr;
 }
 
-bool ParseShaderSource(std::string_view text, std::string_view origin, ShaderSource& out, std::string& error) {
+bool ParseShaderSource(std::string_view text, std::string_view origin, ShaderSource& out, std::string& error,
+                       const ShaderIncludeReader& includes) {
   ShaderSource parsed;
   parsed.path = std::string(origin);
   enum class Section { Common, Vertex, Fragment } section = Section::Common;
@@ -136,6 +202,12 @@ bool ParseShaderSource(std::string_view text, std::string_view origin, ShaderSou
     }
     std::string& target = section == Section::Common ? common : section == Section::Vertex ? vertex : fragment;
     if (section == Section::Common && commonLine == 0) commonLine = lineNumber;
+    std::string includeName;
+    if (IncludeName(trimmed, includeName)) {
+      if (!ExpandInclude(includeName, origin, lineNumber, includes, 1, target, error)) return false;
+      target += "#line " + std::to_string(lineNumber + 1) + " 0\n";
+      continue;
+    }
     target.append(line);
     target.push_back('\n');
   }
@@ -172,7 +244,16 @@ bool LoadShaderSource(const std::string& path, ShaderSource& out, std::string& e
   }
   std::ostringstream text;
   text << file.rdbuf();
-  return ParseShaderSource(text.str(), path, out, error);
+  const std::filesystem::path folder = std::filesystem::path(path).parent_path();
+  auto includes = [&folder](const std::string& name, std::string& included) {
+    std::ifstream in(folder / name, std::ios::binary);
+    if (!in) return false;
+    std::ostringstream ss;
+    ss << in.rdbuf();
+    included = ss.str();
+    return true;
+  };
+  return ParseShaderSource(text.str(), path, out, error, includes);
 }
 
 }  // namespace engine::gl

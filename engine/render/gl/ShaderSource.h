@@ -13,6 +13,14 @@
 //   ... fragment stage ...
 // The loader puts "#version 330 core" in front of each stage and keeps the
 // file's line numbers in compile logs.
+//
+// A line `#include "include/MeshVertex.glsl"` anywhere in the GLSL is
+// replaced by that file (a path relative to the including file's folder;
+// includes may include others, up to 8 deep). An include holds plain GLSL:
+// no @vertex, @fragment or @property lines. In compile logs an included
+// file's lines count from 1 in source string 1; the including file's resume
+// after it in source string 0.
+#include <functional>
 #include <glm/vec4.hpp>
 #include <string>
 #include <string_view>
@@ -40,12 +48,19 @@ struct ShaderSource {
   bool HasProperty(std::string_view propertyName) const { return FindProperty(propertyName) != nullptr; }
 };
 
-// Parses the text of a shader file. `origin` names it in error texts (a path
-// or any label). Returns false and sets `error` ("<origin>:<line>: <what>")
-// on a malformed file; `out` is then left unchanged.
-bool ParseShaderSource(std::string_view text, std::string_view origin, ShaderSource& out, std::string& error);
+// Reads the text of an included file by the name the #include gives; false
+// when there is none.
+using ShaderIncludeReader = std::function<bool(const std::string& name, std::string& text)>;
 
-// Reads and parses a file; false with `error` when unreadable or malformed.
+// Parses the text of a shader file. `origin` names it in error texts (a path
+// or any label); `includes` answers its #include lines (none: an #include is
+// an error). Returns false and sets `error` ("<origin>:<line>: <what>") on a
+// malformed file; `out` is then left unchanged.
+bool ParseShaderSource(std::string_view text, std::string_view origin, ShaderSource& out, std::string& error,
+                       const ShaderIncludeReader& includes = {});
+
+// Reads and parses a file, its includes relative to its folder; false with
+// `error` when unreadable or malformed.
 bool LoadShaderSource(const std::string& path, ShaderSource& out, std::string& error);
 
 }  // namespace engine::gl

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <map>
 #include <set>
 
 #include "engine/core/Log.h"
@@ -69,6 +70,57 @@ TEST(ShaderSource, MalformedFilesNameTheLineAndLeaveTheOutputAlone) {
     EXPECT_FALSE(ParseShaderSource(c.text, "bad.glsl", source, error)) << c.text;
     EXPECT_EQ(error.rfind(c.expected, 0), 0u) << "got: " << error;
     EXPECT_EQ(source.name, "untouched");
+  }
+}
+
+// #include lines take files through the reader, nested, numbered from 1 in
+// source string 1, the including file resuming after them; bad includes
+// name the place.
+TEST(ShaderSource, IncludesAreResolvedThroughTheReaderAndKeepLineNumbers) {
+  const std::map<std::string, std::string> files = {
+      {"Vert.glsl", "in vec3 a_Position;\n#include \"Main.glsl\"\n"},
+      {"Main.glsl", "void main() { gl_Position = vec4(a_Position, 1.0); }\n"},
+      {"Self.glsl", "#include \"Self.glsl\"\n"},
+      {"Marker.glsl", "@fragment\n"},
+  };
+  ShaderIncludeReader reader = [&](const std::string& name, std::string& text) {
+    auto it = files.find(name);
+    if (it == files.end()) return false;
+    text = it->second;
+    return true;
+  };
+  ShaderSource source;
+  std::string error;
+  ASSERT_TRUE(ParseShaderSource("// X\n@vertex\n#include \"Vert.glsl\"\n@fragment\nvoid main() {}\n", "inc.glsl", source,
+                                error, reader))
+      << error;
+  EXPECT_NE(source.vertex.find("#line 3\n#line 1 1\nin vec3 a_Position;\n#line 1 1\nvoid main() { gl_Position"),
+            std::string::npos)
+      << source.vertex;
+  EXPECT_NE(source.vertex.find("#line 3 1\n#line 4 0\n"), std::string::npos) << source.vertex;
+
+  struct Case {
+    const char* include;
+    bool withReader;
+    const char* expected;
+  };
+  const Case cases[] = {
+      {"#include \"Missing.glsl\"", true, "bad.glsl:3: #include \"Missing.glsl\": cannot read the file"},
+      {"#include Vert.glsl", true, "bad.glsl:3: #include needs a quoted file name"},
+      {"#include \"Vert.glsl\"", false, "bad.glsl:3: #include \"Vert.glsl\": this text has no folder"},
+      {"#include \"Self.glsl\"", true,
+       "bad.glsl > Self.glsl > Self.glsl > Self.glsl > Self.glsl > Self.glsl > Self.glsl > Self.glsl > Self.glsl:1: "
+       "#include \"Self.glsl\": includes nest deeper than 8"},
+      {"#include \"Marker.glsl\"", true, "bad.glsl > Marker.glsl:1: an include holds plain GLSL"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.include);
+    ShaderSource untouched;
+    untouched.name = "untouched";
+    const std::string text = std::string("// X\n@vertex\n") + c.include + "\n@fragment\n";
+    EXPECT_FALSE(ParseShaderSource(text, "bad.glsl", untouched, error, c.withReader ? reader : ShaderIncludeReader()));
+    EXPECT_EQ(error.rfind(c.expected, 0), 0u) << "got: " << error;
+    EXPECT_EQ(untouched.name, "untouched");
   }
 }
 

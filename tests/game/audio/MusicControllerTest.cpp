@@ -91,13 +91,16 @@ TEST_F(MusicControllerTest, FadesInFromSilenceToTheAuthoredVolumeOverFourSeconds
   EXPECT_FALSE(plays[0]->stopTime.has_value());
 }
 
-TEST_F(MusicControllerTest, RandomStartPositionLiesWithinTheClip) {
+TEST_F(MusicControllerTest, RandomStartPositionLiesWithinTheClipAndLeavesTheSharedGeneratorAlone) {
+  Random::InitState(9);
+  const std::uint32_t untouched = Random::SharedNextUInt();
+  Random::InitState(9);
   std::vector<double> offsets;
-  for (uint32_t seed : {1u, 2u, 3u}) {
-    Random::InitState(seed);
-    Make(0.6f, true);
+  for (int i = 0; i < 3; ++i) {
+    Make(0.6f, true);  // each a frame later than the one before
     offsets.push_back(Plays().back().offset);
   }
+  EXPECT_EQ(Random::SharedNextUInt(), untouched);
   for (double o : offsets) {
     EXPECT_GE(o, 0.0);
     EXPECT_LE(o, 100.0);

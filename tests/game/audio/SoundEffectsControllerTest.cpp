@@ -106,6 +106,8 @@ TEST_F(SoundEffectsControllerTest, ThreeTargetLevelPlaysTheLastRemovalSoundOnlyF
 
 TEST_F(SoundEffectsControllerTest, RandomRemovalPickReachesEveryClipAndEmptyListIsSilent) {
   Random::InitState(7);
+  const std::uint32_t untouched = Random::SharedNextUInt();
+  Random::InitState(7);
   auto* s = Make();
   progress->SetNumTargetsLeft(1000);
   std::map<std::string, int> counts;
@@ -113,6 +115,9 @@ TEST_F(SoundEffectsControllerTest, RandomRemovalPickReachesEveryClipAndEmptyList
   for (const auto& p : Plays()) counts[p.clip]++;
   ASSERT_EQ(counts.size(), 4u);
   for (const auto& [clip, n] : counts) EXPECT_GT(n, 60) << clip;  // about 100 each
+  // The picks come from the controller's own generator: the game's shared
+  // one (target check offsets, quote flicker) is where it was.
+  EXPECT_EQ(Random::SharedNextUInt(), untouched);
 
   s->targetRemovedSounds.clear();
   Device().ClearRecord();
@@ -155,7 +160,6 @@ TEST_F(SoundEffectsControllerTest, DelayedSoundOfAGoneSourceOrUnsetClipPlaysNoth
 }
 
 TEST_F(SoundEffectsControllerTest, FirstDisappearingLetterSilencesAppearingAndPicksASetChunk) {
-  Random::InitState(3);
   auto* s = Make();
   s->quoteChunks = {nullptr, Clip("chunkA", 0.1)};
   // Before any letter vanishes, appearing letters pick at random; the unset

@@ -30,6 +30,7 @@
 #include "game/core/GameEvents.h"
 #include "game/core/GameStatics.h"
 #include "game/level/LevelProgressController.h"
+#include "game/level/LevelStartController.h"
 #include "game/quote/Quote.h"
 #include "game/solutions/GameplayHintsController.h"
 #include "game/solutions/SolutionFixtures.h"
@@ -67,7 +68,10 @@ class InGameMenuTest : public ::testing::Test {
     cam->AddComponent<Camera>();
     orbit = cam->AddComponent<CameraMouseOrbit>();
     orbit->autoMovement = false;
-    GameObject::Create("Level")->AddComponent<LevelProgressController>();
+    GameObject* level = GameObject::Create("Level");
+    level->AddComponent<LevelProgressController>();
+    // A level start that stays quiet: the tests raise its event themselves.
+    level->AddComponent<LevelStartController>()->set_enabled(false);
 
     GameObject* canvas = GameObject::Create("Canvas");
     canvas->AddComponent<Canvas>();
@@ -173,6 +177,14 @@ TEST_F(InGameMenuTest, HudFadesInAtTheStartDelayAndOutOnCompletionOrALeave) {
   Run(0.55f);
   EXPECT_FALSE(Shown(hud));
   EXPECT_FALSE(m->_InteractableHud);
+}
+
+TEST_F(InGameMenuTest, ASceneWithoutALevelStartShowsTheHudFromTheFirstFrame) {
+  // The outro: nothing raises the end of a start delay there.
+  GameObject::DestroyImmediate(rt.scenes().FindObjectOfType<LevelStartController>());
+  InGameMenuController* m = Menu();
+  EXPECT_TRUE(m->_InteractableHud);
+  EXPECT_TRUE(Shown(hud));
 }
 
 TEST_F(InGameMenuTest, WithoutAutomaticFadeTheHudWaitsForShowHud) {
