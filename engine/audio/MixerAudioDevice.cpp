@@ -139,8 +139,10 @@ const MixerAudioDevice::Channel* MixerAudioDevice::Find(VoiceHandle handle) cons
 
 // SDL2_mixer plays chunks from their start only; a later start point is a
 // second chunk header pointing into the same samples. A looping voice started
-// past 0 plays that tail once and then the whole clip looped (Update does the
-// hand-over, so the first repeat may start up to a frame late).
+// past 0 (music from a random point) plays a rotated copy of the clip, from the
+// start point round to just before it, looped by the mixer itself: every
+// repeat follows the one before without a gap. The copy costs the clip's
+// decoded size again while that voice plays.
 bool MixerAudioDevice::PlayOn(int index, double offset, bool loop) {
   Channel& channel = channels_[size_t(index)];
   if (channel.tail) {
@@ -148,19 +150,26 @@ bool MixerAudioDevice::PlayOn(int index, double offset, bool loop) {
     mix_->FreeChunk(channel.tail);
     channel.tail = nullptr;
   }
-  channel.loopAfterTail = false;
+  channel.rotated.clear();
+  channel.rotated.shrink_to_fit();
   const Uint32 frames = channel.full->alen / Uint32(frameBytes_);
   const auto startFrame = Uint32(std::clamp(offset, 0.0, 1e9) * frequency_);
   Mix_Chunk* play = channel.full;
   if (startFrame > 0) {
     if (startFrame >= frames) return false;
-    channel.tail = mix_->QuickLoad_RAW(channel.full->abuf + startFrame * Uint32(frameBytes_),
-                                     (frames - startFrame) * Uint32(frameBytes_));
+    const Uint32 startByte = startFrame * Uint32(frameBytes_);
+    const Uint32 usedBytes = frames * Uint32(frameBytes_);
+    if (loop) {
+      const Uint8* samples = channel.full->abuf;
+      channel.rotated.assign(samples + startByte, samples + usedBytes);
+      channel.rotated.insert(channel.rotated.end(), samples, samples + startByte);
+      channel.tail = mix_->QuickLoad_RAW(channel.rotated.data(), usedBytes);
+    } else {
+      channel.tail = mix_->QuickLoad_RAW(channel.full->abuf + startByte, usedBytes - startByte);
+    }
     if (!channel.tail) return false;
     channel.tail->volume = channel.full->volume;
     play = channel.tail;
-    channel.loopAfterTail = loop;
-    loop = false;
   }
   return mix_->PlayChannel(index, play, loop ? -1 : 0) == index;
 }
@@ -201,8 +210,9 @@ void MixerAudioDevice::Release(int index) {
     mix_->FreeChunk(channel.tail);
     channel.tail = nullptr;
   }
+  channel.rotated.clear();
+  channel.rotated.shrink_to_fit();
   channel.active = false;
-  channel.loopAfterTail = false;
   channel.full = nullptr;
   channel.clip.reset();
 }
@@ -231,21 +241,14 @@ void MixerAudioDevice::Seek(VoiceHandle handle, double offset) {
 
 bool MixerAudioDevice::IsVoicePlaying(VoiceHandle handle) const {
   const Channel* channel = Find(handle);
-  return channel && (channel->loopAfterTail || mix_->Playing(int(SlotOf(handle))) != 0);
+  return channel && mix_->Playing(int(SlotOf(handle))) != 0;
 }
 
 void MixerAudioDevice::Update(double) {
   for (int index = 0; index < int(channels_.size()); ++index) {
     Channel& channel = channels_[size_t(index)];
     if (!channel.active || mix_->Playing(index)) continue;
-    if (channel.loopAfterTail) {
-      mix_->FreeChunk(channel.tail);
-      channel.tail = nullptr;
-      channel.loopAfterTail = false;
-      mix_->PlayChannel(index, channel.full, -1);
-    } else {
-      Release(index);
-    }
+    Release(index);
   }
   DropUnusedChunks();
 }

@@ -57,9 +57,9 @@ class MixerAudioDevice final : public AudioDevice {
     std::uint32_t generation = 0;
     std::shared_ptr<const AudioClip> clip;
     Mix_Chunk* full = nullptr;  // the decoded clip, owned by decoded_
-    Mix_Chunk* tail = nullptr;  // owned view into `full` when started past 0
+    Mix_Chunk* tail = nullptr;  // owned header: into `full`, or over `rotated`, when started past 0
     bool loop = false;
-    bool loopAfterTail = false;
+    std::vector<std::uint8_t> rotated;  // a looping start past 0: the clip from there round to it
   };
 
   MixerAudioDevice();

@@ -1,3 +1,4 @@
+#include <SDL_mixer.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -133,4 +134,27 @@ TEST(MixerAudioDevice, TheAlsaDriverAddsNothingToStderr) {
   if (!capture.ContainsSubstring("audio: sound output open")) {
     EXPECT_EQ(capture.Texts(LogLevel::Warning).size(), 1u);
   }
+}
+
+// A looping voice started past 0 (music from a random point) is looped by the
+// mixer itself, so its repeats need no frame to hand over: with no Update at
+// all, the mixer channel is still playing long after the first pass ended.
+TEST(MixerAudioDevice, ALoopStartedPastZeroRepeatsWithoutTheFrameLoop) {
+  auto device = OpenDummy();
+  if (!device) GTEST_SKIP() << "SDL dummy audio driver cannot open here";
+  testing_audio::TempDir dir;
+  VoiceStart request;
+  request.clip = AudioClip::Load(testing_audio::WriteWav(dir.path(), "loop", 0.1, 22050, 2).string());
+  request.loop = true;
+  request.offset = 0.06;
+  const VoiceHandle voice = device->Start(request);
+  ASSERT_NE(voice, kNoVoice);
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  const int channel = int(voice & 0xFFFFFFFFu) - 1;
+  EXPECT_NE(Mix_Playing(channel), 0);
+  device->Seek(voice, 0.02);  // a jump keeps looping from there
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  EXPECT_NE(Mix_Playing(channel), 0);
+  device->Stop(voice);
+  EXPECT_EQ(Mix_Playing(channel), 0);
 }
