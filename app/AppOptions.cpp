@@ -5,6 +5,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "engine/render/QualitySettings.h"
+
 namespace {
 
 // The whole text as a finite number from `least` to `most`: "nan", "inf",
@@ -42,6 +44,9 @@ std::string AppUsage() {
          "  --solution PATH       the solution file autoplay plays the first level from\n"
          "  --autoplay-levels N   autoplay stops after N scenes (default: the whole list)\n"
          "  --audio-record PATH   with --headless: write every sound played (clip, times, volumes) as JSON\n"
+         "  --quality LEVEL       low, medium or high: anti-aliasing and effect cost (default: the saved\n"
+         "                        setting \"GraphicsQuality\", else high; the frame-rate guard may lower it)\n"
+         "  --debug-draw          show the development view's debug lines (F3 toggles them in a window)\n"
          "  --help                this text\n"
          "exit status: 0 a normal end; 1 the start scene or the solution file cannot be loaded (or no\n"
          "  window can open); 2 bad arguments (a missing input script too); with --autoplay: 1 no recorded run to play,\n"
@@ -143,6 +148,15 @@ bool ParseAppOptions(int argc, char** argv, AppOptions& o, std::string& error) {
       if (!text(o.solutionPath)) return false;
     } else if (a == "--audio-record") {
       if (!text(o.audioRecordPath)) return false;
+    } else if (a == "--quality") {
+      if (!text(o.quality)) return false;
+      engine::QualityLevel level;
+      if (!engine::QualitySettings::ParseLevel(o.quality, level)) {
+        error = "--quality takes low, medium or high, not \"" + o.quality + "\"";
+        return false;
+      }
+    } else if (a == "--debug-draw") {
+      o.debugDraw = true;
     } else if (a == "--screenshot") {
       if (!text(o.screenshotPath)) return false;
     } else {

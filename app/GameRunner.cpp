@@ -21,7 +21,9 @@
 #include "engine/platform/Application.h"
 #include "engine/platform/EngineServices.h"
 #include "engine/platform/Window.h"
+#include "engine/render/DebugLines.h"
 #include "engine/render/ForwardRenderer.h"
+#include "engine/render/QualitySettings.h"
 #include "engine/render/UIRenderer.h"
 #include "engine/render/gl/Png.h"
 #include "engine/scene/AssetDatabase.h"
@@ -140,6 +142,9 @@ bool OpenWindow(Window& window, ForwardRenderer& renderer, const AppOptions& o, 
     std::fprintf(stderr, "quindle: %s\n", error.c_str());
     return false;
   }
+  // Samples per pixel follow the quality level (which the frame-rate guard
+  // may lower).
+  renderer.SetMsaaSamples(0);
   return true;
 }
 
@@ -229,6 +234,8 @@ int RunWindowed(Runtime& rt, Window& window, ForwardRenderer& renderer, Autoplay
             if (e.key == Key::F11) {
               window.ToggleFullscreen();
               ApplyDrawableSize(window, renderer);
+            } else if (e.key == Key::F3) {
+              DebugLines::Toggle();  // the development view's debug lines
             } else if (e.key == Key::Q && control) {
               running = false;
             } else if (e.key == Key::Escape && app) {
@@ -271,6 +278,9 @@ int WriteAudioRecordOf(const std::string& path, int status) {
 
 }  // namespace
 
+// The player's quality setting in the preferences store (0 low, 1 medium, 2 high).
+constexpr const char* kQualityKey = "GraphicsQuality";
+
 int RunGame(const AppOptions& o) {
   LogLevel level = LogLevel::Info;
   Log::ParseLevel(o.logLevel, level);
@@ -300,6 +310,14 @@ int RunGame(const AppOptions& o) {
   for (const std::string& key : {PlayerPrefsConstants::LAST_LEVEL_COMPLETED_KEY,
                                  PlayerPrefsConstants::LEVEL_COMPLETED_MAX_INDEX_KEY, std::string("HintReminderSeen")})
     Preferences::Current().KeepLargest(key);
+
+  // The quality level: the option, else the player's saved setting, else high.
+  QualityLevel quality = QualityLevel::High;
+  if (!o.quality.empty()) QualitySettings::ParseLevel(o.quality, quality);
+  else if (Preferences::Current().HasKey(kQualityKey))
+    quality = static_cast<QualityLevel>(Preferences::Current().GetInt(kQualityKey, 2));
+  QualitySettings::SetLevel(quality);
+  DebugLines::SetEnabled(o.debugDraw);
 
   if (o.traceEvents) {
     GameEvents::SetTrace([](std::string_view name, const std::string& payload) {
