@@ -98,9 +98,11 @@ TEST(SoakMonitorTest, FindsDifferencesPerSetOfKeptObjects) {
   SoakCensus leak = moreAssets;
   leak.tweens = 2;
   leak.assetsCached = 31;
+  EXPECT_FALSE(m.Matches(leak));
   EXPECT_EQ(m.Record("Level7", 6, leak, 0, true),
             "after Level7 (game time 6.00) the engine holds what the first census did not: tweens 0 -> 2, assets cached "
             "30 -> 31");
+  EXPECT_TRUE(m.Matches(leak));
   EXPECT_EQ(m.Record("Level8", 7, leak, 0, true), "");
   EXPECT_EQ(m.findings().size(), 1u);
 

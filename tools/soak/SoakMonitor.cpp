@@ -129,6 +129,17 @@ std::string SoakMonitor::Record(const std::string& scene, double gameTime, const
   return finding;
 }
 
+bool SoakMonitor::Matches(const SoakCensus& census) const {
+  auto it = baselines_.find(census.kept);
+  if (it == baselines_.end()) return baselines_.size() < kMaxKeptSets;
+  SoakCensus expected = it->second.census;
+  if (!it->second.cacheKnown) {
+    expected.assetsCached = census.assetsCached;
+    expected.assetsHeld = census.assetsHeld;
+  }
+  return census == expected;
+}
+
 int64_t SoakMonitor::Growth() const {
   auto firstWarm = std::find_if(samples_.begin(), samples_.end(), [](const SoakSample& s) { return s.warm; });
   if (firstWarm == samples_.end()) return 0;

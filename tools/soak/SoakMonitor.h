@@ -66,6 +66,9 @@ class SoakMonitor {
   std::string Record(const std::string& scene, double gameTime, const SoakCensus& census, int64_t residentBytes,
                      bool warm);
 
+  // Whether Record would find nothing in this census (it records nothing).
+  bool Matches(const SoakCensus& census) const;
+
   // Memory growth since the first warm sample: the highest warm sample less
   // the first one (0 before warm-up has ended).
   int64_t Growth() const;

@@ -7,6 +7,8 @@
 //
 // Exit status: 0 when nothing was found, 1 with findings (each one line on
 // stderr), 2 for bad arguments.
+#include <malloc.h>
+
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
@@ -158,6 +160,14 @@ std::vector<std::string> ShippedScenes() {
 // The empty scene between two visits lasts this long: what the last scene
 // started on objects that outlive it (a fade, a sound) has ended by then.
 constexpr long long kInterludeFrames = 120;
+constexpr long long kMaxExtraFrames = 8 * 60;
+
+// Bytes malloc has handed out and not had back (the resident set also holds
+// what it keeps in reserve).
+int64_t HeapInUse() {
+  const struct mallinfo2 m = mallinfo2();
+  return static_cast<int64_t>(m.uordblks + m.hblkhd);
+}
 
 std::string Mib(int64_t bytes) {
   char buf[32];
@@ -231,7 +241,7 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "quindle-soak: cannot write %s\n", o.curvePath.c_str());
       return 2;
     }
-    curve << "game_time,left,warm,objects,components,tweens,tasks,subscriptions,assets_cached,assets_held,rss_kib\n";
+    curve << "game_time,left,warm,objects,components,tweens,tasks,subscriptions,assets_cached,assets_held,rss_kib,heap_kib\n";
   }
 
   // Warm-up is the first pass over the scenes in order; after it the soak
@@ -248,6 +258,7 @@ int main(int argc, char** argv) {
   std::string current;     // the scene being played
   std::string after;       // the scene the interlude leads to
   long long interlude = 0;  // frames of the empty scene still to go
+  long long waited = 0;     // frames the interlude was made longer
   std::map<std::string, int> visitsOf;
   long long f = 0;
   int lateLoads = 0;  // loads asked for before a visit ended that came in the interlude
@@ -284,7 +295,7 @@ int main(int argc, char** argv) {
     if (curve)
       curve << now << ',' << current << ',' << (warm ? 1 : 0) << ',' << c.objects << ',' << c.components << ','
             << c.tweens << ',' << c.tasks << ',' << c.subscriptions << ',' << c.assetsCached << ',' << c.assetsHeld
-            << ',' << rss / 1024 << '\n';
+            << ',' << rss / 1024 << ',' << HeapInUse() / 1024 << '\n';
     if (!o.quiet)
       std::printf("%9.2f after %-10s objects %zu components %zu tweens %d tasks %zu subscriptions %zu assets %zu/%zu "
                   "rss %s MiB%s\n",
@@ -317,6 +328,15 @@ int main(int argc, char** argv) {
         continue;
       }
       if (--interlude == 0) {
+        // Work in flight when the visit ended (a completed level's last
+        // second, a fade on a kept object) may take longer than the
+        // interlude: give it up to 8 s more before counting for good.
+        if (waited < kMaxExtraFrames && !monitor.Matches(SoakMonitor::Take(rt))) {
+          interlude = 60;
+          waited += 60;
+          continue;
+        }
+        waited = 0;
         census();
         warm = warm || visited.size() == scenes.size();
         play(after);
