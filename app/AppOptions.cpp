@@ -5,6 +5,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "engine/render/QualitySettings.h"
+
 namespace {
 
 // The whole text as a finite number from `least` to `most`: "nan", "inf",
@@ -34,6 +36,8 @@ std::string AppUsage() {
          "  --seed N              seed of the random generator (headless runs and screenshots use 1)\n"
          "  --trace-events        log every game event with its payload and the game time\n"
          "  --prefs PATH          preferences file (default: the player's data folder)\n"
+         "  --assets DIR          the game's data folder (default: QUINDLE_ASSETS, else share/quindle/assets\n"
+         "                        beside the binary's bin folder, else the source tree it was built from)\n"
          "  --log-level LEVEL     info, warning, error or none (default info)\n"
          "  --window WxH          window size in pixels (default 540x960, made smaller to fit the screen)\n"
          "  --screenshot PATH     render the frame at --at S to a PNG and exit\n"
@@ -42,6 +46,9 @@ std::string AppUsage() {
          "  --solution PATH       the solution file autoplay plays the first level from\n"
          "  --autoplay-levels N   autoplay stops after N scenes (default: the whole list)\n"
          "  --audio-record PATH   with --headless: write every sound played (clip, times, volumes) as JSON\n"
+         "  --quality LEVEL       low, medium or high: anti-aliasing and effect cost (default: the saved\n"
+         "                        setting \"GraphicsQuality\", else high; the frame-rate guard may lower it)\n"
+         "  --debug-draw          show the development view's debug lines (F3 toggles them in a window)\n"
          "  --help                this text\n"
          "exit status: 0 a normal end; 1 the start scene or the solution file cannot be loaded (or no\n"
          "  window can open); 2 bad arguments (a missing input script too); with --autoplay: 1 no recorded run to play,\n"
@@ -111,6 +118,8 @@ bool ParseAppOptions(int argc, char** argv, AppOptions& o, std::string& error) {
       if (!text(o.inputScript)) return false;
     } else if (a == "--prefs") {
       if (!text(o.prefsPath)) return false;
+    } else if (a == "--assets") {
+      if (!text(o.assetsDir)) return false;
     } else if (a == "--log-level") {
       if (!value(v)) return false;
       o.logLevel = v;
@@ -143,6 +152,15 @@ bool ParseAppOptions(int argc, char** argv, AppOptions& o, std::string& error) {
       if (!text(o.solutionPath)) return false;
     } else if (a == "--audio-record") {
       if (!text(o.audioRecordPath)) return false;
+    } else if (a == "--quality") {
+      if (!text(o.quality)) return false;
+      engine::QualityLevel level;
+      if (!engine::QualitySettings::ParseLevel(o.quality, level)) {
+        error = "--quality takes low, medium or high, not \"" + o.quality + "\"";
+        return false;
+      }
+    } else if (a == "--debug-draw") {
+      o.debugDraw = true;
     } else if (a == "--screenshot") {
       if (!text(o.screenshotPath)) return false;
     } else {

@@ -13,6 +13,7 @@ struct AppOptions {
   float seconds = -1;     // stop after this much game time; < 0: no limit
   bool traceEvents = false;
   std::string prefsPath;
+  std::string assetsDir;  // --assets DIR: the game's data folder (else QUINDLE_ASSETS, else found beside the binary)
   std::string logLevel = "info";
   int windowWidth = 540;
   int windowHeight = 960;
@@ -25,6 +26,8 @@ struct AppOptions {
   bool seedGiven = false;
   uint32_t seed = 1;
   std::string solutionPath;  // --solution PATH: the file autoplay plays the first level from
+  std::string quality;  // --quality low|medium|high; empty: the saved setting, else high
+  bool debugDraw = false;  // --debug-draw: the development view's debug lines from the start
   int autoplayLevels = 0;    // --autoplay-levels N: scenes autoplay completes before it stops; 0 all
   std::string audioRecordPath;  // --audio-record PATH: the sounds a headless run played, as JSON
 };

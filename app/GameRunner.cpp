@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "app/AudioRecord.h"
+#include "app/AssetsLocation.h"
 #include "app/WindowInput.h"
 #include "engine/audio/AudioSystem.h"
 #include "engine/core/Log.h"
@@ -21,7 +22,9 @@
 #include "engine/platform/Application.h"
 #include "engine/platform/EngineServices.h"
 #include "engine/platform/Window.h"
+#include "engine/render/DebugLines.h"
 #include "engine/render/ForwardRenderer.h"
+#include "engine/render/QualitySettings.h"
 #include "engine/render/UIRenderer.h"
 #include "engine/render/gl/Png.h"
 #include "engine/scene/AssetDatabase.h"
@@ -72,6 +75,12 @@ bool LoadStartScene(Runtime& rt, const AppOptions& o) {
     scene = SceneLoader::LoadFile(o.sceneFile);
   } else {
     std::string name = o.scene.empty() ? kStartScene : o.scene;
+    std::string why;
+    if (!SceneLoader::IsValidName(name, &why)) {
+      std::fprintf(stderr, "quindle: the scene name \"%s\" is refused (%s); scenes are names under %s/scenes\n",
+                   name.c_str(), why.c_str(), AssetDatabase::Current().root().c_str());
+      return false;
+    }
     if (!SceneLoader::Exists(name)) {
       std::fprintf(stderr, "quindle: there is no scene named \"%s\" (looked for %s)\n", name.c_str(),
                    SceneLoader::PathForName(name).c_str());
@@ -140,6 +149,9 @@ bool OpenWindow(Window& window, ForwardRenderer& renderer, const AppOptions& o, 
     std::fprintf(stderr, "quindle: %s\n", error.c_str());
     return false;
   }
+  // Samples per pixel follow the quality level (which the frame-rate guard
+  // may lower).
+  renderer.SetMsaaSamples(0);
   return true;
 }
 
@@ -229,6 +241,8 @@ int RunWindowed(Runtime& rt, Window& window, ForwardRenderer& renderer, Autoplay
             if (e.key == Key::F11) {
               window.ToggleFullscreen();
               ApplyDrawableSize(window, renderer);
+            } else if (e.key == Key::F3) {
+              DebugLines::Toggle();  // the development view's debug lines
             } else if (e.key == Key::Q && control) {
               running = false;
             } else if (e.key == Key::Escape && app) {
@@ -271,6 +285,9 @@ int WriteAudioRecordOf(const std::string& path, int status) {
 
 }  // namespace
 
+// The player's quality setting in the preferences store (0 low, 1 medium, 2 high).
+constexpr const char* kQualityKey = "GraphicsQuality";
+
 int RunGame(const AppOptions& o) {
   LogLevel level = LogLevel::Info;
   Log::ParseLevel(o.logLevel, level);
@@ -283,6 +300,13 @@ int RunGame(const AppOptions& o) {
   // from run to run unless a seed is given.
   if (o.seedGiven || o.headless || !o.screenshotPath.empty()) Random::InitState(o.seed);
   Runtime rt;
+  const AssetsLocation assets = FindAssets(o.assetsDir);
+  if (assets.root.empty()) {
+    std::fprintf(stderr, "quindle: the data folder given by %s is not a folder\n", assets.how.c_str());
+    return 2;
+  }
+  rt.SetAssetsRoot(assets.root);
+  if (assets.how != "source tree") Log::Info("Assets: " + assets.root + " (" + assets.how + ")");
   ForwardRenderer renderer;
   // The UI draws over every camera, in the window and in screenshots alike;
   // it goes before the renderer.
@@ -300,6 +324,14 @@ int RunGame(const AppOptions& o) {
   for (const std::string& key : {PlayerPrefsConstants::LAST_LEVEL_COMPLETED_KEY,
                                  PlayerPrefsConstants::LEVEL_COMPLETED_MAX_INDEX_KEY, std::string("HintReminderSeen")})
     Preferences::Current().KeepLargest(key);
+
+  // The quality level: the option, else the player's saved setting, else high.
+  QualityLevel quality = QualityLevel::High;
+  if (!o.quality.empty()) QualitySettings::ParseLevel(o.quality, quality);
+  else if (Preferences::Current().HasKey(kQualityKey))
+    quality = static_cast<QualityLevel>(Preferences::Current().GetInt(kQualityKey, 2));
+  QualitySettings::SetLevel(quality);
+  DebugLines::SetEnabled(o.debugDraw);
 
   if (o.traceEvents) {
     GameEvents::SetTrace([](std::string_view name, const std::string& payload) {

@@ -1,15 +1,24 @@
 // Frames of the first level at the game's portrait size under the machine's
 // GL (llvmpipe on CI): draw alone with and without the screen transition,
-// the update alone, and the whole frame; and a HUD-sized UI drawn over it.
-// Needs a display (run under
-// xvfb-run without one); skipped otherwise.
+// with every effect off (the room as it was before the effects), on (bloom,
+// the highlight glowing around every target, the floor a mirror, the edge
+// filter) or with the edge filter alone (effects:2), at 4, 2 or 1 samples per
+// pixel; the update alone, and the whole
+// frame; and a HUD-sized UI drawn over it. The 2-core figure comes from the
+// same cases run under `taskset -c 0,1` with LP_NUM_THREADS=2
+// (scripts/bench-frame-2core). Needs a display (run under xvfb-run without
+// one); skipped otherwise.
 #include <benchmark/benchmark.h>
 #include <epoxy/gl.h>
 
+#include <sys/resource.h>
+
+#include <algorithm>
 #include <cstdlib>
 #include <memory>
 
 #include "engine/core/Runtime.h"
+#include "engine/core/Tweens.h"
 #include "engine/input/Screen.h"
 #include "engine/platform/EngineServices.h"
 #include "engine/platform/Window.h"
@@ -28,7 +37,17 @@
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/UIDrawList.h"
+#include "engine/render/MeshRenderer.h"
+#include "engine/render/PostProcessLayer.h"
+#include "engine/render/PostProcessProfile.h"
+#include "engine/render/PostProcessVolume.h"
+#include "engine/render/QualitySettings.h"
+#include "engine/scene/AssetDatabase.h"
+#include "game/effects/HighlightCommandBuffer.h"
+#include "game/effects/HighlightImageEffect.h"
+#include "game/effects/MirrorReflection.h"
 #include "game/level/ScreenColorTransition.h"
+#include "game/targets/RemovalTarget.h"
 
 using namespace engine;
 
@@ -70,17 +89,77 @@ struct Level {
     if (!fade) fade = cam->gameObject()->AddComponent<ScreenColorTransition>();
     if (!fade->material) fade->material = std::make_shared<Material>(Shader::Find("Quindle/ScreenTransition"));
     SetFade(false);
+    SetEffects(false);
   }
   ~Level() {
     renderer.reset();
     rt.reset();
   }
+  // Every effect on or off. On: bloom at the level's resting setting (or a
+  // gentle one when the level has none), the highlight glowing at full alpha
+  // around every target (as during a removal or a tap), the floor a mirror,
+  // and the post-processing layer with its edge filter.
+  // `edgeFilterOnly`: the layer's edge filter and nothing else.
+  void SetEffects(bool on, bool edgeFilterOnly = false) {
+    SceneManager& scenes = rt->scenes();
+    Camera* cam = Camera::main();
+    auto* layer = cam->gameObject()->GetComponent<PostProcessLayer>();
+    if (!layer) layer = cam->gameObject()->AddComponent<PostProcessLayer>();
+    // With every effect on, the quality level picks the edge filter, as in the game.
+    layer->antialiasingMode = edgeFilterOnly ? LayerAntiAliasing::Fxaa
+                              : on           ? LayerAntiAliasing::FromQuality
+                                             : LayerAntiAliasing::None;
+    layer->set_enabled(on || edgeFilterOnly);
+    auto* volume = scenes.FindObjectOfType<PostProcessVolume>(true);
+    if (!volume) {
+      volume = GameObject::Create("BenchVolume")->AddComponent<PostProcessVolume>();
+      volume->sharedProfile = std::make_shared<PostProcessProfile>();
+    }
+    PostProcessProfile* profile = volume->profileInUse();
+    if (profile && profile->bloom.intensity <= 0) profile->bloom.intensity = 1, profile->bloom.threshold = 0.9f;
+    volume->set_enabled(on);
+
+    if (auto* highlight = scenes.FindObjectOfType<HighlightCommandBuffer>()) {
+      highlight->items_.clear();
+      if (on) {
+        std::vector<Renderer*> targets;
+        for (RemovalTarget* t : scenes.FindObjectsOfType<RemovalTarget>())
+          if (auto* r = t->gameObject()->GetComponent<Renderer>()) targets.push_back(r);
+        highlight->ShowDissolveEffect(targets, false);
+      }
+      if (auto* effect = cam->gameObject()->GetComponent<HighlightImageEffect>())
+        if (effect->material) effect->material->SetFloat("_Alpha", on ? 1.0f : 0.0f);
+      highlight->Update();  // records the chain (or nothing) for the frames to come
+    }
+
+    GameObject* floor = scenes.FindObject("Room/Walls/Floor");
+    if (floor) {
+      auto* renderer = floor->GetComponent<MeshRenderer>();
+      if (!floorMaterial) floorMaterial = renderer->sharedMaterial();
+      auto* mirror = floor->GetComponent<MirrorReflection>();
+      if (!mirror) mirror = floor->AddComponent<MirrorReflection>();
+      mirror->set_enabled(on);
+      renderer->SetSharedMaterial(on ? AssetDatabase::Current().Load<Material>("materials/Mirror.json") : floorMaterial);
+    }
+  }
+  std::shared_ptr<Material> floorMaterial;
+
   void SetFade(bool on) {
     fade->alpha = on ? 0.5f : 0;
     fade->delta = 0;
     fade->set_enabled(on);
   }
 };
+
+// Processor time of the whole process (every thread: the software
+// rasteriser's too), in milliseconds. Steadier than the wall clock on a
+// shared machine, where other work stretches the wall time of each frame.
+double ProcessCpuMs() {
+  rusage u{};
+  getrusage(RUSAGE_SELF, &u);
+  auto ms = [](const timeval& t) { return t.tv_sec * 1e3 + t.tv_usec / 1e3; };
+  return ms(u.ru_utime) + ms(u.ru_stime);
+}
 
 Level& Shared() {
   static Level level;
@@ -94,13 +173,21 @@ void Draw(benchmark::State& state) {
     return;
   }
   l.SetFade(state.range(0) != 0);
+  l.SetEffects(state.range(1) == 1, state.range(1) == 2);
+  l.renderer->SetMsaaSamples(static_cast<int>(state.range(2)));
+  const double cpu0 = ProcessCpuMs();
   for (auto _ : state) {
     l.renderer->RenderFrame();
     glFinish();
   }
+  state.counters["cpu_ms"] = (ProcessCpuMs() - cpu0) / static_cast<double>(std::max<int64_t>(state.iterations(), 1));
   state.counters["fps"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
   state.counters["draws"] = l.renderer->lastFrameStats().drawCalls;
+  state.counters["passes"] = l.renderer->lastFrameStats().imagePasses;
+  state.counters["cameras"] = l.renderer->lastFrameStats().cameras;
   l.SetFade(false);
+  l.SetEffects(false);
+  l.renderer->SetMsaaSamples(4);
 }
 
 void Update(benchmark::State& state) {
@@ -112,20 +199,44 @@ void Update(benchmark::State& state) {
   for (auto _ : state) l.rt->Step(1 / 60.0f);
 }
 
-void WholeFrame(benchmark::State& state) {
+// A whole frame (update, draw, present). With effects as the game ships
+// them (samples per pixel and edge filter from the quality level, High
+// unless QUINDLE_BENCH_QUALITY says low or medium), every effect on and kept
+// on: the highlight's batch is shown again when it leaves and its fade is
+// held at full; without, as the room was before the effects (four samples
+// per pixel, nothing else).
+void WholeFrame(benchmark::State& state, bool effects) {
   Level& l = Shared();
   if (!l.problem.empty()) {
     state.SkipWithError(l.problem.c_str());
     return;
   }
+  QualityLevel quality = QualityLevel::High;
+  if (const char* q = std::getenv("QUINDLE_BENCH_QUALITY")) QualitySettings::ParseLevel(q, quality);
+  QualitySettings::SetLevel(quality);
+  l.SetEffects(effects);
+  l.renderer->SetMsaaSamples(effects ? 0 : 4);
+  auto* highlight = l.rt->scenes().FindObjectOfType<HighlightCommandBuffer>();
+  HighlightImageEffect* glow = Camera::main()->gameObject()->GetComponent<HighlightImageEffect>();
   l.renderer->AttachTo(*l.rt);
+  const double cpu0 = ProcessCpuMs();
   for (auto _ : state) {
+    if (effects && highlight && glow && glow->material) {
+      if (highlight->items_.empty()) l.SetEffects(true);
+      Tweens::Kill(glow->material.get());
+      glow->material->SetFloat("_Alpha", 1);
+    }
     l.rt->Step(1 / 60.0f);
     l.renderer->Present(kWidth, kHeight);
     glFinish();
   }
+  state.counters["cpu_ms"] = (ProcessCpuMs() - cpu0) / static_cast<double>(std::max<int64_t>(state.iterations(), 1));
   l.renderer->Detach();
   state.counters["fps"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+  state.counters["passes"] = l.renderer->lastFrameStats().imagePasses;
+  state.counters["cameras"] = l.renderer->lastFrameStats().cameras;
+  l.SetEffects(false);
+  l.renderer->SetMsaaSamples(4);
 }
 
 // A HUD of 40 flat panels and 8 labels of 12 letters (about 130 quads, two
@@ -172,6 +283,24 @@ void DrawUi(benchmark::State& state) {
 }  // namespace
 
 BENCHMARK(DrawUi)->Name("Render/UI_540x960/draw")->ArgName("build")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(Draw)->Name("Render/Level1_540x960/draw")->ArgName("transition")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(Draw)
+    ->Name("Render/Level1_540x960/draw")
+    ->ArgNames({"transition", "effects", "msaa"})
+    ->Args({0, 0, 4})
+    ->Args({1, 0, 4})
+    ->Args({0, 1, 4})
+    ->Args({0, 1, 1})
+    ->Args({0, 0, 1})
+    ->Args({0, 0, 2})
+    ->Args({0, 2, 1})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 BENCHMARK(Update)->Name("Render/Level1_540x960/update")->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(WholeFrame)->Name("Render/Level1_540x960/frame")->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(WholeFrame, effects, true)
+    ->Name("Render/Level1_540x960/frame")
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK_CAPTURE(WholeFrame, noeffects, false)
+    ->Name("Render/Level1_540x960/frame_noeffects")
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();

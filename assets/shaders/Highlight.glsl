@@ -53,6 +53,6 @@ void main() {
   vec3 picture = texture(_MainTex, v_Uv).rgb;
   vec4 glow = texture(_HighlightMap, v_Uv);
   vec3 glowColor = glow.rgb / max(glow.a, 1e-3) * _EdgeColor.rgb;
-  float amount = clamp(glow.a * 3.0 * _Thickness, 0.0, 1.0) * clamp(_Alpha, 0.0, 1.0);
+  float amount = clamp(glow.a * 3.0 * _Thickness, 0.0, 1.0) * clamp(_Alpha, 0.0, 1.0);  // as PostProcessLayer's overlay
   o_Color = vec4(mix(picture, glowColor, amount), 1.0);
 }

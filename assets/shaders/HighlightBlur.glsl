@@ -1,5 +1,6 @@
 // Quindle/HighlightBlur
-// Passes of the highlight glow (HighlightCommandBuffer), chosen by u_Pass:
+// Passes of the highlight glow (HighlightCommandBuffer), each built as its own
+// program (QUINDLE_PASS):
 //   0  copy of the object map
 //   1  four diagonal taps 1.5 (|_Parameter.x| + 0.5) texels out
 //   2  four axis taps 1.5 (|_Parameter.y| + 0.5) texels out
@@ -16,7 +17,6 @@
 uniform sampler2D _MainTex;
 uniform sampler2D _SecondaryTex;
 uniform vec4 _Parameter;  // a global vector (set by the command buffer), not a material property
-uniform int u_Pass;
 
 @vertex fullscreen
 
@@ -27,18 +27,18 @@ out vec4 o_Color;
 
 void main() {
   vec2 texel = 1.0 / vec2(textureSize(_MainTex, 0));
-  if (u_Pass == 1) {
-    vec2 d = 1.5 * (abs(_Parameter.x) + 0.5) * texel;
-    o_Color = 0.25 * (texture(_MainTex, v_Uv + vec2(-d.x, -d.y)) + texture(_MainTex, v_Uv + vec2(d.x, -d.y)) +
-                      texture(_MainTex, v_Uv + vec2(-d.x, d.y)) + texture(_MainTex, v_Uv + vec2(d.x, d.y)));
-  } else if (u_Pass == 2) {
-    vec2 d = 1.5 * (abs(_Parameter.y) + 0.5) * texel;
-    o_Color = 0.25 * (texture(_MainTex, v_Uv + vec2(-d.x, 0.0)) + texture(_MainTex, v_Uv + vec2(d.x, 0.0)) +
-                      texture(_MainTex, v_Uv + vec2(0.0, -d.y)) + texture(_MainTex, v_Uv + vec2(0.0, d.y)));
-  } else if (u_Pass == 5) {
-    float inside = texture(_SecondaryTex, v_Uv).a;
-    o_Color = texture(_MainTex, v_Uv) * (1.0 - clamp(inside * 4.0, 0.0, 1.0));
-  } else {
-    o_Color = texture(_MainTex, v_Uv);
-  }
+#if QUINDLE_PASS == 1
+  vec2 d = 1.5 * (abs(_Parameter.x) + 0.5) * texel;
+  o_Color = 0.25 * (texture(_MainTex, v_Uv + vec2(-d.x, -d.y)) + texture(_MainTex, v_Uv + vec2(d.x, -d.y)) +
+                    texture(_MainTex, v_Uv + vec2(-d.x, d.y)) + texture(_MainTex, v_Uv + vec2(d.x, d.y)));
+#elif QUINDLE_PASS == 2
+  vec2 d = 1.5 * (abs(_Parameter.y) + 0.5) * texel;
+  o_Color = 0.25 * (texture(_MainTex, v_Uv + vec2(-d.x, 0.0)) + texture(_MainTex, v_Uv + vec2(d.x, 0.0)) +
+                    texture(_MainTex, v_Uv + vec2(0.0, -d.y)) + texture(_MainTex, v_Uv + vec2(0.0, d.y)));
+#elif QUINDLE_PASS == 5
+  float inside = texture(_SecondaryTex, v_Uv).a;
+  o_Color = texture(_MainTex, v_Uv) * (1.0 - clamp(inside * 4.0, 0.0, 1.0));
+#else
+  o_Color = texture(_MainTex, v_Uv);
+#endif
 }

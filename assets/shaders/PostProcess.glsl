@@ -1,12 +1,15 @@
 // Quindle/PostProcess
-// The passes of PostProcessLayer, chosen by u_Pass:
+// The passes of PostProcessLayer, each built as its own program (QUINDLE_PASS):
 //   0  bright pass: four bilinear taps (a 4x4 box) of the full picture into a
-//      half-size image, keeping what lies above the threshold with a soft knee
+//      quarter-size image, keeping what lies above the threshold with a soft
+//      knee
 //   1  downsample: the same box, no threshold
 //   2  upsample: a 3x3 tent of the smaller level (_MainTex), plus this
 //      level's own blur (_BloomTex)
 //   3  composite: the picture, through the edge filter when _Bloom.y is 1,
-//      plus _BloomTex x _Bloom.x x _BloomColor
+//      plus _BloomTex x _Bloom.x x _BloomColor, then the overlay
+//      (_OverlayTex: colour x coverage; tinted by _OverlayTint, blended in by
+//      coverage x _Overlay.x, times _Overlay.y)
 // The bright pass measures brightness as luminance, so near-white surfaces
 // bloom before saturated ones of the same brightest channel (a sand floor
 // stays calm beside ivory blocks). The chain's levels are summed on the way
@@ -18,6 +21,9 @@
 // @property _SampleScale float 1
 // @property _Bloom vector 0 0 0 0
 // @property _BloomColor color 1 1 1 1
+// @property _OverlayTex texture
+// @property _OverlayTint color 1 1 1 1
+// @property _Overlay vector 0 0 0 0
 
 uniform sampler2D _MainTex;
 uniform sampler2D _BloomTex;
@@ -25,7 +31,9 @@ uniform vec4 _Threshold;  // threshold, threshold - knee, 2 knee, 1 / (4 knee)
 uniform float _SampleScale;
 uniform vec4 _Bloom;      // intensity, edge filter on, 1 / chain length
 uniform vec4 _BloomColor;
-uniform int u_Pass;
+uniform sampler2D _OverlayTex;
+uniform vec4 _OverlayTint;
+uniform vec4 _Overlay;  // gain, alpha
 
 @vertex fullscreen
 
@@ -95,15 +103,20 @@ vec3 EdgeFilter(vec2 uv) {
 }
 
 void main() {
-  if (u_Pass == 0) {
-    o_Color = vec4(BrightPart(Box4(_MainTex, v_Uv)), 1.0);
-  } else if (u_Pass == 1) {
-    o_Color = vec4(Box4(_MainTex, v_Uv), 1.0);
-  } else if (u_Pass == 2) {
-    o_Color = vec4(Tent9(_MainTex, v_Uv) + texture(_BloomTex, v_Uv).rgb, 1.0);
-  } else {
-    vec3 c = _Bloom.y > 0.5 ? EdgeFilter(v_Uv) : texture(_MainTex, v_Uv).rgb;
-    if (_Bloom.x > 0.0) c += texture(_BloomTex, v_Uv).rgb * (_Bloom.x * _Bloom.z) * _BloomColor.rgb;
-    o_Color = vec4(c, 1.0);
+#if QUINDLE_PASS == 0
+  o_Color = vec4(BrightPart(Box4(_MainTex, v_Uv)), 1.0);
+#elif QUINDLE_PASS == 1
+  o_Color = vec4(Box4(_MainTex, v_Uv), 1.0);
+#elif QUINDLE_PASS == 2
+  o_Color = vec4(Tent9(_MainTex, v_Uv) + texture(_BloomTex, v_Uv).rgb, 1.0);
+#else
+  vec3 c = _Bloom.y > 0.5 ? EdgeFilter(v_Uv) : texture(_MainTex, v_Uv).rgb;
+  if (_Bloom.x > 0.0) c += texture(_BloomTex, v_Uv).rgb * (_Bloom.x * _Bloom.z) * _BloomColor.rgb;
+  if (_Overlay.y > 0.0) {
+    vec4 over = texture(_OverlayTex, v_Uv);
+    float amount = clamp(over.a * _Overlay.x, 0.0, 1.0) * clamp(_Overlay.y, 0.0, 1.0);
+    c = mix(c, over.rgb / max(over.a, 1e-3) * _OverlayTint.rgb, amount);
   }
+  o_Color = vec4(c, 1.0);
+#endif
 }

@@ -215,20 +215,33 @@ void CameraPass::RunImagePasses() {
   ForwardRenderer& r = renderer_;
   RenderTexture* source = scene.get();
   std::shared_ptr<RenderTexture> chain[2];
-  for (Component* c : ComponentsOf(*camera)) {
-    if (!c->isActiveAndEnabled()) continue;
+  gl::RenderTexture* out = r.assets_->TargetFor(*output);
+  if (!out) return;
+  std::vector<Component*> passes;
+  for (Component* c : ComponentsOf(*camera))
+    if (c->isActiveAndEnabled()) passes.push_back(c);
+  // The last pass writes the output itself when it can (same size, one
+  // sample): a full-screen copy less per frame.
+  const bool lastToOutput = out->Samples() == 1 && out->Width() == width && out->Height() == height;
+  for (size_t i = 0; i < passes.size(); ++i) {
+    if (lastToOutput && i + 1 == passes.size()) {
+      if (passes[i]->OnRenderImage(source, output)) {
+        ++r.stats_.imagePasses;
+        out->Bind();
+        return;
+      }
+      break;
+    }
     const int next = source == chain[0].get() ? 1 : 0;
     if (!chain[next]) {
       chain[next] = r.TemporaryTarget(width, height, 0, 1);
       held.push_back(chain[next]);
     }
-    if (c->OnRenderImage(source, chain[next].get())) {
+    if (passes[i]->OnRenderImage(source, chain[next].get())) {
       source = chain[next].get();
       ++r.stats_.imagePasses;
     }
   }
-  gl::RenderTexture* out = r.assets_->TargetFor(*output);
-  if (!out) return;
   glDisable(GL_CULL_FACE);
   gl::RenderTexture* in = r.assets_->TargetFor(*source);
   if (in && in->Width() == out->Width() && in->Height() == out->Height() && out->Samples() == 1) {

@@ -11,6 +11,7 @@
 #include "engine/render/Graphics.h"
 #include "engine/render/Material.h"
 #include "engine/render/MeshRenderer.h"
+#include "engine/render/QualitySettings.h"
 #include "engine/render/RenderSettings.h"
 #include "engine/render/RenderTexture.h"
 #include "engine/render/gl/FullScreenPass.h"
@@ -76,9 +77,8 @@ std::string ForwardRenderer::Initialize() {
   output_ = std::make_shared<RenderTexture>(outputWidth_, outputHeight_, 0, 1);
   output_->set_name("Output");
 
-  Graphics::SetBackendInternal({[this](RenderTexture* s, RenderTexture* d, Material* m, int pass) {
-    Blit(s, d, m, pass);
-  }});
+  Graphics::SetBackendInternal({[this](RenderTexture* s, RenderTexture* d, Material* m, int pass) { Blit(s, d, m, pass); },
+                                [this](RenderTexture* d, const Color& c) { Clear(d, c); }});
   RenderTexture::SetGpuHookInternal(&gl::GpuAssetCache::RenderTextureHook);
   Camera::SetRenderHandlerInternal([this](Camera& c) { RenderCamera(c); });
   installed->renderer = this;
@@ -124,7 +124,11 @@ void ForwardRenderer::SetOutputSize(int widthPx, int heightPx) {
   if (output_) output_->SetSize(outputWidth_, outputHeight_);
 }
 
-void ForwardRenderer::SetMsaaSamples(int samples) { msaaSamples_ = std::clamp(samples, 1, 16); }
+void ForwardRenderer::SetMsaaSamples(int samples) { msaaSamples_ = samples == 0 ? 0 : std::clamp(samples, 1, 16); }
+
+int ForwardRenderer::msaaSamples() const {
+  return msaaSamples_ == 0 ? QualitySettings::msaaSamples() : msaaSamples_;
+}
 
 void ForwardRenderer::AttachTo(Runtime& rt) {
   Detach();
@@ -147,15 +151,17 @@ std::shared_ptr<RenderTexture> ForwardRenderer::TemporaryTarget(int width, int h
     if (!t.inUse && r.width() == width && r.height() == height && r.depth() == depthBits &&
         r.antiAliasing() == samples) {
       t.inUse = true;
+      t.lastFrame = frameNumber_;
       return t.texture;
     }
   }
-  // Targets of an old size are dropped rather than kept for ever.
-  std::erase_if(temporaries_, [&](const Temporary& t) {
-    return !t.inUse && (t.texture->width() != width || t.texture->height() != height);
-  });
+  // Targets not asked for in the last two frames are dropped (a resize, a
+  // mirror gone) rather than kept for ever; those of this frame's other sizes
+  // stay, since one frame asks for several (the screen, a mirror's square,
+  // half-size effect maps) and remaking them costs more than the drawing.
+  std::erase_if(temporaries_, [&](const Temporary& t) { return !t.inUse && t.lastFrame + 2 < frameNumber_; });
   auto texture = std::make_shared<RenderTexture>(width, height, depthBits, samples);
-  temporaries_.push_back({texture, true});
+  temporaries_.push_back({texture, true, frameNumber_});
   return texture;
 }
 
@@ -163,6 +169,7 @@ std::shared_ptr<RenderTexture> ForwardRenderer::TemporaryTarget(int width, int h
 
 void ForwardRenderer::RenderFrame() {
   if (!initialised_) return;
+  ++frameNumber_;
   stats_ = {};
   outputTouched_ = false;
   output_->SetSize(outputWidth_, outputHeight_);
@@ -185,7 +192,7 @@ void ForwardRenderer::RenderCamera(Camera& camera) {
   if (!initialised_) return;
   CameraPass p(*this, camera, camera.targetTexture ? *camera.targetTexture : *output_);
   if (!assets_->TargetFor(*p.output)) return;
-  p.scene = TemporaryTarget(p.width, p.height, 24, msaaSamples_);
+  p.scene = TemporaryTarget(p.width, p.height, 24, msaaSamples());
   p.held.push_back(p.scene);
   // A camera drawn from inside another's drawing (a mirror's) must leave the
   // outer camera's globals as they were.
@@ -213,11 +220,11 @@ void ForwardRenderer::RenderCamera(Camera& camera) {
 // ---- drawing ------------------------------------------------------------------
 
 const gl::ShaderProgram* ForwardRenderer::Prepare(const Material& material, gl::UniformSet& uniforms,
-                                                  bool& hasMainTexture) {
+                                                  bool& hasMainTexture, int pass) {
   hasMainTexture = false;
   const std::string& name = material.shaderName();
   if (name.empty()) return nullptr;
-  const gl::ShaderProgram* program = shaders_->Program(name);  // logs once when missing
+  const gl::ShaderProgram* program = shaders_->Program(name, pass);  // logs once when missing
   const gl::ShaderSource* source = shaders_->Source(name);
   if (!program || !source) return nullptr;
   uniforms = gl::UniformSet::FromDefaults(*source);
@@ -251,7 +258,7 @@ bool ForwardRenderer::DrawMesh(MeshRenderer& renderer, Material& material, int p
   if (!gpu) return false;
   gl::UniformSet uniforms;
   bool hasTexture = false;
-  const gl::ShaderProgram* program = Prepare(material, uniforms, hasTexture);
+  const gl::ShaderProgram* program = Prepare(material, uniforms, hasTexture, pass);
   if (!program) return false;
   globals_->Apply(*program);
   ApplyFrameUniforms(*program, p, targetWidth, targetHeight, pass);
@@ -279,11 +286,21 @@ void ForwardRenderer::Blit(RenderTexture* source, RenderTexture* destination, Ma
   BlitTexture(texture, out->DrawFramebuffer(), out->Width(), out->Height(), material, pass);
 }
 
+void ForwardRenderer::Clear(RenderTexture* destination, const Color& color) {
+  if (!initialised_) return;
+  RenderTexture* target = destination ? destination : (current_ ? current_->output : output_.get());
+  gl::RenderTexture* out = assets_->TargetFor(*target);
+  if (!out) return;
+  out->Bind();
+  glClearColor(color.r, color.g, color.b, color.a);
+  glClear(GL_COLOR_BUFFER_BIT);
+}
+
 void ForwardRenderer::BlitTexture(unsigned sourceTexture, unsigned destinationFramebuffer, int width, int height,
                                   Material* material, int pass) {
   gl::UniformSet uniforms;
   bool hasTexture = false;
-  const gl::ShaderProgram* program = material ? Prepare(*material, uniforms, hasTexture) : shaders_->Program(kCopyShader);
+  const gl::ShaderProgram* program = material ? Prepare(*material, uniforms, hasTexture, pass) : shaders_->Program(kCopyShader);
   if (!program) return;
   glBindFramebuffer(GL_FRAMEBUFFER, destinationFramebuffer);
   glViewport(0, 0, width, height);

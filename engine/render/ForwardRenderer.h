@@ -32,6 +32,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/Color.h"
 #include "engine/core/Math.h"
 #include "engine/core/Runtime.h"
 
@@ -76,9 +77,11 @@ class ForwardRenderer {
   int outputHeight() const { return outputHeight_; }
 
   // Samples per pixel of the cameras' images (1 = no multisampling); takes
-  // effect from the next frame. Default 4.
+  // effect from the next frame. Default 4. 0: follow the quality level
+  // (QualitySettings::msaaSamples), as the game does.
   void SetMsaaSamples(int samples);
-  int msaaSamples() const { return msaaSamples_; }
+  // The samples in force.
+  int msaaSamples() const;
 
   // Draws every camera (see the banner), then the overlay.
   void RenderFrame();
@@ -127,13 +130,15 @@ class ForwardRenderer {
   friend class CommandBufferPlayer;
 
   void Blit(RenderTexture* source, RenderTexture* destination, Material* material, int pass);
+  void Clear(RenderTexture* destination, const Color& color);
   void BlitTexture(unsigned sourceTexture, unsigned destinationFramebuffer, int width, int height,
                    Material* material, int pass);
   bool DrawMesh(MeshRenderer& renderer, Material& material, int pass, const CameraPass& p, int targetWidth,
                 int targetHeight);
   // Program and uniforms of `material` (its values over its shader's
   // defaults); nullptr when the shader is unknown or does not build.
-  const gl::ShaderProgram* Prepare(const Material& material, gl::UniformSet& uniforms, bool& hasMainTexture);
+  const gl::ShaderProgram* Prepare(const Material& material, gl::UniformSet& uniforms, bool& hasMainTexture,
+                                   int pass = 0);
   void ApplyFrameUniforms(const gl::ShaderProgram& program, const CameraPass& p, int targetWidth,
                           int targetHeight, int pass) const;
   std::shared_ptr<RenderTexture> TemporaryTarget(int width, int height, int depthBits, int samples);
@@ -150,7 +155,9 @@ class ForwardRenderer {
   struct Temporary {
     std::shared_ptr<RenderTexture> texture;
     bool inUse = false;
+    uint64_t lastFrame = 0;  // the frame it was last handed out in
   };
+  uint64_t frameNumber_ = 0;
   std::vector<Temporary> temporaries_;
   std::unique_ptr<gl::UniformSet> globals_;  // SetGlobal* of command buffers
   CameraPass* current_ = nullptr;           // the camera drawing now

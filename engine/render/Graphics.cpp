@@ -34,6 +34,10 @@ void Graphics::Blit(RenderTexture* source, RenderTexture* destination) {
   if (const Backend* b = Current(); b && b->blit) b->blit(source, destination, nullptr, 0);
 }
 
+void Graphics::ClearRenderTarget(RenderTexture* destination, const Color& color) {
+  if (const Backend* b = Current(); b && b->clear) b->clear(destination, color);
+}
+
 void Graphics::SetBackendInternal(Backend backend) {
   Runtime* rt = Runtime::Current();
   if (!rt) return;

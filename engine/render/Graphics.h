@@ -5,6 +5,8 @@
 // them the same way in both.
 #include <functional>
 
+#include "engine/core/Color.h"
+
 namespace engine {
 
 class Material;
@@ -18,6 +20,9 @@ class Graphics {
   static void Blit(RenderTexture* source, RenderTexture* destination, Material& material, int pass = 0);
   // Copies `source` into `destination` unchanged.
   static void Blit(RenderTexture* source, RenderTexture* destination);
+  // Fills all of `destination` (nullptr: the screen) with `color`: what a
+  // full-screen pass of one plain colour gives, without reading a picture.
+  static void ClearRenderTarget(RenderTexture* destination, const Color& color);
 
   // While set, cameras draw with the back-face winding turned over: for
   // cameras whose view is mirrored (a reflection matrix). Main thread.
@@ -26,6 +31,7 @@ class Graphics {
 
   struct Backend {
     std::function<void(RenderTexture*, RenderTexture*, Material*, int)> blit;
+    std::function<void(RenderTexture*, const Color&)> clear;
   };
   // The renderer installs its backend; an empty one restores the null one.
   static void SetBackendInternal(Backend backend);

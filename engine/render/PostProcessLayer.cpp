@@ -35,8 +35,8 @@ AntiAliasing PostProcessLayer::antiAliasing() const {
 
 int PostProcessLayer::ChainLength(int width, int height, int maxLevels) {
   int levels = 0;
-  // Level 0 is half the picture; each further level halves again.
-  for (int w = width / 2, h = height / 2; levels < maxLevels && w >= kMinChainSide && h >= kMinChainSide;
+  // Level 0 is a quarter of the picture; each further level halves again.
+  for (int w = width / 4, h = height / 4; levels < maxLevels && w >= kMinChainSide && h >= kMinChainSide;
        w /= 2, h /= 2)
     ++levels;
   return levels;
@@ -46,7 +46,7 @@ void PostProcessLayer::EnsureChain(int width, int height, int levels) {
   if (chainWidth_ == width && chainHeight_ == height && static_cast<int>(down_.size()) == levels) return;
   down_.clear();
   up_.clear();
-  int w = width / 2, h = height / 2;
+  int w = width / 4, h = height / 4;
   for (int i = 0; i < levels; ++i, w /= 2, h /= 2) {
     down_.push_back(std::make_shared<RenderTexture>(w, h, 0));
     up_.push_back(std::make_shared<RenderTexture>(w, h, 0));
@@ -63,7 +63,8 @@ bool PostProcessLayer::OnRenderImage(RenderTexture* source, RenderTexture* desti
   const BloomSettings* bloom = volume ? &volume->profileInUse()->bloom : nullptr;
   const bool bloomOn = bloom && bloom->IsActive();
   const bool fxaa = antiAliasing() == AntiAliasing::Fxaa;
-  if (!bloomOn && !fxaa) return false;
+  const bool overlay = overlay_.map && overlay_.alpha > 0;
+  if (!bloomOn && !fxaa && !overlay) return false;
 
   if (!material_) {
     auto shader = Shader::Find(kShader);
@@ -97,7 +98,12 @@ bool PostProcessLayer::OnRenderImage(RenderTexture* source, RenderTexture* desti
     m.SetTexture("_BloomTex", nullptr);
     m.SetVector("_Bloom", Vector4(0, fxaa ? 1.0f : 0.0f, 0, 0));
   }
+  m.SetTexture("_OverlayTex", overlay ? overlay_.map : nullptr);
+  m.SetColor("_OverlayTint", overlay_.tint);
+  m.SetVector("_Overlay", Vector4(overlay ? overlay_.gain : 0, overlay ? overlay_.alpha : 0, 0, 0));
   Graphics::Blit(source, destination, m, kComposite);
+  if (overlay) overlayDrawn_ = true;
+  overlay_ = {};
   return true;
 }
 

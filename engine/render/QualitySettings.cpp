@@ -57,18 +57,20 @@ int QualitySettings::pixelLightCount() { return Current().pixelLights_; }
 void QualitySettings::SetPixelLightCount(int count) { Current().pixelLights_ = std::max(count, 0); }
 
 AntiAliasing QualitySettings::antiAliasing() {
-  return level() == QualityLevel::Low ? AntiAliasing::None : AntiAliasing::Fxaa;
+  return level() == QualityLevel::Medium ? AntiAliasing::Fxaa : AntiAliasing::None;
 }
+
+int QualitySettings::msaaSamples() { return level() == QualityLevel::High ? 4 : 1; }
 
 int QualitySettings::bloomLevels() {
   switch (level()) {
-    case QualityLevel::High: return 6;
-    case QualityLevel::Medium: return 4;
+    case QualityLevel::High: return 4;
+    case QualityLevel::Medium: return 3;
     case QualityLevel::Low: return 3;
   }
-  return 6;
+  return 5;
 }
 
-int QualitySettings::effectDownscale() { return level() == QualityLevel::High ? 1 : 2; }
+int QualitySettings::effectDownscale() { return level() == QualityLevel::Low ? 8 : 4; }
 
 }  // namespace engine

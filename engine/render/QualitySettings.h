@@ -8,10 +8,13 @@
 // edge filter), whatever the scenes say. The frame-rate guard of the game
 // lowers the level when frames run long; players pick it in the settings.
 //
-//   level   anti-aliasing              bloom chain   effect maps
-//   High    edge filter (FXAA)         6 levels      full size
-//   Medium  edge filter (FXAA)         4 levels      half size
-//   Low     none                       3 levels      half size
+//   level   anti-aliasing                        bloom chain   effect maps
+//   High    4 samples per pixel                  4 levels      quarter size
+//   Medium  1 sample, the edge filter (FXAA)     3 levels      quarter size
+//   Low     1 sample, none                       3 levels      eighth size
+// (Measured on llvmpipe with 2 threads at 540 x 960: four samples cost 4 to
+// 8 ms a frame, the edge filter 13 to 14 ms, so High keeps the samples; the
+// edge filter is for machines where filling samples is what costs.)
 // Main thread only.
 #include <cstdint>
 #include <string_view>
@@ -49,8 +52,10 @@ class QualitySettings {
 
   // What the level means (see the banner).
   static AntiAliasing antiAliasing();
+  // Samples per pixel of the cameras' images (see ForwardRenderer::SetMsaaSamples).
+  static int msaaSamples();
   static int bloomLevels();
-  // Divisor of the screen size for effect maps (highlight glow).
+  // Smallest divisor of the screen size for effect maps (the highlight glow).
   static int effectDownscale();
 
   static QualitySettings& Current();

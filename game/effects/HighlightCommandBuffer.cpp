@@ -7,6 +7,7 @@
 #include "engine/render/Camera.h"
 #include "engine/render/CommandBuffer.h"
 #include "engine/render/Material.h"
+#include "engine/render/QualitySettings.h"
 #include "engine/render/MaterialTweens.h"
 #include "engine/render/RenderTexture.h"
 #include "engine/render/Renderer.h"
@@ -38,7 +39,7 @@ void HighlightCommandBuffer::Start() {
   imageEffect_ = Handle<HighlightImageEffect>(effect);
   if (highlightFullscreenMaterial) effect->material = std::make_shared<Material>(*highlightFullscreenMaterial);
 
-  const int scale = std::max(downscale, 1);
+  const int scale = EffectiveDownscale();
   const int w = Screen::width() / scale, h = Screen::height() / scale;
   hightlightMap = std::make_shared<RenderTexture>(w, h, 0);
   objectMap = std::make_shared<RenderTexture>(w, h, 0);
@@ -62,8 +63,14 @@ void HighlightCommandBuffer::RebuildCommands() {
   HighlightImageEffect* effect = imageEffect_.Get();
   if (!cam || !blurMaterial || items_.empty() || !effect || !effect->IsVisible()) return;
 
-  const int scale = std::max(downscale, 1);
+  const int scale = EffectiveDownscale();
   const int w = cam->pixelWidth() / scale, h = cam->pixelHeight() / scale;
+  // The maps follow a change of the quality level.
+  const int mapW = Screen::width() / scale, mapH = Screen::height() / scale;
+  if (hightlightMap->width() != mapW || hightlightMap->height() != mapH) {
+    hightlightMap->SetSize(mapW, mapH);
+    objectMap->SetSize(mapW, mapH);
+  }
   cb.GetTemporaryRT("_ColorRender", w, h, 0, FilterMode::Bilinear);
   cb.SetRenderTarget("_ColorRender");
   cb.ClearRenderTarget(false, true, Color::Clear());
@@ -82,6 +89,10 @@ void HighlightCommandBuffer::RebuildCommands() {
   cb.Blit("_TempRender", hightlightMap, blurMaterial, 5);
   cb.ReleaseTemporaryRT("_ColorRender");
   cb.ReleaseTemporaryRT("_TempRender");
+}
+
+int HighlightCommandBuffer::EffectiveDownscale() const {
+  return std::max({downscale, QualitySettings::effectDownscale(), 1});
 }
 
 Color HighlightCommandBuffer::HighlightColorFor(const Color& firstColor, bool overrideColor) {

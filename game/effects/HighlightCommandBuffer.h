@@ -43,8 +43,10 @@ class HighlightCommandBuffer : public engine::Component {
   // Blur passes 0 (copy), 1 and 2 (the blur, spread by "_Parameter") and 5
   // (the glow without the objects themselves, masked by "_SecondaryTex").
   std::shared_ptr<engine::Material> blurMaterial;
-  // Divisor of the screen size for every map.
+  // Divisor of the screen size for every map; the quality level may ask for
+  // a larger one (QualitySettings::effectDownscale), which then counts.
   int32_t downscale = 1;
+  int EffectiveDownscale() const;
 
   // ---- state ------------------------------------------------------------------
   std::shared_ptr<engine::RenderTexture> hightlightMap;  // the glow map the image effect shows

@@ -3,6 +3,8 @@
 #include "engine/render/Camera.h"
 #include "engine/render/Graphics.h"
 #include "engine/render/Material.h"
+#include "engine/render/PostProcessLayer.h"
+#include "engine/render/QualitySettings.h"
 #include "engine/render/RenderTexture.h"
 #include "engine/scene/ComponentRegistry.h"
 #include "engine/scene/GameObject.h"
@@ -30,11 +32,25 @@ void HighlightImageEffect::UpdateShader() {
 
 bool HighlightImageEffect::IsVisible() const { return material && material->GetFloat("_Alpha") > 0; }
 
+void HighlightImageEffect::OnPreRender() {
+  auto* layer = gameObject()->GetComponent<PostProcessLayer>();
+  if (!layer || !layer->isActiveAndEnabled() || !QualitySettings::postProcessingEnabled() || !IsVisible()) return;
+  PostProcessLayer::Overlay overlay;
+  overlay.map = hightlightMap;
+  overlay.tint = edgeColor;
+  overlay.gain = kCoverageGain * static_cast<float>(thickness);
+  overlay.alpha = material->GetFloat("_Alpha");
+  layer->SetOverlay(overlay);
+}
+
 bool HighlightImageEffect::OnRenderImage(RenderTexture* source, RenderTexture* destination) {
   UpdateShader();
   if (!_camera) _camera = Handle<Camera>(gameObject()->GetComponent<Camera>());
   // A faded-out glow adds nothing: the picture goes on unchanged, and the
-  // full-screen pass is saved.
+  // full-screen pass is saved; so when the layer has drawn it already.
+  auto* layer = gameObject()->GetComponent<PostProcessLayer>();
+  if (layer && layer->drawnOverlay()) return false;
+  if (layer) layer->ClearOverlay();  // drawn here: a later layer must not draw it again
   if (!IsVisible()) return false;
   Graphics::Blit(source, destination, *material, 0);
   return true;

@@ -3,7 +3,10 @@
 // HighlightCommandBuffer.h). After its camera has rendered, it draws the
 // picture through the highlight material, which lays the glow map over it
 // ("_HighlightMap", tinted by "_EdgeColor", scaled by "_Thickness", faded by
-// "_Alpha"). While the glow is faded out the pass is skipped.
+// "_Alpha"). While the glow is faded out the pass is skipped. When the camera
+// carries a post-processing layer, the glow rides in the layer's last pass
+// instead (PostProcessLayer::SetOverlay, handed over before the image
+// passes), which saves a full-screen pass; the look is the same.
 #include <memory>
 
 #include "engine/core/Color.h"
@@ -30,7 +33,11 @@ class HighlightImageEffect : public engine::Component {
   // Whether the glow shows at all this frame (alpha above 0).
   bool IsVisible() const;
 
+  // How much of the glow's coverage shows at full thickness (the shader's gain).
+  static constexpr float kCoverageGain = 3;
+
   void VisitFields(engine::FieldVisitor& v) override;
   void Start() override;
+  void OnPreRender() override;
   bool OnRenderImage(engine::RenderTexture* source, engine::RenderTexture* destination) override;
 };

@@ -59,7 +59,13 @@ void ScreenColorTransition::Update() {
 }
 
 bool ScreenColorTransition::OnRenderImage(RenderTexture* source, RenderTexture* destination) {
-  if (!material) return false;
+  // Uncovered, the picture goes on unchanged; fully covered, it is the plain
+  // colour, which a clear gives without reading the picture.
+  if (!material || alpha <= 0) return false;
+  if (alpha >= 1) {
+    Graphics::ClearRenderTarget(destination, Color(color.r, color.g, color.b, 1));
+    return true;
+  }
   material->SetColor("_Color", color);
   material->SetFloat("_Alpha", alpha);
   Graphics::Blit(source, destination, *material, 0);

@@ -490,6 +490,8 @@ class Builder:
                     "distanceVertical": cam["distance"], "xSpeed": 2, "ySpeed": 2, "damping": 3,
                     "clampAngle": True, "yMinLimit": lo, "yMaxLimit": hi,
                     "autoMovement": False, "autoSpeedX": 0.2, "autoSpeedY": 0, "autoSpeedDistance": 0}},
+                # Bloom and the edge filter (the effects template's volume drives it).
+                {"type": "PostProcessLayer"},
                 {"type": "ScreenColorTransition", "fields": {
                     "shader": {"asset": "shaders/ScreenTransition.shader.json"},
                     "color": [0.96, 0.95, 0.9, 1], "fadeIn": True, "duration": 1}}]},

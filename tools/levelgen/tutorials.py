@@ -112,6 +112,7 @@ def camera(rot, dist):
             # recorded runs go down to -1.4); the completion drift only turns.
             "clampAngle": True, "yMinLimit": -2, "yMaxLimit": 80,
             "autoSpeedX": 0.2, "autoSpeedY": 0, "autoSpeedDistance": 0}},
+        {"type": "PostProcessLayer"},
         {"type": "ScreenColorTransition", "fields": {
             "shader": {"asset": "shaders/ScreenTransition.shader.json"},
             "color": [0.96, 0.95, 0.9, 1], "fadeIn": True, "duration": 1}}]}
@@ -172,6 +173,7 @@ def scene(stages, start, words, dist=22):
         {"name": "Sun", "rotation": [48.6, 122, 0], "components": [{"type": "Light"}]},
         level,
         {"template": "resources/LevelHUD.json"},
+        {"template": "resources/LevelEffects.json", "name": "LevelEffects"},
         {"template": "resources/LevelAudio.json", "name": "LevelAudio",
          "children": [{"template": "resources/TutorialMusic.json"}]},
         instructions(*words),

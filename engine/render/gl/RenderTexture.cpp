@@ -46,6 +46,7 @@ RenderTexture& RenderTexture::operator=(RenderTexture&& other) noexcept {
 
 bool RenderTexture::Create(int width, int height, int samples, bool withDepth) {
   Destroy();
+  stale_ = true;
   if (width <= 0 || height <= 0) {
     Log::Warning("RenderTexture: Create: size " + std::to_string(width) + "x" + std::to_string(height) +
                  " is empty; nothing made.");
@@ -122,12 +123,14 @@ void RenderTexture::Destroy() {
 }
 
 void RenderTexture::Bind() const {
+  stale_ = true;
   glBindFramebuffer(GL_FRAMEBUFFER, drawFramebuffer_);
   glViewport(0, 0, width_, height_);
 }
 
 void RenderTexture::Resolve() const {
-  if (resolveFramebuffer_ == 0) return;
+  if (resolveFramebuffer_ == 0 || !stale_) return;
+  stale_ = false;
   glBindFramebuffer(GL_READ_FRAMEBUFFER, drawFramebuffer_);
   glBindFramebuffer(GL_DRAW_FRAMEBUFFER, resolveFramebuffer_);
   glBlitFramebuffer(0, 0, width_, height_, 0, 0, width_, height_, GL_COLOR_BUFFER_BIT, GL_NEAREST);

@@ -42,13 +42,21 @@ class RenderTexture {
   // The resolved colour texture (valid after Resolve() when multisampled).
   unsigned ColorTexture() const { return colorTexture_; }
   // Framebuffer to draw into, and the one holding the resolved colours.
-  unsigned DrawFramebuffer() const { return drawFramebuffer_; }
+  // The framebuffer drawn into; asking for it counts as drawing (the next
+  // Resolve copies the samples again).
+  unsigned DrawFramebuffer() const {
+    stale_ = true;
+    return drawFramebuffer_;
+  }
   unsigned ResolvedFramebuffer() const { return resolveFramebuffer_ != 0 ? resolveFramebuffer_ : drawFramebuffer_; }
 
  private:
   int width_ = 0, height_ = 0, samples_ = 1;
   bool withDepth_ = true;
   unsigned drawFramebuffer_ = 0, resolveFramebuffer_ = 0;
+  // Drawn since the last Resolve: a picture sampled twice (bloom reads the
+  // scene in its first and last pass) is resolved once.
+  mutable bool stale_ = true;
   unsigned colorTexture_ = 0, colorSamples_ = 0, depthBuffer_ = 0;
 };
 

@@ -4,10 +4,16 @@
 #include <filesystem>
 
 #include "engine/core/Log.h"
+#include "engine/core/Runtime.h"
 
 namespace engine::gl {
 
-std::string ShaderLibrary::DefaultDirectory() { return std::string(QUINDLE_SOURCE_DIR) + "/assets/shaders"; }
+std::string ShaderLibrary::DefaultDirectory() {
+  // The shaders of the current runtime's assets folder (which the game may
+  // have found elsewhere than the source tree: an installed copy).
+  if (Runtime* rt = Runtime::Current(); rt && !rt->assetsRoot().empty()) return rt->assetsRoot() + "/shaders";
+  return std::string(QUINDLE_SOURCE_DIR) + "/assets/shaders";
+}
 
 ShaderLibrary::ShaderLibrary(std::string directory) : directory_(std::move(directory)) {}
 
@@ -37,6 +43,8 @@ int ShaderLibrary::Scan() {
                  found->second.source.path + "; file ignored");
       continue;
     }
+    entry.perPass = entry.source.vertex.find("QUINDLE_PASS") != std::string::npos ||
+                    entry.source.fragment.find("QUINDLE_PASS") != std::string::npos;
     std::string name = entry.source.name;
     entries_.emplace(std::move(name), std::move(entry));
   }
@@ -69,6 +77,29 @@ const ShaderProgram* ShaderLibrary::Program(std::string_view name) {
   }
   entry.program = std::move(program);
   return entry.program.get();
+}
+
+const ShaderProgram* ShaderLibrary::Program(std::string_view name, int pass) {
+  auto it = entries_.find(name);
+  if (it == entries_.end() || !it->second.perPass) return Program(name);
+  Entry& entry = it->second;
+  auto found = entry.passes.find(pass);
+  if (found != entry.passes.end()) return found->second.get();
+  // The define goes right after the #version line the loader put first.
+  const std::string define = "#define QUINDLE_PASS " + std::to_string(pass) + "\n";
+  auto withPass = [&](std::string stage) {
+    const size_t eol = stage.find('\n');
+    stage.insert(eol == std::string::npos ? stage.size() : eol + 1, define);
+    return stage;
+  };
+  auto program = std::make_unique<ShaderProgram>();
+  std::string error;
+  const std::string label = entry.source.name + " pass " + std::to_string(pass);
+  if (!program->Build(label, withPass(entry.source.vertex), withPass(entry.source.fragment), error)) {
+    Log::Error("ShaderLibrary: " + entry.source.path + ": " + error);
+    program.reset();
+  }
+  return (entry.passes[pass] = std::move(program)).get();
 }
 
 std::vector<std::string> ShaderLibrary::Names() const {

@@ -32,6 +32,14 @@ class ShaderLibrary {
   // context). nullptr when unknown or when it does not build; the reason is
   // logged as an error once per name.
   const ShaderProgram* Program(std::string_view name);
+  // The program of pass `pass` of shader `name`. A file that mentions
+  // QUINDLE_PASS is built once per pass asked for, with
+  // "#define QUINDLE_PASS <pass>" in both stages, so each pass is its own
+  // program (a software rasteriser runs every branch of a uniform if-chain
+  // for every pixel; separate programs run only their own). Other files
+  // give the same program for every pass (they may read the pass from the
+  // u_Pass uniform).
+  const ShaderProgram* Program(std::string_view name, int pass);
 
   std::vector<std::string> Names() const;
   const std::string& Directory() const { return directory_; }
@@ -41,6 +49,8 @@ class ShaderLibrary {
     ShaderSource source;
     std::unique_ptr<ShaderProgram> program;
     bool failed = false;
+    bool perPass = false;  // the source mentions QUINDLE_PASS
+    std::map<int, std::unique_ptr<ShaderProgram>> passes;  // built variants; null: failed
   };
   std::string directory_;
   std::map<std::string, Entry, std::less<>> entries_;

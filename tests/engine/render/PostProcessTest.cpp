@@ -143,17 +143,19 @@ TEST_F(PostProcessScene, EdgeFilterSmoothsEdgesAndLeavesFlatAreasAlone) {
   EXPECT_GT(Blended(soft), 60) << "the edge filter blends along the edges";
   EXPECT_EQ(At(soft, Vector3(0)), glm::u8vec4(255, 255, 255, 255));
   EXPECT_EQ(At(soft, Vector3(0, 3.5f, 0)), glm::u8vec4(0, 0, 0, 255));
-  // The quality level decides when the layer is left to it.
+  // The quality level decides when the layer is left to it: only Medium
+  // filters (High has four samples per pixel instead, Low nothing).
   layer_->antialiasingMode = LayerAntiAliasing::FromQuality;
-  QualitySettings::SetLevel(QualityLevel::Low);
-  EXPECT_LT(Blended(Render()), 5);
-  QualitySettings::SetLevel(QualityLevel::High);
-  EXPECT_GT(Blended(Render()), 60);
+  for (auto [level, filtered] : {std::pair{QualityLevel::Low, false}, std::pair{QualityLevel::Medium, true},
+                                 std::pair{QualityLevel::High, false}}) {
+    QualitySettings::SetLevel(level);
+    EXPECT_EQ(Blended(Render()) > 60, filtered) << QualitySettings::LevelName(level);
+  }
 }
 
-TEST(PostProcessLayerTest, ChainStopsBeforeASideDropsBelowEightPixels) {
-  EXPECT_EQ(PostProcessLayer::ChainLength(540, 960, 6), 6);  // 270 .. 8 x 15
+TEST(PostProcessLayerTest, ChainStartsAtAQuarterAndStopsBeforeASideDropsBelowEightPixels) {
+  EXPECT_EQ(PostProcessLayer::ChainLength(540, 960, 8), 5);  // 135 x 240 .. 8 x 15
   EXPECT_EQ(PostProcessLayer::ChainLength(540, 960, 4), 4);
-  EXPECT_EQ(PostProcessLayer::ChainLength(120, 160, 6), 3);  // 60, 30, 15
-  EXPECT_EQ(PostProcessLayer::ChainLength(15, 15, 6), 0);
+  EXPECT_EQ(PostProcessLayer::ChainLength(120, 160, 6), 2);  // 30 x 40, 15 x 20
+  EXPECT_EQ(PostProcessLayer::ChainLength(31, 60, 6), 0);
 }

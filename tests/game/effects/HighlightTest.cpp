@@ -9,6 +9,7 @@
 #include "engine/render/CommandBuffer.h"
 #include "engine/render/Material.h"
 #include "engine/render/MeshRenderer.h"
+#include "engine/render/QualitySettings.h"
 #include "engine/render/RenderTexture.h"
 #include "engine/render/Shader.h"
 #include "engine/scene/GameObject.h"
@@ -102,8 +103,20 @@ TEST_F(HighlightTest, FirstFrameAttachesTheBufferAndTheImageEffect) {
   ASSERT_NE(effect->material, nullptr);
   EXPECT_NE(effect->material, highlightMaterial) << "the image effect gets its own copy";
   EXPECT_EQ(effect->hightlightMap, highlight->hightlightMap);
-  EXPECT_EQ(highlight->hightlightMap->width(), 540);
-  EXPECT_EQ(highlight->objectMap->height(), 960);
+  // The field asks for full size; the quality level's divisor counts when larger.
+  const int scale = std::max(1, QualitySettings::effectDownscale());
+  EXPECT_EQ(highlight->hightlightMap->width(), 540 / scale);
+  EXPECT_EQ(highlight->objectMap->height(), 960 / scale);
+}
+
+// A lower quality level makes the maps smaller from the next recording on.
+TEST_F(HighlightTest, MapsFollowTheQualityLevel) {
+  QualitySettings::SetLevel(QualityLevel::Low);
+  highlight->ShowDissolveEffect(Renderers({Box("A", kTeal, Vector3(0))}), false);
+  Run(0.2f);
+  EXPECT_EQ(highlight->hightlightMap->width(), 540 / QualitySettings::effectDownscale());
+  auto buffer = camera->GetCommandBuffers(CameraEvent::AfterForwardOpaque)[0];
+  EXPECT_EQ(buffer->commands()[0].width, 540 / QualitySettings::effectDownscale());
 }
 
 TEST_F(HighlightTest, EmptyListReturnsZeroAndChangesNothing) {
