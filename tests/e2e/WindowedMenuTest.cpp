@@ -15,15 +15,6 @@
 
 namespace {
 
-// The full path of `tool` on PATH; empty when it is not there.
-std::string OnPath(const std::string& tool) {
-  const char* path = std::getenv("PATH");
-  std::stringstream dirs(path ? path : "");
-  for (std::string d; std::getline(dirs, d, ':');)
-    if (!d.empty() && access((d + "/" + tool).c_str(), X_OK) == 0) return d + "/" + tool;
-  return "";
-}
-
 // Index of the first line at or after `from` that contains `text`; -1 if none.
 int Find(const std::vector<std::string>& lines, const std::string& text, int from = 0) {
   for (int i = from; i < static_cast<int>(lines.size()); ++i)
