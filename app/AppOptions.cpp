@@ -36,6 +36,8 @@ std::string AppUsage() {
          "  --seed N              seed of the random generator (headless runs and screenshots use 1)\n"
          "  --trace-events        log every game event with its payload and the game time\n"
          "  --prefs PATH          preferences file (default: the player's data folder)\n"
+         "  --assets DIR          the game's data folder (default: QUINDLE_ASSETS, else share/quindle/assets\n"
+         "                        beside the binary's bin folder, else the source tree it was built from)\n"
          "  --log-level LEVEL     info, warning, error or none (default info)\n"
          "  --window WxH          window size in pixels (default 540x960, made smaller to fit the screen)\n"
          "  --screenshot PATH     render the frame at --at S to a PNG and exit\n"
@@ -116,6 +118,8 @@ bool ParseAppOptions(int argc, char** argv, AppOptions& o, std::string& error) {
       if (!text(o.inputScript)) return false;
     } else if (a == "--prefs") {
       if (!text(o.prefsPath)) return false;
+    } else if (a == "--assets") {
+      if (!text(o.assetsDir)) return false;
     } else if (a == "--log-level") {
       if (!value(v)) return false;
       o.logLevel = v;

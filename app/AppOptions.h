@@ -13,6 +13,7 @@ struct AppOptions {
   float seconds = -1;     // stop after this much game time; < 0: no limit
   bool traceEvents = false;
   std::string prefsPath;
+  std::string assetsDir;  // --assets DIR: the game's data folder (else QUINDLE_ASSETS, else found beside the binary)
   std::string logLevel = "info";
   int windowWidth = 540;
   int windowHeight = 960;

@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "app/AudioRecord.h"
+#include "app/AssetsLocation.h"
 #include "app/WindowInput.h"
 #include "engine/audio/AudioSystem.h"
 #include "engine/core/Log.h"
@@ -74,6 +75,12 @@ bool LoadStartScene(Runtime& rt, const AppOptions& o) {
     scene = SceneLoader::LoadFile(o.sceneFile);
   } else {
     std::string name = o.scene.empty() ? kStartScene : o.scene;
+    std::string why;
+    if (!SceneLoader::IsValidName(name, &why)) {
+      std::fprintf(stderr, "quindle: the scene name \"%s\" is refused (%s); scenes are names under %s/scenes\n",
+                   name.c_str(), why.c_str(), AssetDatabase::Current().root().c_str());
+      return false;
+    }
     if (!SceneLoader::Exists(name)) {
       std::fprintf(stderr, "quindle: there is no scene named \"%s\" (looked for %s)\n", name.c_str(),
                    SceneLoader::PathForName(name).c_str());
@@ -293,6 +300,13 @@ int RunGame(const AppOptions& o) {
   // from run to run unless a seed is given.
   if (o.seedGiven || o.headless || !o.screenshotPath.empty()) Random::InitState(o.seed);
   Runtime rt;
+  const AssetsLocation assets = FindAssets(o.assetsDir);
+  if (assets.root.empty()) {
+    std::fprintf(stderr, "quindle: the data folder given by %s is not a folder\n", assets.how.c_str());
+    return 2;
+  }
+  rt.SetAssetsRoot(assets.root);
+  if (assets.how != "source tree") Log::Info("Assets: " + assets.root + " (" + assets.how + ")");
   ForwardRenderer renderer;
   // The UI draws over every camera, in the window and in screenshots alike;
   // it goes before the renderer.

@@ -28,7 +28,16 @@ class AssetDatabase {
   static AssetDatabase& Current();
 
   const std::string& root() const { return root_; }
+  // The file of `relPath` under the root; "builtin:" names pass through.
+  // Empty for a path that is not confined to the root (see Confined).
   std::string FullPath(const std::string& relPath) const;
+  // Whether `relPath` names a place inside the assets folder: not absolute,
+  // no ".." that climbs above the root, and no link on the way that leads
+  // out of it. `why` says what is wrong otherwise. Paths written in content
+  // (scenes, templates, materials, fonts) and scene names from the command
+  // line all go through here, so no file elsewhere on the disk opens as an
+  // asset.
+  bool Confined(const std::string& relPath, std::string* why = nullptr) const;
 
   static void RegisterLoader(std::type_index type, Loader loader);
   template <class T>

@@ -2,6 +2,8 @@
 
 #include <filesystem>
 
+#include "engine/core/Log.h"
+
 #include "engine/scene/AssetDatabase.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/SceneBuilder.h"
@@ -14,8 +16,24 @@ std::string SceneLoader::PathForName(const std::string& name) {
   return AssetDatabase::Current().FullPath("scenes/" + name + ".json");
 }
 
+bool SceneLoader::IsValidName(const std::string& name, std::string* why) {
+  auto refuse = [&](const char* reason) {
+    if (why) *why = reason;
+    return false;
+  };
+  if (name.empty()) return refuse("an empty name");
+  if (name[0] == '/' || name[0] == '\\' || std::filesystem::path(name).is_absolute()) return refuse("an absolute path");
+  int depth = 0;
+  for (const auto& part : std::filesystem::path(name).lexically_normal()) {
+    if (part == "..") --depth;
+    else if (part != "." && !part.empty()) ++depth;
+    if (depth < 0) return refuse("the name climbs out of the scenes folder");
+  }
+  return AssetDatabase::Current().Confined("scenes/" + name + ".json", why);
+}
+
 bool SceneLoader::Exists(const std::string& name) {
-  if (name.empty()) return false;
+  if (!IsValidName(name)) return false;
   std::error_code ec;
   return std::filesystem::is_regular_file(PathForName(name), ec);
 }
@@ -44,6 +62,13 @@ std::unique_ptr<Scene> SceneLoader::LoadFile(const std::string& path, int* error
 }
 
 std::unique_ptr<Scene> SceneLoader::LoadByName(const std::string& name, int* errors) {
+  std::string why;
+  if (!IsValidName(name, &why)) {
+    Log::Error("scene \"" + name + "\": refused (" + why + "); scenes load only from " + AssetDatabase::Current().root() +
+               "/scenes");
+    if (errors) *errors = 1;
+    return nullptr;
+  }
   std::unique_ptr<Scene> scene = LoadFile(PathForName(name), errors);
   if (scene) scene->SetNameInternal(name);
   return scene;

@@ -28,6 +28,10 @@ class SceneLoader {
   static std::string PathForName(const std::string& name);
   // Whether the scene file of that name exists.
   static bool Exists(const std::string& name);
+  // Whether `name` names a file in the scenes folder: not empty, not
+  // absolute, not climbing out of scenes/, no link out of the assets folder.
+  // `why` says what is wrong otherwise. LoadByName and Exists refuse others.
+  static bool IsValidName(const std::string& name, std::string* why = nullptr);
 
   // The scene in <assets>/scenes/NAME.json, named NAME. nullptr, after an
   // error line, when the file is missing or is not valid JSON. The scene comes

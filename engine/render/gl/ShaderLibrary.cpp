@@ -4,10 +4,16 @@
 #include <filesystem>
 
 #include "engine/core/Log.h"
+#include "engine/core/Runtime.h"
 
 namespace engine::gl {
 
-std::string ShaderLibrary::DefaultDirectory() { return std::string(QUINDLE_SOURCE_DIR) + "/assets/shaders"; }
+std::string ShaderLibrary::DefaultDirectory() {
+  // The shaders of the current runtime's assets folder (which the game may
+  // have found elsewhere than the source tree: an installed copy).
+  if (Runtime* rt = Runtime::Current(); rt && !rt->assetsRoot().empty()) return rt->assetsRoot() + "/shaders";
+  return std::string(QUINDLE_SOURCE_DIR) + "/assets/shaders";
+}
 
 ShaderLibrary::ShaderLibrary(std::string directory) : directory_(std::move(directory)) {}
 
