@@ -49,6 +49,7 @@ std::string AppUsage() {
          "  --quality LEVEL       low, medium or high: anti-aliasing and effect cost (default: the saved\n"
          "                        setting \"GraphicsQuality\", else high; the frame-rate guard may lower it)\n"
          "  --debug-draw          show the development view's debug lines (F3 toggles them in a window)\n"
+         "  --debug-crash-at S    crash on purpose at game time S (to test the crash report)\n"
          "  --help                this text\n"
          "exit status: 0 a normal end; 1 the start scene or the solution file cannot be loaded (or no\n"
          "  window can open); 2 bad arguments (a missing input script too); with --autoplay: 1 no recorded run to play,\n"
@@ -118,6 +119,12 @@ bool ParseAppOptions(int argc, char** argv, AppOptions& o, std::string& error) {
       if (!text(o.inputScript)) return false;
     } else if (a == "--prefs") {
       if (!text(o.prefsPath)) return false;
+    } else if (a == "--debug-crash-at") {
+      if (!value(v)) return false;
+      if (!ParseNumber(v, 0, 1e6, o.debugCrashAt)) {
+        error = "--debug-crash-at takes a game time in seconds, not \"" + std::string(v) + "\"";
+        return false;
+      }
     } else if (a == "--assets") {
       if (!text(o.assetsDir)) return false;
     } else if (a == "--log-level") {

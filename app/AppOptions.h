@@ -13,7 +13,8 @@ struct AppOptions {
   float seconds = -1;     // stop after this much game time; < 0: no limit
   bool traceEvents = false;
   std::string prefsPath;
-  std::string assetsDir;  // --assets DIR: the game's data folder (else QUINDLE_ASSETS, else found beside the binary)
+  std::string assetsDir;
+  float debugCrashAt = -1;  // --debug-crash-at S: a segmentation fault at game time S (tests the crash report)  // --assets DIR: the game's data folder (else QUINDLE_ASSETS, else found beside the binary)
   std::string logLevel = "info";
   int windowWidth = 540;
   int windowHeight = 960;

@@ -1,6 +1,7 @@
 #include "app/GameRunner.h"
 
 #include <chrono>
+#include <csignal>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -8,6 +9,7 @@
 
 #include "app/AudioRecord.h"
 #include "app/AssetsLocation.h"
+#include "app/CrashReport.h"
 #include "app/WindowInput.h"
 #include "engine/audio/AudioSystem.h"
 #include "engine/core/Log.h"
@@ -319,6 +321,16 @@ int RunGame(const AppOptions& o) {
   services.realHaptics = !o.headless;
   services.recordUrls = o.headless;
   EngineServices::Install(rt, services);
+  // Fatal signals leave a report beside the store; a report from the last
+  // run is said once.
+  const std::string crashFolder = Preferences::Current().Path().empty()
+                                      ? std::string()
+                                      : Preferences::Current().Path().parent_path().string();
+  if (std::string said = CrashReport::Install(crashFolder, QUINDLE_VERSION); !said.empty()) Log::Warning(said);
+  if (o.debugCrashAt >= 0)
+    rt.AddFrameHook(FramePhase::Input, [at = o.debugCrashAt] {
+      if (Time::time() >= at) raise(SIGSEGV);
+    });
   // Progress counters never go back when two running games save into one
   // store.
   for (const std::string& key : {PlayerPrefsConstants::LAST_LEVEL_COMPLETED_KEY,
@@ -337,8 +349,11 @@ int RunGame(const AppOptions& o) {
     GameEvents::SetTrace([](std::string_view name, const std::string& payload) {
       Log::Info("event " + std::string(name) + "(" + payload + ") at " + TimeText());
     });
-    rt.scenes().onSceneLoaded = [](const Scene& s) { Log::Info("scene " + s.name() + " loaded at " + TimeText()); };
   }
+  rt.scenes().onSceneLoaded = [trace = o.traceEvents](const Scene& s) {
+    CrashReport::SetScene(s.name());
+    if (trace) Log::Info("scene " + s.name() + " loaded at " + TimeText());
+  };
 
   std::shared_ptr<ScriptedInputSource> script;
   if (!o.inputScript.empty()) {

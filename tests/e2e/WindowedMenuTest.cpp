@@ -73,19 +73,17 @@ TEST(WindowedMenu, PauseHintRestartAndExitWithRealInput) {
   std::filesystem::remove_all(dir);
 }
 
-// Tutorial3's lesson, played by a scripted drag in a rendered run: Lantern
-// onto the north wall leaves Tide (in its alcove against the east wall) no
-// way, so the hint button offers the restart instead of a hint, and the
-// offer's button restarts the level.
+// Tutorial3's lesson, played by a scripted drag (the script sets the screen's
+// dpi, which the drag gain follows): Lantern onto the north wall leaves Tide
+// (in its alcove against the east wall) no way, so the hint button offers the
+// restart instead of a hint, and the offer's button restarts the level.
 TEST(WindowedMenu, AWrongMoveOffersTheRestartInsteadOfAHint) {
-  const std::string xvfb = OnPath("xvfb-run");
-  if (xvfb.empty()) GTEST_SKIP() << "needs xvfb-run (scripts/setup)";
   std::string pattern = ::testing::TempDir() + "quindle_wrong_move_XXXXXX";
   ASSERT_NE(mkdtemp(pattern.data()), nullptr);
   const std::string dir = pattern;
-  ProcessResult r = RunProcess(xvfb, {"-a", QuindleExe(), "--headless", "--scene", "Tutorial3", "--prefs", dir + "/prefs.json",
-                                      "--input", SourcePath("tests/e2e/data/Tutorial3WrongMove.json"), "--trace-events",
-                                      "--screenshot", dir + "/end.png", "--at", "12.5"});
+  ProcessResult r = RunProcess(QuindleExe(), {"--headless", "--scene", "Tutorial3", "--prefs", dir + "/prefs.json",
+                                              "--input", SourcePath("tests/e2e/data/Tutorial3WrongMove.json"),
+                                              "--trace-events", "--seconds", "12.5"});
   ASSERT_EQ(r.status, 0) << r.output;
   const std::vector<std::string> lines = r.Lines();
   const int wrong = Find(lines, "event OnRemovalTargetRemoveTriggered(Lantern, receivers [NorthWall])");

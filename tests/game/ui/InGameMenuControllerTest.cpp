@@ -8,6 +8,10 @@
 #include <filesystem>
 #include <fstream>
 
+#include "engine/audio/AudioClip.h"
+#include "engine/audio/AudioSource.h"
+#include "engine/audio/AudioSystem.h"
+#include "engine/audio/SilentAudioDevice.h"
 #include "engine/core/Log.h"
 #include "engine/core/Runtime.h"
 #include "engine/input/InputSystem.h"
@@ -376,6 +380,29 @@ TEST_F(InGameMenuTest, AHintDuringTheQuoteTurnsTheCameraToItsViewUntilItIsDismis
   EXPECT_NEAR(orbit->InputY(), 20, 1e-3f);
   GameEvents::Invoke(GameEvents::OnQuoteReadAndDismissed);
   EXPECT_TRUE(orbit->interactable);
+}
+
+TEST_F(InGameMenuTest, ClicksPlayOnTheLevelsSourceOrElseTheMenusOwn) {
+  auto click = AudioClip::CreateSilent("Click", 0.1);
+  SilentAudioDevice* device = AudioSystem::Current()->Silent();
+  ASSERT_NE(device, nullptr);
+  // The scene's level object has no audio source: the menu's own plays.
+  GameObject* own = GameObject::Create("InGameMenu");
+  own->AddComponent<AudioSource>();
+  auto* m = own->AddComponent<InGameMenuController>();
+  Frame();
+  m->PlaySound(click);
+  m->PlaySound(nullptr);  // a button without a clip plays nothing
+  EXPECT_EQ(device->PlaysOf("Click").size(), 1u);
+  // With one on the level object, that one is used.
+  device->ClearRecord();
+  rt.scenes().FindObjectOfType<LevelProgressController>()->gameObject()->AddComponent<AudioSource>()->SetVolume(0.5f);
+  auto* second = GameObject::Create("InGameMenu2")->AddComponent<InGameMenuController>();
+  second->gameObject()->AddComponent<AudioSource>();
+  Frame();
+  second->PlaySound(click);
+  ASSERT_EQ(device->PlaysOf("Click").size(), 1u);
+  EXPECT_FLOAT_EQ(device->PlaysOf("Click")[0]->volume, 0.5f);
 }
 
 TEST_F(InGameMenuTest, RKeyRestartsWhileTheHudIsShown) {
