@@ -45,6 +45,7 @@ std::string AppUsage() {
          "  --autoplay            play the level by run 0 of its recorded solution\n"
          "  --solution PATH       the solution file autoplay plays the first level from\n"
          "  --autoplay-levels N   autoplay stops after N scenes (default: the whole list)\n"
+         "  --autoplay-run N      autoplay plays run N of the first level's solution (default 0)\n"
          "  --audio-record PATH   with --headless: write every sound played (clip, times, volumes) as JSON\n"
          "  --quality LEVEL       low, medium or high: anti-aliasing and effect cost (default: the saved\n"
          "                        setting \"GraphicsQuality\", else high; the frame-rate guard may lower it)\n"
@@ -146,6 +147,15 @@ bool ParseAppOptions(int argc, char** argv, AppOptions& o, std::string& error) {
       o.windowWidth = w;
       o.windowHeight = h;
       o.windowGiven = true;
+    } else if (a == "--autoplay-run") {
+      if (!value(v)) return false;
+      char* end = nullptr;
+      long n = std::strtol(v, &end, 10);
+      if (!end || *end != '\0' || end == v || n < 0 || n > 100000) {
+        error = "--autoplay-run takes a whole number from 0, not \"" + std::string(v) + "\"";
+        return false;
+      }
+      o.autoplayRun = static_cast<int>(n);
     } else if (a == "--autoplay-levels") {
       if (!value(v)) return false;
       char* end = nullptr;
@@ -183,8 +193,8 @@ bool ParseAppOptions(int argc, char** argv, AppOptions& o, std::string& error) {
     error = "--solution goes with --autoplay";
     return false;
   }
-  if (o.autoplayLevels > 0 && !o.autoplay) {
-    error = "--autoplay-levels goes with --autoplay";
+  if ((o.autoplayLevels > 0 || o.autoplayRun > 0) && !o.autoplay) {
+    error = "--autoplay-levels and --autoplay-run go with --autoplay";
     return false;
   }
   if (o.screenshotAt >= 0 && o.screenshotPath.empty()) {

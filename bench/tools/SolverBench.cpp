@@ -1,4 +1,4 @@
-// The solver on the largest shipped level (Level24, nine targets): states
+// The solver on the largest shipped level (Level21, the most states): states
 // explored per second by the frame-by-frame replay solver (reloads the level
 // and replays the way to each state) and by the state solver (restores saved
 // states, plays removals out at once), in one run. The replay solver stops
@@ -13,7 +13,7 @@
 
 namespace {
 
-constexpr const char* kLargest = "Level24";
+constexpr const char* kLargest = "Level21";
 
 template <class Solver>
 void Run(benchmark::State& state, int maxStates) {
@@ -39,10 +39,10 @@ void Run(benchmark::State& state, int maxStates) {
   state.counters["states_per_s"] = seconds > 0 ? states / seconds : 0;
 }
 
-void BM_Solver_Replay_Level24(benchmark::State& state) { Run<ReplaySolver>(state, 12); }
-void BM_Solver_State_Level24(benchmark::State& state) { Run<LevelSolver>(state, 20000); }
+void BM_Solver_Replay_Level21(benchmark::State& state) { Run<ReplaySolver>(state, 12); }
+void BM_Solver_State_Level21(benchmark::State& state) { Run<LevelSolver>(state, 20000); }
 
-BENCHMARK(BM_Solver_Replay_Level24)->Iterations(1)->Unit(benchmark::kSecond);
-BENCHMARK(BM_Solver_State_Level24)->Iterations(1)->Unit(benchmark::kSecond);
+BENCHMARK(BM_Solver_Replay_Level21)->Iterations(1)->Unit(benchmark::kSecond);
+BENCHMARK(BM_Solver_State_Level21)->Iterations(1)->Unit(benchmark::kSecond);
 
 }  // namespace

@@ -4,6 +4,7 @@
 // view; no level's pitch range takes the camera under its floor.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -62,6 +63,27 @@ TEST(ShippedLevels, AutoplayPlaysTheWholeListFromTheFirstLevel) {
   EXPECT_NE(r.output.find("autoplay: scene " + levels.back() + " completed (" + std::to_string(scenes) + " levels)"),
             std::string::npos)
       << r.output;
+}
+
+// Beyond run 0 (played above), the next recorded runs of every level win in
+// the game as well: the solver's model of a removal is the game's.
+TEST(ShippedLevels, TheFirstRecordedRunsOfEveryLevelWinInTheGame) {
+  const std::string prefs = std::string(QUINDLE_BINARY_DIR) + "/tests/autoplay_runs.prefs";
+  for (const std::string& level : ShippedLevels()) {
+    json solution = ReadJson(SourcePath("assets/resources/LevelSolutions/" + level + ".json"));
+    ASSERT_FALSE(solution.is_discarded()) << level;
+    const size_t runs = std::min<size_t>(solution["runs"].size(), 5);
+    for (size_t run = 1; run < runs; ++run) {
+      SCOPED_TRACE(level + " run " + std::to_string(run));
+      std::remove(prefs.c_str());
+      ProcessResult r = RunProcess(QuindleExe(), {"--headless", "--scene", level, "--autoplay", "--autoplay-levels", "1",
+                                                  "--autoplay-run", std::to_string(run), "--prefs", prefs, "--seconds",
+                                                  "120", "--log-level", "warning"});
+      EXPECT_EQ(r.status, 0) << r.output;
+      EXPECT_NE(r.output.find("autoplay: scene " + level + " completed"), std::string::npos) << r.output;
+    }
+  }
+  std::remove(prefs.c_str());
 }
 
 TEST(ShippedLevels, EachLevelIsWinnableAndStartsWithNothingRemovable) {
