@@ -80,6 +80,17 @@ bool ParseAppOptions(int argc, char** argv, AppOptions& o, std::string& error) {
       into = v;
       return true;
     };
+    // A whole number from `least` (up to 100000) for option `a`.
+    auto count = [&](const char* given, long least, int& into) {
+      char* end = nullptr;
+      long n = std::strtol(given, &end, 10);
+      if (!end || *end != '\0' || end == given || n < least || n > 100000) {
+        error = a + " takes a whole number from " + std::to_string(least) + ", not \"" + std::string(given) + "\"";
+        return false;
+      }
+      into = static_cast<int>(n);
+      return true;
+    };
     if (a == "--help" || a == "-h") o.help = true;
     else if (a == "--headless") o.headless = true;
     else if (a == "--trace-events") o.traceEvents = true;
@@ -148,23 +159,9 @@ bool ParseAppOptions(int argc, char** argv, AppOptions& o, std::string& error) {
       o.windowHeight = h;
       o.windowGiven = true;
     } else if (a == "--autoplay-run") {
-      if (!value(v)) return false;
-      char* end = nullptr;
-      long n = std::strtol(v, &end, 10);
-      if (!end || *end != '\0' || end == v || n < 0 || n > 100000) {
-        error = "--autoplay-run takes a whole number from 0, not \"" + std::string(v) + "\"";
-        return false;
-      }
-      o.autoplayRun = static_cast<int>(n);
+      if (!value(v) || !count(v, 0, o.autoplayRun)) return false;
     } else if (a == "--autoplay-levels") {
-      if (!value(v)) return false;
-      char* end = nullptr;
-      long n = std::strtol(v, &end, 10);
-      if (!end || *end != '\0' || end == v || n < 1 || n > 100000) {
-        error = "--autoplay-levels takes a whole number from 1, not \"" + std::string(v) + "\"";
-        return false;
-      }
-      o.autoplayLevels = static_cast<int>(n);
+      if (!value(v) || !count(v, 1, o.autoplayLevels)) return false;
     } else if (a == "--solution") {
       if (!text(o.solutionPath)) return false;
     } else if (a == "--audio-record") {

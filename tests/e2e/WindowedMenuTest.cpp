@@ -2,7 +2,7 @@
 // tests/e2e/data/WindowedMenuRun.sh plays real X mouse and key events into
 // it (xdotool): Escape opens the pause menu, its hint button hints the first
 // move of the recorded run, the pause button and restart reload the level,
-// and the menu button leaves for the menu.
+// and the menu button opens the menu scene.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -66,10 +66,8 @@ TEST(WindowedMenu, PauseHintRestartAndExitWithRealInput) {
   ASSERT_NE(restarted, -1) << game.output;
   const int exit = Find(lines, "event OnLevelExitManuallyTriggered", restarted);
   ASSERT_NE(exit, -1) << game.output;
-  if (std::filesystem::exists(SourcePath("assets/scenes/Menu.json")))
-    EXPECT_EQ(Find(lines, "SceneManager: no scene named", exit), -1) << game.output;
-  else
-    EXPECT_NE(Find(lines, "SceneManager: no scene named \"Menu\"", exit), -1) << game.output;
+  EXPECT_NE(Find(lines, "scene Menu loaded at", exit), -1) << game.output;
+  EXPECT_EQ(Find(lines, "SceneManager: no scene named", exit), -1) << game.output;
   std::filesystem::remove_all(dir);
 }
 

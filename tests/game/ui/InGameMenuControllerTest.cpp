@@ -191,6 +191,16 @@ TEST_F(InGameMenuTest, ASceneWithoutALevelStartShowsTheHudFromTheFirstFrame) {
   EXPECT_TRUE(Shown(hud));
 }
 
+TEST_F(InGameMenuTest, ShowingTheHudDuringItsHideFadeKeepsItShown) {
+  InGameMenuController* m = PlayingMenu();
+  m->HideHUD();
+  Run(0.25f);
+  m->ShowHUD();
+  Run(1);
+  EXPECT_TRUE(Shown(hud));
+  EXPECT_FLOAT_EQ(hud->alpha(), 1);
+}
+
 TEST_F(InGameMenuTest, WithoutAutomaticFadeTheHudWaitsForShowHud) {
   InGameMenuController* m = Menu(false);
   GameEvents::Invoke(GameEvents::OnLevelInitializeDelayFinished);
