@@ -566,10 +566,6 @@ class Builder:
                 {"type": "GameplayHintsController"}]},
         ]
         objects += template_placements(L.name)
-        if has_template("LevelEffects"):
-            # The effects' post-processing sits on the camera before its fade.
-            comps = objects[0]["components"]
-            comps.insert(len(comps) - 1, {"type": "PostProcessLayer"})
         if L.controller and not has_template("GameFlow"):
             # Until the menu's game flow exists, the first level carries the list.
             objects.append(game_controller())
