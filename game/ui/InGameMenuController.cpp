@@ -159,6 +159,11 @@ void InGameMenuController::HideHUD() {
   // camera back (completion takes it for its drift).
   _cameraHeldByPause = false;
   HidePanel(_Hud.Get(), kHudFade);
+  // A level can complete while its pause menu is open (a blend the menu did
+  // not stop); the menus go with the HUD.
+  CanvasGroup* pause = _PauseMenu.Get();
+  if (pause && pause->gameObject()->activeSelf()) HidePanel(pause, kPauseFade);
+  HideRestartOffer();
 }
 
 void InGameMenuController::TogglePauseMenu() {
