@@ -15,15 +15,6 @@
 
 namespace {
 
-// The full path of `tool` on PATH; empty when it is not there.
-std::string OnPath(const std::string& tool) {
-  const char* path = std::getenv("PATH");
-  std::stringstream dirs(path ? path : "");
-  for (std::string d; std::getline(dirs, d, ':');)
-    if (!d.empty() && access((d + "/" + tool).c_str(), X_OK) == 0) return d + "/" + tool;
-  return "";
-}
-
 // Index of the first line at or after `from` that contains `text`; -1 if none.
 int Find(const std::vector<std::string>& lines, const std::string& text, int from = 0) {
   for (int i = from; i < static_cast<int>(lines.size()); ++i)
@@ -92,5 +83,25 @@ TEST(WindowedMenu, AWrongMoveOffersTheRestartInsteadOfAHint) {
   const int restart = Find(lines, "event OnLevelRestartTriggered", offer);
   ASSERT_NE(restart, -1) << r.output;
   EXPECT_NE(Find(lines, "Loaded solution file from LevelSolutions/Tutorial3", restart), -1) << r.output;
+  std::filesystem::remove_all(dir);
+}
+
+// The hint button while Level4's opening quote shows: no hint event, the
+// camera turns to the quote's solving view and the quote registers its solve.
+TEST(WindowedMenu, TheHintDuringAQuoteSolvesItsView) {
+  std::string pattern = ::testing::TempDir() + "quindle_quote_hint_XXXXXX";
+  ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+  const std::string dir = pattern;
+  std::ofstream(dir + "/hint.json") << R"([{"t": 3.2, "mouse": "click", "x": 485, "y": 905}])";
+  ProcessResult r = RunProcess(QuindleExe(), {"--headless", "--scene", "Level4", "--prefs", dir + "/prefs.json",
+                                              "--input", dir + "/hint.json", "--trace-events", "--seconds", "7"});
+  ASSERT_EQ(r.status, 0) << r.output;
+  const std::vector<std::string> lines = r.Lines();
+  const int asked = Find(lines, "Hint requested manually.");
+  ASSERT_NE(asked, -1) << r.output;
+  const int solved = Find(lines, "event OnQuoteSolveRegistered", asked);
+  ASSERT_NE(solved, -1) << r.output;
+  EXPECT_LT(TraceTime(lines[static_cast<size_t>(solved)]), 5.5) << r.output;
+  EXPECT_EQ(Find(lines, "event OnHintProvided"), -1) << r.output;
   std::filesystem::remove_all(dir);
 }
