@@ -45,6 +45,7 @@ std::string AppUsage() {
          "  --autoplay            play the level by run 0 of its recorded solution\n"
          "  --solution PATH       the solution file autoplay plays the first level from\n"
          "  --autoplay-levels N   autoplay stops after N scenes (default: the whole list)\n"
+         "  --autoplay-run N      autoplay plays run N of the first level's solution (default 0)\n"
          "  --audio-record PATH   with --headless: write every sound played (clip, times, volumes) as JSON\n"
          "  --quality LEVEL       low, medium or high: anti-aliasing and effect cost (default: the saved\n"
          "                        setting \"GraphicsQuality\", else high; the frame-rate guard may lower it)\n"
@@ -77,6 +78,17 @@ bool ParseAppOptions(int argc, char** argv, AppOptions& o, std::string& error) {
         return false;
       }
       into = v;
+      return true;
+    };
+    // A whole number from `least` (up to 100000) for option `a`.
+    auto count = [&](const char* given, long least, int& into) {
+      char* end = nullptr;
+      long n = std::strtol(given, &end, 10);
+      if (!end || *end != '\0' || end == given || n < least || n > 100000) {
+        error = a + " takes a whole number from " + std::to_string(least) + ", not \"" + std::string(given) + "\"";
+        return false;
+      }
+      into = static_cast<int>(n);
       return true;
     };
     if (a == "--help" || a == "-h") o.help = true;
@@ -146,15 +158,10 @@ bool ParseAppOptions(int argc, char** argv, AppOptions& o, std::string& error) {
       o.windowWidth = w;
       o.windowHeight = h;
       o.windowGiven = true;
+    } else if (a == "--autoplay-run") {
+      if (!value(v) || !count(v, 0, o.autoplayRun)) return false;
     } else if (a == "--autoplay-levels") {
-      if (!value(v)) return false;
-      char* end = nullptr;
-      long n = std::strtol(v, &end, 10);
-      if (!end || *end != '\0' || end == v || n < 1 || n > 100000) {
-        error = "--autoplay-levels takes a whole number from 1, not \"" + std::string(v) + "\"";
-        return false;
-      }
-      o.autoplayLevels = static_cast<int>(n);
+      if (!value(v) || !count(v, 1, o.autoplayLevels)) return false;
     } else if (a == "--solution") {
       if (!text(o.solutionPath)) return false;
     } else if (a == "--audio-record") {
@@ -183,8 +190,8 @@ bool ParseAppOptions(int argc, char** argv, AppOptions& o, std::string& error) {
     error = "--solution goes with --autoplay";
     return false;
   }
-  if (o.autoplayLevels > 0 && !o.autoplay) {
-    error = "--autoplay-levels goes with --autoplay";
+  if ((o.autoplayLevels > 0 || o.autoplayRun > 0) && !o.autoplay) {
+    error = "--autoplay-levels and --autoplay-run go with --autoplay";
     return false;
   }
   if (o.screenshotAt >= 0 && o.screenshotPath.empty()) {

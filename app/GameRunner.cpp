@@ -378,6 +378,7 @@ int RunGame(const AppOptions& o) {
     AutoplayDriver::Options ao;
     ao.solutionPath = o.solutionPath;
     ao.maxLevels = o.autoplayLevels;
+    ao.firstRun = o.autoplayRun;
     autoplay = std::make_unique<AutoplayDriver>(rt, ao);
   }
 

@@ -44,10 +44,12 @@ float DitherThreshold(vec2 pixel) {
 }
 
 vec3 ApplyEmission(vec3 rgb, float emission) {
-  // Up: a glow towards white (half way at 1). Down (menus dim with negative
-  // values): darker, to half brightness at -1.
-  return emission >= 0.0 ? mix(rgb, vec3(1.0), 0.5 * min(emission, 2.0))
-                         : rgb * (1.0 + 0.5 * max(emission, -1.0));
+  // Up: a glow towards white, three quarters of the way at 1 (the peak of a
+  // target's flash, which must single out a hinted target at a glance) and
+  // all the way at 2. Down (menus dim with negative values): darker, to half
+  // brightness at -1.
+  float glow = emission <= 1.0 ? 0.75 * emission : 0.75 + 0.25 * (min(emission, 2.0) - 1.0);
+  return emission >= 0.0 ? mix(rgb, vec3(1.0), glow) : rgb * (1.0 + 0.5 * max(emission, -1.0));
 }
 
 void main() {

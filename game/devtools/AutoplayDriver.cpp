@@ -1,5 +1,7 @@
 #include "game/devtools/AutoplayDriver.h"
 
+#include <algorithm>
+
 #include "engine/core/Log.h"
 #include "engine/core/Time.h"
 #include "engine/input/InputEvent.h"
@@ -72,13 +74,15 @@ void AutoplayDriver::BeginLevel() {
     where = "resources/" + LevelSolution::ResourcePath(_sceneName);
     _solution = Resources::Load<LevelSolution>(LevelSolution::ResourcePath(_sceneName));
   }
+  _run = _firstLevel ? static_cast<size_t>(std::max(0, _options.firstRun)) : 0;
   _firstLevel = false;
-  if (!_solution || _solution->runs.empty()) {
-    Finish(kNoSolution, "autoplay: scene " + _sceneName + ": no recorded run to play (" + where + ")");
+  if (!_solution || _solution->runs.size() <= _run) {
+    Finish(kNoSolution, "autoplay: scene " + _sceneName + ": no recorded run " + std::to_string(_run) + " to play (" +
+                            where + ")");
     return;
   }
-  Log::Info("autoplay: scene " + _sceneName + ": playing run 0 (" + std::to_string(_solution->runs[0].moves.size()) +
-            " moves) from " + where);
+  Log::Info("autoplay: scene " + _sceneName + ": playing run " + std::to_string(_run) + " (" +
+            std::to_string(_solution->runs[_run].moves.size()) + " moves) from " + where);
   _phase = Phase::Playing;
   _phaseStart = Time::time();
 }
@@ -137,7 +141,7 @@ void AutoplayDriver::Tick() {
       PlayQuote(now);
       return;
     case Phase::Playing: {
-      const auto& moves = _solution->runs[0].moves;
+      const auto& moves = _solution->runs[_run].moves;
       // The view stays until the last removal has played out; then the moves
       // whose target is gone already (several can go at one view) are passed.
       if (_recorder->lastRemovalTime >= 0 && now - _recorder->lastRemovalTime < _options.settleSeconds) {

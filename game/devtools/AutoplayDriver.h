@@ -38,6 +38,8 @@ class AutoplayDriver {
     float settleSeconds = 2.6f;
     // Scenes to complete before stopping; 0: up to the last level.
     int maxLevels = 0;
+    // The run of the first level's solution to play; later levels play run 0.
+    int firstRun = 0;
   };
 
   // Exit statuses.
@@ -76,6 +78,7 @@ class AutoplayDriver {
   std::string _sceneName;
   float _phaseStart = 0;
   size_t _move = 0;
+  size_t _run = 0;
   bool _firstLevel = true;
   bool _loadPending = false;
   bool _tapHeld = false;  // a tap on the quote pressed last frame

@@ -18,8 +18,6 @@ class LevelProgressController : public engine::Component {
   bool _LogActiveTargets = false;
 
   int32_t numTargetsLeft() const { return _numTargetsLeft; }
-  // Whether this level has completed (it does so at most once).
-  bool completed() const { return _completed; }
   void SetNumTargetsLeft(int32_t value) { _numTargetsLeft = value; }
   void InitializeTargets();
   void LogActiveTargetsRequested();
@@ -37,5 +35,5 @@ class LevelProgressController : public engine::Component {
   static void CompleteLevel();
   std::vector<engine::Handle<RemovalTarget>> _allTargets;
   int32_t _numTargetsLeft = 0;
-  bool _completed = false;
+  bool _completed = false;  // a level completes at most once
 };

@@ -149,11 +149,8 @@ void InGameMenuController::HidePanel(CanvasGroup* group, float duration) {
 
 void InGameMenuController::ShowHUD() {
   _InteractableHud = true;
-  CanvasGroup* hud = _Hud.Get();
-  if (!hud) return;
-  hud->gameObject()->SetActive(true);
-  hud->SetAlpha(0);
-  UITweens::Fade(hud, 1, kHudFade);
+  // A hide still fading would put the HUD away after this show.
+  ShowPanel(_Hud.Get(), kHudFade);
 }
 
 void InGameMenuController::HideHUD() {
@@ -161,12 +158,12 @@ void InGameMenuController::HideHUD() {
   // The level is over or being left: the pause menu no longer hands the
   // camera back (completion takes it for its drift).
   _cameraHeldByPause = false;
-  CanvasGroup* hud = _Hud.Get();
-  if (!hud) return;
-  Handle<CanvasGroup> h(hud);
-  UITweens::Fade(hud, 0, kHudFade).OnComplete([h] {
-    if (h) h->gameObject()->SetActive(false);
-  });
+  HidePanel(_Hud.Get(), kHudFade);
+  // A level can complete while its pause menu is open (a blend the menu did
+  // not stop); the menus go with the HUD.
+  CanvasGroup* pause = _PauseMenu.Get();
+  if (pause && pause->gameObject()->activeSelf()) HidePanel(pause, kPauseFade);
+  HideRestartOffer();
 }
 
 void InGameMenuController::TogglePauseMenu() {

@@ -6,8 +6,11 @@
 // menu behind a screen fade; it asks the hint controller for a hint, or, while
 // the level's quote shows, turns the camera to the quote's solving view (and
 // gives the camera back when the quote is dismissed); and it plays the
-// buttons' click sounds. A restart after the quote was read skips it. Its operations are bound to the HUD's and
-// the pause menu's buttons in the scene (resources/LevelHUD.json).
+// buttons' click sounds. A restart after the quote was read skips it. Its
+// operations are bound to the HUD's and the pause menu's buttons in the scene
+// (resources/LevelHUD.json, OutroHUD.json). Fade times are seconds of game
+// time; the delays before a restart or an exit loads its scene are real time.
+// Main thread only, like every component (Component.h).
 //
 // When a hint is asked for where no recorded run goes on from the player's
 // state (a wrong move stranded the level, or the player left the recorded

@@ -1,5 +1,6 @@
 #include "game/ui/StagingSceneController.h"
 
+#include "engine/core/Ease.h"
 #include "engine/core/Runtime.h"
 #include "engine/core/Time.h"
 #include "engine/core/Tweens.h"
@@ -11,6 +12,7 @@
 #include "engine/ui/Graphic.h"
 #include "engine/ui/UITweens.h"
 #include "game/audio/MusicController.h"
+#include "game/effects/PostProcessingController.h"
 #include "game/level/ScreenColorTransition.h"
 #include "game/ui/TutorialCompletionPersistence.h"
 
@@ -73,7 +75,8 @@ void StagingSceneController::LoadNextScene() {
       if (ScreenColorTransition* t = h.Get()) t->BeginFadeOut(0.15f);
     });
   }
-  // The bloom swell joins here once the scene has a post-processing controller.
+  if (auto* post = scenes.FindObjectOfType<PostProcessingController>())
+    post->FadeInBloom(0.9f * d, 0, 25, 0.8f, Ease::InQuad);
   Tweens::DelayedCall(d, [menu = _MenuScene, tutorial = _TutorialScene] {
     Tweens::CompleteAll(false);
     SceneManager& scenes = Runtime::Current()->scenes();

@@ -54,3 +54,11 @@ double TraceTime(const std::string& line) {
   if (line.find("event ") == std::string::npos || at == std::string::npos) return -1;
   return std::atof(line.c_str() + at + 5);
 }
+
+std::string OnPath(const std::string& tool) {
+  const char* path = std::getenv("PATH");
+  std::stringstream dirs(path ? path : "");
+  for (std::string d; std::getline(dirs, d, ':');)
+    if (!d.empty() && access((d + "/" + tool).c_str(), X_OK) == 0) return d + "/" + tool;
+  return "";
+}

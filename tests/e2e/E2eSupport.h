@@ -16,5 +16,8 @@ ProcessResult RunProcess(const std::string& exe, const std::vector<std::string>&
 inline std::string QuindleExe() { return std::string(QUINDLE_BINARY_DIR) + "/quindle"; }
 inline std::string SourcePath(const std::string& rel) { return std::string(QUINDLE_SOURCE_DIR) + "/" + rel; }
 
+// The full path of `tool` on PATH; empty when it is not there.
+std::string OnPath(const std::string& tool);
+
 // The game time in a trace line "event NAME(...) at T"; -1 when not one.
 double TraceTime(const std::string& line);

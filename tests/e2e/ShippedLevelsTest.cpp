@@ -1,9 +1,11 @@
 // The shipped levels, as a player meets them: autoplay plays the game
 // controller's whole list from the first level by the recorded solutions; the
 // solver proves each level winnable with nothing removable from its start
-// view; no level's pitch range takes the camera under its floor.
+// view, and finds what the figures table of docs/levels.md says; no level's
+// pitch range takes the camera under its floor.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -45,6 +47,25 @@ std::vector<std::string> Listed(const char* list = "levels") {
 
 std::vector<std::string> ShippedLevels() { return Listed(); }
 
+// The row of a level in the figures table of docs/levels.md, split at "|".
+std::vector<std::string> FiguresRow(const std::string& level) {
+  std::ifstream in(SourcePath("docs/levels.md"));
+  std::string line;
+  while (std::getline(in, line)) {
+    if (line.rfind("| " + level + " |", 0) != 0) continue;
+    std::vector<std::string> cells;
+    size_t at = 1;
+    for (size_t bar; (bar = line.find('|', at)) != std::string::npos; at = bar + 1) {
+      std::string cell = line.substr(at, bar - at);
+      cell.erase(0, cell.find_first_not_of(' '));
+      cell.erase(cell.find_last_not_of(' ') + 1);
+      cells.push_back(cell);
+    }
+    return cells;
+  }
+  return {};
+}
+
 }  // namespace
 
 TEST(ShippedLevels, AutoplayPlaysTheWholeListFromTheFirstLevel) {
@@ -64,6 +85,27 @@ TEST(ShippedLevels, AutoplayPlaysTheWholeListFromTheFirstLevel) {
       << r.output;
 }
 
+// Beyond run 0 (played above), the next recorded runs of every level win in
+// the game as well: the solver's model of a removal is the game's.
+TEST(ShippedLevels, TheFirstRecordedRunsOfEveryLevelWinInTheGame) {
+  const std::string prefs = std::string(QUINDLE_BINARY_DIR) + "/tests/autoplay_runs.prefs";
+  for (const std::string& level : ShippedLevels()) {
+    json solution = ReadJson(SourcePath("assets/resources/LevelSolutions/" + level + ".json"));
+    ASSERT_FALSE(solution.is_discarded()) << level;
+    const size_t runs = std::min<size_t>(solution["runs"].size(), 5);
+    for (size_t run = 1; run < runs; ++run) {
+      SCOPED_TRACE(level + " run " + std::to_string(run));
+      std::remove(prefs.c_str());
+      ProcessResult r = RunProcess(QuindleExe(), {"--headless", "--scene", level, "--autoplay", "--autoplay-levels", "1",
+                                                  "--autoplay-run", std::to_string(run), "--prefs", prefs, "--seconds",
+                                                  "120", "--log-level", "warning"});
+      EXPECT_EQ(r.status, 0) << r.output;
+      EXPECT_NE(r.output.find("autoplay: scene " + level + " completed"), std::string::npos) << r.output;
+    }
+  }
+  std::remove(prefs.c_str());
+}
+
 TEST(ShippedLevels, EachLevelIsWinnableAndStartsWithNothingRemovable) {
   const std::string dir = ::testing::TempDir() + "quindle_shipped_levels";
   fs::remove_all(dir);
@@ -81,6 +123,15 @@ TEST(ShippedLevels, EachLevelIsWinnableAndStartsWithNothingRemovable) {
     EXPECT_FALSE(j["truncated"].get<bool>());
     EXPECT_TRUE(j["goneAtStart"].empty()) << j["goneAtStart"].dump();
     EXPECT_TRUE(j["startQuiet"].get<bool>()) << r.output;
+    // The table in docs/levels.md says what the solver finds now.
+    const std::vector<std::string> row = FiguresRow(level);
+    ASSERT_GE(row.size(), 9u) << "no row for " << level << " in docs/levels.md: run tools/levelgen/figures.py";
+    const std::string now = std::to_string(j["targets"].get<int>()) + " " + std::to_string(j["states"].get<int>()) +
+                            " " + std::to_string(std::lround(j["winningRuns"].get<double>())) + " " +
+                            std::to_string(std::lround(j["losingRuns"].get<double>()));
+    EXPECT_EQ(row[2] + " " + row[3] + " " + row[4] + " " + row[5], now)
+        << "docs/levels.md is behind the level (targets, states, winning and losing orders): run "
+           "tools/levelgen/figures.py";
     EXPECT_TRUE(fs::exists(SourcePath("assets/resources/LevelSolutions/" + level + ".json")));
   }
   fs::remove_all(dir);

@@ -2,7 +2,7 @@
 // tests/e2e/data/WindowedMenuRun.sh plays real X mouse and key events into
 // it (xdotool): Escape opens the pause menu, its hint button hints the first
 // move of the recorded run, the pause button and restart reload the level,
-// and the menu button leaves for the menu.
+// and the menu button opens the menu scene.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -14,15 +14,6 @@
 #include "e2e/E2eSupport.h"
 
 namespace {
-
-// The full path of `tool` on PATH; empty when it is not there.
-std::string OnPath(const std::string& tool) {
-  const char* path = std::getenv("PATH");
-  std::stringstream dirs(path ? path : "");
-  for (std::string d; std::getline(dirs, d, ':');)
-    if (!d.empty() && access((d + "/" + tool).c_str(), X_OK) == 0) return d + "/" + tool;
-  return "";
-}
 
 // Index of the first line at or after `from` that contains `text`; -1 if none.
 int Find(const std::vector<std::string>& lines, const std::string& text, int from = 0) {
@@ -66,10 +57,8 @@ TEST(WindowedMenu, PauseHintRestartAndExitWithRealInput) {
   ASSERT_NE(restarted, -1) << game.output;
   const int exit = Find(lines, "event OnLevelExitManuallyTriggered", restarted);
   ASSERT_NE(exit, -1) << game.output;
-  if (std::filesystem::exists(SourcePath("assets/scenes/Menu.json")))
-    EXPECT_EQ(Find(lines, "SceneManager: no scene named", exit), -1) << game.output;
-  else
-    EXPECT_NE(Find(lines, "SceneManager: no scene named \"Menu\"", exit), -1) << game.output;
+  EXPECT_NE(Find(lines, "scene Menu loaded at", exit), -1) << game.output;
+  EXPECT_EQ(Find(lines, "SceneManager: no scene named", exit), -1) << game.output;
   std::filesystem::remove_all(dir);
 }
 
@@ -94,5 +83,25 @@ TEST(WindowedMenu, AWrongMoveOffersTheRestartInsteadOfAHint) {
   const int restart = Find(lines, "event OnLevelRestartTriggered", offer);
   ASSERT_NE(restart, -1) << r.output;
   EXPECT_NE(Find(lines, "Loaded solution file from LevelSolutions/Tutorial3", restart), -1) << r.output;
+  std::filesystem::remove_all(dir);
+}
+
+// The hint button while Level4's opening quote shows: no hint event, the
+// camera turns to the quote's solving view and the quote registers its solve.
+TEST(WindowedMenu, TheHintDuringAQuoteSolvesItsView) {
+  std::string pattern = ::testing::TempDir() + "quindle_quote_hint_XXXXXX";
+  ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+  const std::string dir = pattern;
+  std::ofstream(dir + "/hint.json") << R"([{"t": 3.2, "mouse": "click", "x": 485, "y": 905}])";
+  ProcessResult r = RunProcess(QuindleExe(), {"--headless", "--scene", "Level4", "--prefs", dir + "/prefs.json",
+                                              "--input", dir + "/hint.json", "--trace-events", "--seconds", "7"});
+  ASSERT_EQ(r.status, 0) << r.output;
+  const std::vector<std::string> lines = r.Lines();
+  const int asked = Find(lines, "Hint requested manually.");
+  ASSERT_NE(asked, -1) << r.output;
+  const int solved = Find(lines, "event OnQuoteSolveRegistered", asked);
+  ASSERT_NE(solved, -1) << r.output;
+  EXPECT_LT(TraceTime(lines[static_cast<size_t>(solved)]), 5.5) << r.output;
+  EXPECT_EQ(Find(lines, "event OnHintProvided"), -1) << r.output;
   std::filesystem::remove_all(dir);
 }

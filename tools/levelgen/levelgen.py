@@ -4,6 +4,7 @@
     tools/levelgen/levelgen.py                      # every description in tools/levelgen/levels/
     tools/levelgen/levelgen.py Level07 Level08      # some of them
     tools/levelgen/levelgen.py --check Level07      # parse and report, write nothing
+    tools/levelgen/levelgen.py --check path/to/My.level
 
 Each description (tools/levelgen/levels/NAME.level) becomes assets/scenes/NAME.json;
 the palettes (tools/levelgen/palettes.json) become assets/materials/<Palette><Colour>.json.
@@ -112,6 +113,12 @@ class Level:
         self.controller = False
 
 
+def shown(path):
+    """A path as messages give it: from the repository root when inside it."""
+    rel = os.path.relpath(os.path.abspath(path), ROOT)
+    return path if rel.startswith("..") else rel
+
+
 def number(where, text):
     try:
         return float(text)
@@ -202,7 +209,7 @@ def parse(path):
         lines = f.readlines()
     target = None
     for n, raw in enumerate(lines, 1):
-        where = "%s:%d" % (os.path.relpath(path, ROOT), n)
+        where = "%s:%d" % (shown(path), n)
         line = raw.split("#", 1)[0].strip()
         if not line:
             continue
@@ -299,9 +306,9 @@ def parse(path):
         else:
             fail(where, "unknown line %r" % k)
     if level.palette is None:
-        fail(os.path.relpath(path, ROOT), "no 'palette' line")
+        fail(shown(path), "no 'palette' line")
     if not level.targets:
-        fail(os.path.relpath(path, ROOT), "no target")
+        fail(shown(path), "no target")
     return level
 
 
@@ -504,10 +511,6 @@ class Builder:
                 {"type": "GameplayHintsController"}]},
         ]
         objects += template_placements(L.name)
-        if has_template("LevelEffects"):
-            # The effects' post-processing sits on the camera before its fade.
-            comps = objects[0]["components"]
-            comps.insert(len(comps) - 1, {"type": "PostProcessLayer"})
         if L.controller and not has_template("GameFlow"):
             # Until the menu's game flow exists, the first level carries the list.
             objects.append(game_controller())
@@ -587,9 +590,11 @@ def main(argv):
     # The level with the game controller lists every other scene that exists:
     # it is written last.
     names = sorted(names, key=lambda n: "controller" in open(os.path.join(LEVELS, n + ".level")).read()
-                   if os.path.exists(os.path.join(LEVELS, n + ".level")) else False)
+                   if not n.endswith(".level") and os.path.exists(os.path.join(LEVELS, n + ".level")) else False)
     for n in names:
-        path = os.path.join(LEVELS, n + ".level")
+        # A name of tools/levelgen/levels/, or a description file anywhere.
+        path = n if n.endswith(".level") else os.path.join(LEVELS, n + ".level")
+        n = os.path.splitext(os.path.basename(path))[0]
         try:
             level = parse(path)
             scene = Builder(level, palettes).build()
@@ -607,7 +612,7 @@ def main(argv):
             # scene file stays as it is.
             scene["objects"] += existing_quote(out)
         if check:
-            print("%s: %d targets, %d surfaces" % (n, len(level.targets), len(scene["objects"])))
+            print("%s: %d targets, %d objects" % (n, len(level.targets), len(scene["objects"])))
             continue
         with open(out, "w") as f:
             json.dump(scene, f, indent=1)

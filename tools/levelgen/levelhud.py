@@ -85,7 +85,13 @@ def build(outro):
                                              "sizeDelta": [270, 0]}},
         {"type": "Image", "fields": {"color": [0.98, 0.97, 0.94, 1]}},
         {"type": "CanvasGroup"}],
-        "children": [label("Title", "Paused", [0.5, 1], [0, -250], [250, 70], font="builtin:QuicksandBold", px=44)] + strip}
+        "children": [
+            # A thin edge sets the strip off a light scene behind it (the outro).
+            {"name": "Edge", "components": [
+                {"type": "RectTransform", "fields": {"anchorMin": [0, 0], "anchorMax": [0, 1], "pivot": [1, 0.5],
+                                                     "sizeDelta": [6, 0]}},
+                {"type": "Image", "fields": {"color": [0.23, 0.27, 0.38, 0.25], "raycastTarget": False}}]},
+            label("Title", "Paused", [0.5, 1], [0, -250], [250, 70], font="builtin:QuicksandBold", px=44)] + strip}
 
     offer = {"template": "resources/UIPanel.json", "name": "RestartOffer", "id": "offer",
              "components": [rect([0.5, 0.5], [0, 0], [900, 700])],

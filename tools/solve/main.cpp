@@ -266,6 +266,8 @@ int main(int argc, char** argv) {
                         {"targets", report.targets},
                         {"goneAtStart", report.goneAtStart},
                         {"startQuiet", report.startQuiet},
+                        {"startView", {report.startYaw, report.startPitch}},
+                        {"quietView", {report.quietYaw, report.quietPitch}},
                         {"states", report.statesExplored},
                         {"truncated", report.truncated},
                         {"winningRuns", report.winningRuns},

@@ -7,32 +7,8 @@
 set -u
 quindle="$1" prefs="$2" log="$3"
 
-: >"$log"
-"$quindle" --scene Tutorial1 --window 540x960 --prefs "$prefs" --trace-events --seconds 90 >>"$log" 2>&1 &
-game=$!
-trap 'kill "$game" 2>/dev/null' EXIT
-
-# The window, once it is mapped.
-win=""
-for _ in $(seq 1 100); do
-  win=$(xdotool search --onlyvisible --pid "$game" 2>/dev/null | head -1)
-  [ -n "$win" ] && break
-  sleep 0.1
-done
-[ -n "$win" ] || { echo "windowed run: no window appeared" >>"$log"; exit 1; }
-xdotool windowfocus --sync "$win" 2>/dev/null || true
-
-# Waits until the log has the line, at most $2 seconds.
-wait_for() {
-  for _ in $(seq 1 $(( $2 * 10 ))); do
-    grep -q "$1" "$log" && return 0
-    sleep 0.1
-  done
-  echo "windowed run: gave up waiting for: $1" >>"$log"
-  exit 1
-}
-# Clicks at window pixel (x, y), origin at the top left.
-click() { xdotool mousemove --window "$win" "$1" "$2" sleep 0.05 mousedown 1 sleep 0.15 mouseup 1; }
+source "$(dirname "$0")/WindowDriver.sh"
+start_game "$quindle" --scene Tutorial1 --window 540x960 --prefs "$prefs" --trace-events --seconds 90
 
 # The 540 x 960 window holds the canvas at half its 1080 x 1920 reference:
 # pause button (55, 55); the pause strip's buttons at x 472, y 400

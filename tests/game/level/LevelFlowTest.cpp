@@ -19,6 +19,7 @@
 #include "game/core/GameEvents.h"
 #include "game/core/PlayerPrefsConstants.h"
 #include "game/core/Utils.h"
+#include "game/effects/PostProcessingController.h"
 #include "game/level/GameController.h"
 #include "game/level/LevelFailObserver.h"
 #include "game/level/LevelProgressController.h"
@@ -117,6 +118,23 @@ TEST_F(LevelFlowTest, CountsActiveTargetsAndCompletesOnTheLastRemoval) {
   Run(4.1f);
   EXPECT_EQ(completed.times.size(), 1u);
   EXPECT_EQ(animationFinished.times.size(), 1u);
+}
+
+// The bloom controller, where the scene has one, joins the completion; the
+// line about it is written only where it has none.
+struct CountingBloom : PostProcessingController {
+  int swells = 0;
+  void FadeInBloom() override { ++swells; }
+};
+
+TEST_F(LevelFlowTest, CompletionSwellsTheBloomOfTheScene) {
+  auto* bloom = GameObject::Create("PostProcessing")->AddComponent<CountingBloom>();
+  auto* progress = Progress();
+  Frame();
+  progress->SetNumTargetsLeft(1);
+  GameEvents::Invoke(GameEvents::OnRemovalTargetRemoveTriggeredNoParams);
+  EXPECT_EQ(bloom->swells, 1);
+  EXPECT_EQ(log.Count("Can't find PostProcessingController."), 0u);
 }
 
 TEST_F(LevelFlowTest, EmissionWaveStartsRendererByRenderer) {

@@ -167,10 +167,16 @@ TEST_F(InGameMenuTest, HudFadesInAtTheStartDelayAndOutOnCompletionOrALeave) {
   Run(0.3f);
   EXPECT_FLOAT_EQ(hud->alpha(), 1);
 
+  // Completion while paused (a blend the menu does not stop): the pause menu
+  // goes with the HUD, and the camera stays with the completion's drift.
+  Key(KeyCode::Escape);
+  ASSERT_TRUE(Shown(pause));
   GameEvents::Invoke(GameEvents::OnLevelCompleteRegistered);
   EXPECT_FALSE(m->_InteractableHud);
   Run(0.4f);
   EXPECT_TRUE(Shown(hud));
+  EXPECT_FALSE(Shown(pause));
+  EXPECT_FALSE(orbit->interactable);
   Run(0.15f);
   EXPECT_FALSE(Shown(hud));
 
@@ -189,6 +195,16 @@ TEST_F(InGameMenuTest, ASceneWithoutALevelStartShowsTheHudFromTheFirstFrame) {
   InGameMenuController* m = Menu();
   EXPECT_TRUE(m->_InteractableHud);
   EXPECT_TRUE(Shown(hud));
+}
+
+TEST_F(InGameMenuTest, ShowingTheHudDuringItsHideFadeKeepsItShown) {
+  InGameMenuController* m = PlayingMenu();
+  m->HideHUD();
+  Run(0.25f);
+  m->ShowHUD();
+  Run(1);
+  EXPECT_TRUE(Shown(hud));
+  EXPECT_FLOAT_EQ(hud->alpha(), 1);
 }
 
 TEST_F(InGameMenuTest, WithoutAutomaticFadeTheHudWaitsForShowHud) {
