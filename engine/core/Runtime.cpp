@@ -4,11 +4,16 @@
 #include <atomic>
 
 #include "engine/core/Log.h"
-#include "engine/scene/SceneManager.h"
 
 namespace engine {
 namespace {
 Runtime* g_current = nullptr;
+Runtime::SceneFactory g_sceneFactory = nullptr;
+}  // namespace
+
+bool Runtime::SetSceneFactoryInternal(SceneFactory factory) {
+  g_sceneFactory = factory;
+  return true;
 }
 
 Runtime* Runtime::Current() { return g_current; }
@@ -24,7 +29,7 @@ size_t Runtime::NextServiceSlot() {
 
 Runtime::Runtime() : previous_(g_current) {
   g_current = this;
-  scenes_ = std::make_unique<SceneManager>();
+  if (g_sceneFactory) scenes_ = g_sceneFactory(sceneDriver_);
 #ifdef QUINDLE_SOURCE_DIR
   assetsRoot_ = std::string(QUINDLE_SOURCE_DIR) + "/assets";
 #endif
@@ -35,9 +40,10 @@ Runtime::~Runtime() {
   g_current = this;
   // Scenes first (their OnDestroy may still use services), then tasks, then
   // services in reverse order of installation.
-  scenes_->DestroyAllScenesInternal();
+  if (sceneDriver_) sceneDriver_->DestroyAllScenesInternal();
   tasks_.StopAll();
-  scenes_.reset();
+  sceneDriver_.reset();
+  scenes_ = nullptr;
   // Slots first: a service's destructor may ask for another, which must read
   // as gone once it has been destroyed.
   for (auto it = serviceOrder_.rbegin(); it != serviceOrder_.rend(); ++it) {
@@ -67,56 +73,21 @@ void Runtime::RunHooks(FramePhase phase) {
     if (h.phase == phase) h.fn();
 }
 
-void Runtime::RunStarts() {
-  // Start may enable further components; loop until none is waiting, bounded.
-  for (int round = 0; round < 8; ++round) {
-    bool any = false;
-    scenes_->ForEachScene([&](Scene& s) {
-      auto& comps = s.componentsInternal();
-      for (size_t i = 0; i < comps.size(); ++i) {
-        Component* c = comps[i];
-        if (!c) continue;
-        auto& st = c->lifeStateInternal();
-        if (!st.pendingStart || st.started || !c->isActiveAndEnabled()) continue;
-        st.pendingStart = false;
-        st.started = true;
-        any = true;
-        c->Start();
-      }
-    });
-    if (!any) break;
-  }
-}
-
 void Runtime::Step(float dt, double realDt) {
   inFrame_ = true;
   clock_.Advance(dt, realDt);
   RunHooks(FramePhase::Input);
-  RunStarts();
-  scenes_->ForEachScene([&](Scene& s) {
-    auto& comps = s.componentsInternal();
-    size_t n = comps.size();  // components added during Update wait for the next frame
-    for (size_t i = 0; i < n && i < comps.size(); ++i) {
-      Component* c = comps[i];
-      if (c && c->lifeStateInternal().started && c->isActiveAndEnabled()) c->Update();
-    }
-  });
+  if (sceneDriver_) {
+    sceneDriver_->RunStartsInternal();
+    sceneDriver_->RunUpdatesInternal();
+  }
   tasks_.ResumeFrame(clock_.frameCount, clock_.time, clock_.unscaledTime);
   RunHooks(FramePhase::AfterTasks);
-  scenes_->ForEachScene([&](Scene& s) {
-    auto& comps = s.componentsInternal();
-    size_t n = comps.size();
-    for (size_t i = 0; i < n && i < comps.size(); ++i) {
-      Component* c = comps[i];
-      if (c && c->lifeStateInternal().started && c->isActiveAndEnabled()) c->LateUpdate();
-    }
-  });
+  if (sceneDriver_) sceneDriver_->RunLateUpdatesInternal();
   RunHooks(FramePhase::Render);
   tasks_.ResumeEndOfFrame(clock_.frameCount);
   RunHooks(FramePhase::EndOfFrame);
-  scenes_->FlushDestroyedInternal();
-  scenes_->ForEachScene([](Scene& s) { s.CompactInternal(); });
-  scenes_->ApplyPendingLoadInternal();
+  if (sceneDriver_) sceneDriver_->EndFrameInternal();
   inFrame_ = false;
 }
 

@@ -19,6 +19,19 @@ namespace engine {
 
 class SceneManager;
 
+// The scenes' part of a frame, as the runtime drives it; the scene module's
+// SceneManager is the one implementation (engine/scene/SceneManager.h). An
+// interface here, so that the core knows nothing of scenes.
+class SceneDriver {
+ public:
+  virtual ~SceneDriver() = default;
+  virtual void RunStartsInternal() = 0;      // step 2 of Component.h
+  virtual void RunUpdatesInternal() = 0;     // step 3
+  virtual void RunLateUpdatesInternal() = 0; // step 6
+  virtual void EndFrameInternal() = 0;       // step 8, after end-of-frame tasks: destruction, a requested load
+  virtual void DestroyAllScenesInternal() = 0;
+};
+
 enum class FramePhase {
   Input,       // before Start/Update: sample input
   AfterTasks,  // after frame tasks resumed: tweens and delayed calls
@@ -38,6 +51,11 @@ class Runtime {
 
   Clock& clock() { return clock_; }
   SceneManager& scenes() { return *scenes_; }
+
+  // Set once by the scene module (from a static initialiser): makes each
+  // runtime's scene manager, returning it as both its types.
+  using SceneFactory = SceneManager* (*)(std::unique_ptr<SceneDriver>& driver);
+  static bool SetSceneFactoryInternal(SceneFactory factory);
   TaskScheduler& tasks() { return tasks_; }
 
   // One frame of `dt` seconds. `realDt` is the wall time of the frame when
@@ -110,9 +128,9 @@ class Runtime {
  private:
   static void WarnNoRuntimeInternal(const char* module);
   void RunHooks(FramePhase phase);
-  void RunStarts();
   Clock clock_;
-  std::unique_ptr<SceneManager> scenes_;
+  std::unique_ptr<SceneDriver> sceneDriver_;  // owns the scene manager
+  SceneManager* scenes_ = nullptr;
   TaskScheduler tasks_;
   struct Hook {
     HookId id;

@@ -4,7 +4,6 @@
 
 #include "engine/core/Log.h"
 #include "engine/core/Time.h"
-#include "engine/scene/GameObject.h"
 
 namespace engine {
 
@@ -77,7 +76,9 @@ void WaitUntil::await_suspend(std::coroutine_handle<Task::promise_type> h) noexc
 
 TaskScheduler::~TaskScheduler() { StopAll(); Reap(); }
 
-TaskHandle TaskScheduler::Start(Task task, Component* owner) {
+TaskHandle TaskScheduler::Start(Task task, const TaskOwner& owner) { return StartInternal(std::move(task), &owner); }
+
+TaskHandle TaskScheduler::StartInternal(Task task, const TaskOwner* owner) {
   if (!task.valid()) return {};
   auto e = std::make_unique<TaskEntry>();
   e->root = task.ReleaseInternal();
@@ -85,8 +86,7 @@ TaskHandle TaskScheduler::Start(Task task, Component* owner) {
   e->id = nextId_++;
   if (owner) {
     e->hasOwner = true;
-    e->owner = Handle<Component>(owner);
-    e->ownerObject = Handle<GameObject>(owner->gameObject());
+    e->owner = *owner;
   }
   e->root.promise().entry = e.get();
   TaskEntry* raw = e.get();
@@ -102,8 +102,10 @@ TaskHandle TaskScheduler::Start(Task task, Component* owner) {
 
 bool TaskScheduler::OwnerGone(const TaskEntry& e) const {
   if (!e.hasOwner) return false;
-  GameObject* go = e.ownerObject.Get();
-  return !e.owner || !go || !go->activeInHierarchy();
+  const TaskOwner& o = e.owner;
+  const bool componentGone = !o.componentLife || !o.componentLife->alive;
+  const bool objectGone = !o.objectLife || !o.objectLife->alive;
+  return componentGone || objectGone || !o.activeInHierarchy || !o.activeInHierarchy(o.object);
 }
 
 void TaskScheduler::Resume(TaskEntry& e) {
@@ -166,13 +168,13 @@ void TaskScheduler::Stop(const TaskHandle& h) {
 
 void TaskScheduler::StopAllOf(const Component* owner) {
   for (auto& e : entries_)
-    if (e->hasOwner && e->owner.RawInternal() == owner) e->finished = true;
+    if (e->hasOwner && e->owner.component == owner) e->finished = true;
   Reap();
 }
 
 void TaskScheduler::StopAllOfObject(const GameObject* go) {
   for (auto& e : entries_)
-    if (e->hasOwner && e->ownerObject.RawInternal() == go) e->finished = true;
+    if (e->hasOwner && e->owner.object == go) e->finished = true;
   Reap();
 }
 

@@ -22,7 +22,7 @@
 #include <memory>
 #include <vector>
 
-#include "engine/scene/Object.h"
+#include "engine/core/Handle.h"
 
 namespace engine {
 
@@ -73,11 +73,21 @@ class Task {
 
 enum class WaitKind { None, Frame, EndOfFrame, Seconds, SecondsRealtime, Until };
 
+// Who a task belongs to (Component::StartCoroutine fills it in): the task
+// stops once the component or its object is destroyed, or the object is not
+// active in the hierarchy. Kept as identities and life blocks, so the
+// scheduler needs nothing of the scene module.
+struct TaskOwner {
+  const Component* component = nullptr;
+  const GameObject* object = nullptr;
+  std::shared_ptr<ObjectLife> componentLife, objectLife;
+  bool (*activeInHierarchy)(const GameObject* object) = nullptr;
+};
+
 struct TaskEntry {
   Task::Handle root;                 // outermost coroutine (owns the chain)
   std::coroutine_handle<> current;   // innermost suspended coroutine
-  Handle<GameObject> ownerObject;
-  Handle<Component> owner;
+  TaskOwner owner;
   bool hasOwner = false;
   WaitKind wait = WaitKind::None;
   double resumeAt = 0;
@@ -135,9 +145,11 @@ struct WaitUntil {
 class TaskScheduler {
  public:
   ~TaskScheduler();
-  // Starts `task` now; it runs until its first suspension. `owner` may be
-  // null (then the task stops only when it ends or StopAll is called).
-  TaskHandle Start(Task task, Component* owner);
+  // Starts `task` now; it runs until its first suspension, and stops as
+  // `owner` says (see TaskOwner). Without an owner (nullptr) it stops only
+  // when it ends or StopAll is called.
+  TaskHandle Start(Task task, const TaskOwner& owner);
+  TaskHandle Start(Task task, std::nullptr_t) { return StartInternal(std::move(task), nullptr); }
   void Stop(const TaskHandle& h);
   void StopAllOf(const Component* owner);
   void StopAllOfObject(const GameObject* go);
@@ -151,6 +163,7 @@ class TaskScheduler {
   void ResumeEndOfFrame(int frame);
 
  private:
+  TaskHandle StartInternal(Task task, const TaskOwner* owner);
   void Resume(TaskEntry& e);
   template <class Ready>
   void ResumeWhere(Ready ready);

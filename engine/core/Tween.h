@@ -21,6 +21,7 @@
 #include <typeindex>
 
 #include "engine/core/Ease.h"
+#include "engine/core/Object.h"
 #include "engine/core/Task.h"
 #include "engine/core/TweenCore.h"
 

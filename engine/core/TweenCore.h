@@ -13,7 +13,7 @@
 #include <typeindex>
 
 #include "engine/core/Ease.h"
-#include "engine/scene/Object.h"
+#include "engine/core/Handle.h"
 
 namespace engine {
 

@@ -61,7 +61,8 @@ class Tweens {
               to, duration);
   }
 
-  // Transform shortcuts, linked to the transform, targeted at it. A null
+  // Transform shortcuts, linked to the transform, targeted at it (defined
+  // with the Transform, in engine/scene/TransformTweens.cpp). A null
   // transform gives an empty handle and a log line.
   static Tween Scale(Transform* t, const Vector3& endValue, float duration);  // local scale
   static Tween Scale(Transform* t, float endValue, float duration);           // uniform local scale

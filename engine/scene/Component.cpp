@@ -75,7 +75,13 @@ TaskHandle Component::StartCoroutine(Task task) {
                  " is on an inactive object; the task does not start");
     return {};
   }
-  return rt->tasks().Start(std::move(task), this);
+  TaskOwner owner;
+  owner.component = this;
+  owner.object = gameObject_;
+  owner.componentLife = lifeInternal();
+  owner.objectLife = gameObject_->lifeInternal();
+  owner.activeInHierarchy = [](const GameObject* go) { return go->activeInHierarchy(); };
+  return rt->tasks().Start(std::move(task), owner);
 }
 
 void Component::StopCoroutine(const TaskHandle& handle) {

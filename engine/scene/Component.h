@@ -50,7 +50,7 @@
 #include <vector>
 
 #include "engine/scene/Field.h"
-#include "engine/scene/Object.h"
+#include "engine/core/Object.h"
 
 namespace engine {
 

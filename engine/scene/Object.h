@@ -1,38 +1,5 @@
 #pragma once
-// Object: the base of scene objects and components. Everything refers to
-// them through Handle<T> (engine/core/Handle.h), the weak handle that turns
-// empty once the object is destroyed; event subscriptions end with the
-// object the same way (engine/core/Event.h).
-#include <cstdint>
-#include <memory>
-#include <string>
-
-#include "engine/core/Handle.h"
-
-namespace engine {
-
-class Object {
- public:
-  Object();
-  virtual ~Object();
-  Object(const Object&) = delete;
-  Object& operator=(const Object&) = delete;
-
-  const std::string& name() const { return name_; }
-  void set_name(std::string n) { name_ = std::move(n); }
-  // Unique for the run; never reused.
-  uint64_t instanceId() const { return id_; }
-  bool IsAlive() const { return life_->alive; }
-
-  const std::shared_ptr<ObjectLife>& lifeInternal() const { return life_; }
-  void MarkDestroyedInternal() { life_->alive = false; }
-
- protected:
-  std::string name_;
-
- private:
-  std::shared_ptr<ObjectLife> life_;
-  uint64_t id_;
-};
-
-}  // namespace engine
+// Object, the base of scene objects and components, lives in the core module
+// (engine/core/Object.h), so that the core's handles, events, tasks and tweens
+// need nothing of the scene module.
+#include "engine/core/Object.h"

@@ -28,7 +28,7 @@
 #include <vector>
 
 #include "engine/scene/Field.h"
-#include "engine/scene/Object.h"
+#include "engine/core/Object.h"
 #include "engine/scene/PersistentCall.h"
 
 namespace engine {

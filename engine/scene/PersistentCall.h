@@ -20,7 +20,7 @@
 #include <memory>
 #include <string>
 
-#include "engine/scene/Object.h"
+#include "engine/core/Object.h"
 
 namespace engine {
 

@@ -2,8 +2,71 @@
 
 #include "engine/core/Log.h"
 #include "engine/core/Runtime.h"
+#include "engine/scene/Component.h"
 
 namespace engine {
+
+namespace {
+
+// Every runtime gets its scene manager from here (see Runtime.h).
+[[maybe_unused]] const bool kSceneFactoryInstalled = Runtime::SetSceneFactoryInternal(
+    [](std::unique_ptr<SceneDriver>& driver) -> SceneManager* {
+      auto scenes = std::make_unique<SceneManager>();
+      SceneManager* raw = scenes.get();
+      driver = std::move(scenes);
+      return raw;
+    });
+
+}  // namespace
+
+void SceneManager::RunStartsInternal() {
+  // Start may enable further components; loop until none is waiting, bounded.
+  for (int round = 0; round < 8; ++round) {
+    bool any = false;
+    ForEachScene([&](Scene& s) {
+      auto& comps = s.componentsInternal();
+      for (size_t i = 0; i < comps.size(); ++i) {
+        Component* c = comps[i];
+        if (!c) continue;
+        auto& st = c->lifeStateInternal();
+        if (!st.pendingStart || st.started || !c->isActiveAndEnabled()) continue;
+        st.pendingStart = false;
+        st.started = true;
+        any = true;
+        c->Start();
+      }
+    });
+    if (!any) break;
+  }
+}
+
+void SceneManager::RunUpdatesInternal() {
+  ForEachScene([&](Scene& s) {
+    auto& comps = s.componentsInternal();
+    size_t n = comps.size();  // components added during Update wait for the next frame
+    for (size_t i = 0; i < n && i < comps.size(); ++i) {
+      Component* c = comps[i];
+      if (c && c->lifeStateInternal().started && c->isActiveAndEnabled()) c->Update();
+    }
+  });
+}
+
+void SceneManager::RunLateUpdatesInternal() {
+  ForEachScene([&](Scene& s) {
+    auto& comps = s.componentsInternal();
+    size_t n = comps.size();
+    for (size_t i = 0; i < n && i < comps.size(); ++i) {
+      Component* c = comps[i];
+      if (c && c->lifeStateInternal().started && c->isActiveAndEnabled()) c->LateUpdate();
+    }
+  });
+}
+
+void SceneManager::EndFrameInternal() {
+  FlushDestroyedInternal();
+  ForEachScene([](Scene& s) { s.CompactInternal(); });
+  ApplyPendingLoadInternal();
+}
 
 SceneManager::SceneManager()
     : active_(std::make_unique<Scene>("Untitled")), persistent_(std::make_unique<Scene>("DontDestroyOnLoad")) {}

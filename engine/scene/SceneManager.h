@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/Runtime.h"
 #include "engine/scene/Scene.h"
 
 namespace engine {
@@ -21,7 +22,7 @@ struct SceneRequest {
   std::string path;  // a file path, or empty
 };
 
-class SceneManager {
+class SceneManager final : public SceneDriver {
  public:
   using Loader = std::function<std::unique_ptr<Scene>(const SceneRequest&)>;
 
@@ -92,7 +93,13 @@ class SceneManager {
   std::vector<std::unique_ptr<Component>>& componentGraveyardInternal() { return componentGraveyard_; }
   void FlushDestroyedInternal();
   // Destroys the objects of both scenes (runtime shutdown).
-  void DestroyAllScenesInternal();
+  // The runtime's frame steps for the scenes (Runtime::Step, in the order of
+  // Component.h).
+  void RunStartsInternal() override;
+  void RunUpdatesInternal() override;
+  void RunLateUpdatesInternal() override;
+  void EndFrameInternal() override;
+  void DestroyAllScenesInternal() override;
   std::vector<Object*>& pendingDestroyInternal() { return pendingDestroy_; }
 
  private:

@@ -128,6 +128,21 @@ TEST_F(MenuFlowTest, TheMenuResumesAtTheLastLevelStarted) {
   }
 }
 
+// Seven fingers at once in the level select: the highest index is stored
+// as the last level's and the menu reloads.
+TEST_F(MenuFlowTest, SevenFingersStoreTheLastIndexAndReloadTheMenu) {
+  Prefs({{"Quindle::1::TutorialCompleted::Tutorial1", 1}});
+  nlohmann::json events = {{{"t", 0.5}, {"mouse", "click"}, {"x", 270}, {"y", 480}}};
+  for (int id = 0; id < 7; ++id) events.push_back({{"t", 3.0}, {"touch", "down"}, {"id", id}, {"x", 60 + 60 * id}, {"y", 500}});
+  for (int id = 0; id < 7; ++id) events.push_back({{"t", 3.2}, {"touch", "up"}, {"id", id}});
+  ProcessResult r = Play(events, 4);
+  ASSERT_EQ(r.status, 0) << r.output;
+  EXPECT_EQ(Flow(SceneLoads(r.output)), "Boot > Menu > Menu") << r.output;
+  nlohmann::json flow = nlohmann::json::parse(std::ifstream(SourcePath("assets/resources/GameFlow.json")));
+  const int levels = static_cast<int>(flow["components"][0]["fields"]["levels"].size());
+  EXPECT_EQ(StoredPrefs().value("Quindle::1::LevelCompletedMaxIndex", -9), levels - 1) << StoredPrefs().dump();
+}
+
 TEST(MenuCarousel, ItemsAndListAreCurrentWithTheLevelFiles) {
   ProcessResult r = RunProcess(std::string(QUINDLE_BINARY_DIR) + "/quindle-menu",
                                {"--check", "--assets", SourcePath("assets")});

@@ -45,7 +45,7 @@ def template_placements(level_name):
             rec["children"] = [{"template": "resources/%s.json" % tunes[(number - 1) % len(tunes)]}]
         out.append(rec)
     if has_template("LevelEffects"):
-        out.append({"template": "resources/LevelEffects.json", "name": "Effects"})
+        out.append({"template": "resources/LevelEffects.json", "name": "LevelEffects"})
     return out
 
 SHAPES = {

@@ -20,7 +20,9 @@
 #include "game/core/GameEvents.h"
 #include "game/core/PlayerPrefsConstants.h"
 #include "game/level/GameController.h"
+#include "engine/ui/Text.h"
 #include "game/ui/LevelSelectController.h"
+#include "game/ui/LevelSelectLabel.h"
 #include "game/ui/MenuFixture.h"
 #include "game/ui/MenuLevelItem.h"
 
@@ -291,6 +293,25 @@ TEST_F(MenuFixture, GapAndDragThresholdFollowTheScreen) {
   Fresh();
   Build(3, [](LevelSelectController& s) { s.levelIconGap = Vector3(100, 0, 0); });
   EXPECT_NEAR(items[1]->transform()->position().x, 100, 1e-3f) << "a gap already wider stays";
+}
+
+TEST_F(MenuFixture, TheLabelNamesTheFocusedItem) {
+  Complete(0);
+  Build(3);
+  GameObject* go = GameObject::Create("Name");
+  auto* text = go->AddComponent<Text>();
+  auto* label = go->AddComponent<LevelSelectLabel>();
+  label->levelSelect = select;
+  label->label = text;
+  Frame();
+  EXPECT_EQ(text->text, "Level 1");
+  select->MoveRight();
+  select->MoveRight();
+  Frame();
+  EXPECT_EQ(text->text, "Level 3 \u00b7 locked");
+  for (int i = 0; i < 3; ++i) select->MoveLeft();
+  Frame();
+  EXPECT_EQ(text->text, "Shop");
 }
 
 }  // namespace

@@ -1,0 +1,35 @@
+#include "game/ui/LevelSelectLabel.h"
+
+#include "engine/scene/ComponentRegistry.h"
+#include "engine/scene/GameObject.h"
+#include "engine/ui/Text.h"
+#include "game/ui/LevelSelectController.h"
+#include "game/ui/MenuLevelItem.h"
+
+using namespace engine;
+
+QUINDLE_REGISTER_COMPONENT(LevelSelectLabel)
+
+void LevelSelectLabel::VisitFields(FieldVisitor& v) {
+  v.Field("levelSelect", levelSelect);
+  v.Field("label", label);
+  v.Field("levelFormat", levelFormat);
+  v.Field("lockedFormat", lockedFormat);
+  v.Field("merchText", merchText);
+}
+
+std::string LevelSelectLabel::TextFor(int index, bool locked) const {
+  if (index < 0) return merchText;
+  std::string s = locked ? lockedFormat : levelFormat;
+  if (size_t at = s.find("{n}"); at != std::string::npos) s.replace(at, 3, std::to_string(index + 1));
+  return s;
+}
+
+void LevelSelectLabel::Update() {
+  LevelSelectController* select = levelSelect.Get();
+  Text* text = label.Get();
+  if (!select || !text) return;
+  const int i = select->currentItemIndex();
+  const MenuLevelItem* item = select->ItemAt(i);
+  text->text = TextFor(i, item && item->IsLocked());
+}
