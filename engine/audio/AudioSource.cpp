@@ -6,6 +6,7 @@
 #include "engine/scene/AssetDatabase.h"
 #include "engine/scene/ComponentRegistry.h"
 #include "engine/scene/GameObject.h"
+#include "engine/scene/Operations.h"
 
 namespace engine {
 
@@ -68,6 +69,12 @@ void AudioSource::Play() {
 
 void AudioSource::Stop() {
   if (AudioSystem* a = AudioSystem::Current(); a && !id_.IsNull()) a->Stop(id_);
+}
+
+void AudioSource::VisitOperations(OperationVisitor& v) {
+  v.Operation("Play", &AudioSource::Play);
+  v.Operation("Stop", &AudioSource::Stop);
+  v.Operation("PlayOneShot", static_cast<void (AudioSource::*)(const std::shared_ptr<AudioClip>&)>(&AudioSource::PlayOneShot));
 }
 
 void AudioSource::PlayOneShot(const std::shared_ptr<AudioClip>& c, float volumeScale) {

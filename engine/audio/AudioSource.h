@@ -27,7 +27,8 @@ class AudioSource final : public Component {
   void Play();
   void Stop();
   void Pause() { Stop(); }
-  void PlayOneShot(const std::shared_ptr<AudioClip>& c, float volumeScale = 1.0f);
+  void PlayOneShot(const std::shared_ptr<AudioClip>& c) { PlayOneShot(c, 1.0f); }
+  void PlayOneShot(const std::shared_ptr<AudioClip>& c, float volumeScale);
   bool isPlaying() const;
   float time() const;  // seconds into the clip
   void SetTime(float seconds);
@@ -36,6 +37,8 @@ class AudioSource final : public Component {
   Tween DOFade(float to, float duration);
 
   void VisitFields(FieldVisitor& v) override;
+  // Play, Stop and PlayOneShot (a clip) for UI calls in scene files.
+  void VisitOperations(OperationVisitor& v) override;
   void Awake() override;
   void OnDisable() override;
   void OnDestroy() override;

@@ -131,8 +131,8 @@ def panel_text(text, y=45):
 
 def instructions(first, later):
     """The tutorial's instruction panels: `first` shows from the start and goes with a tap (after two
-    seconds) or its button; each of `later` (removals made, text) shows once that many targets are gone
-    and fades at the next removal."""
+    seconds), its button or the first removal; each of `later` (removals made, text) shows once that
+    many targets are gone and fades at the next removal."""
     card = [{"type": "Image", "fields": {"color": [0.98, 0.97, 0.94, 0.96], "cornerRadius": 48}}]
     children = [{"name": "Intro", "id": "intro", "components": [
         panel_rect(), *card, {"type": "CanvasGroup"},
@@ -146,7 +146,12 @@ def instructions(first, later):
                     {"target": {"ref": "#intro"}, "component": "CanvasFadeOut", "method": "TweenOutCanvasGroup"},
                     {"target": {"ref": "Level"}, "component": "TutorialController",
                      "method": "HandleInstructionsDismissed"}]}}]}]}]
-    comps = [{"type": "RectTransform"}, {"type": "Canvas", "fields": {"screenMatchMode": "Expand", "sortingOrder": 5}}]
+    # The first panel also goes at the first removal, if no tap has sent it
+    # away before: the player has got it, and the later panels take its place.
+    children[0]["components"].append({"type": "TimelinePlayer"})
+    comps = [{"type": "RectTransform"}, {"type": "Canvas", "fields": {"screenMatchMode": "Expand", "sortingOrder": 5}},
+             {"type": "LevelProgressAnimationActivator", "fields": {
+                 "_Listener": {"ref": "#intro"}, "_RemovesToActivate": 0, "_RemovesToDeactivate": 1}}]
     for i, (removes, text) in enumerate(later):
         name = "Next%d" % (i + 1)
         children.append({"name": name, "active": False, "components": [

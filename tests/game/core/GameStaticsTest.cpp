@@ -14,6 +14,8 @@
 #include "game/audio/MusicController.h"
 #include "game/camera/CameraMouseOrbit.h"
 #include "game/core/GameStatics.h"
+#include "game/effects/FramerateMonitor.h"
+#include "game/effects/PointCloud.h"
 #include "game/quote/Quote.h"
 #include "game/core/Utils.h"
 #include "game/targets/RemovalTarget.h"
@@ -105,6 +107,10 @@ TEST_F(GameStaticsTest, EveryGameWideStaticIsBackAtItsStartValue) {
        },
        [] { return Utils::_textureMaterialsCache.empty(); }},
       {"Quote::_SkipNextStart", [] { Quote::_SkipNextStart = true; }, [] { return !Quote::_SkipNextStart; }},
+      {"FramerateMonitor::_computeReduced", [] { FramerateMonitor::_computeReduced = true; },
+       [] { return !FramerateMonitor::_computeReduced; }},
+      {"PointCloud counts", [] { PointCloud::globalParticleCount = PointCloud::numObjectsToInitLeft = 3; },
+       [] { return PointCloud::globalParticleCount == 0 && PointCloud::numObjectsToInitLeft == 0; }},
       {"MusicController::_SkipNextStart", [] { MusicController::_SkipNextStart = true; },
        [] { return !MusicController::_SkipNextStart; }},
       {"TutorialController::_Mode",

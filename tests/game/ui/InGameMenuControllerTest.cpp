@@ -83,14 +83,11 @@ class InGameMenuTest : public ::testing::Test {
     hud = Group("HUD", canvas);
     pause = Group("PauseMenu", canvas);
     offer = Group("RestartOffer", canvas);
-    GameEvents::OnLevelRestartTriggered.Subscribe(&events, &EventLog::Restart);
-    GameEvents::OnLevelExitManuallyTriggered.Subscribe(&events, &EventLog::Exit);
-    GameEvents::OnHintProvided.Subscribe(&events, &EventLog::Hint);
+    subscriptions_.push_back(GameEvents::OnLevelRestartTriggered.Listen(&events, &EventLog::Restart));
+    subscriptions_.push_back(GameEvents::OnLevelExitManuallyTriggered.Listen(&events, &EventLog::Exit));
+    subscriptions_.push_back(GameEvents::OnHintProvided.Listen(&events, &EventLog::Hint));
   }
   ~InGameMenuTest() override {
-    GameEvents::OnLevelRestartTriggered.Unsubscribe(&events, &EventLog::Restart);
-    GameEvents::OnLevelExitManuallyTriggered.Unsubscribe(&events, &EventLog::Exit);
-    GameEvents::OnHintProvided.Unsubscribe(&events, &EventLog::Hint);
     std::filesystem::remove_all(root);
   }
 
@@ -141,6 +138,7 @@ class InGameMenuTest : public ::testing::Test {
   Runtime rt;
   LogCapture log;
   EventLog events;
+  std::vector<engine::Subscription> subscriptions_;  // end before `events` goes
   CameraMouseOrbit* orbit = nullptr;
   CanvasGroup* hud = nullptr;
   CanvasGroup* pause = nullptr;

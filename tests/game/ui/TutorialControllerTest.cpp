@@ -57,8 +57,8 @@ class TutorialTest : public RoomFixture {
     RoomFixture::SetUp();
     Provider(Mat(kUsed));
     BackWall(Mat(kCoral));
-    GameEvents::OnTutorialStageSolved.Subscribe(&rec, &Recorder::Solved);
-    GameEvents::OnLevelCompleteRegistered.Subscribe(&rec, &Recorder::Completed);
+    subscriptions_.push_back(GameEvents::OnTutorialStageSolved.Listen(&rec, &Recorder::Solved));
+    subscriptions_.push_back(GameEvents::OnLevelCompleteRegistered.Listen(&rec, &Recorder::Completed));
     progress = GameObject::Create("Level")->AddComponent<LevelProgressController>();
     GameObject::Create("Record")->AddComponent<TutorialCompletionPersistence>();
     tutorial = GameObject::Create("Tutorial")->AddComponent<TutorialController>();
@@ -67,8 +67,6 @@ class TutorialTest : public RoomFixture {
     Stage({{1.5f, -3}}, Vector3(0.5f, 0, 0), 12, 14);
   }
   void TearDown() override {
-    GameEvents::OnTutorialStageSolved.Unsubscribe(&rec, &Recorder::Solved);
-    GameEvents::OnLevelCompleteRegistered.Unsubscribe(&rec, &Recorder::Completed);
     RoomFixture::TearDown();
   }
   void Stage(std::vector<Vector2> at, Vector3 focus, float dh, float dv) {
@@ -102,6 +100,7 @@ class TutorialTest : public RoomFixture {
   }
 
   Recorder rec;
+  std::vector<engine::Subscription> subscriptions_;  // end before `rec` goes
   LevelProgressController* progress = nullptr;
   TutorialController* tutorial = nullptr;
   std::vector<std::vector<RemovalTarget*>> targets;
