@@ -12,6 +12,7 @@
 #include "game/audio/MusicController.h"
 #include "game/audio/SoundEffectsController.h"
 #include "game/core/GameEvents.h"
+#include "game/core/GameStatics.h"
 #include "game/core/PlayerPrefsConstants.h"
 #include "game/audio/AudioFixture.h"
 
@@ -21,9 +22,9 @@ class MusicControllerTest : public AudioFixture {
  protected:
   void SetUp() override {
     AudioFixture::SetUp();
-    MusicController::_SkipNextStart = false;
+    GameStatics::ResetAll();
   }
-  void TearDown() override { MusicController::_SkipNextStart = false; }
+  void TearDown() override { GameStatics::ResetAll(); }
 
   // The level's audio as the scenes place it: the effects object with the
   // music below it. `scene` null: the active scene.
