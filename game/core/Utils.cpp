@@ -67,6 +67,11 @@ bool Utils::IsBlendingSeamlessly(const Material& target, Renderer* other) {
     textured = it->second;
   } else {
     textured = m->shader() && m->shader()->name() == _screenSpaceTextureShaderName;
+    // Entries of materials that are gone answer nothing and keep each one's
+    // memory (a weak key holds its whole allocation): drop them whenever the
+    // cache has doubled, so a long game does not grow it scene after scene.
+    if (const size_t n = _textureMaterialsCache.size(); n >= 256 && (n & (n - 1)) == 0)
+      std::erase_if(_textureMaterialsCache, [](const auto& entry) { return entry.first.expired(); });
     _textureMaterialsCache.emplace(std::weak_ptr<const Material>(m), textured);
   }
   if (textured) {

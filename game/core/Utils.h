@@ -27,7 +27,8 @@ class Utils {
   static inline engine::Color _tempColor2 = engine::Color::White();
   static inline std::shared_ptr<engine::Texture> _tempTexture1;
   static inline std::shared_ptr<engine::Texture> _tempTexture2;
-  // Per material: does it use the screen-space texture shader. Never cleared.
+  // Per material: does it use the screen-space texture shader. Never cleared;
+  // entries of materials that are gone are dropped as it grows.
   // Keyed by the material's ownership, not its address: an entry keeps the
   // key's memory from being reused, so a later material never inherits the
   // answer of one that is gone.

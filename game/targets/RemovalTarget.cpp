@@ -60,6 +60,10 @@ Renderer* RemovalTarget::GetRenderer(Transform* t) {
   auto it = _rendererCache.find(key);
   if (it != _rendererCache.end()) return it->second.Get();
   Renderer* r = t->gameObject()->GetComponent<Renderer>();
+  // Entries of transforms that are gone keep their life blocks: drop them
+  // whenever the cache has doubled, so scene after scene does not grow it.
+  if (const size_t n = _rendererCache.size(); n >= 256 && (n & (n - 1)) == 0)
+    std::erase_if(_rendererCache, [](const auto& entry) { return !entry.first; });
   _rendererCache.emplace(std::move(key), Handle<Renderer>(r));
   return r;
 }

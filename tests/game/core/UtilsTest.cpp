@@ -7,7 +7,10 @@
 #include "engine/render/MeshFilter.h"
 #include "engine/render/Shader.h"
 #include "engine/scene/GameObject.h"
+#include "engine/render/MeshRenderer.h"
+#include "game/core/GameStatics.h"
 #include "game/core/Utils.h"
+#include "game/targets/RemovalTarget.h"
 
 using namespace engine;
 
@@ -45,4 +48,30 @@ TEST(UtilsTest, ColoursEqualIgnoresAlpha) {
   EXPECT_TRUE(Utils::ColorsEqual(Color(0.3f, 0.4f, 0.5f, 0), Color(0.3f, 0.4f, 0.5f, 1), 1e-9f));
   EXPECT_FALSE(Utils::ColorsEqual(Color(0.3f, 0.4f, 0.5f, 1), Color(0.3f, 0.4f, 0.6f, 1), 0.01f));
   EXPECT_TRUE(Utils::ColorsEqual(Color(0.3f, 0.4f, 0.5f, 1), Color(0.3f, 0.4f, 0.6f, 1), 0.011f));
+}
+
+// The two caches that live for the whole game forget what is gone: a soak of
+// hours grew them, and the memory behind them, with every scene.
+TEST(UtilsTest, CachesForgetMaterialsAndTransformsThatAreGone) {
+  GameStatics::ResetAll();
+  Runtime rt;
+  Material target(Shader::Find("Quindle/Flat"));
+  constexpr int kGone = 3000;
+  for (int i = 0; i < kGone; ++i) {
+    GameObject* go = GameObject::Create("Part");
+    auto* r = go->AddComponent<MeshRenderer>();
+    r->SetSharedMaterial(std::make_shared<Material>(Shader::Find("Quindle/Flat")));
+    Utils::IsBlendingSeamlessly(target, r);
+    EXPECT_EQ(RemovalTarget::GetRenderer(go->transform()), r);
+    GameObject::Destroy(go);
+    rt.Step(1 / 60.f);
+  }
+  EXPECT_LT(Utils::_textureMaterialsCache.size(), 2048u);
+  EXPECT_LT(RemovalTarget::_rendererCache.size(), 2048u);
+  // What lives is still answered from the cache.
+  GameObject* kept = GameObject::Create("Kept");
+  auto* r = kept->AddComponent<MeshRenderer>();
+  EXPECT_EQ(RemovalTarget::GetRenderer(kept->transform()), r);
+  EXPECT_EQ(RemovalTarget::GetRenderer(kept->transform()), r);
+  GameStatics::ResetAll();
 }
