@@ -7,7 +7,11 @@
 #include "engine/audio/SilentAudioDevice.h"
 #include "engine/core/Runtime.h"
 #include "engine/platform/EngineServices.h"
+#include "engine/scene/AssetDatabase.h"
 #include "engine/scene/GameObject.h"
+#include "engine/scene/JsonFieldReader.h"
+#include "engine/scene/Operations.h"
+#include "engine/scene/SceneFileLog.h"
 
 using namespace engine;
 
@@ -43,4 +47,31 @@ TEST(AudioSourceComponent, OneShotsOverlapAndAFadeIsRecorded) {
   source->SetVolume(1);
   source->PlayOneShot(pop);
   EXPECT_FLOAT_EQ(silent->PlaysOf("Pop").back()->volume, 0.0f);
+}
+
+// A button's call from a scene file plays a clip once through the source.
+TEST(AudioSourceComponent, AButtonCallPlaysItsClip) {
+  Runtime rt;
+  EngineServices::Install(rt);
+  auto* source = GameObject::Create("speaker")->AddComponent<AudioSource>();
+  AssetDatabase::Current().Add("sounds/Click.ogg", AudioClip::CreateSilent("Click", 0.1));
+  PersistentCall call;
+  ASSERT_TRUE(call.BindTo(*source, "Play"));
+  std::vector<std::string> names = OperationNames(*source);
+  EXPECT_EQ(names, (std::vector<std::string>{"Play", "Stop", "PlayOneShot"}));
+  // The clip argument is read as the scene loader reads it.
+  for (const OperationEntry& e : FindOperations(*source, "PlayOneShot")) {
+    ASSERT_TRUE(e.takesArgument);
+    EXPECT_STREQ(e.argumentKind, "an asset");
+  }
+  nlohmann::json record = {{"argument", {{"asset", "sounds/Click.ogg"}}}};
+  SceneFileLog log("test");
+  JsonFieldReader::Context ctx;
+  ctx.log = &log;
+  JsonFieldReader reader(record, "", JsonFieldReader::Pass::Values, ctx);
+  PersistentCall oneShot;
+  auto bound = FindOperations(*source, "PlayOneShot").front().bind(*source, reader, oneShot);
+  EXPECT_EQ(log.errorCount(), 0);
+  bound();
+  EXPECT_EQ(AudioSystem::Current()->Silent()->PlaysOf("Click").size(), 1u);
 }
