@@ -2,6 +2,8 @@
 
 #include "engine/scene/ComponentRegistry.h"
 #include "engine/scene/GameObject.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Graphic.h"
 #include "engine/ui/Text.h"
 #include "game/ui/LevelSelectController.h"
 #include "game/ui/MenuLevelItem.h"
@@ -13,6 +15,7 @@ QUINDLE_REGISTER_COMPONENT(LevelSelectLabel)
 void LevelSelectLabel::VisitFields(FieldVisitor& v) {
   v.Field("levelSelect", levelSelect);
   v.Field("label", label);
+  v.Field("playButton", playButton);
   v.Field("levelFormat", levelFormat);
   v.Field("lockedFormat", lockedFormat);
   v.Field("merchText", merchText);
@@ -27,9 +30,13 @@ std::string LevelSelectLabel::TextFor(int index, bool locked) const {
 
 void LevelSelectLabel::Update() {
   LevelSelectController* select = levelSelect.Get();
-  Text* text = label.Get();
-  if (!select || !text) return;
+  if (!select) return;
   const int i = select->currentItemIndex();
   const MenuLevelItem* item = select->ItemAt(i);
-  text->text = TextFor(i, item && item->IsLocked());
+  const bool locked = item && item->IsLocked();
+  if (Text* text = label.Get()) text->text = TextFor(i, locked);
+  if (Button* play = playButton.Get()) {
+    play->interactable = !locked;
+    if (Graphic* g = play->targetGraphic.Get()) g->SetAlpha(locked ? kLockedPlayAlpha : 1.0f);
+  }
 }

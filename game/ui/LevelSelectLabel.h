@@ -1,12 +1,14 @@
 #pragma once
 // LevelSelectLabel: names the level select's focused item in a text label
 // ("Level 3", "Level 4 · locked", "Shop"), so the player knows where the row
-// stands without counting rooms.
+// stands without counting rooms; the Play button, when given, stops taking
+// clicks and fades while a locked level has the focus.
 #include <string>
 
 #include "engine/scene/Component.h"
 
 namespace engine {
+class Button;
 class Text;
 }
 class LevelSelectController;
@@ -16,12 +18,15 @@ class LevelSelectLabel : public engine::Component {
  public:
   engine::Handle<LevelSelectController> levelSelect;
   engine::Handle<engine::Text> label;
+  engine::Handle<engine::Button> playButton;
   std::string levelFormat = "Level {n}";
   std::string lockedFormat = "Level {n} \u00b7 locked";
   std::string merchText = "Shop";
 
   // The text for the item at `index` (negative: the merch item).
   std::string TextFor(int index, bool locked) const;
+
+  static constexpr float kLockedPlayAlpha = 0.4f;
 
   void VisitFields(engine::FieldVisitor& v) override;
   void Update() override;
