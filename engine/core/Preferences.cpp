@@ -123,7 +123,7 @@ void SyncFolder(const fs::path& folder) {
 // processes lock two different files of that name.
 class StoreLock {
  public:
-  explicit StoreLock(const fs::path& lockPath) {
+  explicit StoreLock(const fs::path& lockPath, std::chrono::milliseconds wait = kLockWait) {
     fd_ = ::open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
     // In a read-only folder an existing lock file still locks out savers
     // elsewhere (a shared folder mounted read-only here).
@@ -132,7 +132,7 @@ class StoreLock {
       error_ = errno;
       return;
     }
-    const auto deadline = std::chrono::steady_clock::now() + kLockWait;
+    const auto deadline = std::chrono::steady_clock::now() + wait;
     while (::flock(fd_, LOCK_EX | LOCK_NB) != 0) {
       const bool waiting = errno == EWOULDBLOCK || errno == EINTR;
       if (!waiting || std::chrono::steady_clock::now() >= deadline) {
@@ -526,7 +526,10 @@ bool Preferences::SaveLocked(bool atExit) {
     return false;
   }
 
-  StoreLock lock(LockPathFor(path_));
+  // Once a holder has outlasted the wait, later saves only look: each change
+  // would otherwise stall the frame for the whole wait again.
+  StoreLock lock(LockPathFor(path_), lockBusy_ ? std::chrono::milliseconds(0) : kLockWait);
+  lockBusy_ = lock.busy();
   if (lock.busy()) {
     SaveFailedLocked("another game has held the store's lock for " + std::to_string(kLockWait.count()) + " s", atExit);
     return false;
@@ -656,6 +659,7 @@ void Preferences::CloseLocked() {
   writable_ = true;
   warnedNotSaving_ = false;
   saveFailing_ = false;
+  lockBusy_ = false;
   crashPoint_ = CrashPointInternal::None;
 }
 

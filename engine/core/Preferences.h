@@ -179,6 +179,8 @@ class Preferences {
   // The last save (or the start-up check) failed and said so; the next
   // failure stays quiet until a save works again.
   bool saveFailing_ = false;
+  // The last save found the lock held for the whole wait.
+  bool lockBusy_ = false;
   CrashPointInternal crashPoint_ = CrashPointInternal::None;
   std::vector<LogLine> notes_;  // log lines waiting for the lock to be released
 };

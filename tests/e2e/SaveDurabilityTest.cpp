@@ -203,16 +203,21 @@ TEST_F(SaveDurabilityTest, CompletionSurvivesAKillRightAfterIt) {
 // the old content is kept, and every completion finished before the kill is
 // there.
 TEST_F(SaveDurabilityTest, StoreReadsBackWholeAfterKillsAtRandomMoments) {
-  // The moments spread over one whole run, as long as it takes on this
-  // machine, and a little beyond.
+  // The moments spread over one whole run by its progress, not by the clock,
+  // so that a loaded machine moves them with the run: after a seeded number
+  // of the lines a whole run prints, and a seeded sliver of time beyond.
+  size_t runLines = 0;
   const auto runStart = std::chrono::steady_clock::now();
   {
     Child game(PlayArgs());
     ASSERT_EQ(game.Wait(), 0) << game.Output();
+    runLines = game.lines.size();
   }
   const auto runUs = std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - runStart);
+  ASSERT_GT(runLines, 10u);
   std::mt19937 rng(20261224);
-  std::uniform_int_distribution<long long> delayUs(0, runUs.count() * 6 / 5);
+  std::uniform_int_distribution<size_t> afterLines(0, runLines);
+  std::uniform_int_distribution<int> sliverUs(0, 2000);
   int withCompletion = 0, whole = 0;
   for (int i = 0; i < 200; ++i) {
     SCOPED_TRACE("kill " + std::to_string(i));
@@ -221,11 +226,11 @@ TEST_F(SaveDurabilityTest, StoreReadsBackWholeAfterKillsAtRandomMoments) {
     { std::ofstream(store_) << old.dump(2) << "\n"; }
     Child game(PlayArgs());
     ASSERT_TRUE(game.started());
-    const auto killAt = std::chrono::steady_clock::now() + std::chrono::microseconds(delayUs(rng));
-    game.ReadUntil([&](const std::string&) { return std::chrono::steady_clock::now() >= killAt; },
-                   std::chrono::duration_cast<std::chrono::milliseconds>(killAt - std::chrono::steady_clock::now()) +
-                       std::chrono::milliseconds(1));
-    std::this_thread::sleep_until(killAt);
+    const size_t lines = afterLines(rng);
+    const int sliver = sliverUs(rng);
+    size_t seen = 0;
+    if (lines > 0) game.ReadUntil([&](const std::string&) { return ++seen >= lines; }, std::chrono::seconds(60));
+    std::this_thread::sleep_for(std::chrono::microseconds(sliver));
     game.KillAndDrain();
 
     nlohmann::json stored = nlohmann::json::parse(ReadText(store_), nullptr, false);

@@ -527,6 +527,13 @@ TEST_F(PreferencesTest, SaveWaitsForTheLockAndFailsWhileItIsHeld) {
   EXPECT_FALSE(prefs.Save());
   EXPECT_TRUE(log.ContainsSubstring("could not save (another game has held the store's lock for 2 s)"));
   EXPECT_EQ(ReadFile(file_), "{\"a\": 1}");
+  // The next tries only look, so a game that saves each change does not
+  // stall a frame for the whole wait at every change.
+  const auto start = std::chrono::steady_clock::now();
+  prefs.SetInt("c", 3);
+  EXPECT_FALSE(prefs.Save());
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(500));
+  prefs.DeleteKey("c");
   close(lock);  // the holder goes on, or dies
   EXPECT_TRUE(prefs.Save());
   EXPECT_EQ(nlohmann::json::parse(ReadFile(file_)), nlohmann::json({{"a", 1}, {"b", 2}}));
