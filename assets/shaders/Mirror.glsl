@@ -2,13 +2,19 @@
 // A flat surface that shows the room reflected in it: _ReflectionTex holds
 // the scene as seen in the mirror plane (MirrorReflection renders it with the
 // viewing camera's projection), so it is sampled at this pixel's place on
-// the screen. The reflection is laid over the surface's flat colour (lit or
-// shadow side, as Quindle/Flat) by _Reflectivity.
+// the screen. Underneath it is Quindle/Flat, property for property (lit or
+// shadow side, the colour spread, emission, the dithered visibility), so a
+// floor can turn mirror without the game seeing a different surface; the
+// reflection is laid over that colour by _Reflectivity.
 // @property _Color color 1 1 1 1
 // @property _ColorShadow color 0.5 0.5 0.5 1
+// @property _Emission float 0
+// @property _GeometryVisibility float 1
+// @property _ColorTransition color 1 1 1 1
+// @property _TransitionWorldPos vector 0 0 0 0
+// @property _TransitionRadius float 0
 // @property _ReflectionTex texture
 // @property _Reflectivity float 0.5
-// @property _Emission float 0
 
 uniform mat4 u_ObjectToWorld;
 uniform mat3 u_NormalToWorld;
@@ -18,22 +24,52 @@ uniform vec2 u_ScreenSize;
 
 uniform vec4 _Color;
 uniform vec4 _ColorShadow;
+uniform float _Emission;
+uniform float _GeometryVisibility;
+uniform vec4 _ColorTransition;
+uniform vec4 _TransitionWorldPos;
+uniform float _TransitionRadius;
 uniform sampler2D _ReflectionTex;
 uniform float _Reflectivity;
-uniform float _Emission;
 
 @vertex
-#include "include/MeshVertex.glsl"
+layout(location = 0) in vec3 a_Position;
+layout(location = 1) in vec3 a_Normal;
+layout(location = 2) in vec4 a_Color;
+
+out vec3 v_WorldPosition;
+out vec3 v_WorldNormal;
+out vec4 v_Color;
+
+void main() {
+  vec4 world = u_ObjectToWorld * vec4(a_Position, 1.0);
+  v_WorldPosition = world.xyz;
+  v_WorldNormal = u_NormalToWorld * a_Normal;
+  v_Color = a_Color;
+  gl_Position = u_ViewProjection * world;
+}
 
 @fragment
+in vec3 v_WorldPosition;
 in vec3 v_WorldNormal;
 in vec4 v_Color;
 
 out vec4 o_Color;
 
+float DitherThreshold(vec2 pixel) {
+  const float bayer[16] = float[16](0.0, 8.0, 2.0, 10.0, 12.0, 4.0, 14.0, 6.0,
+                                    3.0, 11.0, 1.0, 9.0, 15.0, 7.0, 13.0, 5.0);
+  ivec2 p = ivec2(mod(pixel, 4.0));
+  return (bayer[p.y * 4 + p.x] + 0.5) / 16.0;
+}
+
 void main() {
+  if (_GeometryVisibility <= DitherThreshold(gl_FragCoord.xy)) discard;
   vec3 normal = gl_FrontFacing ? v_WorldNormal : -v_WorldNormal;
-  vec4 base = (dot(normal, u_MainLightDirection) > 0.0 ? _Color : _ColorShadow) * v_Color;
+  bool lit = dot(normal, u_MainLightDirection) > 0.0;
+  bool insideSpread = distance(v_WorldPosition, _TransitionWorldPos.xyz) < _TransitionRadius;
+  vec4 base = lit ? (insideSpread ? _ColorTransition : _Color) : _ColorShadow;
+  base *= v_Color;
   vec3 reflection = texture(_ReflectionTex, gl_FragCoord.xy / u_ScreenSize).rgb;
   vec3 rgb = mix(base.rgb, reflection, clamp(_Reflectivity, 0.0, 1.0));
   rgb = _Emission >= 0.0 ? mix(rgb, vec3(1.0), 0.5 * min(_Emission, 2.0)) : rgb * (1.0 + 0.5 * max(_Emission, -1.0));

@@ -111,6 +111,8 @@ class Level:
         self.sun = [48.6, 122, 0]
         self.quote = False
         self.controller = False
+        self.mirror = None        # reflectivity of a mirror floor ('mirror R'), or None
+        self.clouds = []          # point-cloud decorations: dicts name, shape, at, size, density
 
 
 def shown(path):
@@ -235,6 +237,21 @@ def parse(path):
             if not level.room:
                 fail(where, "'%s' needs a 'room W H D' line before it" % k)
             box_walls(level, k, parse_panels(where, words[1:]), where)
+        elif k == "pointcloud":
+            # pointcloud NAME SHAPE at X Y Z size S [density D]: a shape shown as
+            # glowing points, for looks only (no collider: the rule never sees it).
+            if len(words) < 3 or words[2] not in SHAPES or "at" not in words or "size" not in words:
+                fail(where, "pointcloud NAME SHAPE at X Y Z size S [density D]")
+            at, _ = take_numbers(where, words, words.index("at") + 1, 3)
+            size, _ = take_numbers(where, words, words.index("size") + 1, 1)
+            density = take_numbers(where, words, words.index("density") + 1, 1)[0][0] if "density" in words else 1
+            level.clouds.append({"name": words[1], "shape": words[2], "at": at, "size": size[0], "density": density,
+                                 "where": where})
+        elif k == "mirror":
+            # mirror REFLECTIVITY: the room's floor reflects the room (its colour
+            # for the rule stays the palette's; the reflection is laid over it).
+            nums, _ = take_numbers(where, words, 1, 1)
+            level.mirror = nums[0]
         elif k == "floor":
             # floor COLOUR  |  floor NAME COLOUR x0 z0 x1 z1 [y Y]
             if len(words) == 2:
@@ -394,7 +411,47 @@ class Builder:
             pos = [(fl["x0"] + fl["x1"]) / 2, fl["y"], (fl["z0"] + fl["z1"]) / 2]
             out.append(self.quad(fl["name"], pos, [sx / 10, 1, sz / 10], None, fl["colour"], fl["where"],
                                  mesh="builtin:Plane"))
+            if fl is self.level.floors[0] and self.level.mirror is not None:
+                self.mirror_floor(out[-1], fl["colour"])
         return out
+
+    def point_cloud(self, c):
+        mesh, _, base = SHAPES[c["shape"]]
+        oid = self.new_id(c["name"], c["where"])
+        particles = {"asset": "materials/PointCloud.json"}
+        return {"name": c["name"], "id": oid, "position": [round(v, 4) for v in c["at"]],
+                "scale": [round(c["size"] / b, 4) for b in base], "components": [
+                    {"type": "MeshFilter", "fields": {"mesh": {"asset": mesh}}},
+                    {"type": "MeshRenderer", "fields": {"material": particles}},
+                    {"type": "ParticleSystem", "fields": {
+                        "main": {"startLifetime": 1, "startSpeed": 0, "startSize": 0.1, "startColor": [1, 1, 1, 0.9],
+                                 "maxParticles": 1, "simulationSpace": "Local", "playOnAwake": False},
+                        "emission": {"enabled": False},
+                        "shape": {"enabled": False}}},
+                    {"type": "ParticleSystemRenderer", "fields": {"material": particles}},
+                    {"type": "PointCloud", "fields": {"sampleDensity": c["density"]}}]}
+
+    def mirror_floor(self, rec, colour):
+        """The floor as a mirror: a Quindle/Mirror twin of its material (same
+        colours, so the rule sees the same floor), on the layer mirrors never
+        show, with the reflection component."""
+        name = material_name(self.level.palette, colour) + "Mirror"
+        rgb = self.palette["colours"][colour]
+        shade = self.palette.get("shadow", 0.8)
+        doc = {"name": name, "shader": "Quindle/Mirror", "properties": {
+            "_Color": [round(c, 4) for c in rgb] + [1],
+            "_ColorShadow": [round(c * shade, 4) for c in rgb] + [1],
+            "_Reflectivity": self.level.mirror}}
+        path = os.path.join(ASSETS, "materials", name + ".json")
+        text = json.dumps(doc, indent=2) + "\n"
+        if not os.path.exists(path) or open(path).read() != text:
+            with open(path, "w") as f:
+                f.write(text)
+        for c in rec["components"]:
+            if c["type"] == "MeshRenderer":
+                c["fields"]["material"] = {"asset": "materials/%s.json" % name}
+        rec["layer"] = 4
+        rec["components"].append({"type": "MirrorReflection"})
 
     def solid(self, o, collider=True, surface=True):
         mesh, col, base = SHAPES[o["shape"]]
@@ -497,8 +554,6 @@ class Builder:
                     "distanceVertical": cam["distance"], "xSpeed": 2, "ySpeed": 2, "damping": 3,
                     "clampAngle": True, "yMinLimit": lo, "yMaxLimit": hi,
                     "autoMovement": False, "autoSpeedX": 0.2, "autoSpeedY": 0, "autoSpeedDistance": 0}},
-                # Bloom and the edge filter (the effects template's volume drives it).
-                {"type": "PostProcessLayer"},
                 {"type": "ScreenColorTransition", "fields": {
                     "shader": {"asset": "shaders/ScreenTransition.shader.json"},
                     "color": [0.96, 0.95, 0.9, 1], "fadeIn": True, "duration": 1}}]},
@@ -518,6 +573,8 @@ class Builder:
             {"name": "Walls", "children": walls},
             {"name": "Props", "children": props + parts},
             {"name": "Targets", "children": targets}]}
+        if L.clouds:
+            room["children"].append({"name": "Decor", "children": [self.point_cloud(c) for c in L.clouds]})
         room["children"] = [c for c in room["children"] if c["children"]]
         objects.append(room)
         return {"format": 1, "objects": objects}

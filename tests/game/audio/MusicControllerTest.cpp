@@ -10,6 +10,7 @@
 #include "engine/scene/Scene.h"
 #include "engine/scene/SceneManager.h"
 #include "game/audio/MusicController.h"
+#include "game/core/GameStatics.h"
 #include "game/audio/SoundEffectsController.h"
 #include "game/core/GameEvents.h"
 #include "game/core/PlayerPrefsConstants.h"
@@ -21,9 +22,9 @@ class MusicControllerTest : public AudioFixture {
  protected:
   void SetUp() override {
     AudioFixture::SetUp();
-    MusicController::_SkipNextStart = false;
+    GameStatics::ResetAll();
   }
-  void TearDown() override { MusicController::_SkipNextStart = false; }
+  void TearDown() override { GameStatics::ResetAll(); }
 
   // The level's audio as the scenes place it: the effects object with the
   // music below it. `scene` null: the active scene.
