@@ -20,11 +20,13 @@
 #include "engine/scene/ComponentRegistry.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/Operations.h"
+#include "engine/scene/SceneManager.h"
 #include "engine/scene/Transform.h"
 #include "game/camera/CameraMouseOrbit.h"
 #include "game/core/GameEvents.h"
 #include "game/core/GameStatics.h"
 #include "game/core/Utils.h"
+#include "game/effects/PostProcessingController.h"
 #include "game/quote/MeshTextGenerator.h"
 
 using namespace engine;
@@ -236,8 +238,8 @@ void Quote::AppearAnimation() {
     Flicker(s, r, c, a + 0.25f + e);
   }
   s.Play();
-  // The bloom of the post-processing controller, when the scene has one,
-  // goes to _bloomIntensity and _bloomThreshold after 0.5 s.
+  if (auto* bloom = Runtime::Current()->scenes().FindObjectOfType<PostProcessingController>())
+    bloom->TweenBloom(_bloomIntensity, _bloomThreshold, 0.5f);
 }
 
 Task Quote::HandleQuoteSolved() {
@@ -315,8 +317,8 @@ Task Quote::HandleQuoteDismissed() {
     MaterialTweens::Color(own, "_TopColor", kWhite, 1.5f);
     MaterialTweens::Color(own, "_BottomColor", kWhite, 1.5f);
   }
-  // The post-processing controller's bloom, when the scene has one, goes
-  // back to its own values here.
+  if (auto* bloom = Runtime::Current()->scenes().FindObjectOfType<PostProcessingController>())
+    bloom->TweenBloomToOriginal();
   if (_skybox) {
     _skyTweens.push_back(MaterialTweens::Color(_skybox, "_Color1", _skyboxOriginalBottomColor, 6.0f).SetDelay(0.3f));
     _skyTweens.push_back(MaterialTweens::Color(_skybox, "_Color2", _skyboxOriginalTopColor, 6.0f).SetDelay(0.3f));
