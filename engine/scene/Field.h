@@ -29,6 +29,7 @@
 #include "engine/core/Color.h"
 #include "engine/core/Math.h"
 #include "engine/core/Object.h"
+#include "engine/scene/PersistentCall.h"
 
 namespace engine {
 
@@ -37,7 +38,6 @@ class GameObject;
 class Transform;
 class Component;
 class FieldVisitor;
-struct PersistentCall;
 
 // Names of an enum's values for the scene files; specialise per enum:
 //   template <> struct EnumNames<TargetMode> {
@@ -112,8 +112,16 @@ struct IsVector<std::vector<T, A>> : std::true_type {
   using Element = T;
 };
 
+// The kind of object a reference field points at, for messages. Defined
+// here, beside its users, so that every file that instantiates a reference
+// slot sees it (an undefined template is a link error on some compilers).
 template <class T>
-const char* RefKindName();
+const char* RefKindName() {
+  if constexpr (std::is_same_v<T, GameObject>) return "GameObject";
+  else if constexpr (std::is_same_v<T, Transform>) return "Transform";
+  else if constexpr (requires { T::kTypeName; }) return T::kTypeName;
+  else return "Component";
+}
 
 // A type that holds a list of persistent calls (UIEvent): stored in the files
 // as that list.

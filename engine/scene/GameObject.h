@@ -133,14 +133,6 @@ class GameObject final : public Object {
 // ---- field slots that need GameObject -------------------------------------
 
 template <class T>
-const char* RefKindName() {
-  if constexpr (std::is_same_v<T, GameObject>) return "GameObject";
-  else if constexpr (std::is_same_v<T, Transform>) return "Transform";
-  else if constexpr (requires { T::kTypeName; }) return T::kTypeName;
-  else return "Component";
-}
-
-template <class T>
 GameObject* HandleRefSlot<T>::GetObject() const {
   T* p = h_.Get();
   if (!p) return nullptr;

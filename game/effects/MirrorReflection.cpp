@@ -10,10 +10,13 @@
 #include "engine/scene/ComponentRegistry.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/Transform.h"
+#include "game/core/GameStatics.h"
 
 using namespace engine;
 
 QUINDLE_REGISTER_COMPONENT(MirrorReflection)
+
+QUINDLE_GAME_STATICS_RESET(MirrorReflection) { MirrorReflection::s_InsideRendering = false; }
 
 void MirrorReflection::VisitFields(FieldVisitor& v) {
   v.Field("m_DisablePixelLights", m_DisablePixelLights);

@@ -78,6 +78,8 @@ TEST_F(MenuFlowTest, BootOpensTheFirstTutorialForANewPlayerAndTheMenuOtherwise) 
        "Boot > Menu", 8},
       {"tutorial done, a tap skips", {{"Quindle::1::TutorialCompleted::Tutorial1", 1}},
        {{{"t", 1.0}, {"mouse", "click"}, {"x", 270}, {"y", 480}}}, "Boot > Menu", 2},
+      {"tutorial done, the space bar skips", {{"Quindle::1::TutorialCompleted::Tutorial1", 1}},
+       {{{"t", 1.0}, {"key", "press"}, {"code", "Space"}}}, "Boot > Menu", 2},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -28,15 +28,15 @@ const MixerLibrary* MixerLibrary::Load(std::string& error) {
     return nullptr;
   }
   MixerLibrary c{};
-  bool ok = Bind(library, "Mix_Init", c.Init, error) & Bind(library, "Mix_Quit", c.Quit, error) &
-            Bind(library, "Mix_OpenAudio", c.OpenAudio, error) & Bind(library, "Mix_CloseAudio", c.CloseAudio, error) &
-            Bind(library, "Mix_QuerySpec", c.QuerySpec, error) &
-            Bind(library, "Mix_AllocateChannels", c.AllocateChannels, error) &
-            Bind(library, "Mix_LoadWAV_RW", c.LoadWAV_RW, error) &
-            Bind(library, "Mix_QuickLoad_RAW", c.QuickLoad_RAW, error) &
-            Bind(library, "Mix_FreeChunk", c.FreeChunk, error) &
-            Bind(library, "Mix_PlayChannelTimed", c.PlayChannelTimed, error) &
-            Bind(library, "Mix_HaltChannel", c.HaltChannel, error) & Bind(library, "Mix_Volume", c.Volume, error) &
+  bool ok = Bind(library, "Mix_Init", c.Init, error) && Bind(library, "Mix_Quit", c.Quit, error) &&
+            Bind(library, "Mix_OpenAudio", c.OpenAudio, error) && Bind(library, "Mix_CloseAudio", c.CloseAudio, error) &&
+            Bind(library, "Mix_QuerySpec", c.QuerySpec, error) &&
+            Bind(library, "Mix_AllocateChannels", c.AllocateChannels, error) &&
+            Bind(library, "Mix_LoadWAV_RW", c.LoadWAV_RW, error) &&
+            Bind(library, "Mix_QuickLoad_RAW", c.QuickLoad_RAW, error) &&
+            Bind(library, "Mix_FreeChunk", c.FreeChunk, error) &&
+            Bind(library, "Mix_PlayChannelTimed", c.PlayChannelTimed, error) &&
+            Bind(library, "Mix_HaltChannel", c.HaltChannel, error) && Bind(library, "Mix_Volume", c.Volume, error) &&
             Bind(library, "Mix_Playing", c.Playing, error);
   if (!ok) {
     SDL_UnloadObject(library);

@@ -10,9 +10,9 @@
 #include "engine/scene/Scene.h"
 #include "engine/scene/SceneManager.h"
 #include "game/audio/MusicController.h"
-#include "game/core/GameStatics.h"
 #include "game/audio/SoundEffectsController.h"
 #include "game/core/GameEvents.h"
+#include "game/core/GameStatics.h"
 #include "game/core/PlayerPrefsConstants.h"
 #include "game/audio/AudioFixture.h"
 
