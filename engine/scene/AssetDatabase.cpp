@@ -88,4 +88,11 @@ void AssetDatabase::Add(const std::string& relPath, std::shared_ptr<Asset> asset
   cache_[{relPath, typeid(*asset)}] = asset;
 }
 
+size_t AssetDatabase::HeldCount() const {
+  size_t held = 0;
+  for (const auto& [key, asset] : cache_)
+    if (asset && asset.use_count() > 1) ++held;
+  return held;
+}
+
 }  // namespace engine

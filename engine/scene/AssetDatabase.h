@@ -53,6 +53,10 @@ class AssetDatabase {
   // Puts an asset made in code into the cache under `relPath`.
   void Add(const std::string& relPath, std::shared_ptr<Asset> asset);
   void Clear() { cache_.clear(); }
+  // Assets in the cache, and those of them something besides the cache still
+  // holds (a long run checks both come back after every scene change).
+  size_t CachedCount() const { return cache_.size(); }
+  size_t HeldCount() const;
 
  private:
   static std::map<std::type_index, Loader>& Loaders();

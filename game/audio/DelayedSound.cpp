@@ -17,5 +17,5 @@ void DelayedSound::Play(AudioSource* audioSource) const {
   std::shared_ptr<AudioClip> clip = sound;
   Tweens::DelayedCall(delay, [source, clip] {
     if (source) source->PlayOneShot(clip);
-  });
+  }).SetLink(source);
 }

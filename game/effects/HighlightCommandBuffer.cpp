@@ -136,6 +136,6 @@ float HighlightCommandBuffer::ShowDissolveEffect(const std::vector<Renderer*>& r
     std::erase_if(self->items_, [&](const Item& i) {
       return std::find(batch->begin(), batch->end(), i) != batch->end();
     });
-  });
+  }).SetLink(self);
   return kBatchLifetime;
 }

@@ -66,7 +66,7 @@ void PointCloud::Awake() {
   Handle<PointCloud> self(this);
   Tweens::DelayedCall(Random::SharedRange(0.2f, 1.0f), [self] {
     if (self) self->Initialize();
-  }, false);
+  }, false).SetLink(self);
 }
 
 void PointCloud::Initialize() {

@@ -69,7 +69,7 @@ void PostProcessingController::StartScreenFade(float afterSeconds, float delta) 
     if (!h) return;
     h->delta = delta;
     h->set_enabled(true);
-  });
+  }).SetLink(h);
 }
 
 void PostProcessingController::FadeInBloom() {

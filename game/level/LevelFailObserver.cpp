@@ -49,7 +49,7 @@ void LevelFailObserver::HandleObjectRemoved(RemovalTarget* targetRemoved, Receiv
   Handle<LevelFailObserver> self(this);
   Tweens::DelayedCall(static_cast<float>(_verdictDue - now), [self, generation] {
     if (self && self->_verdictGeneration == generation) self->JudgeInternal();
-  });
+  }).SetLink(self);
 }
 
 void LevelFailObserver::JudgeInternal() {

@@ -9,5 +9,6 @@ using namespace engine;
 QUINDLE_REGISTER_COMPONENT(LevelStartController)
 
 void LevelStartController::Start() {
-  Tweens::DelayedCall(kStartDelay, [] { GameEvents::Invoke(GameEvents::OnLevelInitializeDelayFinished); });
+  // Linked: a level left within the delay must not start the next one early.
+  Tweens::DelayedCall(kStartDelay, [] { GameEvents::Invoke(GameEvents::OnLevelInitializeDelayFinished); }).SetLink(this);
 }

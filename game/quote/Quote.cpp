@@ -227,7 +227,7 @@ void Quote::Flicker(Sequence& s, Renderer* r, int count, float delay) {
 
 void Quote::AppearAnimation() {
   const std::vector<size_t> order = ShuffledLetters();
-  Tweens::DelayedCall(0.25f, [] { GameEvents::Invoke(GameEvents::OnQuoteAppearStarted); });
+  Tweens::DelayedCall(0.25f, [] { GameEvents::Invoke(GameEvents::OnQuoteAppearStarted); }).SetLink(this);
   Sequence s = Tweens::Sequence();
   for (size_t k = 0; k < order.size(); ++k) {
     Renderer* r = _characterRenderers[order[k]];
@@ -245,7 +245,8 @@ void Quote::AppearAnimation() {
 Task Quote::HandleQuoteSolved() {
   Log::Info("Quote solved");
   const float tweenOutDelay = _TweenOutDelay;
-  Tweens::DelayedCall(0.3f, [tweenOutDelay] { GameEvents::Invoke(GameEvents::OnQuoteSolveSnappingFinished, tweenOutDelay); });
+  Tweens::DelayedCall(0.3f, [tweenOutDelay] { GameEvents::Invoke(GameEvents::OnQuoteSolveSnappingFinished, tweenOutDelay); })
+      .SetLink(this);
   int j = 0;
   Color qc = kWhite;
   if (std::shared_ptr<Material> shared = LetterMaterial()) {
@@ -256,8 +257,8 @@ Task Quote::HandleQuoteSolved() {
     std::shared_ptr<Material> own = r->material();
     if (own) {
       const float delay = 0.3f + 0.05f * static_cast<float>(j);
-      MaterialTweens::Color(own, "_TopColor", kWhite, 4.5f).SetDelay(delay);
-      MaterialTweens::Color(own, "_BottomColor", kWhite, 4.5f).SetDelay(delay);
+      MaterialTweens::Color(own, "_TopColor", kWhite, 4.5f).SetDelay(delay).SetLink(r);
+      MaterialTweens::Color(own, "_BottomColor", kWhite, 4.5f).SetDelay(delay).SetLink(r);
     }
     ++j;
   }
@@ -280,8 +281,9 @@ Task Quote::HandleQuoteSolved() {
     for (Renderer* r : _characterRenderers) {
       if (std::shared_ptr<Material> own = r->material()) {
         const float delay = 0.05f * n + 0.05f * static_cast<float>(j);
-        MaterialTweens::Color(own, "_TopColor", qc, 1.5f).SetDelay(delay).SetLoops(-1, LoopType::Yoyo);
-        MaterialTweens::Color(own, "_BottomColor", qc, 1.5f).SetDelay(delay).SetLoops(-1, LoopType::Yoyo);
+        // Endless until dismissed: they go with the letter if the scene goes first.
+        MaterialTweens::Color(own, "_TopColor", qc, 1.5f).SetDelay(delay).SetLoops(-1, LoopType::Yoyo).SetLink(r);
+        MaterialTweens::Color(own, "_BottomColor", qc, 1.5f).SetDelay(delay).SetLoops(-1, LoopType::Yoyo).SetLink(r);
       }
       ++j;
     }
@@ -304,7 +306,7 @@ Task Quote::TweenOut() {
       if (!r) return;
       if (r->enabled()) GameEvents::Invoke(GameEvents::OnQuoteLetterDisappeared);
       r->set_enabled(false);
-    });
+    }).SetLink(h);
   }
   co_await WaitForSeconds(m);
 }

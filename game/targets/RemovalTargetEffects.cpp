@@ -61,10 +61,11 @@ void RemovalTarget::StartTweeningFlashingParts() {
       seq.Append(MaterialTweens::Color(m, "_Color", t->_primaryColor, 0.5f).SetEase(Ease::Flash));
       seq.Join(MaterialTweens::Color(m, "_ColorShadow", t->_primaryColorShadow, 0.5f).SetEase(Ease::Flash));
       seq.SetLoops(-1, LoopType::Restart);
-      seq.SetTarget(rr);
+      // Endless: it ends with the part's renderer, whatever ends that.
+      seq.SetTarget(rr).SetLink(rr);
       seq.Pause();
       t->_flashingSequences[entry].first = seq;
-      Tweens::DelayedCall(delay, [seq]() mutable { seq.Play(); }).SetTarget(rr);
+      Tweens::DelayedCall(delay, [seq]() mutable { seq.Play(); }).SetTarget(rr).SetLink(rr);
     });
   }
 }

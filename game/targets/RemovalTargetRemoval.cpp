@@ -138,7 +138,7 @@ Task RemovalTarget::RemovalSequence() {
   Handle<RemovalTarget> self(this);
   Tweens::DelayedCall(std::max(s - 0.5f, 0.0f), [self] {
     if (self) self->TweenOutDependants(0.4f);
-  }, false);
+  }, false).SetLink(self);
   co_return;
 }
 
@@ -216,5 +216,5 @@ void RemovalTarget::HandleAnyTargetRemoveTriggered(RemovalTarget* target, Receiv
   Handle<RemovalTarget> self(this);
   Tweens::DelayedCall(delay, [self] {
     if (self) self->FlashOnceWithDelay();
-  });
+  }).SetLink(self);
 }

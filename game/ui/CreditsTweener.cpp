@@ -54,7 +54,9 @@ void CreditsTweener::Start() {
           });
     }
   }
+  // Only from the outro: a player who left it early must not be sent back
+  // to the menu from wherever they went next.
   Tweens::DelayedCall(TotalSeconds(), [] {
     if (auto* menu = Runtime::Current()->scenes().FindObjectOfType<InGameMenuController>()) menu->ExitLevel();
-  });
+  }).SetLink(this);
 }

@@ -29,7 +29,7 @@ void FloatingMotion::Start() {
   Handle<FloatingMotion> self(this);
   Tweens::DelayedCall(startDelay, [self] {
     if (FloatingMotion* m = self.Get()) m->Initialize();
-  });
+  }).SetLink(self);
 }
 
 void FloatingMotion::Initialize() {

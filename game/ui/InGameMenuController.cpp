@@ -201,7 +201,7 @@ void InGameMenuController::Restart() {
   HidePanel(_RestartOffer.Get(), kLeaveFade);
   Utils::ScreenFadeOut();
   std::string scene = Scenes().activeSceneName();
-  Tweens::DelayedCall(kRestartDelay, [scene] { Runtime::Current()->scenes().LoadScene(scene); });
+  Tweens::DelayedCall(kRestartDelay, [scene] { Runtime::Current()->scenes().LoadScene(scene); }).SetLink(this);
 }
 
 void InGameMenuController::ExitLevel() {
@@ -210,7 +210,7 @@ void InGameMenuController::ExitLevel() {
   HidePanel(_PauseMenu.Get(), kLeaveFade);
   Utils::ScreenFadeOut();
   std::string menu = _MenuScene.SceneName();
-  Tweens::DelayedCall(kExitDelay, [menu] { Runtime::Current()->scenes().LoadScene(menu); });
+  Tweens::DelayedCall(kExitDelay, [menu] { Runtime::Current()->scenes().LoadScene(menu); }).SetLink(this);
 }
 
 void InGameMenuController::ShowHint() {

@@ -73,7 +73,7 @@ void StagingSceneController::LoadNextScene() {
     Handle<ScreenColorTransition> h(fade);
     Tweens::DelayedCall(d - 0.2f, [h] {
       if (ScreenColorTransition* t = h.Get()) t->BeginFadeOut(0.15f);
-    });
+    }).SetLink(this);
   }
   if (auto* post = scenes.FindObjectOfType<PostProcessingController>())
     post->FadeInBloom(0.9f * d, 0, 25, 0.8f, Ease::InQuad);
@@ -83,5 +83,5 @@ void StagingSceneController::LoadNextScene() {
     // A build without its first tutorial still reaches the menu.
     if (TutorialCompletionPersistence::IsTutorialCompleted(tutorial) || !scenes.LoadScene(tutorial.SceneName()))
       scenes.LoadScene(menu.SceneName());
-  });
+  }).SetLink(this);
 }

@@ -5,10 +5,12 @@
 #include <cmath>
 
 #include "engine/core/Time.h"
+#include "engine/core/TweenService.h"
 #include "engine/core/Tweens.h"
 #include "engine/render/Material.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/scene/GameObject.h"
+#include "engine/scene/SceneManager.h"
 #include "game/RoomFixture.h"
 #include "game/camera/CameraMouseOrbit.h"
 #include "game/core/GameEvents.h"
@@ -41,6 +43,18 @@ class RemovalSequenceTest : public RoomFixture {
     for (int i = 0; i < 120 && t->IsActive(); ++i) Frame();
     EXPECT_FALSE(t->IsActive()) << "never removed";
     return Time::time();
+  }
+  // A teal target with a coral next-colour object inside and one coral
+  // flashing part.
+  RemovalTarget* TargetWithFlashingPart(GameObject*& inner, GameObject*& part) {
+    RemovalTarget* t = Target("Box", Mat(kTeal));
+    inner = GameObject::Create("Inner");
+    inner->transform()->SetParent(t->transform());
+    inner->AddComponent<MeshRenderer>()->SetSharedMaterial(Mat(kCoral));
+    t->nextColorReference = inner;
+    part = Wall("Part", Vector3(2, 4, -3), Vector3(0.3f), Mat(kCoral));
+    t->flashingParts = {Handle<GameObject>(part)};
+    return t;
   }
   // Steps until the game time reaches `t`.
   void RunUntil(float t) {
@@ -241,13 +255,8 @@ TEST_F(RemovalSequenceTest, RemovalBeforeTheFlashingSetUpHidesTheParts) {
   Provider(Mat(kUsed));
   BackWall(Mat(kTeal));
   Run(0.5f);  // the camera has been still long enough: the first check removes
-  RemovalTarget* t = Target("Box", Mat(kTeal));
-  GameObject* inner = GameObject::Create("Inner");
-  inner->transform()->SetParent(t->transform());
-  inner->AddComponent<MeshRenderer>()->SetSharedMaterial(Mat(kCoral));
-  t->nextColorReference = inner;
-  GameObject* part = Wall("Part", Vector3(2, 4, -3), Vector3(0.3f), Mat(kCoral));
-  t->flashingParts = {Handle<GameObject>(part)};
+  GameObject *inner = nullptr, *part = nullptr;
+  RemovalTarget* t = TargetWithFlashingPart(inner, part);
   Frame();
   ASSERT_FALSE(t->IsActive()) << "removed in its first frame";
   Run(1);
@@ -258,4 +267,20 @@ TEST_F(RemovalSequenceTest, RemovalBeforeTheFlashingSetUpHidesTheParts) {
   Run(6);
   EXPECT_FALSE(part->activeSelf());
   ExpectColorNear(Own(part)->GetColor("_Color"), c);
+}
+
+// The flashing parts blink in an endless sequence; when their scene goes, so
+// must the sequence (it kept running, holding the parts' materials, for the
+// rest of the game).
+TEST_F(RemovalSequenceTest, FlashingPartsStopWithTheirScene) {
+  Provider(Mat(kUsed));
+  BackWall(Mat(kCoral));  // another colour behind: the target stays
+  GameObject *inner = nullptr, *part = nullptr;
+  RemovalTarget* t = TargetWithFlashingPart(inner, part);
+  Run(4);
+  ASSERT_TRUE(t->IsActive());
+  ASSERT_GT(TweenService::Current()->ActiveCount(), 0) << "the parts blink";
+  rt.scenes().StartScene(std::make_unique<Scene>("Empty"));
+  Run(1);
+  EXPECT_EQ(TweenService::Current()->ActiveCount(), 0);
 }
