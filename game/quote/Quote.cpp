@@ -238,8 +238,6 @@ void Quote::AppearAnimation() {
     Flicker(s, r, c, a + 0.25f + e);
   }
   s.Play();
-  // The bloom of the post-processing controller, when the scene has one,
-  // goes to _bloomIntensity and _bloomThreshold after 0.5 s.
   if (auto* bloom = Runtime::Current()->scenes().FindObjectOfType<PostProcessingController>())
     bloom->TweenBloom(_bloomIntensity, _bloomThreshold, 0.5f);
 }
@@ -321,8 +319,6 @@ Task Quote::HandleQuoteDismissed() {
     MaterialTweens::Color(own, "_TopColor", kWhite, 1.5f);
     MaterialTweens::Color(own, "_BottomColor", kWhite, 1.5f);
   }
-  // The post-processing controller's bloom, when the scene has one, goes
-  // back to its own values here.
   if (auto* bloom = Runtime::Current()->scenes().FindObjectOfType<PostProcessingController>())
     bloom->TweenBloomToOriginal();
   if (_skybox) {
