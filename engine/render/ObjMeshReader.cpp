@@ -14,6 +14,21 @@ uint8_t ToByte(float f) { return static_cast<uint8_t>(Mathf::Clamp01(f) * 255.0f
 
 std::shared_ptr<Mesh> Build(const tinyobj::ObjReader& reader, const std::string& name, std::string& error) {
   const tinyobj::attrib_t& at = reader.GetAttrib();
+  size_t corners = 0;
+  for (const auto& shape : reader.GetShapes()) corners += shape.mesh.indices.size();
+  // An empty, cut or binary file parses as no faces at all: say so rather
+  // than hand out an empty mesh.
+  if (corners == 0) {
+    error = "no faces (" + std::to_string(at.vertices.size() / 3) +
+            " vertices): the file is empty, cut short or not OBJ text";
+    return nullptr;
+  }
+  if (at.vertices.size() / 3 > ObjMeshReader::kMaxVertices || corners > ObjMeshReader::kMaxCorners) {
+    error = std::to_string(at.vertices.size() / 3) + " vertices and " + std::to_string(corners) +
+            " face corners, more than the " + std::to_string(ObjMeshReader::kMaxVertices) + " and " +
+            std::to_string(ObjMeshReader::kMaxCorners) + " a mesh may have";
+    return nullptr;
+  }
   const bool hasColours = !at.colors.empty() && at.colors.size() == at.vertices.size();
   bool hasNormals = false, hasUvs = false;
   for (const auto& shape : reader.GetShapes())
@@ -114,6 +129,11 @@ std::shared_ptr<Mesh> ObjMeshReader::ReadFile(const std::string& path, std::stri
   std::error_code ec;
   if (!std::filesystem::is_regular_file(path, ec)) {
     error = "no such file (" + path + ")";
+    return nullptr;
+  }
+  if (const std::uintmax_t size = std::filesystem::file_size(path, ec); !ec && size > kMaxFileBytes) {
+    error = "the file has " + std::to_string(size) + " bytes, more than the " + std::to_string(kMaxFileBytes >> 20) +
+            " MiB a mesh file may have";
     return nullptr;
   }
   tinyobj::ObjReaderConfig config = Config();

@@ -10,6 +10,8 @@
 // world (mature engines do the same with x): a model looks the same way
 // round as in the tool that wrote it.
 // Materials (.mtl) are ignored: scenes assign materials themselves.
+#include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -19,7 +21,14 @@ namespace engine {
 
 class ObjMeshReader {
  public:
-  // nullptr, with `error` set, when the file is missing or unreadable. The
+  // Limits bad data cannot pass (the shipped meshes are a few thousand
+  // vertices in files of tens of kilobytes).
+  static constexpr std::uintmax_t kMaxFileBytes = 64u << 20;
+  static constexpr size_t kMaxVertices = 1'000'000;
+  static constexpr size_t kMaxCorners = 3'000'000;
+
+  // nullptr, with `error` set, when the file is missing, unreadable, has no
+  // face (empty, cut short, binary) or goes past a limit. The
   // mesh is named after the file's stem ("meshes/Arch.obj" gives "Arch").
   static std::shared_ptr<Mesh> ReadFile(const std::string& path, std::string& error);
   // The same from text held in memory (no .mtl lookups).

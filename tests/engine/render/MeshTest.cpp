@@ -178,3 +178,22 @@ TEST(ObjMeshReaderTest, MissingFileLogsTheFileAndGivesNull) {
   EXPECT_EQ(AssetDatabase::Current().Load<Mesh>("meshes/Arch.fbx"), nullptr);
   EXPECT_TRUE(log.ContainsSubstring("Mesh: meshes/Arch.fbx: unknown mesh file type"));
 }
+
+// Text that is no mesh gives no mesh, with the reason; so does one past the
+// limits.
+TEST(ObjMeshReaderTest, FilesWithoutFacesOrPastTheLimitsAreRefused) {
+  std::string many;
+  for (size_t i = 0; i <= ObjMeshReader::kMaxVertices; ++i) many += "v 0 0 0\n";
+  many += "f 1 2 3\n";
+  const std::pair<std::string, std::string> cases[] = {
+      {"", "no faces (0 vertices): the file is empty, cut short or not OBJ text"},
+      {"v 0 0 0\nv 1 0 0\nv 0 0", "no faces (3 vertices): the file is empty, cut short or not OBJ text"},
+      {std::string("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16), "no faces (0 vertices): the file is empty, cut short or not OBJ text"},
+      {many, "1000001 vertices and 3 face corners, more than the 1000000 and 3000000 a mesh may have"},
+  };
+  for (const auto& [text, why] : cases) {
+    std::string error;
+    EXPECT_EQ(ObjMeshReader::ReadText(text, "Bad", error), nullptr);
+    EXPECT_EQ(error, why);
+  }
+}
