@@ -47,9 +47,34 @@ struct Format {
   int channels = 0;
 };
 
+// The largest sound file read; the shipped music is under 1 MB.
+constexpr std::uintmax_t kMaxSoundBytes = 64u << 20;
+
+// Every chunk of a WAV file must fit in the file: the decoder believes a
+// chunk's size and asks for that much (a 112-byte file whose data chunk
+// claims 4 GB asked for 4 GB).
+bool CheckWavChunks(const std::vector<std::uint8_t>& bytes, std::string& reason) {
+  size_t at = 12;
+  while (at + 8 <= bytes.size()) {
+    std::string id(reinterpret_cast<const char*>(&bytes[at]), 4);
+    for (char& c : id)
+      if (c < 0x20 || c > 0x7e) c = '?';
+    const std::uint64_t size = ReadLe32(&bytes[at + 4]);
+    const std::uint64_t left = bytes.size() - (at + 8);
+    if (size > left) {
+      reason = "its `" + id + "` chunk claims " + std::to_string(size) + " bytes, the file has " +
+               std::to_string(left) + " after it";
+      return false;
+    }
+    at += 8 + size + (size & 1);
+  }
+  return true;
+}
+
 // WAV: let SDL decode it (it knows PCM, float, ADPCM and the odd chunk
 // layouts); SDL_LoadWAV_RW needs no initialised subsystem.
 bool ReadWavFormat(const std::vector<std::uint8_t>& bytes, Format& out, std::string& reason) {
+  if (!CheckWavChunks(bytes, reason)) return false;
   SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), int(bytes.size()));
   SDL_AudioSpec wavFormat{};
   Uint8* buffer = nullptr;
@@ -123,6 +148,15 @@ std::shared_ptr<AudioClip> AudioClip::Load(const std::string& path) {
   std::error_code error;
   if (!in || std::filesystem::is_directory(file, error)) {
     Log::Warning("audio: cannot read sound file `" + path + "`; the clip plays as silence.");
+    auto clip = std::shared_ptr<AudioClip>(new AudioClip());
+    clip->name_ = std::move(name);
+    clip->path_ = path;
+    return clip;
+  }
+  if (const std::uintmax_t size = std::filesystem::file_size(file, error); !error && size > kMaxSoundBytes) {
+    Log::Warning("audio: sound file `" + path + "` is unreadable (" + std::to_string(size) +
+                 " bytes, more than the " + std::to_string(kMaxSoundBytes >> 20) +
+                 " MiB a sound may have); the clip plays as silence.");
     auto clip = std::shared_ptr<AudioClip>(new AudioClip());
     clip->name_ = std::move(name);
     clip->path_ = path;

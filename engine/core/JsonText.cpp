@@ -63,11 +63,40 @@ void Locate(std::string_view text, std::size_t byte, JsonTextError& error) {
   error.column = end - lineStart + 1;
 }
 
+// The byte (from 1) of the bracket that opens one level more than allowed;
+// 0 when the text stays within the limit. Brackets inside strings do not
+// count.
+std::size_t TooDeepAt(std::string_view text) {
+  int depth = 0;
+  bool inString = false;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (inString) {
+      if (c == '\\') ++i;
+      else if (c == '"') inString = false;
+    } else if (c == '"') {
+      inString = true;
+    } else if (c == '[' || c == '{') {
+      if (++depth > JsonText::kMaxDepth) return i + 1;
+    } else if (c == ']' || c == '}') {
+      --depth;
+    }
+  }
+  return 0;
+}
+
 }  // namespace
 
 std::string JsonTextError::Place() const { return "line " + std::to_string(line) + ", column " + std::to_string(column); }
 
 bool JsonText::Parse(std::string_view text, json& out, JsonTextError& error) {
+  if (const std::size_t at = TooDeepAt(text)) {
+    out = nullptr;
+    error = {};
+    Locate(text, at, error);
+    error.reason = "nested deeper than " + std::to_string(kMaxDepth) + " levels";
+    return false;
+  }
   try {
     out = json::parse(text.begin(), text.end());
     return true;

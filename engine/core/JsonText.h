@@ -7,7 +7,9 @@
 // large for a double ("1e400") as an out-of-range error; a loader that caught
 // only the first let the second abort the game. Here both, and anything else
 // the parser may raise, come back as one JsonTextError with the place of the
-// fault, so a loader writes its usual one line and goes on.
+// fault, so a loader writes its usual one line and goes on. Text nested
+// deeper than kMaxDepth is refused the same way, at the bracket that goes
+// past the limit.
 #include <cstddef>
 #include <string>
 #include <string_view>
@@ -33,6 +35,10 @@ struct JsonTextError {
 
 class JsonText {
  public:
+  // Arrays and objects nest at most this deep (the game's files stay far
+  // below; the loaders that walk a document recurse).
+  static constexpr int kMaxDepth = 256;
+
   // True with `out` set on success; false with `error` filled (and `out`
   // left null) when the text is not JSON the game can hold.
   static bool Parse(std::string_view text, nlohmann::json& out, JsonTextError& error);

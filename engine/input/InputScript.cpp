@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
 #include <fstream>
 #include <initializer_list>
 #include <sstream>
@@ -338,6 +339,14 @@ InputScript InputScript::Load(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   if (!in) {
     Log::Error("InputScript: " + path + ": cannot open the file; no input from this script");
+    InputScript s;
+    s.origin_ = path;
+    return s;
+  }
+  std::error_code error;
+  if (const std::uintmax_t size = std::filesystem::file_size(path, error); !error && size > kMaxScriptBytes) {
+    Log::Error("InputScript: " + path + ": the file has " + std::to_string(size) + " bytes, more than the " +
+               std::to_string(kMaxScriptBytes >> 20) + " MiB a script may have; no input from this script");
     InputScript s;
     s.origin_ = path;
     return s;

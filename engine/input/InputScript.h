@@ -9,6 +9,7 @@
 // expected a number; event skipped") and left out, the rest is used. A file
 // that cannot be read or is not JSON gives one error line and no events.
 #include <optional>
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -20,6 +21,10 @@ namespace engine {
 class InputScript {
  public:
   // Reads a script file; `loaded()` is false when it cannot be read or parsed.
+  // Scripts are read whole and held as a document while their events are
+  // made: a file larger than this is refused unread (a 12 MB one took
+  // 600 MB); the longest test script is a few kilobytes.
+  static constexpr std::uintmax_t kMaxScriptBytes = 4u << 20;
   static InputScript Load(const std::string& path);
   // Parses script text; `origin` names it in log lines.
   static InputScript Parse(std::string_view text, const std::string& origin);

@@ -52,6 +52,12 @@ bool SceneFileLog::ReadText(const std::string& fullPath, std::string& out) {
 }
 
 bool SceneFileLog::ReadDocument(const std::string& fullPath, nlohmann::json& out) {
+  std::error_code error;
+  if (const std::uintmax_t size = std::filesystem::file_size(fullPath, error); !error && size > kMaxDocumentBytes) {
+    FileError("the file has " + std::to_string(size) + " bytes, more than the " +
+              std::to_string(kMaxDocumentBytes >> 20) + " MiB a document may have");
+    return false;
+  }
   std::string text;
   if (!ReadText(fullPath, text)) {
     FileError("cannot open the file");

@@ -5,6 +5,7 @@
 //   scene assets/scenes/Level3.json: /objects/4/components/1/fields/timeBetweenCheck: unknown field of RemovalTarget
 // The label ("scene assets/scenes/Level3.json") is made once per file by
 // LabelFor; files under the assets folder are named "assets/<relative path>".
+#include <cstdint>
 #include <string>
 
 #include <nlohmann/json.hpp>
@@ -20,6 +21,9 @@ class SceneFileLog {
   // written as "/".
   void Error(const std::string& pointer, const std::string& message);
   // "label: message", for what concerns the whole file.
+  // Scene, template and other documents are at most this large (the largest
+  // shipped one is well under 1 MiB); a larger one is refused unread.
+  static constexpr std::uintmax_t kMaxDocumentBytes = 32u << 20;
   void FileError(const std::string& message);
   int errorCount() const { return errors_; }
 

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <filesystem>
+
 #include "engine/audio/AudioClip.h"
 #include "engine/audio/AudioSystem.h"
 #include "engine/audio/SilentAudioDevice.h"
@@ -133,4 +136,31 @@ TEST(AudioClip, SilentClipsHaveTheAskedLength) {
   EXPECT_TRUE(again->IsValid());
   EXPECT_NEAR(again->Length(), 0.75, 1e-9);
   EXPECT_NE(clip->Id(), again->Id());
+}
+
+// Sizes a sound file claims or has are checked before anything is asked for.
+TEST(AudioClip, ChunksThatClaimMoreThanTheFileAndHugeFilesAreRefused) {
+  TempDir dir;
+  // 112 bytes whose data chunk claims almost 4 GB.
+  auto liar = testing_audio::MakeWav(0.0085);
+  liar.resize(112);
+  const size_t data = [&] {
+    for (size_t i = 12; i + 4 <= liar.size(); ++i)
+      if (std::memcmp(&liar[i], "data", 4) == 0) return i;
+    return size_t{0};
+  }();
+  ASSERT_GT(data, 0u);
+  for (int i = 0; i < 4; ++i) liar[data + 4 + i] = 0xff;
+  const std::string lying = testing_audio::WriteFile(dir.path(), "liar.wav", liar).string();
+  // A file over the limit, sparse so that the disk holds nothing of it.
+  const std::string huge = (dir.path() / "huge.wav").string();
+  std::filesystem::copy_file(lying, huge);
+  std::filesystem::resize_file(huge, std::uintmax_t{65} << 20);
+
+  LogCapture capture;
+  EXPECT_FALSE(AudioClip::Load(lying)->IsValid());
+  EXPECT_FALSE(AudioClip::Load(huge)->IsValid());
+  EXPECT_TRUE(capture.ContainsSubstring("audio: sound file `" + lying + "` is unreadable (its `data` chunk claims 4294967295 bytes, the file has "));
+  EXPECT_TRUE(capture.Contains("audio: sound file `" + huge + "` is unreadable (68157440 bytes, more than the 64 MiB a sound may have); the clip plays as silence."));
+  EXPECT_EQ(capture.Texts(LogLevel::Warning).size(), 2u);
 }

@@ -19,6 +19,9 @@ TEST(JsonTextTest, FaultsComeBackWithTheirPlaceAndNeverThrow) {
       {"{\"a\": 1,", 1, 9, "syntax error while parsing object key"},
       {"", 1, 1, "syntax error while parsing value"},
       {"[1]\n x", 2, 2, "syntax error while parsing value"},
+      // One level past the limit, at the bracket that goes past it.
+      {std::string(257, '[') + std::string(257, ']'), 1, 257, "nested deeper than 256 levels"},
+      {"{\"a\":\n" + std::string(300, '[') + std::string(300, ']') + "}", 2, 256, "nested deeper than 256 levels"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
@@ -30,6 +33,14 @@ TEST(JsonTextTest, FaultsComeBackWithTheirPlaceAndNeverThrow) {
     EXPECT_EQ(error.reason.rfind(c.reasonStart, 0), 0u) << error.reason;
     EXPECT_EQ(error.reason.find("[json.exception"), std::string::npos) << error.reason;
   }
+}
+
+TEST(JsonTextTest, NestingUpToTheLimitParsesAndBracketsInStringsDoNotCount) {
+  nlohmann::json out;
+  JsonTextError error;
+  EXPECT_TRUE(JsonText::Parse(std::string(256, '[') + std::string(256, ']'), out, error)) << error.reason;
+  EXPECT_TRUE(JsonText::Parse("[\"" + std::string(1000, '[') + "\\\"{\"]", out, error)) << error.reason;
+  EXPECT_EQ(out[0].get<std::string>().size(), 1002u);
 }
 
 TEST(JsonTextTest, LargeButFiniteNumbersParse) {

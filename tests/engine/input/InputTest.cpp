@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include <cstdio>
 #include <fstream>
 #include <memory>
@@ -276,6 +278,15 @@ TEST_F(InputTest, UnreadableScriptsGiveOneErrorAndNoInput) {
   EXPECT_EQ(log.Texts(LogLevel::Error),
             (std::vector<std::string>{"InputScript: " + ::testing::TempDir() +
                                       "does_not_exist.json: cannot open the file; no input from this script"}));
+  log.Clear();
+  const std::string huge = ::testing::TempDir() + "huge_script.json";
+  std::ofstream(huge) << "[]";
+  std::filesystem::resize_file(huge, InputScript::kMaxScriptBytes + 1);  // sparse
+  in.AddScript(huge);
+  EXPECT_EQ(log.Texts(LogLevel::Error),
+            (std::vector<std::string>{"InputScript: " + huge + ": the file has 4194305 bytes, more than the 4 MiB a "
+                                      "script may have; no input from this script"}));
+  std::filesystem::remove(huge);
   rt.RunFor(0.5f);
   EXPECT_EQ(Input::touchCount(), 0);
 }

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "engine/scene/SceneFileLog.h"
+
 #include "engine/scene/SceneFileFixture.h"
 
 namespace scenefile_test {
@@ -304,6 +306,14 @@ TEST_F(SceneFileTest, UnreadableFilesFailCleanly) {
   std::string outside = std::filesystem::path(Full("../elsewhere.json")).lexically_normal().generic_string();
   EXPECT_EQ(SceneLoader::LoadFile(outside), nullptr);
   EXPECT_EQ(FirstError(), "scene " + outside + ": cannot open the file");
+}
+
+TEST_F(SceneFileTest, DocumentsOverTheSizeLimitAreRefusedUnread) {
+  Write("scenes/Huge.json", R"({"objects": []})");
+  std::filesystem::resize_file(Full("scenes/Huge.json"), SceneFileLog::kMaxDocumentBytes + 1);  // sparse
+  EXPECT_EQ(SceneLoader::LoadByName("Huge"), nullptr);
+  EXPECT_EQ(FirstError(), "scene assets/scenes/Huge.json: the file has 33554433 bytes, more than the 32 MiB a "
+                          "document may have");
 }
 
 TEST_F(SceneFileTest, LoadFileNamesTheSceneAfterTheFile) {
