@@ -47,6 +47,10 @@
 #include "game/effects/HighlightImageEffect.h"
 #include "game/effects/MirrorReflection.h"
 #include "game/level/ScreenColorTransition.h"
+#include "game/quote/MeshFont.h"
+#include "game/quote/MeshTextGenerator.h"
+#include "game/quote/Quote.h"
+#include "engine/scene/AssetDatabase.h"
 #include "game/targets/RemovalTarget.h"
 
 using namespace engine;
@@ -190,6 +194,39 @@ void Draw(benchmark::State& state) {
   l.renderer->SetMsaaSamples(4);
 }
 
+// A quote of 40 letters, solved (flat and in line, every letter shown), in
+// front of Level1's room: the letters' draw calls over the room's.
+void DrawQuote(benchmark::State& state) {
+  Level& l = Shared();
+  if (!l.problem.empty()) {
+    state.SkipWithError(l.problem.c_str());
+    return;
+  }
+  GameObject* holder = GameObject::Create("QuoteGenerator");
+  auto* generator = holder->AddComponent<MeshTextGenerator>();
+  generator->meshFont = AssetDatabase::Current().Load<MeshFont>("fonts/Quote.meshfont.json");
+  generator->material = AssetDatabase::Current().Load<Material>("materials/QuoteLetters.json");
+  generator->text = "Every colour waits\nits turn, and turns\nand again";  // 40 letters
+  generator->letterRotation = Vector3(0, 0, -90);
+  generator->GenerateQuoteInstance();
+  GameObject* quote = GameObject::Find("QuoteInstance");
+  if (!quote) {
+    state.SkipWithError("no quote was generated");
+    return;
+  }
+  quote->GetComponent<Quote>()->set_enabled(false);  // shown as solved, the room kept
+  quote->GetComponent<Quote>()->SetCharacterRenderersEnabled();
+  const int letters = quote->transform()->childCount();
+  for (auto _ : state) {
+    l.renderer->RenderFrame();
+    glFinish();
+  }
+  state.counters["letters"] = letters;
+  state.counters["draws"] = l.renderer->lastFrameStats().drawCalls;
+  GameObject::DestroyImmediate(quote);
+  GameObject::DestroyImmediate(holder);
+}
+
 void Update(benchmark::State& state) {
   Level& l = Shared();
   if (!l.problem.empty()) {
@@ -295,6 +332,7 @@ BENCHMARK(Draw)
     ->Args({0, 2, 1})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
+BENCHMARK(DrawQuote)->Name("Render/Level1_540x960/quote40_draw")->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(Update)->Name("Render/Level1_540x960/update")->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK_CAPTURE(WholeFrame, effects, true)
     ->Name("Render/Level1_540x960/frame")

@@ -20,6 +20,10 @@
 #include "engine/scene/AssetDatabase.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/Transform.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/EventSystem.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/RectTransform.h"
 #include "game/camera/CameraMouseOrbit.h"
 #include "game/core/GameEvents.h"
 #include "game/quote/Quote.h"
@@ -72,10 +76,10 @@ class QuoteTest : public RoomFixture {
   }
   // Turns the camera onto the quote's solving view (looking along +Z).
   void Align() { orbit->SetRotation(0, 0); }
-  void Tap() {
-    InputSystem::Current()->Push(InputEvent::Mouse(InputEventType::MouseDown, 0, Vector2(270, 480)));
+  void Tap(Vector2 at = Vector2(270, 480)) {
+    InputSystem::Current()->Push(InputEvent::Mouse(InputEventType::MouseDown, 0, at));
     Frame();
-    InputSystem::Current()->Push(InputEvent::Mouse(InputEventType::MouseUp, 0, Vector2(270, 480)));
+    InputSystem::Current()->Push(InputEvent::Mouse(InputEventType::MouseUp, 0, at));
     Frame();
   }
 };
@@ -192,4 +196,27 @@ TEST_F(QuoteTest, WithoutARoomTheQuoteSaysSoAndStops) {
   EXPECT_TRUE(log.ContainsSubstring("\"Room\""));
   EXPECT_EQ(RenderSettings::skybox()->GetColor("_Color2"), top);
   EXPECT_EQ(trace.Count("OnQuoteAppearStarted"), 0);
+}
+
+TEST_F(QuoteTest, ATapReleasedOverTheUiDoesNotDismiss) {
+  MakeQuote(2);
+  // A button-sized image in the lower left corner of the screen.
+  GameObject* canvasObject = GameObject::Create("Canvas");
+  canvasObject->AddComponent<Canvas>();
+  canvasObject->AddComponent<RectTransform>();
+  GameObject* button = GameObject::Create("Button");
+  button->transform()->SetParent(canvasObject->transform(), false);
+  button->AddComponent<RectTransform>()->Place(Vector2(0, 0), Vector2(100, 100), Vector2(0, 0));
+  button->AddComponent<Image>();
+  GameObject::Create("EventSystem")->AddComponent<EventSystem>();
+  Trace trace;
+  Run(2.5f);
+  Align();
+  for (int i = 0; i < 600 && !quote->isQuoteSolved(); ++i) Frame();
+  Run(1.6f);
+  ASSERT_TRUE(quote->isQuoteRemovalTimeoutReached());
+  Tap(Vector2(5, 5));  // over the button
+  EXPECT_EQ(trace.Count("OnQuoteReadAndDismissed"), 0);
+  Tap();  // beside it
+  EXPECT_EQ(trace.Count("OnQuoteReadAndDismissed"), 1);
 }
