@@ -90,6 +90,15 @@ std::size_t TooDeepAt(std::string_view text) {
 std::string JsonTextError::Place() const { return "line " + std::to_string(line) + ", column " + std::to_string(column); }
 
 bool JsonText::Parse(std::string_view text, json& out, JsonTextError& error) {
+  // The parser takes a NUL byte for the end of the text: whatever followed
+  // it passed unread.
+  if (const std::size_t nul = text.find('\0'); nul != std::string_view::npos) {
+    out = nullptr;
+    error = {};
+    Locate(text, nul + 1, error);
+    error.reason = "a NUL byte; JSON text has none";
+    return false;
+  }
   if (const std::size_t at = TooDeepAt(text)) {
     out = nullptr;
     error = {};

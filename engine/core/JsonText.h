@@ -9,7 +9,8 @@
 // the parser may raise, come back as one JsonTextError with the place of the
 // fault, so a loader writes its usual one line and goes on. Text nested
 // deeper than kMaxDepth is refused the same way, at the bracket that goes
-// past the limit.
+// past the limit, and so is text with a NUL byte (the parser stopped there
+// and let whatever followed pass).
 #include <cstddef>
 #include <string>
 #include <string_view>

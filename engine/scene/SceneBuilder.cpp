@@ -56,6 +56,14 @@ bool SceneBuilder::BuildScene(const json& doc, const std::string& label) {
     file.log.FileError(std::string("expected a record with \"objects\"") + Found(doc));
     return false;
   }
+  // A file of another kind (a material, a template, a solution) has no
+  // objects and keys no scene has: it is no scene, not an empty one.
+  if (!doc.contains("objects"))
+    for (auto it = doc.begin(); it != doc.end(); ++it)
+      if (it.key() != "format" && it.key() != "name") {
+        file.log.FileError("not a scene file: it has no \"objects\", and \"" + it.key() + "\" is no key of a scene");
+        return false;
+      }
   for (auto it = doc.begin(); it != doc.end(); ++it) {
     const std::string& key = it.key();
     std::string ptr = SceneFileLog::Child("", key);

@@ -19,6 +19,7 @@ TEST(JsonTextTest, FaultsComeBackWithTheirPlaceAndNeverThrow) {
       {"{\"a\": 1,", 1, 9, "syntax error while parsing object key"},
       {"", 1, 1, "syntax error while parsing value"},
       {"[1]\n x", 2, 2, "syntax error while parsing value"},
+      {std::string("{\"a\": 1}\0{\"b\"", 14), 1, 9, "a NUL byte; JSON text has none"},
       // One level past the limit, at the bracket that goes past it.
       {std::string(257, '[') + std::string(257, ']'), 1, 257, "nested deeper than 256 levels"},
       {"{\"a\":\n" + std::string(300, '[') + std::string(300, ']') + "}", 2, 256, "nested deeper than 256 levels"},

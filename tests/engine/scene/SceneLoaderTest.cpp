@@ -303,6 +303,13 @@ TEST_F(SceneFileTest, UnreadableFilesFailCleanly) {
   EXPECT_EQ(FirstError(), "scene assets/scenes/List.json: expected a record with \"objects\", found array");
 
   log.Clear();
+  Write("scenes/Paint.json", R"({"shader": "Quindle/Flat", "properties": {}})");
+  EXPECT_EQ(SceneLoader::LoadByName("Paint"), nullptr);
+  EXPECT_EQ(FirstError(), "scene assets/scenes/Paint.json: not a scene file: it has no \"objects\", and "
+                          "\"properties\" is no key of a scene");
+  EXPECT_EQ(log.Texts(LogLevel::Error).size(), 1u);
+
+  log.Clear();
   std::string outside = std::filesystem::path(Full("../elsewhere.json")).lexically_normal().generic_string();
   EXPECT_EQ(SceneLoader::LoadFile(outside), nullptr);
   EXPECT_EQ(FirstError(), "scene " + outside + ": cannot open the file");
