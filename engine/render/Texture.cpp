@@ -14,6 +14,8 @@ std::shared_ptr<Asset> LoadTexture(const std::string& relPath, const std::string
   std::string error;
   auto texture = Texture::LoadPng(fullPath, error);
   if (!texture) {
+    // The reader's line starts with the full path; the relative one says it.
+    if (error.rfind(fullPath + ": ", 0) == 0) error.erase(0, fullPath.size() + 2);
     Log::Error("Texture: " + relPath + ": " + error);
     return nullptr;
   }

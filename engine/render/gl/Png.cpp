@@ -13,6 +13,12 @@ bool Fail(std::string* error, std::string text) {
   return false;
 }
 
+// libpng's "Read Error" means the file ended before the image did.
+std::string Plain(const char* message) {
+  const std::string text = message;
+  return text == "Read Error" ? "the file ends before the image does" : text;
+}
+
 }  // namespace
 
 bool WritePng(const std::string& path, int width, int height, const std::vector<uint8_t>& rgba, std::string* error) {
@@ -39,11 +45,20 @@ bool ReadPng(const std::string& path, int& width, int& height, std::vector<uint8
   std::memset(&image, 0, sizeof image);
   image.version = PNG_IMAGE_VERSION;
   if (png_image_begin_read_from_file(&image, path.c_str()) == 0)
-    return Fail(error, path + ": cannot read PNG (" + image.message + ")");
+    return Fail(error, path + ": cannot read PNG (" + Plain(image.message) + ")");
+  // The header says how large the pixels are; believed, a few bytes could
+  // ask for gigabytes.
+  if (image.width > kMaxImageSide || image.height > kMaxImageSide) {
+    std::string message = path + ": the image is " + std::to_string(image.width) + " x " + std::to_string(image.height) +
+                          " pixels, more than the " + std::to_string(kMaxImageSide) + " x " +
+                          std::to_string(kMaxImageSide) + " an image may have";
+    png_image_free(&image);
+    return Fail(error, message);
+  }
   image.format = PNG_FORMAT_RGBA;
   std::vector<uint8_t> pixels(PNG_IMAGE_SIZE(image));
   if (png_image_finish_read(&image, nullptr, pixels.data(), 0, nullptr) == 0) {
-    std::string message = path + ": cannot decode PNG (" + image.message + ")";
+    std::string message = path + ": cannot decode PNG (" + Plain(image.message) + ")";
     png_image_free(&image);
     return Fail(error, message);
   }

@@ -12,8 +12,13 @@ namespace engine::gl {
 bool WritePng(const std::string& path, int width, int height, const std::vector<uint8_t>& rgba,
               std::string* error = nullptr);
 
+// Images wider or taller than this are refused before their pixels are
+// asked for (the game's own are at most a few hundred pixels).
+constexpr uint32_t kMaxImageSide = 8192;
+
 // Reads any PNG libpng understands, converted to 8-bit RGBA. False, with
-// `error` set when given, when the file is missing or not a PNG.
+// `error` set when given ("<path>: ..."), when the file is missing, not a
+// PNG, cut short or larger than kMaxImageSide on a side.
 bool ReadPng(const std::string& path, int& width, int& height, std::vector<uint8_t>& rgba,
              std::string* error = nullptr);
 

@@ -5,7 +5,10 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <glm/gtc/matrix_transform.hpp>
+#include "engine/scene/AssetDatabase.h"
+#include "engine/render/Texture.h"
 
 #include "GlTestContext.h"
 #include "engine/core/Log.h"
@@ -205,6 +208,62 @@ TEST(Png, FailuresSayWhatAndWhere) {
   EXPECT_FALSE(ReadPng(notPng, w, h, rgba, &error));
   EXPECT_EQ(error.rfind(notPng + ": cannot read PNG", 0), 0u) << error;
   std::filesystem::remove(notPng);
+}
+
+namespace {
+
+uint32_t Crc32(const uint8_t* p, size_t n) {
+  uint32_t c = 0xffffffffu;
+  for (size_t i = 0; i < n; ++i) {
+    c ^= p[i];
+    for (int k = 0; k < 8; ++k) c = (c >> 1) ^ (0xedb88320u & (0u - (c & 1u)));
+  }
+  return ~c;
+}
+
+}  // namespace
+
+// A cut file says so once, without libpng's bare "Read Error"; a header that
+// claims a huge image is refused before its pixels are asked for.
+TEST(Png, CutFilesAndHugeHeadersAreRefusedWithOneClearLine) {
+  const std::string good = TempPath("good.png");
+  ASSERT_TRUE(WritePng(good, 16, 16, std::vector<uint8_t>(16 * 16 * 4, 200)));
+  std::vector<uint8_t> bytes;
+  {
+    std::ifstream in(good, std::ios::binary);
+    bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  }
+  ASSERT_GT(bytes.size(), 40u);
+  const std::string cut = TempPath("cut.png");
+  std::ofstream(cut, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), 40);
+  std::vector<uint8_t> huge = bytes;
+  for (int i : {16, 20}) {  // IHDR width and height, big-endian: 60000 x 60000
+    huge[i] = 0;
+    huge[i + 1] = 0;
+    huge[i + 2] = 0xea;
+    huge[i + 3] = 0x60;
+  }
+  const uint32_t crc = Crc32(&huge[12], 17);  // over "IHDR" and its 13 bytes
+  for (int k = 0; k < 4; ++k) huge[29 + k] = static_cast<uint8_t>(crc >> (24 - 8 * k));
+  const std::string big = TempPath("big.png");
+  std::ofstream(big, std::ios::binary).write(reinterpret_cast<const char*>(huge.data()), std::streamsize(huge.size()));
+
+  int w, h;
+  std::vector<uint8_t> rgba;
+  std::string error;
+  EXPECT_FALSE(ReadPng(cut, w, h, rgba, &error));
+  EXPECT_EQ(error, cut + ": cannot read PNG (the file ends before the image does)");
+  EXPECT_FALSE(ReadPng(big, w, h, rgba, &error));
+  EXPECT_EQ(error, big + ": the image is 60000 x 60000 pixels, more than the 8192 x 8192 an image may have");
+  // As an asset, the line names the file once, by its place in the assets.
+  {
+    engine::LogCapture log;
+    engine::AssetDatabase assets(std::filesystem::path(cut).parent_path().string());
+    EXPECT_EQ(assets.Load<engine::Texture>(std::filesystem::path(cut).filename().string()), nullptr);
+    EXPECT_EQ(log.Texts(engine::LogLevel::Error), std::vector<std::string>{"Texture: " + std::filesystem::path(cut).filename().string() +
+                                                                   ": cannot read PNG (the file ends before the image does)"});
+  }
+  for (const std::string& p : {good, cut, big}) std::filesystem::remove(p);
 }
 
 TEST_F(GlObjects, RenderedFrameSurvivesAPngRoundTrip) {
