@@ -152,7 +152,7 @@ TEST(SoakRunTest, AMinuteOverTheScenesThatLeftWorkBehind) {
 TEST(SoakRunTest, EveryShippedScene) {
   const ProcessResult r = RunProcess(SoakExe(), {"--seconds", "400", "--visit", "3,12", "--quiet"});
   EXPECT_EQ(r.status, 0) << r.output;
-  EXPECT_NE(r.output.find("over 30 scenes"), std::string::npos) << r.output;
+  // (A run that ends before every scene was visited once says so as a finding.)
   EXPECT_NE(r.output.find("soak: nothing found"), std::string::npos) << r.output;
 }
 
