@@ -33,21 +33,7 @@ uniform sampler2D _ReflectionTex;
 uniform float _Reflectivity;
 
 @vertex
-layout(location = 0) in vec3 a_Position;
-layout(location = 1) in vec3 a_Normal;
-layout(location = 2) in vec4 a_Color;
-
-out vec3 v_WorldPosition;
-out vec3 v_WorldNormal;
-out vec4 v_Color;
-
-void main() {
-  vec4 world = u_ObjectToWorld * vec4(a_Position, 1.0);
-  v_WorldPosition = world.xyz;
-  v_WorldNormal = u_NormalToWorld * a_Normal;
-  v_Color = a_Color;
-  gl_Position = u_ViewProjection * world;
-}
+#include "include/MeshVertex.glsl"
 
 @fragment
 in vec3 v_WorldPosition;
@@ -56,12 +42,7 @@ in vec4 v_Color;
 
 out vec4 o_Color;
 
-float DitherThreshold(vec2 pixel) {
-  const float bayer[16] = float[16](0.0, 8.0, 2.0, 10.0, 12.0, 4.0, 14.0, 6.0,
-                                    3.0, 11.0, 1.0, 9.0, 15.0, 7.0, 13.0, 5.0);
-  ivec2 p = ivec2(mod(pixel, 4.0));
-  return (bayer[p.y * 4 + p.x] + 0.5) / 16.0;
-}
+#include "include/Dither.glsl"
 
 void main() {
   if (_GeometryVisibility <= DitherThreshold(gl_FragCoord.xy)) discard;

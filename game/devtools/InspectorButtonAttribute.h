@@ -1,8 +1,8 @@
 #pragma once
-// InspectorButtonAttribute: marks a field of a component as a button of the
-// scene editor that runs the named method (the authoring and logging
-// operations the game keeps for development). It carries the method's name
-// and the button's width in points; nothing at run time reads it.
+// InspectorButtonAttribute: tags a component field that an editing tool
+// would show as a clickable button calling `MethodName` on the component.
+// Only the name and the width (points) are stored here; the game never
+// looks at them while it runs.
 #include <string>
 
 class InspectorButtonAttribute {

@@ -308,18 +308,18 @@ EFFECTS = {
 }
 
 
-def render_effect(name, spec, out_dir, work, serial):
+def render_effect(name, recipe, out_dir, work, serial):
     raw = os.path.join(work, name + ".raw.wav")
     shaped = os.path.join(work, name + ".shaped.wav")
     final = os.path.join(work, name + ".wav")
-    bpm = spec["bpm"]
-    seconds = spec["seconds"]
-    synthesize(spec["parts"], bpm, seconds * bpm / 60.0, raw, work)
+    bpm = recipe["bpm"]
+    seconds = recipe["seconds"]
+    synthesize(recipe["parts"], bpm, seconds * bpm / 60.0, raw, work)
     # Exactly `seconds` long, a short fade at the end so nothing is cut off
     # mid-wave, rumble below 50 Hz removed.
     fade = min(0.6, seconds * 0.35)
     sox(raw, shaped, "highpass", 50, "trim", 0, seconds, "fade", "h", 0, seconds, fade)
-    target = QUIET_EFFECT_LOUDEST if spec.get("quiet") else EFFECT_LOUDEST
+    target = QUIET_EFFECT_LOUDEST if recipe.get("quiet") else EFFECT_LOUDEST
     level(shaped, final, target, "loudest")
     encode(final, os.path.join(out_dir, name + ".ogg"), 3, serial)
 
@@ -357,11 +357,11 @@ BEATS_PER_CHORD = 8  # two bars of 4/4
 LOOP_CROSSFADE = 0.25  # seconds
 
 
-def compose_piece(spec):
+def compose_piece(recipe):
     """One loop of a piece: the parts, and its length in beats."""
-    rng = Rng(spec["seed"])
-    root = n(spec["root"])
-    steps = MODES[spec["mode"]]
+    rng = Rng(recipe["seed"])
+    root = n(recipe["root"])
+    steps = MODES[recipe["mode"]]
 
     def degree(d, octave=0):
         """Pitch of scale degree d (may exceed the octave) above the root."""
@@ -371,8 +371,8 @@ def compose_piece(spec):
     pad, lead, arpeggio, bass = [], [], [], []
     motif = [rng.pick([0, 2, 4]) for _ in range(4)]  # chord-tone offsets of the motif
     beat = 0.0
-    for run_index in range(spec["runs"]):
-        for i, d in enumerate(spec["progression"]):
+    for run_index in range(recipe["runs"]):
+        for i, d in enumerate(recipe["progression"]):
             triad = [d, d + 2, d + 4]
             # Pad: the chord in close position, the seventh on every other one.
             voicing = [degree(t, 1) for t in triad] + ([degree(d + 6, 1)] if i % 2 else [])
@@ -401,16 +401,16 @@ def compose_piece(spec):
             beat += BEATS_PER_CHORD
         motif = [m + rng.pick([0, 1, -1]) for m in motif]
     parts = [
-        Part(spec["pad"], pad, volume=76, reverb=100, chorus=30),
-        Part(spec["bass"], bass, volume=80, reverb=80),
-        Part(spec["arp"], arpeggio, volume=76, pan=84, reverb=100),
-        Part(spec["lead"], lead, volume=spec.get("lead_volume", 100), pan=48, reverb=100),
+        Part(recipe["pad"], pad, volume=76, reverb=100, chorus=30),
+        Part(recipe["bass"], bass, volume=80, reverb=80),
+        Part(recipe["arp"], arpeggio, volume=76, pan=84, reverb=100),
+        Part(recipe["lead"], lead, volume=recipe.get("lead_volume", 100), pan=48, reverb=100),
     ]
     return parts, beat
 
 
-def render_music(name, spec, out_dir, work, serial):
-    parts, length = compose_piece(spec)
+def render_music(name, recipe, out_dir, work, serial):
+    parts, length = compose_piece(recipe)
     # The loop is played twice and the second pass kept, so that its start
     # already carries the tails of the end: the file loops without a click.
     doubled = []
@@ -418,7 +418,7 @@ def render_music(name, spec, out_dir, work, serial):
         q = Part(p.program, p.notes + [(b + length, d, x, v) for b, d, x, v in p.notes], p.volume, p.pan,
                  p.reverb, p.chorus)
         doubled.append(q)
-    bpm = spec["bpm"]
+    bpm = recipe["bpm"]
     raw = os.path.join(work, name + ".raw.wav")
     filtered = os.path.join(work, name + ".f32")
     loop = os.path.join(work, name + ".loop.f32")
