@@ -301,10 +301,16 @@ Preferences::ReadResult Preferences::ReadFileLocked(Values& out, std::string& re
   }
   json root;
   JsonTextError error;
-  if (!JsonText::Parse(text, root, error)) {
+  std::vector<JsonTextError> warnings;
+  if (!JsonText::Parse(text, root, error, warnings)) {
     reason = "not valid JSON at byte " + std::to_string(error.byte) + " (" + error.Place() + ": " + error.reason + ")";
     return ReadResult::Bad;
   }
+  // A key written twice is no reason to give up the store: the last value
+  // counts, as it always did.
+  if (noteSkipped)
+    for (const JsonTextError& w : warnings)
+      NoteLocked(LogLevel::Warning, "prefs: " + path_.string() + ": " + w.Place() + ": " + w.reason);
   if (!root.is_object()) {
     reason = "not a JSON object";
     return ReadResult::Bad;

@@ -169,10 +169,12 @@ void Material::SetTexture(std::string_view name, std::shared_ptr<Texture> textur
 std::shared_ptr<Material> Material::Parse(const std::string& text, const std::string& origin, std::string& error) {
   json j;
   JsonTextError bad;
-  if (!JsonText::Parse(text, j, bad)) {
+  std::vector<JsonTextError> warnings;
+  if (!JsonText::Parse(text, j, bad, warnings)) {
     error = origin + ": not valid JSON at " + bad.Place() + ": " + bad.reason;
     return nullptr;
   }
+  for (const JsonTextError& w : warnings) Log::Warning("Material: " + origin + ": " + w.Place() + ": " + w.reason);
   if (!j.is_object() || !j.contains("shader") || !j["shader"].is_string()) {
     error = origin + ": expected an object with a \"shader\" (a shader's name, e.g. \"Quindle/Flat\")";
     return nullptr;

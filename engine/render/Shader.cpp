@@ -66,7 +66,9 @@ std::map<std::string, std::string> Scan(const std::string& root) {
     if (file.size() <= tail.size() || file.compare(file.size() - tail.size(), tail.size(), tail) != 0) continue;
     std::string text;
     if (!ReadWholeFile(it->path().string(), text)) continue;
-    json j = json::parse(text, nullptr, false);
+    json j;
+    JsonTextError bad;  // reported when the shader itself is loaded
+    if (!JsonText::Parse(text, j, bad)) continue;
     if (j.is_object() && j.contains("name") && j["name"].is_string()) names[j["name"].get<std::string>()] = "shaders/" + file;
   }
   return names;
@@ -110,10 +112,12 @@ const char* Shader::TypeName(PropertyType type) {
 std::shared_ptr<Shader> Shader::Parse(const std::string& text, const std::string& origin, std::string& error) {
   json j;
   JsonTextError bad;
-  if (!JsonText::Parse(text, j, bad)) {
+  std::vector<JsonTextError> warnings;
+  if (!JsonText::Parse(text, j, bad, warnings)) {
     error = origin + ": not valid JSON at " + bad.Place() + ": " + bad.reason;
     return nullptr;
   }
+  for (const JsonTextError& w : warnings) Log::Warning("Shader: " + origin + ": " + w.Place() + ": " + w.reason);
   if (!j.is_object() || !j.contains("name") || !j["name"].is_string() || j["name"].get<std::string>().empty()) {
     error = origin + ": expected an object with a \"name\" (the shader's name, e.g. \"Quindle/Flat\")";
     return nullptr;

@@ -162,10 +162,12 @@ nlohmann::ordered_json ObjectJson(const LevelObject& o) {
 std::shared_ptr<LevelSolution> LevelSolution::Parse(const std::string& text, const std::string& where) {
   json doc;
   engine::JsonTextError error;
-  if (!engine::JsonText::Parse(text, doc, error)) {
+  std::vector<engine::JsonTextError> warnings;
+  if (!engine::JsonText::Parse(text, doc, error, warnings)) {
     Log::Error("solution " + where + ": not valid JSON at " + error.Place() + ": " + error.reason);
     return nullptr;
   }
+  for (const engine::JsonTextError& w : warnings) Log::Warning("solution " + where + ": " + w.Place() + ": " + w.reason);
   Reader reader(where);
   if (!doc.is_object()) {
     reader.Error("", "expected an object with \"runs\"");

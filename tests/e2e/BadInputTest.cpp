@@ -299,6 +299,15 @@ class BadInputTest : public ::testing::Test {
         if (!IsJson(m.text)) {
           EXPECT_TRUE(AnyLineNames(log, label)) << "no line names " << label << " for " << f << ": " << m.name;
         }
+        // A key given twice loads (the last counts) but is said, with the
+        // file and the place.
+        if (m.name.find(" duplicate key ") != std::string::npos) {
+          bool said = false;
+          for (const LogLine& l : log.Lines())
+            said |= l.level == LogLevel::Warning && l.text.find(label) != std::string::npos &&
+                    l.text.find(": line ") != std::string::npos && l.text.find(": duplicate key ") != std::string::npos;
+          EXPECT_TRUE(said) << "no warning names the duplicate key in " << f << ": " << m.name;
+        }
       }
     }
   }
@@ -428,7 +437,12 @@ TEST_F(BadInputTest, DamagedPreferencesKeepTheGameGoing) {
     EXPECT_TRUE(p.Save());
     Preferences again(path);
     EXPECT_EQ(again.GetInt("Quindle::1::LevelCompleted::Level2", 0), 1);
-    // A damaged store is never lost: a file that is not JSON is kept aside.
+    // A damaged store is never lost: a file that is not JSON is kept aside;
+    // one that only repeats a key is read, not moved.
+    if (t.find("NotAKnownName") != std::string::npos && IsJson(t)) {
+      for (const auto& e : fs::directory_iterator(root + "/prefs/state"))
+        EXPECT_FALSE(e.path().filename().string().starts_with("prefs.json.corrupt-"));
+    }
     if (!IsJson(t)) {
       bool keptAside = false;
       for (const auto& e : fs::directory_iterator(root + "/prefs/state"))
