@@ -298,6 +298,12 @@ void JsonFieldReader::VisitArray(const char* name, ArraySlot& slot) {
     if (Values()) Wrong(p, "an array", *j);
     return;
   }
+  if (j->size() > kMaxArrayLength) {
+    if (Values())
+      ctx_.log->Error(p, std::to_string(j->size()) + " elements, more than the " + std::to_string(kMaxArrayLength) +
+                             " an array field may have; the field keeps its value");
+    return;
+  }
   if (Values()) slot.Resize(j->size());
   else if (slot.Size() != j->size()) return;  // the values pass refused it
   for (size_t i = 0; i < j->size(); ++i) {
