@@ -68,7 +68,10 @@ bool SceneFileLog::ReadDocument(const std::string& fullPath, nlohmann::json& out
 
 bool SceneFileLog::ParseDocument(const std::string& text, nlohmann::json& out) {
   JsonTextError error;
-  if (JsonText::Parse(text, out, error)) return true;
+  std::vector<JsonTextError> warnings;
+  const bool ok = JsonText::Parse(text, out, error, warnings);
+  for (const JsonTextError& w : warnings) Log::Warning(label_ + ": " + w.Place() + ": " + w.reason);
+  if (ok) return true;
   FileError(error.Place() + ": malformed JSON: " + error.reason);
   return false;
 }
