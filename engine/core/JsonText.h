@@ -19,6 +19,7 @@
 // A long list need not be held whole: ParseStreaming hands the elements of
 // the arrays it is told of to the caller one by one and keeps none of them.
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -45,6 +46,14 @@ struct JsonTextError {
 
 class JsonText {
  public:
+  // A JSON file the game reads is at most this large (the largest shipped
+  // one is well under 1 MiB); ReadFile refuses a larger one unread.
+  static constexpr std::uintmax_t kMaxFileBytes = 32u << 20;
+  // The whole file into `text`; false with `why` ("cannot open the file",
+  // "the file has 40000000 bytes, more than the 32 MiB a JSON file may
+  // have") otherwise.
+  static bool ReadFile(const std::string& path, std::string& text, std::string& why);
+
   // Arrays and objects nest at most this deep (the game's files stay far
   // below; the loaders that walk a document recurse).
   static constexpr int kMaxDepth = 256;

@@ -281,6 +281,13 @@ Preferences::ReadResult Preferences::ReadFileLocked(Values& out, std::string& re
     reason = kind;
     return ReadResult::NotAFile;
   }
+  // A store of the game's keys is a few kilobytes; one past the limit of
+  // JSON files is no store, and is not read whole.
+  if (static_cast<std::uintmax_t>(st.st_size) > JsonText::kMaxFileBytes) {
+    reason = "has " + std::to_string(st.st_size) + " bytes, more than the " +
+             std::to_string(JsonText::kMaxFileBytes >> 20) + " MiB a JSON file may have";
+    return ReadResult::Bad;
+  }
 
   std::ifstream in(path_, std::ios::binary);
   if (!in) {
