@@ -116,7 +116,8 @@ void main() {
 #if ((QUINDLE_PASS - 3) & 1) != 0
   vec3 c = EdgeFilter(v_Uv);
 #else
-  vec3 c = texture(_MainTex, v_Uv).rgb;
+  // The picture is the size of the target: its own pixel, unfiltered.
+  vec3 c = texelFetch(_MainTex, ivec2(gl_FragCoord.xy), 0).rgb;
 #endif
 #if ((QUINDLE_PASS - 3) & 2) != 0
   c += texture(_BloomTex, v_Uv).rgb * (_Bloom.x * _Bloom.z) * _BloomColor.rgb;
