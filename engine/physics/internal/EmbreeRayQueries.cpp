@@ -207,6 +207,7 @@ void EmbreeRayQueries::LeaveStaticScene(Slot& s) {
   if (s.bakedId == RTC_INVALID_GEOMETRY_ID) return;
   bakedOwner_[s.bakedId] = kNoSlot;
   leftBehind_.push_back(s.bakedId);
+  s.normals = {};
   s.bakedId = RTC_INVALID_GEOMETRY_ID;
   const size_t triangles = s.mesh->TriangleCount();
   liveBakedTriangles_ -= triangles;
@@ -301,6 +302,12 @@ void EmbreeRayQueries::RebuildStaticScene() {
         geometry, RTC_BUFFER_TYPE_VERTEX, 0, RTC_FORMAT_FLOAT3, sizeof(glm::vec3), mesh.positions.size()));
     for (size_t i = 0; i < mesh.positions.size(); ++i)
       vertices[i] = glm::vec3(s.meshToWorld * glm::vec4(mesh.positions[i], 1.0f));
+    s.normals.resize(mesh.TriangleCount());
+    for (size_t t = 0; t < mesh.TriangleCount(); ++t) {
+      const glm::vec3 a = vertices[mesh.indices[3 * t]], b = vertices[mesh.indices[3 * t + 1]],
+                      c = vertices[mesh.indices[3 * t + 2]];
+      s.normals[t] = glm::normalize(glm::cross(b - a, c - a));
+    }
     auto* indices = static_cast<uint32_t*>(rtcSetNewGeometryBuffer(geometry, RTC_BUFFER_TYPE_INDEX, 0, RTC_FORMAT_UINT3,
                                                                    3 * sizeof(uint32_t), mesh.TriangleCount()));
     std::memcpy(indices, mesh.indices.data(), mesh.TriangleCount() * 3 * sizeof(uint32_t));
@@ -344,13 +351,13 @@ RTCScene EmbreeRayQueries::SceneToTrace() {
   return top_;
 }
 
-void EmbreeRayQueries::FillHit(uint32_t slot, uint32_t prim, float distance, glm::vec3 sceneNormal, glm::vec3 direction,
-                               BackendHit& hit) const {
+inline void EmbreeRayQueries::FillHit(uint32_t slot, uint32_t prim, float distance, glm::vec3 sceneNormal,
+                                      glm::vec3 direction, BackendHit& hit) const {
   const Slot& s = slots_[slot];
   hit.slot = slot;
   hit.triangle = static_cast<int>(prim);
   hit.distance = distance;
-  const glm::vec3 normal = glm::normalize(s.kind == Kind::Mover ? s.normalMatrix * sceneNormal : sceneNormal);
+  const glm::vec3 normal = s.kind == Kind::Mover ? glm::normalize(s.normalMatrix * sceneNormal) : s.normals[prim];
   hit.normal = glm::dot(normal, direction) > 0.0f ? -normal : normal;
 }
 

@@ -376,6 +376,20 @@ TEST_F(SceneFileTest, ListsPastTheirLimitsAreCutWithOneLine) {
   }
 }
 
+TEST_F(SceneFileTest, AFileWritesAtMostTwoHundredErrorLines) {
+  std::string objects = "[";
+  for (int i = 0; i < 300; ++i) objects += (i ? "," : "") + std::to_string(i);
+  Write("scenes/Numbers.json", "{\"objects\": " + objects + "], \"extra\": 1}");
+  int errors = 0;
+  ASSERT_NE(SceneLoader::LoadByName("Numbers", &errors), nullptr);
+  EXPECT_EQ(errors, 301);
+  const auto lines = log.Texts(LogLevel::Error);
+  ASSERT_EQ(lines.size(), 201u);
+  EXPECT_EQ(lines[0], "scene assets/scenes/Numbers.json: /extra: unknown key of a scene file");
+  EXPECT_EQ(lines[199], "scene assets/scenes/Numbers.json: /objects/198: expected an object record, found number");
+  EXPECT_EQ(lines[200], "scene assets/scenes/Numbers.json: more errors follow; only the first 200 are shown");
+}
+
 TEST_F(SceneFileTest, LoadFileNamesTheSceneAfterTheFile) {
   Write("scenes/sub/Level7.json", R"({"objects": [{"name": "X"}]})");
   auto s = SceneLoader::LoadFile(Full("scenes/sub/Level7.json"));
