@@ -12,7 +12,14 @@
 //      by coverage x _Overlay.x, times _Overlay.y). Each combination is a
 //      program of its own: a software rasteriser runs both sides of every
 //      branch, so a switched-off edge filter tested per pixel still cost its
-//      nine taps on every pixel.
+//      nine taps on every pixel. With both bloom and overlay (k & 6 = 6),
+//      _BloomTex holds them folded together (pass 11 or 12): the picture
+//      times its alpha plus its colour.
+//   11 the last upsample (as 2), with the bloom's weight and the overlay
+//      folded in at this size: colour = bloom x (1 - a) + glow x a, alpha =
+//      1 - a, where a is the overlay's blend. The full-size composite then
+//      reads one small image instead of two.
+//   12 the same fold from a chain of one level (_MainTex is that level)
 // The bright pass measures brightness as luminance, so near-white surfaces
 // bloom before saturated ones of the same brightest channel (a sand floor
 // stays calm beside ivory blocks). The chain's levels are summed on the way
@@ -105,6 +112,16 @@ vec3 EdgeFilter(vec2 uv) {
   return (lumaB < lumaMin || lumaB > lumaMax) ? rgbA : rgbB;
 }
 
+// The bloom (the chain's sum) and the overlay as one image: what the
+// composite adds (rgb) and how much of the picture it keeps (a).
+vec4 Folded(vec3 bloomSum) {
+  vec3 bloom = bloomSum * (_Bloom.x * _Bloom.z) * _BloomColor.rgb;
+  vec4 over = texture(_OverlayTex, v_Uv);
+  float amount = clamp(over.a * _Overlay.x, 0.0, 1.0) * clamp(_Overlay.y, 0.0, 1.0);
+  vec3 glow = over.rgb / max(over.a, 1e-3) * _OverlayTint.rgb;
+  return vec4(bloom * (1.0 - amount) + glow * amount, 1.0 - amount);
+}
+
 void main() {
 #if QUINDLE_PASS == 0
   o_Color = vec4(BrightPart(Box4(_MainTex, v_Uv)), 1.0);
@@ -112,6 +129,10 @@ void main() {
   o_Color = vec4(Box4(_MainTex, v_Uv), 1.0);
 #elif QUINDLE_PASS == 2
   o_Color = vec4(Tent9(_MainTex, v_Uv) + texture(_BloomTex, v_Uv).rgb, 1.0);
+#elif QUINDLE_PASS == 11
+  o_Color = Folded(Tent9(_MainTex, v_Uv) + texture(_BloomTex, v_Uv).rgb);
+#elif QUINDLE_PASS == 12
+  o_Color = Folded(texture(_MainTex, v_Uv).rgb);
 #else
 #if ((QUINDLE_PASS - 3) & 1) != 0
   vec3 c = EdgeFilter(v_Uv);
@@ -119,10 +140,12 @@ void main() {
   // The picture is the size of the target: its own pixel, unfiltered.
   vec3 c = texelFetch(_MainTex, ivec2(gl_FragCoord.xy), 0).rgb;
 #endif
-#if ((QUINDLE_PASS - 3) & 2) != 0
+#if ((QUINDLE_PASS - 3) & 6) == 6
+  vec4 folded = texture(_BloomTex, v_Uv);
+  c = c * folded.a + folded.rgb;
+#elif ((QUINDLE_PASS - 3) & 2) != 0
   c += texture(_BloomTex, v_Uv).rgb * (_Bloom.x * _Bloom.z) * _BloomColor.rgb;
-#endif
-#if ((QUINDLE_PASS - 3) & 4) != 0
+#elif ((QUINDLE_PASS - 3) & 4) != 0
   vec4 over = texture(_OverlayTex, v_Uv);
   float amount = clamp(over.a * _Overlay.x, 0.0, 1.0) * clamp(_Overlay.y, 0.0, 1.0);
   c = mix(c, over.rgb / max(over.a, 1e-3) * _OverlayTint.rgb, amount);

@@ -187,10 +187,10 @@ class Builder : public SaxTypes {
   bool key(string_t& k) {
     json& object = *levels_.back().value;
     auto& members = object.get_ref<json::object_t&>();
-    auto [it, fresh] = members.try_emplace(k);
-    if (!fresh) Duplicate(k);
+    if (elements_) key_ = k;
+    auto [it, fresh] = members.try_emplace(std::move(k));
+    if (!fresh) Duplicate(it->first);
     slot_ = &it->second;
-    if (elements_) key_ = std::move(k);
     return true;
   }
 

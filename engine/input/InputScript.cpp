@@ -266,7 +266,8 @@ class Reader {
     }
     CheckFields(s, sp, {"width", "height", "dpi"});
     InputEvent e = Make(InputEventType::Screen, t);
-    if (!OptInt(s, "width", sp, 1, 1 << 16, e.screenWidth) || !OptInt(s, "height", sp, 1, 1 << 16, e.screenHeight))
+    // As large as --window allows: a screenshot's picture is made at this size.
+    if (!OptInt(s, "width", sp, 1, 16384, e.screenWidth) || !OptInt(s, "height", sp, 1, 16384, e.screenHeight))
       return false;
     double dpi = -1;
     if (!OptNumber(s, "dpi", sp, dpi)) return false;

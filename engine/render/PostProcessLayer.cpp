@@ -21,6 +21,9 @@ constexpr const char* kShader = "Quindle/PostProcess";
 // The composite is pass kComposite plus the bits of what it does this frame.
 constexpr int kBrightPass = 0, kDownsample = 1, kUpsample = 2, kComposite = 3;
 constexpr int kWithEdgeFilter = 1, kWithBloom = 2, kWithOverlay = 4;
+// The last upsample with the overlay folded in, and the same fold from a
+// chain of one level.
+constexpr int kFoldedUpsample = 11, kFold = 12;
 constexpr int kMinChainSide = 8;
 }  // namespace
 
@@ -78,6 +81,9 @@ bool PostProcessLayer::OnRenderImage(RenderTexture* source, RenderTexture* desti
     material_ = std::make_shared<Material>(shader);
   }
   Material& m = *material_;
+  m.SetTexture("_OverlayTex", overlay ? overlay_.map : nullptr);
+  m.SetColor("_OverlayTint", overlay_.tint);
+  m.SetVector("_Overlay", Vector4(overlay ? overlay_.gain : 0, overlay ? overlay_.alpha : 0, 0, 0));
   const int levels = bloomOn ? ChainLength(source->width(), source->height(), QualitySettings::bloomLevels()) : 0;
   if (levels > 0) {
     EnsureChain(source->width(), source->height(), levels);
@@ -87,22 +93,22 @@ bool PostProcessLayer::OnRenderImage(RenderTexture* source, RenderTexture* desti
     Graphics::Blit(source, down_[0].get(), m, kBrightPass);
     for (int i = 1; i < levels; ++i) Graphics::Blit(down_[i - 1].get(), down_[i].get(), m, kDownsample);
     m.SetFloat("_SampleScale", std::max(bloom->diffusion, 0.0f));
+    m.SetColor("_BloomColor", bloom->color);
+    m.SetVector("_Bloom", Vector4(bloom->intensity, 0, 1.0f / static_cast<float>(levels), 0));
+    // With an overlay the last step folds it in, so the full-size pass reads
+    // one small image.
     RenderTexture* lower = down_[levels - 1].get();
     for (int i = levels - 2; i >= 0; --i) {
       m.SetTexture("_BloomTex", down_[i]);
-      Graphics::Blit(lower, up_[i].get(), m, kUpsample);
+      Graphics::Blit(lower, up_[i].get(), m, i == 0 && overlay ? kFoldedUpsample : kUpsample);
       lower = up_[i].get();
     }
-    m.SetTexture("_BloomTex", levels > 1 ? up_[0] : down_[0]);
-    m.SetColor("_BloomColor", bloom->color);
-    m.SetVector("_Bloom", Vector4(bloom->intensity, 0, 1.0f / static_cast<float>(levels), 0));
+    if (levels == 1 && overlay) Graphics::Blit(down_[0].get(), up_[0].get(), m, kFold);
+    m.SetTexture("_BloomTex", levels > 1 || overlay ? up_[0] : down_[0]);
   } else {
     m.SetTexture("_BloomTex", nullptr);
     m.SetVector("_Bloom", Vector4(0, 0, 0, 0));
   }
-  m.SetTexture("_OverlayTex", overlay ? overlay_.map : nullptr);
-  m.SetColor("_OverlayTint", overlay_.tint);
-  m.SetVector("_Overlay", Vector4(overlay ? overlay_.gain : 0, overlay ? overlay_.alpha : 0, 0, 0));
   const int composite = kComposite + (fxaa ? kWithEdgeFilter : 0) + (levels > 0 ? kWithBloom : 0) +
                         (overlay ? kWithOverlay : 0);
   Graphics::Blit(source, destination, m, composite);

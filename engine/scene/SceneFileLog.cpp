@@ -9,14 +9,19 @@
 
 namespace engine {
 
+bool SceneFileLog::Shown() {
+  if (++errors_ <= kMaxLines) return true;
+  if (errors_ == kMaxLines + 1)
+    Log::Error(label_ + ": more errors follow; only the first " + std::to_string(kMaxLines) + " are shown");
+  return false;
+}
+
 void SceneFileLog::Error(const std::string& pointer, const std::string& message) {
-  ++errors_;
-  Log::Error(label_ + ": " + (pointer.empty() ? "/" : pointer) + ": " + message);
+  if (Shown()) Log::Error(label_ + ": " + (pointer.empty() ? "/" : pointer) + ": " + message);
 }
 
 void SceneFileLog::FileError(const std::string& message) {
-  ++errors_;
-  Log::Error(label_ + ": " + message);
+  if (Shown()) Log::Error(label_ + ": " + message);
 }
 
 std::string SceneFileLog::Child(const std::string& pointer, const std::string& key) {

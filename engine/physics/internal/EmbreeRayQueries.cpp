@@ -77,19 +77,17 @@ void FilterPacket16(const RTCFilterFunctionNArguments* args, const QueryContext&
 
 void Filter(const RTCFilterFunctionNArguments* args) {
   const auto& context = *reinterpret_cast<const QueryContext*>(args->context);
-  if (!context.all) {
-    if (args->N == 16) {
-      FilterPacket16(args, context);
-      return;
-    }
-    if (args->N == 1) {  // single rays (Closest): the structures are the plain ones
-      if (!args->valid[0]) return;
-      const auto* ray = reinterpret_cast<const RTCRay*>(args->ray);
-      const auto* hit = reinterpret_cast<const RTCHit*>(args->hit);
-      const float facing = ray->dir_x * hit->Ng_x + ray->dir_y * hit->Ng_y + ray->dir_z * hit->Ng_z;
-      if (!Accept(context, SlotOf(context, hit->instID[0], hit->geomID), facing)) args->valid[0] = 0;
-      return;
-    }
+  if (args->N == 1 && !context.all) {  // single rays (Closest): the structures are the plain ones
+    if (!args->valid[0]) return;
+    const auto* ray = reinterpret_cast<const RTCRay*>(args->ray);
+    const auto* hit = reinterpret_cast<const RTCHit*>(args->hit);
+    const float facing = ray->dir_x * hit->Ng_x + ray->dir_y * hit->Ng_y + ray->dir_z * hit->Ng_z;
+    if (!Accept(context, SlotOf(context, hit->instID[0], hit->geomID), facing)) args->valid[0] = 0;
+    return;
+  }
+  if (args->N == 16 && !context.all) {
+    FilterPacket16(args, context);
+    return;
   }
   const unsigned n = args->N;
   for (unsigned i = 0; i < n; ++i) {
@@ -207,6 +205,7 @@ void EmbreeRayQueries::LeaveStaticScene(Slot& s) {
   if (s.bakedId == RTC_INVALID_GEOMETRY_ID) return;
   bakedOwner_[s.bakedId] = kNoSlot;
   leftBehind_.push_back(s.bakedId);
+  s.normals = {};
   s.bakedId = RTC_INVALID_GEOMETRY_ID;
   const size_t triangles = s.mesh->TriangleCount();
   liveBakedTriangles_ -= triangles;
@@ -301,6 +300,12 @@ void EmbreeRayQueries::RebuildStaticScene() {
         geometry, RTC_BUFFER_TYPE_VERTEX, 0, RTC_FORMAT_FLOAT3, sizeof(glm::vec3), mesh.positions.size()));
     for (size_t i = 0; i < mesh.positions.size(); ++i)
       vertices[i] = glm::vec3(s.meshToWorld * glm::vec4(mesh.positions[i], 1.0f));
+    s.normals.resize(mesh.TriangleCount());
+    for (size_t t = 0; t < mesh.TriangleCount(); ++t) {
+      const glm::vec3 a = vertices[mesh.indices[3 * t]], b = vertices[mesh.indices[3 * t + 1]],
+                      c = vertices[mesh.indices[3 * t + 2]];
+      s.normals[t] = glm::normalize(glm::cross(b - a, c - a));
+    }
     auto* indices = static_cast<uint32_t*>(rtcSetNewGeometryBuffer(geometry, RTC_BUFFER_TYPE_INDEX, 0, RTC_FORMAT_UINT3,
                                                                    3 * sizeof(uint32_t), mesh.TriangleCount()));
     std::memcpy(indices, mesh.indices.data(), mesh.TriangleCount() * 3 * sizeof(uint32_t));
@@ -328,7 +333,7 @@ bool EmbreeRayQueries::AnyMoverSettled() const {
   return false;
 }
 
-RTCScene EmbreeRayQueries::SceneToTrace() {
+RTCScene EmbreeRayQueries::SceneToTraceSlow() {
   // Movers that settled are baked, but a rebuild costs about as much as
   // casting a ray per baked triangle, so they wait at least that many rays.
   if (!staticDirty_ && moverCount_ > 0 && queries_ >= nextSettledCheck_) {
@@ -344,13 +349,13 @@ RTCScene EmbreeRayQueries::SceneToTrace() {
   return top_;
 }
 
-void EmbreeRayQueries::FillHit(uint32_t slot, uint32_t prim, float distance, glm::vec3 sceneNormal, glm::vec3 direction,
-                               BackendHit& hit) const {
+inline void EmbreeRayQueries::FillHit(uint32_t slot, uint32_t prim, float distance, glm::vec3 sceneNormal,
+                                      glm::vec3 direction, BackendHit& hit) const {
   const Slot& s = slots_[slot];
   hit.slot = slot;
   hit.triangle = static_cast<int>(prim);
   hit.distance = distance;
-  const glm::vec3 normal = glm::normalize(s.kind == Kind::Mover ? s.normalMatrix * sceneNormal : sceneNormal);
+  const glm::vec3 normal = s.kind == Kind::Mover ? glm::normalize(s.normalMatrix * sceneNormal) : s.normals[prim];
   hit.normal = glm::dot(normal, direction) > 0.0f ? -normal : normal;
 }
 

@@ -60,6 +60,9 @@ class EmbreeRayQueries final : public RayQueryBackend {
     glm::mat4 meshToWorld{1.0f};
     uint32_t mask = 0;
     uint32_t bakedId = RTC_INVALID_GEOMETRY_ID;  // its geometry in the static scene, once built
+    // Baked: each triangle's world unit normal (either side), made with the
+    // geometry, so that a hit costs no square root and division.
+    std::vector<glm::vec3> normals;
     RTCGeometry instance = nullptr;              // movers
     glm::mat3 normalMatrix{1.0f};                // movers: object-space normals to world space
     uint64_t lastChange = 0;                     // movers: the query count at their last change
@@ -72,7 +75,12 @@ class EmbreeRayQueries final : public RayQueryBackend {
   void DropMover(uint32_t slot);
   bool AnyMoverSettled() const;
   void RebuildStaticScene();
-  RTCScene SceneToTrace();
+  // The scene a query starts in, after the commits it needs.
+  RTCScene SceneToTrace() {
+    if (moverCount_ == 0 && !staticDirty_) return static_;
+    return SceneToTraceSlow();
+  }
+  RTCScene SceneToTraceSlow();
   void FillHit(uint32_t slot, uint32_t prim, float distance, glm::vec3 sceneNormal, glm::vec3 direction,
                BackendHit& hit) const;
 

@@ -318,6 +318,15 @@ TEST_F(InputTest, ScriptsThatMakeTooManyEventsOrRepeatAKeyAreNamed) {
             (std::vector<std::string>{"InputScript: twice.json: line 1, column 58: duplicate key \"events\"; the last "
                                       "one counts"}));
   EXPECT_TRUE(log.Texts(LogLevel::Error).empty());
+
+  // A screenshot is made at the scripted screen's size: 65536 x 65536 asked
+  // for a 16 GiB picture.
+  log.Clear();
+  InputScript huge = InputScript::Parse(R"([{"t": 0, "screen": {"width": 65536, "height": 65536}}])", "huge.json");
+  EXPECT_TRUE(huge.events().empty());
+  EXPECT_EQ(log.Texts(LogLevel::Error),
+            (std::vector<std::string>{"InputScript: huge.json: /0/screen/width: expected a whole number from 1 to "
+                                      "16384; event skipped"}));
 }
 
 TEST_F(InputTest, EventsComeOutByTimeAndEqualTimesKeepTheFileOrder) {

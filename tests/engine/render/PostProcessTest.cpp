@@ -9,6 +9,7 @@
 #include "engine/input/Screen.h"
 #include "engine/render/Camera.h"
 #include "engine/render/ForwardRenderer.h"
+#include "engine/render/Graphics.h"
 #include "engine/render/Material.h"
 #include "engine/render/Mesh.h"
 #include "engine/render/MeshFilter.h"
@@ -17,6 +18,7 @@
 #include "engine/render/PostProcessProfile.h"
 #include "engine/render/PostProcessVolume.h"
 #include "engine/render/QualitySettings.h"
+#include "engine/render/RenderTexture.h"
 #include "engine/render/Shader.h"
 #include "engine/scene/AssetDatabase.h"
 #include "engine/scene/GameObject.h"
@@ -116,6 +118,41 @@ TEST_F(PostProcessScene, SwitchAndVolumeTurnBloomOff) {
   QualitySettings::SetPostProcessingEnabled(true);
   volume_->set_enabled(false);
   EXPECT_LE(At(Render(), beside).r, 1);
+}
+
+// Bloom and an overlay in one frame: the overlay blends over the bloomed
+// picture exactly as over a plain one (the two are folded into one small
+// image before the full-size pass, on a chain of two levels and of one).
+TEST_F(PostProcessScene, OverlayBlendsOverTheBloomedPicture) {
+  profile_->bloom.intensity = 2;
+  profile_->bloom.threshold = 0.6f;
+  profile_->bloom.softKnee = 0;
+  // Green at half coverage everywhere (the map holds colour x coverage).
+  auto map = std::make_shared<RenderTexture>(kWidth / 4, kHeight / 4, 0);
+  Graphics::ClearRenderTarget(map.get(), Color(0, 0.5f, 0, 0.5f));
+  RenderTexture small(40, 60, 0);  // a chain of one level
+  for (RenderTexture* target : {static_cast<RenderTexture*>(nullptr), &small}) {
+    camera_->targetTexture = target;
+    auto frame = [&](bool overlay) {
+      if (overlay) layer_->SetOverlay({map, Color::White(), 1, 1});
+      renderer_.RenderFrame();
+      return target ? renderer_.ReadPixels(*target) : renderer_.ReadFrame();
+    };
+    const auto bloomed = frame(false);
+    const auto both = frame(true);
+    EXPECT_TRUE(layer_->drawnOverlay());
+    ASSERT_EQ(bloomed.size(), both.size());
+    int worst = 0, glowing = 0;
+    for (size_t i = 0; i < both.size(); i += 4) {
+      if (bloomed[i] > 250) continue;  // the white square: above 1 before the blend, clipped after
+      const int want[3] = {bloomed[i] / 2, (bloomed[i + 1] + 255) / 2, bloomed[i + 2] / 2};
+      for (int c = 0; c < 3; ++c) worst = std::max(worst, std::abs(both[i + c] - want[c]));
+      glowing += bloomed[i] > 12 && bloomed[i] < 200;
+    }
+    EXPECT_LE(worst, 2) << (target ? "one level" : "two levels");
+    EXPECT_GT(glowing, 10) << "the bloom shows beside the white square";
+  }
+  camera_->targetTexture = nullptr;
 }
 
 namespace {

@@ -220,6 +220,22 @@ TEST_F(SceneFileTest, EachBadEntryGivesOneLineAndTheRestLoads) {
        [](SceneProbe& p) { EXPECT_EQ(p.count, 3); }},
       {"vector shape", R"({"offset": [1, 2]})", "", "/objects/0/components/0/fields/offset: expected [x, y, z], found array",
        [](SceneProbe& p) { EXPECT_EQ(p.offset, Vector3(1, 2, 3)); }},
+      // Numbers a float cannot hold were read as infinities.
+      {"number beyond a float", R"({"speed": -1e39})", "",
+       "/objects/0/components/0/fields/speed: -1e+39 is beyond the range of a float; the field keeps its value",
+       [](SceneProbe& p) { EXPECT_EQ(p.speed, 0.5f); }},
+      {"vector beyond a float", R"({"offset": [1, 1e39, 0]})", "",
+       "/objects/0/components/0/fields/offset: 1e+39 is beyond the range of a float; the field keeps its value",
+       [](SceneProbe& p) { EXPECT_EQ(p.offset, Vector3(1, 2, 3)); }},
+      {"colour beyond a float", R"({"tint": [1, 0, 1e300, 1]})", "",
+       "/objects/0/components/0/fields/tint: 1e+300 is beyond the range of a float; the field keeps its value",
+       [](SceneProbe& p) { EXPECT_EQ(p.tint, Color::White()); }},
+      {"position beyond a float", "{}", R"(, "position": [0, 5e38, 0])",
+       "/objects/0/position: 5e+38 is beyond the range of a float; the pose keeps its value",
+       [](SceneProbe& p) { EXPECT_EQ(p.transform()->localPosition(), Vector3(0)); }},
+      {"scale beyond a float", "{}", R"(, "scale": 1e39)",
+       "/objects/0/scale: 1e+39 is beyond the range of a float; the pose keeps its value",
+       [](SceneProbe& p) { EXPECT_EQ(p.transform()->localScale(), Vector3(1)); }},
       {"enum name", R"({"mode": "Sideways"})", "",
        "/objects/0/components/0/fields/mode: unknown value \"Sideways\" (one of Transform, Position, Both)",
        [](SceneProbe& p) { EXPECT_EQ(p.mode, Mode::Position); }},
@@ -374,6 +390,20 @@ TEST_F(SceneFileTest, ListsPastTheirLimitsAreCutWithOneLine) {
       EXPECT_EQ(scene->FindObject("Last"), nullptr);
     }
   }
+}
+
+TEST_F(SceneFileTest, AFileWritesAtMostTwoHundredErrorLines) {
+  std::string objects = "[";
+  for (int i = 0; i < 300; ++i) objects += (i ? "," : "") + std::to_string(i);
+  Write("scenes/Numbers.json", "{\"objects\": " + objects + "], \"extra\": 1}");
+  int errors = 0;
+  ASSERT_NE(SceneLoader::LoadByName("Numbers", &errors), nullptr);
+  EXPECT_EQ(errors, 301);
+  const auto lines = log.Texts(LogLevel::Error);
+  ASSERT_EQ(lines.size(), 201u);
+  EXPECT_EQ(lines[0], "scene assets/scenes/Numbers.json: /extra: unknown key of a scene file");
+  EXPECT_EQ(lines[199], "scene assets/scenes/Numbers.json: /objects/198: expected an object record, found number");
+  EXPECT_EQ(lines[200], "scene assets/scenes/Numbers.json: more errors follow; only the first 200 are shown");
 }
 
 TEST_F(SceneFileTest, LoadFileNamesTheSceneAfterTheFile) {
