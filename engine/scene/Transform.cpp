@@ -112,6 +112,11 @@ Vector3 Transform::InverseTransformDirection(const Vector3& d) const { return gl
 Vector3 Transform::TransformVector(const Vector3& v) const { return Vec::MultiplyVector(localToWorldMatrix(), v); }
 
 void Transform::DetachChildInternal(Transform* child) {
+  // Destruction takes children last first: the common case is the last one.
+  if (!children_.empty() && children_.back() == child) {
+    children_.pop_back();
+    return;
+  }
   children_.erase(std::remove(children_.begin(), children_.end(), child), children_.end());
 }
 
