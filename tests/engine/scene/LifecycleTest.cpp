@@ -299,15 +299,52 @@ TEST_F(LifecycleTest, RemovalsInTheMiddleKeepTheOrderOfTheRest) {
                                                "i.LateUpdate"}));
   EXPECT_EQ(roots(), "cefgi");
 
-  // Roots moved by index between removals.
-  go["i"]->transform()->SetSiblingIndex(0);
+  // Roots moved by index between removals: the index counts roots only.
   GameObject::DestroyImmediate(go["e"]);
-  go["c"]->transform()->SetAsLastSibling();
+  go["c"]->transform()->SetSiblingIndex(2);
+  EXPECT_EQ(roots(), "fgci");
+  go["i"]->transform()->SetSiblingIndex(0);
   EXPECT_EQ(go["g"]->transform()->GetSiblingIndex(), 2);
   GameObject::DestroyImmediate(go["f"]);
   EXPECT_EQ(roots(), "igc");
   EXPECT_EQ(frame(), (std::vector<std::string>{"c2.Update", "g.Update", "i.Update", "g.LateUpdate",
                                                "i.LateUpdate"}));
+}
+
+// The same for the children of one object: their order, indices, lookups by
+// path, and the order in which they go with their parent (last first).
+TEST_F(LifecycleTest, ChildrenTakenOutOfTheMiddleKeepTheirSiblingsInOrder) {
+  Transform* p = GameObject::Create("p")->transform();
+  std::map<std::string, Transform*> t;
+  for (const char* n : {"a", "b", "c", "d", "e", "f"}) {
+    t[n] = GameObject::Create(n)->transform();
+    t[n]->SetParent(p);
+    Make(t[n]->gameObject(), n);
+  }
+  auto names = [&] {
+    std::string out;
+    for (int i = 0; i < p->childCount(); ++i) out += p->GetChild(i)->gameObject()->name();
+    return out;
+  };
+  GameObject::DestroyImmediate(t["b"]->gameObject());
+  GameObject::Destroy(t["d"]->gameObject());
+  rt.Step(0.1f);
+  EXPECT_EQ(names(), "acef");
+  GameObject::DestroyImmediate(t["c"]->gameObject());
+  t["a"]->SetSiblingIndex(2);  // the index counts children only
+  EXPECT_EQ(names(), "efa");
+  EXPECT_EQ(t["f"]->GetSiblingIndex(), 1);
+  EXPECT_EQ(p->Find("f"), t["f"]);
+  EXPECT_EQ(p->Find("c"), nullptr);
+  t["e"]->SetParent(nullptr);
+  t["e"]->SetParent(p);  // back in, last
+  EXPECT_EQ(names(), "fae");
+  calls.clear();
+  GameObject::DestroyImmediate(p->gameObject());
+  std::vector<std::string> gone;
+  for (const std::string& c : calls)
+    if (c.ends_with("OnDestroy")) gone.push_back(c);
+  EXPECT_EQ(gone, (std::vector<std::string>{"e.OnDestroy", "a.OnDestroy", "f.OnDestroy"}));
 }
 
 TEST_F(LifecycleTest, StartComesInTheFirstFrameAComponentIsActiveWhereverItWaits) {
