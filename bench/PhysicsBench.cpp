@@ -292,6 +292,24 @@ void BM_MoveOneColliderThenRaycast(benchmark::State& state, PhysicsBackend backe
 BENCHMARK_CAPTURE(BM_MoveOneColliderThenRaycast, Embree, PhysicsBackend::Embree)->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(BM_MoveOneColliderThenRaycast, Bullet, PhysicsBackend::Bullet)->Unit(benchmark::kMicrosecond);
 
+// A collider made in a room already built (and gone again), a ray between.
+void BM_AddColliderThenRaycast(benchmark::State& state, PhysicsBackend backend) {
+  auto world = MakeWorld(backend);
+  const Rays& rays = TheRays();
+  size_t i = 0, hits = 0;
+  ColliderDesc desc;
+  desc.shape = ColliderShape::Box({0, 0, 0}, {0.5f, 0.5f, 0.5f});
+  for (auto _ : state) {
+    desc.transform = glm::translate(glm::mat4(1.0f), {0.0f, 0.5f, 0.01f * float(i % 100)});
+    const ColliderId id = world->CreateCollider(desc);
+    hits += world->Raycast(rays.origin, rays.directions[i++ % rays.directions.size()]).has_value();
+    world->DestroyCollider(id);
+  }
+  benchmark::DoNotOptimize(hits);
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK_CAPTURE(BM_AddColliderThenRaycast, Embree, PhysicsBackend::Embree)->Unit(benchmark::kMicrosecond);
+
 // The blending check's pattern: switch a collider off, cast, switch it on.
 void BM_ToggleColliderAroundRaycast(benchmark::State& state) {
   std::vector<ColliderId> ids;

@@ -14,7 +14,9 @@
 #include <sys/resource.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
+#include <string>
 #include <memory>
 
 #include "engine/core/Runtime.h"
@@ -27,6 +29,7 @@
 #include "engine/render/Material.h"
 #include "engine/render/Shader.h"
 #include "engine/render/UIRenderer.h"
+#include "engine/render/gl/Png.h"
 #include "engine/render/gl/RenderTexture.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/SceneLoader.h"
@@ -58,6 +61,7 @@ using namespace engine;
 namespace {
 
 constexpr int kWidth = 540, kHeight = 960;
+constexpr int kNoMirror = 1, kNoBloom = 2, kNoHighlight = 3;
 
 struct Level {
   Window window;
@@ -104,7 +108,9 @@ struct Level {
   // around every target (as during a removal or a tap), the floor a mirror,
   // and the post-processing layer with its edge filter.
   // `edgeFilterOnly`: the layer's edge filter and nothing else.
-  void SetEffects(bool on, bool edgeFilterOnly = false) {
+  // `without`: every effect on but this one (kNoMirror, kNoBloom, kNoHighlight),
+  // to see what each costs in the whole frame.
+  void SetEffects(bool on, bool edgeFilterOnly = false, int without = 0) {
     SceneManager& scenes = rt->scenes();
     Camera* cam = Camera::main();
     auto* layer = cam->gameObject()->GetComponent<PostProcessLayer>();
@@ -121,18 +127,18 @@ struct Level {
     }
     PostProcessProfile* profile = volume->profileInUse();
     if (profile && profile->bloom.intensity <= 0) profile->bloom.intensity = 1, profile->bloom.threshold = 0.9f;
-    volume->set_enabled(on);
+    volume->set_enabled(on && without != kNoBloom);
 
     if (auto* highlight = scenes.FindObjectOfType<HighlightCommandBuffer>()) {
       highlight->items_.clear();
-      if (on) {
+      if (on && without != kNoHighlight) {
         std::vector<Renderer*> targets;
         for (RemovalTarget* t : scenes.FindObjectsOfType<RemovalTarget>())
           if (auto* r = t->gameObject()->GetComponent<Renderer>()) targets.push_back(r);
         highlight->ShowDissolveEffect(targets, false);
       }
       if (auto* effect = cam->gameObject()->GetComponent<HighlightImageEffect>())
-        if (effect->material) effect->material->SetFloat("_Alpha", on ? 1.0f : 0.0f);
+        if (effect->material) effect->material->SetFloat("_Alpha", on && without != kNoHighlight ? 1.0f : 0.0f);
       highlight->Update();  // records the chain (or nothing) for the frames to come
     }
 
@@ -142,8 +148,9 @@ struct Level {
       if (!floorMaterial) floorMaterial = renderer->sharedMaterial();
       auto* mirror = floor->GetComponent<MirrorReflection>();
       if (!mirror) mirror = floor->AddComponent<MirrorReflection>();
-      mirror->set_enabled(on);
-      renderer->SetSharedMaterial(on ? AssetDatabase::Current().Load<Material>("materials/Mirror.json") : floorMaterial);
+      const bool mirrored = on && without != kNoMirror;
+      mirror->set_enabled(mirrored);
+      renderer->SetSharedMaterial(mirrored ? AssetDatabase::Current().Load<Material>("materials/Mirror.json") : floorMaterial);
     }
   }
   std::shared_ptr<Material> floorMaterial;
@@ -163,6 +170,19 @@ double ProcessCpuMs() {
   getrusage(RUSAGE_SELF, &u);
   auto ms = [](const timeval& t) { return t.tv_sec * 1e3 + t.tv_usec / 1e3; };
   return ms(u.ru_utime) + ms(u.ru_stime);
+}
+
+// With QUINDLE_BENCH_PICTURES=DIR, the last frame of a case is written to
+// DIR as a PNG named after the case and the quality level, so a change meant
+// to be invisible can be checked picture by picture.
+void SavePicture(std::string name, ForwardRenderer& renderer) {
+  const char* dir = std::getenv("QUINDLE_BENCH_PICTURES");
+  if (!dir || !*dir) return;
+  name += std::string("-") + QualitySettings::LevelName(QualitySettings::level()) + ".png";
+  std::string error;
+  if (!gl::WritePng(std::string(dir) + "/" + name, renderer.outputWidth(), renderer.outputHeight(),
+                    renderer.ReadFrame(), &error))
+    std::fprintf(stderr, "%s\n", error.c_str());
 }
 
 Level& Shared() {
@@ -189,6 +209,9 @@ void Draw(benchmark::State& state) {
   state.counters["draws"] = l.renderer->lastFrameStats().drawCalls;
   state.counters["passes"] = l.renderer->lastFrameStats().imagePasses;
   state.counters["cameras"] = l.renderer->lastFrameStats().cameras;
+  SavePicture("draw-transition" + std::to_string(state.range(0)) + "-effects" + std::to_string(state.range(1)) +
+                  "-msaa" + std::to_string(state.range(2)),
+              *l.renderer);
   l.SetFade(false);
   l.SetEffects(false);
   l.renderer->SetMsaaSamples(4);
@@ -242,7 +265,7 @@ void Update(benchmark::State& state) {
 // on: the highlight's batch is shown again when it leaves and its fade is
 // held at full; without, as the room was before the effects (four samples
 // per pixel, nothing else).
-void WholeFrame(benchmark::State& state, bool effects) {
+void WholeFrame(benchmark::State& state, bool effects, int without = 0) {
   Level& l = Shared();
   if (!l.problem.empty()) {
     state.SkipWithError(l.problem.c_str());
@@ -251,15 +274,15 @@ void WholeFrame(benchmark::State& state, bool effects) {
   QualityLevel quality = QualityLevel::High;
   if (const char* q = std::getenv("QUINDLE_BENCH_QUALITY")) QualitySettings::ParseLevel(q, quality);
   QualitySettings::SetLevel(quality);
-  l.SetEffects(effects);
+  l.SetEffects(effects, false, without);
   l.renderer->SetMsaaSamples(effects ? 0 : 4);
   auto* highlight = l.rt->scenes().FindObjectOfType<HighlightCommandBuffer>();
   HighlightImageEffect* glow = Camera::main()->gameObject()->GetComponent<HighlightImageEffect>();
   l.renderer->AttachTo(*l.rt);
   const double cpu0 = ProcessCpuMs();
   for (auto _ : state) {
-    if (effects && highlight && glow && glow->material) {
-      if (highlight->items_.empty()) l.SetEffects(true);
+    if (effects && without != kNoHighlight && highlight && glow && glow->material) {
+      if (highlight->items_.empty()) l.SetEffects(true, false, without);
       Tweens::Kill(glow->material.get());
       glow->material->SetFloat("_Alpha", 1);
     }
@@ -268,6 +291,8 @@ void WholeFrame(benchmark::State& state, bool effects) {
     glFinish();
   }
   state.counters["cpu_ms"] = (ProcessCpuMs() - cpu0) / static_cast<double>(std::max<int64_t>(state.iterations(), 1));
+  SavePicture(!effects ? "frame_noeffects" : without ? "frame_without" + std::to_string(without) : "frame",
+              *l.renderer);
   l.renderer->Detach();
   state.counters["fps"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
   state.counters["passes"] = l.renderer->lastFrameStats().imagePasses;
@@ -336,6 +361,16 @@ BENCHMARK(DrawQuote)->Name("Render/Level1_540x960/quote40_draw")->Unit(benchmark
 BENCHMARK(Update)->Name("Render/Level1_540x960/update")->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK_CAPTURE(WholeFrame, effects, true)
     ->Name("Render/Level1_540x960/frame")
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+// Every effect but one: what each costs in the whole frame.
+void WholeFrameWithout(benchmark::State& state) { WholeFrame(state, true, static_cast<int>(state.range(0))); }
+BENCHMARK(WholeFrameWithout)
+    ->Name("Render/Level1_540x960/frame_without")
+    ->ArgName("effect")
+    ->Arg(kNoMirror)
+    ->Arg(kNoBloom)
+    ->Arg(kNoHighlight)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 BENCHMARK_CAPTURE(WholeFrame, noeffects, false)

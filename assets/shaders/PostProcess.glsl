@@ -6,10 +6,13 @@
 //   1  downsample: the same box, no threshold
 //   2  upsample: a 3x3 tent of the smaller level (_MainTex), plus this
 //      level's own blur (_BloomTex)
-//   3  composite: the picture, through the edge filter when _Bloom.y is 1,
-//      plus _BloomTex x _Bloom.x x _BloomColor, then the overlay
-//      (_OverlayTex: colour x coverage; tinted by _OverlayTint, blended in by
-//      coverage x _Overlay.x, times _Overlay.y)
+//   3 + k  composite: the picture, through the edge filter (k & 1), plus
+//      _BloomTex x _Bloom.x x _BloomColor (k & 2), then the overlay (k & 4:
+//      _OverlayTex is colour x coverage; tinted by _OverlayTint, blended in
+//      by coverage x _Overlay.x, times _Overlay.y). Each combination is a
+//      program of its own: a software rasteriser runs both sides of every
+//      branch, so a switched-off edge filter tested per pixel still cost its
+//      nine taps on every pixel.
 // The bright pass measures brightness as luminance, so near-white surfaces
 // bloom before saturated ones of the same brightest channel (a sand floor
 // stays calm beside ivory blocks). The chain's levels are summed on the way
@@ -29,7 +32,7 @@ uniform sampler2D _MainTex;
 uniform sampler2D _BloomTex;
 uniform vec4 _Threshold;  // threshold, threshold - knee, 2 knee, 1 / (4 knee)
 uniform float _SampleScale;
-uniform vec4 _Bloom;      // intensity, edge filter on, 1 / chain length
+uniform vec4 _Bloom;      // intensity, (unused), 1 / chain length
 uniform vec4 _BloomColor;
 uniform sampler2D _OverlayTex;
 uniform vec4 _OverlayTint;
@@ -110,13 +113,20 @@ void main() {
 #elif QUINDLE_PASS == 2
   o_Color = vec4(Tent9(_MainTex, v_Uv) + texture(_BloomTex, v_Uv).rgb, 1.0);
 #else
-  vec3 c = _Bloom.y > 0.5 ? EdgeFilter(v_Uv) : texture(_MainTex, v_Uv).rgb;
-  if (_Bloom.x > 0.0) c += texture(_BloomTex, v_Uv).rgb * (_Bloom.x * _Bloom.z) * _BloomColor.rgb;
-  if (_Overlay.y > 0.0) {
-    vec4 over = texture(_OverlayTex, v_Uv);
-    float amount = clamp(over.a * _Overlay.x, 0.0, 1.0) * clamp(_Overlay.y, 0.0, 1.0);
-    c = mix(c, over.rgb / max(over.a, 1e-3) * _OverlayTint.rgb, amount);
-  }
+#if ((QUINDLE_PASS - 3) & 1) != 0
+  vec3 c = EdgeFilter(v_Uv);
+#else
+  // The picture is the size of the target: its own pixel, unfiltered.
+  vec3 c = texelFetch(_MainTex, ivec2(gl_FragCoord.xy), 0).rgb;
+#endif
+#if ((QUINDLE_PASS - 3) & 2) != 0
+  c += texture(_BloomTex, v_Uv).rgb * (_Bloom.x * _Bloom.z) * _BloomColor.rgb;
+#endif
+#if ((QUINDLE_PASS - 3) & 4) != 0
+  vec4 over = texture(_OverlayTex, v_Uv);
+  float amount = clamp(over.a * _Overlay.x, 0.0, 1.0) * clamp(_Overlay.y, 0.0, 1.0);
+  c = mix(c, over.rgb / max(over.a, 1e-3) * _OverlayTint.rgb, amount);
+#endif
   o_Color = vec4(c, 1.0);
 #endif
 }

@@ -24,30 +24,35 @@ uniform float _Exponent;
 uniform float _DirectionYaw;
 uniform float _DirectionPitch;
 
+// Everything that is the same for every pixel, or linear across the screen,
+// is worked out per corner: the near and far points of a pixel's ray, still
+// homogeneous, are linear in its screen position, so they are interpolated
+// exactly and only divided per pixel; the axis is the same everywhere.
 @vertex
-out vec2 v_Ndc;
+noperspective out vec4 v_Near;
+noperspective out vec4 v_Far;
+flat out vec3 v_Axis;
 
 void main() {
   vec2 corner = vec2(gl_VertexID == 1 ? 3.0 : -1.0, gl_VertexID == 2 ? 3.0 : -1.0);
-  v_Ndc = corner;
+  v_Near = u_InverseViewProjection * vec4(corner, -1.0, 1.0);
+  v_Far = u_InverseViewProjection * vec4(corner, 1.0, 1.0);
+  float yaw = radians(_DirectionYaw);
+  float pitch = radians(_DirectionPitch);
+  v_Axis = vec3(sin(yaw) * sin(pitch), cos(pitch), cos(yaw) * sin(pitch));
   gl_Position = vec4(corner, 0.0, 1.0);
 }
 
 @fragment
-in vec2 v_Ndc;
+noperspective in vec4 v_Near;
+noperspective in vec4 v_Far;
+flat in vec3 v_Axis;
 
 out vec4 o_Color;
 
 void main() {
-  vec4 nearPoint = u_InverseViewProjection * vec4(v_Ndc, -1.0, 1.0);
-  vec4 farPoint = u_InverseViewProjection * vec4(v_Ndc, 1.0, 1.0);
-  vec3 direction = normalize(farPoint.xyz / farPoint.w - nearPoint.xyz / nearPoint.w);
-
-  float yaw = radians(_DirectionYaw);
-  float pitch = radians(_DirectionPitch);
-  vec3 axis = vec3(sin(yaw) * sin(pitch), cos(pitch), cos(yaw) * sin(pitch));
-
-  float t = clamp(dot(direction, axis) * 0.5 + 0.5, 0.0, 1.0);
+  vec3 direction = normalize(v_Far.xyz / v_Far.w - v_Near.xyz / v_Near.w);
+  float t = clamp(dot(direction, v_Axis) * 0.5 + 0.5, 0.0, 1.0);
   t = pow(t, max(_Exponent, 1e-3));
   vec4 color = mix(_Color1, _Color2, t) * _Intensity;
   o_Color = vec4(color.rgb, 1.0);

@@ -11,9 +11,19 @@
 // deeper than kMaxDepth is refused the same way, at the bracket that goes
 // past the limit, and so is text with a NUL byte (the parser stopped there
 // and let whatever followed pass).
+//
+// A key that appears twice in one object is no error (the last one counts,
+// as it always did, so files written that way still load) but comes back as
+// a warning with its place, which the loader writes beside its file name.
+//
+// A long list need not be held whole: ParseStreaming hands the elements of
+// the arrays it is told of to the caller one by one and keeps none of them.
 #include <cstddef>
+#include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -36,13 +46,38 @@ struct JsonTextError {
 
 class JsonText {
  public:
+  // A JSON file the game reads is at most this large (the largest shipped
+  // one is well under 1 MiB); ReadFile refuses a larger one unread.
+  static constexpr std::uintmax_t kMaxFileBytes = 32u << 20;
+  // The whole file into `text`; false with `why` ("cannot open the file",
+  // "the file has 40000000 bytes, more than the 32 MiB a JSON file may
+  // have") otherwise.
+  static bool ReadFile(const std::string& path, std::string& text, std::string& why);
+
   // Arrays and objects nest at most this deep (the game's files stay far
   // below; the loaders that walk a document recurse).
   static constexpr int kMaxDepth = 256;
 
   // True with `out` set on success; false with `error` filled (and `out`
-  // left null) when the text is not JSON the game can hold.
+  // left null) when the text is not JSON the game can hold. A key seen
+  // again in one object adds a warning ("duplicate key \"speed\"; the last
+  // one counts", placed at the second key) and the later value is kept.
+  static bool Parse(std::string_view text, nlohmann::json& out, JsonTextError& error,
+                    std::vector<JsonTextError>& warnings);
+  // The same for callers that have nowhere to write warnings.
   static bool Parse(std::string_view text, nlohmann::json& out, JsonTextError& error);
+
+  // Arrays whose elements go to `take` as each one is complete instead of
+  // into the document: `arrays` holds their JSON pointers ("" for the
+  // document itself, "/events" for the member of the top object). They stay
+  // in `out` as empty arrays. The text is checked whole first, so `take`
+  // sees elements only of text that parses.
+  struct Elements {
+    std::vector<std::string> arrays;
+    std::function<void(const std::string& array, std::size_t index, nlohmann::json& element)> take;
+  };
+  static bool ParseStreaming(std::string_view text, const Elements& elements, nlohmann::json& out,
+                             JsonTextError& error, std::vector<JsonTextError>& warnings);
 };
 
 }  // namespace engine

@@ -281,6 +281,13 @@ Preferences::ReadResult Preferences::ReadFileLocked(Values& out, std::string& re
     reason = kind;
     return ReadResult::NotAFile;
   }
+  // A store of the game's keys is a few kilobytes; one past the limit of
+  // JSON files is no store, and is not read whole.
+  if (static_cast<std::uintmax_t>(st.st_size) > JsonText::kMaxFileBytes) {
+    reason = "has " + std::to_string(st.st_size) + " bytes, more than the " +
+             std::to_string(JsonText::kMaxFileBytes >> 20) + " MiB a JSON file may have";
+    return ReadResult::Bad;
+  }
 
   std::ifstream in(path_, std::ios::binary);
   if (!in) {
@@ -301,10 +308,16 @@ Preferences::ReadResult Preferences::ReadFileLocked(Values& out, std::string& re
   }
   json root;
   JsonTextError error;
-  if (!JsonText::Parse(text, root, error)) {
+  std::vector<JsonTextError> warnings;
+  if (!JsonText::Parse(text, root, error, warnings)) {
     reason = "not valid JSON at byte " + std::to_string(error.byte) + " (" + error.Place() + ": " + error.reason + ")";
     return ReadResult::Bad;
   }
+  // A key written twice is no reason to give up the store: the last value
+  // counts, as it always did.
+  if (noteSkipped)
+    for (const JsonTextError& w : warnings)
+      NoteLocked(LogLevel::Warning, "prefs: " + path_.string() + ": " + w.Place() + ": " + w.reason);
   if (!root.is_object()) {
     reason = "not a JSON object";
     return ReadResult::Bad;

@@ -5,7 +5,6 @@
 #include <filesystem>
 #include <fstream>
 #include <initializer_list>
-#include <sstream>
 
 #include <nlohmann/json.hpp>
 
@@ -267,7 +266,8 @@ class Reader {
     }
     CheckFields(s, sp, {"width", "height", "dpi"});
     InputEvent e = Make(InputEventType::Screen, t);
-    if (!OptInt(s, "width", sp, 1, 1 << 16, e.screenWidth) || !OptInt(s, "height", sp, 1, 1 << 16, e.screenHeight))
+    // As large as --window allows: a screenshot's picture is made at this size.
+    if (!OptInt(s, "width", sp, 1, 16384, e.screenWidth) || !OptInt(s, "height", sp, 1, 16384, e.screenHeight))
       return false;
     double dpi = -1;
     if (!OptNumber(s, "dpi", sp, dpi)) return false;
@@ -333,6 +333,31 @@ class Reader {
   const std::string& origin_;
 };
 
+// Stable sort by time. A long script's events are many: sorting them
+// directly would need a second copy of them all, so the order is found on
+// their indices and the events moved into it in place.
+void SortByTime(std::vector<InputEvent>& events) {
+  auto earlier = [&](std::uint32_t a, std::uint32_t b) { return events[a].time < events[b].time; };
+  std::vector<std::uint32_t> order(events.size());
+  for (std::size_t i = 0; i < order.size(); ++i) order[i] = static_cast<std::uint32_t>(i);
+  if (std::is_sorted(order.begin(), order.end(), earlier)) return;
+  std::stable_sort(order.begin(), order.end(), earlier);
+  // order[i] is the event that belongs at i; follow each cycle once.
+  for (std::size_t i = 0; i < order.size(); ++i) {
+    if (order[i] == i) continue;
+    InputEvent held = events[i];
+    std::size_t at = i;
+    while (order[at] != i) {
+      const std::size_t from = order[at];
+      events[at] = events[from];
+      order[at] = static_cast<std::uint32_t>(at);
+      at = from;
+    }
+    events[at] = held;
+    order[at] = static_cast<std::uint32_t>(at);
+  }
+}
+
 }  // namespace
 
 InputScript InputScript::Load(const std::string& path) {
@@ -351,28 +376,50 @@ InputScript InputScript::Load(const std::string& path) {
     s.origin_ = path;
     return s;
   }
-  std::stringstream buf;
-  buf << in.rdbuf();
-  return Parse(buf.str(), path);
+  // Read straight into one string: a string stream would hold the text twice.
+  std::string text;
+  char chunk[1 << 16];
+  while (in.read(chunk, sizeof chunk) || in.gcount() > 0) text.append(chunk, static_cast<std::size_t>(in.gcount()));
+  return Parse(text, path);
 }
 
 InputScript InputScript::Parse(std::string_view text, const std::string& origin) {
   InputScript script;
   script.origin_ = origin;
   Reader reader(origin);
+  // Events are read as the parser completes each one, so a long script is
+  // never held as a document (a 12 MB one took 600 MB that way).
+  bool tooMany = false;
+  JsonText::Elements elements;
+  elements.arrays = {"", "/events"};
+  elements.take = [&](const std::string& array, std::size_t index, Json& ev) {
+    if (tooMany) return;
+    // A second "events" list replaces the first, as the last of two equal
+    // keys counts everywhere else.
+    if (index == 0) script.events_.clear();
+    reader.ReadEvent(ev, array + "/" + std::to_string(index), script.events_);
+    if (script.events_.size() > kMaxEvents) {
+      tooMany = true;
+      script.events_.clear();
+      script.events_.shrink_to_fit();
+    }
+  };
   Json root;
   JsonTextError error;
-  if (!JsonText::Parse(text, root, error)) {
+  std::vector<JsonTextError> warnings;
+  if (!JsonText::ParseStreaming(text, elements, root, error, warnings)) {
     reader.Error("byte " + std::to_string(error.byte),
                  "not valid JSON (" + error.Place() + ": " + error.reason + "); no input from this script");
     return script;
   }
+  for (const JsonTextError& w : warnings) reader.Warn(w.Place(), w.reason);
+  if (tooMany) {
+    reader.Error("/", "makes more than " + std::to_string(kMaxEvents) +
+                          " events, the most a script may have; no input from this script");
+    return script;
+  }
 
-  const Json* list = nullptr;
-  std::string base;
-  if (root.is_array()) {
-    list = &root;
-  } else if (root.is_object()) {
+  if (root.is_object()) {
     for (auto it = root.begin(); it != root.end(); ++it) {
       const std::string& k = it.key();
       if (k == "events") continue;
@@ -387,21 +434,14 @@ InputScript InputScript::Parse(std::string_view text, const std::string& origin)
       reader.Warn("/" + k, "unknown field; ignored");
     }
     auto it = root.find("events");
-    if (it == root.end() || !it->is_array()) {
+    if (it == root.end() || !it->is_array())
       reader.Error("/events", it == root.end() ? "missing; the script has no events" : "expected a list of events");
-    } else {
-      list = &*it;
-      base = "/events";
-    }
-  } else {
+  } else if (!root.is_array()) {
     reader.Error("/", "expected a list of events or an object with \"events\"; no input from this script");
     return script;
   }
 
-  if (list)
-    for (size_t i = 0; i < list->size(); ++i) reader.ReadEvent((*list)[i], base + "/" + std::to_string(i), script.events_);
-  std::stable_sort(script.events_.begin(), script.events_.end(),
-                   [](const InputEvent& a, const InputEvent& b) { return a.time < b.time; });
+  SortByTime(script.events_);
   script.loaded_ = true;
   return script;
 }

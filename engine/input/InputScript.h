@@ -21,10 +21,12 @@ namespace engine {
 class InputScript {
  public:
   // Reads a script file; `loaded()` is false when it cannot be read or parsed.
-  // Scripts are read whole and held as a document while their events are
-  // made: a file larger than this is refused unread (a 12 MB one took
-  // 600 MB); the longest test script is a few kilobytes.
-  static constexpr std::uintmax_t kMaxScriptBytes = 4u << 20;
+  // Events are made as the parser reads them, without holding the document;
+  // the text itself is held, so a file larger than this is refused unread,
+  // and so is a script that makes more events than kMaxEvents (a drag of
+  // many steps makes many). Recorded scripts of hours stay far below both.
+  static constexpr std::uintmax_t kMaxScriptBytes = 32u << 20;
+  static constexpr std::size_t kMaxEvents = 1'000'000;
   static InputScript Load(const std::string& path);
   // Parses script text; `origin` names it in log lines.
   static InputScript Parse(std::string_view text, const std::string& origin);

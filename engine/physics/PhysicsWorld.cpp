@@ -190,16 +190,16 @@ struct PhysicsWorld::Impl {
     return query;
   }
 
-  RaycastHit MakeHit(const RayQuery& query, const BackendHit& found) const {
+  // Fills `hit` where it lies (a hit built aside and copied in cost a
+  // noticeable share of a single cast).
+  void FillHit(const RayQuery& query, const BackendHit& found, RaycastHit& hit) const {
     const Collider& c = colliders[found.slot];
-    RaycastHit hit;
     hit.distance = found.distance;
     hit.point = query.origin + query.direction * found.distance;
     hit.normal = found.normal;
     hit.collider = ColliderId{found.slot, c.generation};
     hit.userData = c.userData;
     hit.triangleIndex = c.type == ColliderShapeType::Mesh ? found.triangle : -1;
-    return hit;
   }
 };
 
@@ -328,12 +328,13 @@ void PhysicsWorld::SetQueriesHitBackFaces(bool hitBackFaces) { impl_->queries->S
 
 std::optional<RaycastHit> PhysicsWorld::Raycast(glm::vec3 origin, glm::vec3 direction, float maxDistance,
                                                 uint32_t layerMask) {
+  std::optional<RaycastHit> result;
   bool ok;
   const RayQuery query = impl_->MakeQuery(origin, direction, maxDistance, layerMask, "Raycast", ok);
-  if (!ok) return std::nullopt;
+  if (!ok) return result;
   const std::optional<BackendHit> found = impl_->queries->Closest(query);
-  if (!found) return std::nullopt;
-  return impl_->MakeHit(query, *found);
+  if (found) impl_->FillHit(query, *found, result.emplace());
+  return result;
 }
 
 void PhysicsWorld::RaycastBatch(const glm::vec3* origins, const glm::vec3* directions, size_t count,
@@ -357,7 +358,7 @@ void PhysicsWorld::RaycastBatch(const glm::vec3* origins, const glm::vec3* direc
   w.batchFound.resize(w.batchQueries.size());
   w.queries->ClosestBatch(w.batchQueries.data(), w.batchQueries.size(), w.batchFound.data());
   for (size_t k = 0; k < w.batchQueries.size(); ++k)
-    if (w.batchFound[k]) out[w.batchIndex[k]] = w.MakeHit(w.batchQueries[k], *w.batchFound[k]);
+    if (w.batchFound[k]) w.FillHit(w.batchQueries[k], *w.batchFound[k], out[w.batchIndex[k]].emplace());
 }
 
 std::vector<RaycastHit> PhysicsWorld::RaycastAll(glm::vec3 origin, glm::vec3 direction, float maxDistance,
@@ -375,7 +376,7 @@ std::vector<RaycastHit> PhysicsWorld::RaycastAll(glm::vec3 origin, glm::vec3 dir
   });
   for (size_t i = 0; i < impl_->scratch.size(); ++i)
     if (i == 0 || impl_->scratch[i].slot != impl_->scratch[i - 1].slot)
-      hits.push_back(impl_->MakeHit(query, impl_->scratch[i]));
+      impl_->FillHit(query, impl_->scratch[i], hits.emplace_back());
   std::sort(hits.begin(), hits.end(), [](const RaycastHit& a, const RaycastHit& b) {
     return a.distance != b.distance ? a.distance < b.distance : a.collider.index < b.collider.index;
   });

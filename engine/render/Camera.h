@@ -74,6 +74,10 @@ class Camera final : public Component {
   int pixelHeight() const;
   // Set by the renderer or by code that draws this camera into a texture; not owned.
   RenderTexture* targetTexture = nullptr;
+  // At most this many samples per pixel in its picture (0: no limit; the
+  // renderer's setting, the quality level's by default, otherwise). A
+  // mirror's camera needs fewer than the screen.
+  int32_t maxMsaaSamples = 0;
 
   // ---- matrices -----------------------------------------------------------
   // World to camera space (see the banner). Computed from the transform unless set.

@@ -111,6 +111,12 @@ void CameraPass::Clear() {
   glClearColor(bg.r, bg.g, bg.b, bg.a);
   switch (camera->clearFlags) {
     case CameraClearFlags::Skybox:
+      // The sky covers every pixel: clearing the colour under it would fill
+      // the image twice (with four samples a pixel, a clear costs as much as
+      // the sky). Cleared only when there is no sky to draw.
+      glClear(GL_DEPTH_BUFFER_BIT);
+      if (!DrawSky()) glClear(GL_COLOR_BUFFER_BIT);
+      break;
     case CameraClearFlags::SolidColor:
       glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
       break;
@@ -122,18 +128,18 @@ void CameraPass::Clear() {
       if (!r.outputTouched_ && toScreen) glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
       break;
   }
-  if (camera->clearFlags == CameraClearFlags::Skybox) DrawSky();
 }
 
-void CameraPass::DrawSky() {
+bool CameraPass::DrawSky() {
   std::shared_ptr<Material> sky = Skybox::For(*camera);
-  if (!sky) return;
+  if (!sky) return false;
   gl::UniformSet uniforms;
   bool hasTexture = false;
   const gl::ShaderProgram* program = renderer_.Prepare(*sky, uniforms, hasTexture);
-  if (!program) return;
+  if (!program || !program->IsValid()) return false;
   renderer_.ApplyFrameUniforms(*program, *this, width, height, 0);
   renderer_.fullScreen_->Draw(*program, uniforms);
+  return true;
 }
 
 void CameraPass::DrawOpaque() {

@@ -47,7 +47,8 @@ class CameraPass {
   void NotifyWillRender();
   void DrawDebugLines();
   void Clear();
-  void DrawSky();
+  // The sky material over the whole image; false when there is none to draw.
+  bool DrawSky();
   void DrawOpaque();
   void DrawParticles();
   void RunImagePasses();

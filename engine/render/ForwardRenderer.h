@@ -3,7 +3,8 @@
 // the render module and docs/rendering.md for the order of the passes.
 //
 // Each enabled camera on an active object, lowest depth first, draws into a
-// multisampled image of the output size (CameraPass.h draws steps 1 to 6; the
+// multisampled image of the output size (of its targetTexture's size when it
+// has one; Camera::maxMsaaSamples may lower the samples per pixel) (CameraPass.h draws steps 1 to 6; the
 // command buffers play through CommandBufferPlayer.h, particles batch through
 // ParticleBatch.h):
 //   1. clear (the camera's clearFlags; Skybox draws RenderSettings::skybox())

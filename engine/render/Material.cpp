@@ -1,7 +1,5 @@
 #include "engine/render/Material.h"
 
-#include <fstream>
-#include <sstream>
 
 #include <nlohmann/json.hpp>
 
@@ -18,15 +16,13 @@ namespace {
 using json = nlohmann::json;
 
 std::shared_ptr<Asset> LoadMaterial(const std::string& relPath, const std::string& fullPath) {
-  std::ifstream in(fullPath, std::ios::binary);
-  if (!in) {
-    Log::Error("Material: " + relPath + ": no such file (" + fullPath + ")");
+  std::string text, error;
+  if (!JsonText::ReadFile(fullPath, text, error)) {
+    Log::Error("Material: " + relPath + ": " +
+               (error == "cannot open the file" ? "no such file (" + fullPath + ")" : error));
     return nullptr;
   }
-  std::ostringstream ss;
-  ss << in.rdbuf();
-  std::string error;
-  auto material = Material::Parse(ss.str(), relPath, error);
+  auto material = Material::Parse(text, relPath, error);
   if (!material) {
     Log::Error("Material: " + error);
     return nullptr;
@@ -169,10 +165,12 @@ void Material::SetTexture(std::string_view name, std::shared_ptr<Texture> textur
 std::shared_ptr<Material> Material::Parse(const std::string& text, const std::string& origin, std::string& error) {
   json j;
   JsonTextError bad;
-  if (!JsonText::Parse(text, j, bad)) {
+  std::vector<JsonTextError> warnings;
+  if (!JsonText::Parse(text, j, bad, warnings)) {
     error = origin + ": not valid JSON at " + bad.Place() + ": " + bad.reason;
     return nullptr;
   }
+  for (const JsonTextError& w : warnings) Log::Warning("Material: " + origin + ": " + w.Place() + ": " + w.reason);
   if (!j.is_object() || !j.contains("shader") || !j["shader"].is_string()) {
     error = origin + ": expected an object with a \"shader\" (a shader's name, e.g. \"Quindle/Flat\")";
     return nullptr;
@@ -188,6 +186,11 @@ std::shared_ptr<Material> Material::Parse(const std::string& text, const std::st
   if (!j.contains("properties")) return m;
   if (!j["properties"].is_object()) {
     Log::Error("Material: " + origin + ": \"properties\" must be an object of name: value");
+    return m;
+  }
+  if (j["properties"].size() > Shader::kMaxProperties) {
+    Log::Error("Material: " + origin + ": " + std::to_string(j["properties"].size()) + " properties, more than the " +
+               std::to_string(Shader::kMaxProperties) + " a shader may declare; none is read");
     return m;
   }
   for (auto& [key, value] : j["properties"].items()) {

@@ -26,9 +26,10 @@ std::shared_ptr<Asset> LoadMesh(const std::string& relPath, const std::string& f
     Log::Error("Mesh: " + relPath + ": unknown mesh file type (expected .obj)");
     return nullptr;
   }
-  std::string error;
-  auto mesh = ObjMeshReader::ReadFile(fullPath, error);
+  std::string error, warning;
+  auto mesh = ObjMeshReader::ReadFile(fullPath, error, &warning);
   if (!mesh) Log::Error("Mesh: " + relPath + ": " + error);
+  else if (!warning.empty()) Log::Warning("Mesh: " + relPath + ": " + warning);
   return mesh;
 }
 

@@ -115,6 +115,38 @@ std::shared_ptr<Mesh> Build(const tinyobj::ObjReader& reader, const std::string&
   return mesh;
 }
 
+size_t Count(const std::string& text, const std::string& what) {
+  size_t n = 0;
+  for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + what.size())) ++n;
+  return n;
+}
+
+// The reader's warnings about faces it dropped, in our words; the rest of
+// what it warns about concerns .mtl files, which meshes do not use.
+std::string DroppedFaces(const std::string& warnings) {
+  std::string out;
+  auto add = [&](size_t n, const char* what) {
+    if (n == 0) return;
+    out += (out.empty() ? "" : "; ") + std::to_string(n) + (n == 1 ? " face " : " faces ") + what + " left out";
+  };
+  add(Count(warnings, "Degenerated face found"), "with fewer than three corners");
+  add(Count(warnings, "Face with invalid vertex index found"), "naming a missing vertex");
+  return out;
+}
+
+// "Failed parse `f' line(e.g. zero value for face index. line 6.)" and the
+// like, said plainly.
+std::string ReadError(const std::string& reason) {
+  std::string text = reason;
+  while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
+  if (text.rfind("Failed parse `f' line", 0) == 0) {
+    const size_t at = text.rfind("line ");
+    const std::string line = at == std::string::npos ? "" : text.substr(at + 5, text.find_first_not_of("0123456789", at + 5) - at - 5);
+    if (!line.empty()) return "line " + line + ": a face corner that is 0 or not a number (corners count from 1)";
+  }
+  return text;
+}
+
 tinyobj::ObjReaderConfig Config() {
   tinyobj::ObjReaderConfig config;
   config.triangulate = true;
@@ -125,7 +157,7 @@ tinyobj::ObjReaderConfig Config() {
 
 }  // namespace
 
-std::shared_ptr<Mesh> ObjMeshReader::ReadFile(const std::string& path, std::string& error) {
+std::shared_ptr<Mesh> ObjMeshReader::ReadFile(const std::string& path, std::string& error, std::string* warning) {
   std::error_code ec;
   if (!std::filesystem::is_regular_file(path, ec)) {
     error = "no such file (" + path + ")";
@@ -140,21 +172,24 @@ std::shared_ptr<Mesh> ObjMeshReader::ReadFile(const std::string& path, std::stri
   config.mtl_search_path = std::filesystem::path(path).parent_path().string();
   tinyobj::ObjReader reader;
   if (!reader.ParseFromFile(path, config)) {
-    error = "cannot read the file: " + reader.Error();
-    while (!error.empty() && (error.back() == '\n' || error.back() == '\r')) error.pop_back();
+    error = "cannot read the file: " + ReadError(reader.Error());
     return nullptr;
   }
-  return Build(reader, std::filesystem::path(path).stem().string(), error);
+  auto mesh = Build(reader, std::filesystem::path(path).stem().string(), error);
+  if (mesh && warning) *warning = DroppedFaces(reader.Warning());
+  return mesh;
 }
 
-std::shared_ptr<Mesh> ObjMeshReader::ReadText(const std::string& text, const std::string& name, std::string& error) {
+std::shared_ptr<Mesh> ObjMeshReader::ReadText(const std::string& text, const std::string& name, std::string& error,
+                                              std::string* warning) {
   tinyobj::ObjReader reader;
   if (!reader.ParseFromString(text, "", Config())) {
-    error = "cannot read the text: " + reader.Error();
-    while (!error.empty() && (error.back() == '\n' || error.back() == '\r')) error.pop_back();
+    error = "cannot read the text: " + ReadError(reader.Error());
     return nullptr;
   }
-  return Build(reader, name, error);
+  auto mesh = Build(reader, name, error);
+  if (mesh && warning) *warning = DroppedFaces(reader.Warning());
+  return mesh;
 }
 
 }  // namespace engine

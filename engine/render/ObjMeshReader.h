@@ -30,9 +30,14 @@ class ObjMeshReader {
   // nullptr, with `error` set, when the file is missing, unreadable, has no
   // face (empty, cut short, binary) or goes past a limit. The
   // mesh is named after the file's stem ("meshes/Arch.obj" gives "Arch").
-  static std::shared_ptr<Mesh> ReadFile(const std::string& path, std::string& error);
+  // Faces the reader had to leave out of a mesh it did make (fewer than
+  // three corners, a polygon naming a missing vertex) are counted in
+  // `warning` ("2 faces with fewer than three corners left out"), empty when
+  // there were none.
+  static std::shared_ptr<Mesh> ReadFile(const std::string& path, std::string& error, std::string* warning = nullptr);
   // The same from text held in memory (no .mtl lookups).
-  static std::shared_ptr<Mesh> ReadText(const std::string& text, const std::string& name, std::string& error);
+  static std::shared_ptr<Mesh> ReadText(const std::string& text, const std::string& name, std::string& error,
+                                        std::string* warning = nullptr);
 };
 
 }  // namespace engine

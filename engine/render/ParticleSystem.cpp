@@ -88,8 +88,10 @@ void ParticleSystem::Clear(bool withChildren) {
   for (ParticleSystem* ps : Targets(withChildren)) ps->particles_.clear();
 }
 
+int ParticleSystem::Room() const { return std::max(std::min(main.maxParticles, kMaxParticles) - particleCount(), 0); }
+
 void ParticleSystem::Emit(int count) {
-  for (int i = 0; i < count && particleCount() < main.maxParticles; ++i) EmitOne();
+  for (int i = std::min(count, Room()); i > 0; --i) EmitOne();
 }
 
 void ParticleSystem::OnEnable() {
@@ -128,10 +130,13 @@ void ParticleSystem::Simulate(float dt) {
       }
     }
     if (emission.enabled && emission.rateOverTime > 0) {
+      // Whole particles now, the fraction carried; what finds no room is
+      // dropped. A rate too large for a float carries nothing.
       emitCarry_ += emission.rateOverTime * emitDt;
-      const int n = static_cast<int>(std::floor(emitCarry_));
-      emitCarry_ -= static_cast<float>(n);
-      Emit(n);
+      const float whole = std::floor(emitCarry_);
+      emitCarry_ = std::isfinite(emitCarry_) ? emitCarry_ - whole : 0.0f;
+      const int room = Room();
+      Emit(whole < static_cast<float>(room) ? static_cast<int>(whole) : room);
     }
   }
   // A finished one-shot stops playing once its last particle is gone.
@@ -145,7 +150,7 @@ int ParticleSystem::GetParticles(std::vector<Particle>& out) const {
 
 void ParticleSystem::SetParticles(const std::vector<Particle>& in, int size) {
   size_t n = size < 0 ? in.size() : std::min(in.size(), static_cast<size_t>(size));
-  n = std::min(n, static_cast<size_t>(std::max(main.maxParticles, 0)));
+  n = std::min(n, static_cast<size_t>(std::clamp(main.maxParticles, 0, kMaxParticles)));
   particles_.assign(in.begin(), in.begin() + static_cast<std::ptrdiff_t>(n));
 }
 

@@ -84,6 +84,10 @@ struct Particle {
 class ParticleSystem final : public Component {
   QUINDLE_COMPONENT(ParticleSystem)
  public:
+  // A system holds at most this many particles whatever main.maxParticles
+  // says (the game's effects hold dozens, a point cloud a mesh's vertices):
+  // a scene asking for billions at a huge rate would fill the memory.
+  static constexpr int kMaxParticles = 1'000'000;
   struct MainModule {
     float duration = 5;  // seconds of one emission cycle
     bool loop = true;    // false: emission ends after `duration`
@@ -136,7 +140,8 @@ class ParticleSystem final : public Component {
             ParticleSystemStopBehavior behavior = ParticleSystemStopBehavior::StopEmitting);
   // Removes every particle; emission goes on if playing.
   void Clear(bool withChildren = true);
-  // Emits `count` particles now, playing or not (up to maxParticles).
+  // Emits `count` particles now, playing or not (up to maxParticles and
+  // kMaxParticles).
   void Emit(int count);
   // Advances the simulation by `dt` seconds as one frame would.
   void Simulate(float dt);
@@ -172,6 +177,8 @@ class ParticleSystem final : public Component {
   void VisitFields(FieldVisitor& v) override;
 
  private:
+  // Particles that may still be emitted.
+  int Room() const;
   void EmitOne();
   // Shape-space point and heading for one new particle, carried to the world.
   void SampleShape(Vector3& worldPos, Vector3& worldDir);

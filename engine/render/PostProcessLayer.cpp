@@ -18,7 +18,9 @@ QUINDLE_REGISTER_COMPONENT(PostProcessLayer)
 namespace {
 constexpr const char* kShader = "Quindle/PostProcess";
 // Passes of the shader.
+// The composite is pass kComposite plus the bits of what it does this frame.
 constexpr int kBrightPass = 0, kDownsample = 1, kUpsample = 2, kComposite = 3;
+constexpr int kWithEdgeFilter = 1, kWithBloom = 2, kWithOverlay = 4;
 constexpr int kMinChainSide = 8;
 }  // namespace
 
@@ -93,15 +95,17 @@ bool PostProcessLayer::OnRenderImage(RenderTexture* source, RenderTexture* desti
     }
     m.SetTexture("_BloomTex", levels > 1 ? up_[0] : down_[0]);
     m.SetColor("_BloomColor", bloom->color);
-    m.SetVector("_Bloom", Vector4(bloom->intensity, fxaa ? 1.0f : 0.0f, 1.0f / static_cast<float>(levels), 0));
+    m.SetVector("_Bloom", Vector4(bloom->intensity, 0, 1.0f / static_cast<float>(levels), 0));
   } else {
     m.SetTexture("_BloomTex", nullptr);
-    m.SetVector("_Bloom", Vector4(0, fxaa ? 1.0f : 0.0f, 0, 0));
+    m.SetVector("_Bloom", Vector4(0, 0, 0, 0));
   }
   m.SetTexture("_OverlayTex", overlay ? overlay_.map : nullptr);
   m.SetColor("_OverlayTint", overlay_.tint);
   m.SetVector("_Overlay", Vector4(overlay ? overlay_.gain : 0, overlay ? overlay_.alpha : 0, 0, 0));
-  Graphics::Blit(source, destination, m, kComposite);
+  const int composite = kComposite + (fxaa ? kWithEdgeFilter : 0) + (levels > 0 ? kWithBloom : 0) +
+                        (overlay ? kWithOverlay : 0);
+  Graphics::Blit(source, destination, m, composite);
   if (overlay) overlayDrawn_ = true;
   overlay_ = {};
   return true;

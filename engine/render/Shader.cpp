@@ -1,9 +1,7 @@
 #include "engine/render/Shader.h"
 
 #include <filesystem>
-#include <fstream>
 #include <map>
-#include <sstream>
 
 #include <nlohmann/json.hpp>
 
@@ -17,22 +15,13 @@ namespace {
 
 using json = nlohmann::json;
 
-bool ReadWholeFile(const std::string& path, std::string& out) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return false;
-  std::ostringstream ss;
-  ss << in.rdbuf();
-  out = ss.str();
-  return true;
-}
-
 std::shared_ptr<Asset> LoadShader(const std::string& relPath, const std::string& fullPath) {
-  std::string text;
-  if (!ReadWholeFile(fullPath, text)) {
-    Log::Error("Shader: " + relPath + ": no such file (" + fullPath + ")");
+  std::string text, error;
+  if (!JsonText::ReadFile(fullPath, text, error)) {
+    Log::Error("Shader: " + relPath + ": " +
+               (error == "cannot open the file" ? "no such file (" + fullPath + ")" : error));
     return nullptr;
   }
-  std::string error;
   auto shader = Shader::Parse(text, relPath, error);
   if (!shader) Log::Error("Shader: " + error);
   return shader;
@@ -64,9 +53,11 @@ std::map<std::string, std::string> Scan(const std::string& root) {
     const std::string file = it->path().filename().string();
     const std::string tail = ".shader.json";
     if (file.size() <= tail.size() || file.compare(file.size() - tail.size(), tail.size(), tail) != 0) continue;
-    std::string text;
-    if (!ReadWholeFile(it->path().string(), text)) continue;
-    json j = json::parse(text, nullptr, false);
+    std::string text, why;
+    if (!JsonText::ReadFile(it->path().string(), text, why)) continue;
+    json j;
+    JsonTextError bad;  // reported when the shader itself is loaded
+    if (!JsonText::Parse(text, j, bad)) continue;
     if (j.is_object() && j.contains("name") && j["name"].is_string()) names[j["name"].get<std::string>()] = "shaders/" + file;
   }
   return names;
@@ -110,10 +101,12 @@ const char* Shader::TypeName(PropertyType type) {
 std::shared_ptr<Shader> Shader::Parse(const std::string& text, const std::string& origin, std::string& error) {
   json j;
   JsonTextError bad;
-  if (!JsonText::Parse(text, j, bad)) {
+  std::vector<JsonTextError> warnings;
+  if (!JsonText::Parse(text, j, bad, warnings)) {
     error = origin + ": not valid JSON at " + bad.Place() + ": " + bad.reason;
     return nullptr;
   }
+  for (const JsonTextError& w : warnings) Log::Warning("Shader: " + origin + ": " + w.Place() + ": " + w.reason);
   if (!j.is_object() || !j.contains("name") || !j["name"].is_string() || j["name"].get<std::string>().empty()) {
     error = origin + ": expected an object with a \"name\" (the shader's name, e.g. \"Quindle/Flat\")";
     return nullptr;
@@ -137,6 +130,11 @@ std::shared_ptr<Shader> Shader::Parse(const std::string& text, const std::string
     const json& list = j["properties"];
     if (!list.is_array()) {
       error = origin + ": \"properties\" must be an array";
+      return nullptr;
+    }
+    if (list.size() > kMaxProperties) {
+      error = origin + ": " + std::to_string(list.size()) + " properties, more than the " +
+              std::to_string(kMaxProperties) + " a shader may declare";
       return nullptr;
     }
     for (size_t i = 0; i < list.size(); ++i) {

@@ -23,6 +23,9 @@ namespace engine {
 class Shader : public Asset {
  public:
   enum class PropertyType { Color, Float, Vector, Texture };
+  // A shader declares at most this many properties, and a material sets at
+  // most as many (the shipped ones a dozen; each is looked up by name).
+  static constexpr size_t kMaxProperties = 256;
 
   struct Property {
     std::string name;  // "_Color"

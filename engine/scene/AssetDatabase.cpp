@@ -64,20 +64,25 @@ std::shared_ptr<Asset> AssetDatabase::Load(const std::string& relPath, std::type
   auto key = std::make_pair(relPath, type);
   auto it = cache_.find(key);
   if (it != cache_.end()) return it->second;
+  if (failed_.count(key)) return nullptr;
   auto lit = Loaders().find(type);
   if (lit == Loaders().end()) {
     Log::Error("assets: " + relPath + ": no loader for this kind of asset");
+    failed_.insert(key);
     return nullptr;
   }
   std::string why;
   if (!Confined(relPath, &why)) {
     Log::Error("assets: " + relPath + ": refused (" + why + "); assets are read only from " + root_);
+    failed_.insert(key);
     return nullptr;
   }
   std::shared_ptr<Asset> a = lit->second(relPath, FullPath(relPath));
   if (a) {
     a->SetPathInternal(relPath);
     cache_[key] = a;
+  } else {
+    failed_.insert(key);
   }
   return a;
 }
@@ -86,6 +91,7 @@ void AssetDatabase::Add(const std::string& relPath, std::shared_ptr<Asset> asset
   if (!asset) return;
   asset->SetPathInternal(relPath);
   cache_[{relPath, typeid(*asset)}] = asset;
+  failed_.erase({relPath, typeid(*asset)});
 }
 
 size_t AssetDatabase::HeldCount() const {

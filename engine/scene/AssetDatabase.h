@@ -5,11 +5,13 @@
 // loader asks for an asset of the type a field wants. Paths are relative to
 // the assets folder ("materials/Wall.json", "meshes/Arch.obj"); built-in
 // assets use the "builtin:" prefix ("builtin:Cube"). A missing or unreadable
-// asset gives an error line naming the file and yields nullptr.
+// asset gives an error line naming the file and yields nullptr (the line
+// comes once: later asks for it yield nullptr without reading it again).
 // Main thread only.
 #include <functional>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <typeindex>
 
@@ -52,7 +54,10 @@ class AssetDatabase {
   }
   // Puts an asset made in code into the cache under `relPath`.
   void Add(const std::string& relPath, std::shared_ptr<Asset> asset);
-  void Clear() { cache_.clear(); }
+  void Clear() {
+    cache_.clear();
+    failed_.clear();
+  }
   // Assets in the cache, and those of them something besides the cache still
   // holds (a long run checks both come back after every scene change).
   size_t CachedCount() const { return cache_.size(); }
@@ -62,6 +67,9 @@ class AssetDatabase {
   static std::map<std::type_index, Loader>& Loaders();
   std::string root_;
   std::map<std::pair<std::string, std::type_index>, std::shared_ptr<Asset>> cache_;
+  // Loads that failed: a bad file is read and reported once, not again for
+  // every object that names it.
+  std::set<std::pair<std::string, std::type_index>> failed_;
 };
 
 }  // namespace engine

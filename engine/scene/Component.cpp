@@ -43,7 +43,10 @@ void Component::ActivateInternal() {
   }
   if (enabled_ && !life_.enabledCalled) {
     life_.enabledCalled = true;
-    if (!life_.started) life_.pendingStart = true;
+    if (!life_.started) {
+      life_.pendingStart = true;
+      if (s) s->startsWaitingInternal = true;
+    }
     OnEnable();
   }
 }

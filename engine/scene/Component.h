@@ -46,6 +46,7 @@
 // frame on. Destroy() is deferred to step 8; DestroyImmediate() runs the
 // OnDisable/OnDestroy calls at once and frees the memory at step 8, so an
 // object never disappears under code that is still running on it.
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -117,6 +118,14 @@ class Component : public Object {
     bool pendingStart = false;
   };
   LifeState& lifeStateInternal() { return life_; }
+  // Which of Update and LateUpdate the type has, so that the frame loop
+  // visits only the components that have them (QUINDLE_COMPONENT answers
+  // from the class; a type without it is visited for both).
+  enum FrameCall : uint8_t { kUpdateCall = 1, kLateUpdateCall = 2 };
+  virtual uint8_t frameCallsInternal() const { return kUpdateCall | kLateUpdateCall; }
+  static constexpr uint8_t FrameCallOfInternal(void (Component::*)()) { return 0; }
+  template <class C>
+  static constexpr uint8_t FrameCallOfInternal(void (C::*)()) { return 1; }
   void AttachInternal(GameObject* go) { gameObject_ = go; }
   // Runs Awake (once) and OnEnable as the object's state asks.
   void ActivateInternal();
@@ -130,10 +139,17 @@ class Component : public Object {
 };
 
 // Declares TypeName() for a component class, and kTypeName, the same name
-// without an instance (field messages name the type a reference wants).
-#define QUINDLE_COMPONENT(Type)                    \
- public:                                           \
-  static constexpr const char* kTypeName = #Type;  \
-  const char* TypeName() const override { return #Type; }
+// without an instance (field messages name the type a reference wants); and
+// whether the class (or a base below Component) overrides Update and
+// LateUpdate. A class derived from one that uses it needs its own, or the
+// frame loop goes by the base's calls.
+#define QUINDLE_COMPONENT(Type)                                                           \
+ public:                                                                                  \
+  static constexpr const char* kTypeName = #Type;                                         \
+  const char* TypeName() const override { return #Type; }                                 \
+  uint8_t frameCallsInternal() const override {                                           \
+    return static_cast<uint8_t>(FrameCallOfInternal(&Type::Update) * kUpdateCall |        \
+                                FrameCallOfInternal(&Type::LateUpdate) * kLateUpdateCall); \
+  }
 
 }  // namespace engine

@@ -1,6 +1,7 @@
 #include "engine/scene/JsonFieldReader.h"
 
 #include <cmath>
+#include <filesystem>
 #include <limits>
 
 #include "engine/scene/AssetDatabase.h"
@@ -279,7 +280,11 @@ void JsonFieldReader::VisitAssetRef(const char* name, AssetRefSlot& slot) {
   AssetDatabase& db = ctx_.assets ? *ctx_.assets : AssetDatabase::Current();
   std::shared_ptr<Asset> a = db.Load(rel, slot.AssetType());
   if (!a) {
-    ctx_.log->Error(p, "missing asset " + rel);
+    // The asset's own line says what is wrong with a file that is there.
+    std::error_code ec;
+    const std::string full = db.FullPath(rel);
+    const bool there = !full.empty() && rel.rfind("builtin:", 0) != 0 && std::filesystem::is_regular_file(full, ec);
+    ctx_.log->Error(p, (there ? "unusable asset " : "missing asset ") + rel);
     return;
   }
   if (!slot.Set(std::move(a))) ctx_.log->Error(p, "the asset " + rel + " is not of the kind this field holds");
@@ -291,6 +296,12 @@ void JsonFieldReader::VisitArray(const char* name, ArraySlot& slot) {
   if (!j) return;
   if (!j->is_array()) {
     if (Values()) Wrong(p, "an array", *j);
+    return;
+  }
+  if (j->size() > kMaxArrayLength) {
+    if (Values())
+      ctx_.log->Error(p, std::to_string(j->size()) + " elements, more than the " + std::to_string(kMaxArrayLength) +
+                             " an array field may have; the field keeps its value");
     return;
   }
   if (Values()) slot.Resize(j->size());

@@ -24,6 +24,11 @@ class SceneFileLog;
 
 class JsonFieldReader final : public FieldVisitor {
  public:
+  // An array field holds at most this many elements (the shipped ones a few
+  // dozen): each makes an element of the field's type, whatever its size.
+  // A longer one is refused with one line and the field keeps its value.
+  static constexpr size_t kMaxArrayLength = 10'000;
+
   enum class Pass { Values, References };
   struct Context {
     SceneFileLog* log = nullptr;

@@ -1,6 +1,7 @@
 #include "engine/scene/Scene.h"
 
 #include <algorithm>
+#include <initializer_list>
 
 namespace engine {
 
@@ -32,14 +33,24 @@ void Scene::AddRootInternal(GameObject* go, int index) {
 
 void Scene::RemoveRootInternal(GameObject* go) { roots_.erase(std::remove(roots_.begin(), roots_.end(), go), roots_.end()); }
 
-void Scene::RegisterComponentInternal(Component* c) { components_.push_back(c); }
-
-void Scene::UnregisterComponentInternal(Component* c) {
-  for (auto& p : components_)
-    if (p == c) p = nullptr;
+void Scene::RegisterComponentInternal(Component* c) {
+  components_.push_back(c);
+  const uint8_t calls = c->frameCallsInternal();
+  if (calls & Component::kUpdateCall) updaters_.push_back(c);
+  if (calls & Component::kLateUpdateCall) lateUpdaters_.push_back(c);
+  if (c->lifeStateInternal().pendingStart) startsWaitingInternal = true;  // moved here before its Start
 }
 
-void Scene::CompactInternal() { components_.erase(std::remove(components_.begin(), components_.end(), nullptr), components_.end()); }
+void Scene::UnregisterComponentInternal(Component* c) {
+  for (auto* list : {&components_, &updaters_, &lateUpdaters_})
+    for (auto& p : *list)
+      if (p == c) p = nullptr;
+}
+
+void Scene::CompactInternal() {
+  for (auto* list : {&components_, &updaters_, &lateUpdaters_})
+    list->erase(std::remove(list->begin(), list->end(), nullptr), list->end());
+}
 
 GameObject* Scene::FindObject(const std::string& nameOrPath) const {
   size_t slash = nameOrPath.find('/');
@@ -97,6 +108,8 @@ void Scene::DestroyAllInternal() {
   for (auto it = roots.rbegin(); it != roots.rend(); ++it) (*it)->DestroyNowInternal();
   roots_.clear();
   components_.clear();
+  updaters_.clear();
+  lateUpdaters_.clear();
   objects_.clear();
   localGraveyardInternal.clear();
 }

@@ -48,6 +48,12 @@ class Scene {
   void UnregisterComponentInternal(Component* c);
   // Components in creation order; destroyed entries are nullptr until compacted.
   std::vector<Component*>& componentsInternal() { return components_; }
+  // The same, only those whose type has an Update / a LateUpdate.
+  std::vector<Component*>& updatersInternal() { return updaters_; }
+  std::vector<Component*>& lateUpdatersInternal() { return lateUpdaters_; }
+  // Set when a component of this scene may be waiting for its Start; the
+  // frame loop clears it once a pass over the scene starts nothing.
+  bool startsWaitingInternal = false;
   void CompactInternal();
   // While set (a load in progress), new components wait with Awake/OnEnable
   // until the loader calls ActivateLoadedInternal.
@@ -70,6 +76,8 @@ class Scene {
   std::vector<std::unique_ptr<GameObject>> objects_;
   std::vector<GameObject*> roots_;
   std::vector<Component*> components_;
+  std::vector<Component*> updaters_;
+  std::vector<Component*> lateUpdaters_;
 };
 
 }  // namespace engine

@@ -122,7 +122,14 @@ GameObject* SceneBuilder::BuildObject(const json& rec, const std::string& ptr, T
     file.log.Error(ptr, "expected an object record" + Found(rec));
     return nullptr;
   }
+  if (objects_ >= kMaxObjects) {
+    if (objects_++ == kMaxObjects)
+      file.log.Error(ptr, "more than the " + std::to_string(kMaxObjects) +
+                              " objects one load may build; this one and the rest are left out");
+    return nullptr;
+  }
   if (rec.contains("template")) return PlaceTemplate(rec, ptr, parent, file, paths);
+  ++objects_;
   ReportUnknownKeys(rec, kObjectKeys, ptr, file.log, "an object record");
 
   std::string name = "GameObject";
@@ -252,6 +259,11 @@ void SceneBuilder::ApplyComponents(GameObject* go, const json& list, const std::
   for (size_t i = 0; i < list.size(); ++i) {
     const json& rec = list[i];
     std::string cptr = SceneFileLog::Child(ptr, i);
+    if (go->componentsInternal().size() > kMaxComponents) {
+      file.log.Error(cptr, "more than the " + std::to_string(kMaxComponents) +
+                               " components an object may have; this one and the rest are left out");
+      break;
+    }
     if (!rec.is_object()) {
       file.log.Error(cptr, "expected a component record" + Found(rec));
       continue;

@@ -30,6 +30,15 @@ class Transform;
 
 class SceneBuilder {
  public:
+  // One load builds at most this many objects, templates placed in it
+  // included (the shipped scenes have a few hundred, and taking a scene down
+  // costs time with the square of its objects; templates that place
+  // others ten times over, a few levels deep, would ask for billions), and
+  // an object has at most this many components. Past either, one error line
+  // and the rest is left out.
+  static constexpr size_t kMaxObjects = 20'000;
+  static constexpr size_t kMaxComponents = 256;
+
   SceneBuilder(Scene& scene, AssetDatabase& assets);
   SceneBuilder(const SceneBuilder&) = delete;
   SceneBuilder& operator=(const SceneBuilder&) = delete;
@@ -95,6 +104,7 @@ class SceneBuilder {
   std::deque<File> files_;
   std::vector<Pending> pending_;
   std::vector<std::string> templateStack_;  // guards against a template placing itself
+  size_t objects_ = 0;                      // built so far, towards kMaxObjects
 };
 
 }  // namespace engine

@@ -9,14 +9,19 @@
 
 namespace engine {
 
+bool SceneFileLog::Shown() {
+  if (++errors_ <= kMaxLines) return true;
+  if (errors_ == kMaxLines + 1)
+    Log::Error(label_ + ": more errors follow; only the first " + std::to_string(kMaxLines) + " are shown");
+  return false;
+}
+
 void SceneFileLog::Error(const std::string& pointer, const std::string& message) {
-  ++errors_;
-  Log::Error(label_ + ": " + (pointer.empty() ? "/" : pointer) + ": " + message);
+  if (Shown()) Log::Error(label_ + ": " + (pointer.empty() ? "/" : pointer) + ": " + message);
 }
 
 void SceneFileLog::FileError(const std::string& message) {
-  ++errors_;
-  Log::Error(label_ + ": " + message);
+  if (Shown()) Log::Error(label_ + ": " + message);
 }
 
 std::string SceneFileLog::Child(const std::string& pointer, const std::string& key) {
@@ -68,7 +73,10 @@ bool SceneFileLog::ReadDocument(const std::string& fullPath, nlohmann::json& out
 
 bool SceneFileLog::ParseDocument(const std::string& text, nlohmann::json& out) {
   JsonTextError error;
-  if (JsonText::Parse(text, out, error)) return true;
+  std::vector<JsonTextError> warnings;
+  const bool ok = JsonText::Parse(text, out, error, warnings);
+  for (const JsonTextError& w : warnings) Log::Warning(label_ + ": " + w.Place() + ": " + w.reason);
+  if (ok) return true;
   FileError(error.Place() + ": malformed JSON: " + error.reason);
   return false;
 }

@@ -25,6 +25,9 @@ class SceneFileLog {
   // shipped one is well under 1 MiB); a larger one is refused unread.
   static constexpr std::uintmax_t kMaxDocumentBytes = 32u << 20;
   void FileError(const std::string& message);
+  // Errors counted, shown or not: a file writes at most kMaxLines of them,
+  // then one line that says more follow (a damaged file can hold millions).
+  static constexpr int kMaxLines = 200;
   int errorCount() const { return errors_; }
 
   // JSON pointer of a member or an element below `pointer` ("~" and "/" in
@@ -46,6 +49,9 @@ class SceneFileLog {
   static bool ReadText(const std::string& fullPath, std::string& out);
 
  private:
+  // Counts an error; true when its line is still to be written.
+  bool Shown();
+
   std::string label_;
   int errors_ = 0;
 };

@@ -24,6 +24,8 @@ void SceneManager::RunStartsInternal() {
   for (int round = 0; round < 8; ++round) {
     bool any = false;
     ForEachScene([&](Scene& s) {
+      if (!s.startsWaitingInternal) return;
+      bool startedHere = false;
       auto& comps = s.componentsInternal();
       for (size_t i = 0; i < comps.size(); ++i) {
         Component* c = comps[i];
@@ -32,9 +34,13 @@ void SceneManager::RunStartsInternal() {
         if (!st.pendingStart || st.started || !c->isActiveAndEnabled()) continue;
         st.pendingStart = false;
         st.started = true;
-        any = true;
+        startedHere = any = true;
         c->Start();
       }
+      // Only a Start enables components during the pass, so a pass that
+      // started none leaves none waiting (an inactive one sets the flag
+      // again when it becomes active).
+      if (!startedHere) s.startsWaitingInternal = false;
     });
     if (!any) break;
   }
@@ -42,7 +48,7 @@ void SceneManager::RunStartsInternal() {
 
 void SceneManager::RunUpdatesInternal() {
   ForEachScene([&](Scene& s) {
-    auto& comps = s.componentsInternal();
+    auto& comps = s.updatersInternal();
     size_t n = comps.size();  // components added during Update wait for the next frame
     for (size_t i = 0; i < n && i < comps.size(); ++i) {
       Component* c = comps[i];
@@ -53,7 +59,7 @@ void SceneManager::RunUpdatesInternal() {
 
 void SceneManager::RunLateUpdatesInternal() {
   ForEachScene([&](Scene& s) {
-    auto& comps = s.componentsInternal();
+    auto& comps = s.lateUpdatersInternal();
     size_t n = comps.size();
     for (size_t i = 0; i < n && i < comps.size(); ++i) {
       Component* c = comps[i];

@@ -93,13 +93,72 @@ void Canvas::BuildDrawList(UIDrawList& out) const {
   EmitDrawItems(out, graphics);
 }
 
+namespace {
+
+// The canvases of one runtime whose OnEnable ran and whose OnDisable has not,
+// in the order they were enabled. Hit tests ask for the canvases several
+// times a frame, so they are kept here instead of searched for in the scene.
+struct LiveCanvases {
+  std::vector<Handle<Canvas>> list;
+};
+
+// Where `c` stands in hierarchy order: the persistent scene before the
+// active one, then the index of each ancestor among its siblings, from the
+// root down. Empty when its scene is not one of the runtime's.
+std::vector<int> HierarchyPosition(const Canvas* c, const SceneManager& scenes) {
+  std::vector<int> position;
+  const Transform* t = c->transform();
+  for (; t->parent(); t = t->parent()) {
+    const auto& siblings = t->parent()->children();
+    position.push_back(static_cast<int>(std::find(siblings.begin(), siblings.end(), t) - siblings.begin()));
+  }
+  const Scene* scene = t->gameObject()->scene();
+  if (!scene || (scene != scenes.persistentScene() && scene != scenes.activeScene())) return {};
+  const auto& roots = scene->rootObjects();
+  position.push_back(static_cast<int>(std::find(roots.begin(), roots.end(), t->gameObject()) - roots.begin()));
+  position.push_back(scene == scenes.persistentScene() ? 0 : 1);
+  std::reverse(position.begin(), position.end());
+  return position;
+}
+
+}  // namespace
+
+void Canvas::OnEnable() {
+  Runtime* rt = Runtime::Current();
+  if (!rt) return;
+  auto& live = rt->ServiceOrAdd<LiveCanvases>().list;
+  if (std::find(live.begin(), live.end(), this) == live.end()) live.emplace_back(this);
+}
+
+void Canvas::OnDisable() {
+  Runtime* rt = Runtime::Current();
+  auto* live = rt ? rt->Service<LiveCanvases>() : nullptr;
+  if (!live) return;
+  // Destroyed canvases go too; their handles are empty.
+  auto gone = [this](const Handle<Canvas>& h) { return h == this || !h; };
+  live->list.erase(std::remove_if(live->list.begin(), live->list.end(), gone), live->list.end());
+}
+
 std::vector<Canvas*> Canvas::ActiveCanvasesInDrawOrder() {
   std::vector<Canvas*> out;
   Runtime* rt = Runtime::Current();
-  if (!rt) return out;
-  for (Canvas* c : rt->scenes().FindObjectsOfType<Canvas>())
-    if (c->enabled() && c->isRootCanvas()) out.push_back(c);
-  std::stable_sort(out.begin(), out.end(), [](Canvas* a, Canvas* b) { return a->sortingOrder < b->sortingOrder; });
+  auto* live = rt ? rt->Service<LiveCanvases>() : nullptr;
+  if (!live) return out;
+  std::vector<std::pair<std::vector<int>, Canvas*>> found;
+  for (const Handle<Canvas>& h : live->list) {
+    Canvas* c = h.Get();
+    if (!c || !c->isActiveAndEnabled() || !c->isRootCanvas()) continue;
+    std::vector<int> position = HierarchyPosition(c, rt->scenes());
+    if (!position.empty()) found.emplace_back(std::move(position), c);
+  }
+  // Ties in sortingOrder go by hierarchy order, as a walk of the scenes
+  // would meet them. Root canvases never lie on one branch, so positions
+  // never tie.
+  std::sort(found.begin(), found.end(), [](const auto& a, const auto& b) {
+    if (a.second->sortingOrder != b.second->sortingOrder) return a.second->sortingOrder < b.second->sortingOrder;
+    return a.first < b.first;
+  });
+  for (auto& f : found) out.push_back(f.second);
   return out;
 }
 

@@ -67,7 +67,9 @@ class Canvas final : public Component {
   void BuildDrawList(UIDrawList& out) const;
 
   // Root canvases of the loaded scenes that are active and enabled, in draw
-  // order (ascending sortingOrder, stable).
+  // order (ascending sortingOrder, ties in hierarchy order). Enabled canvases
+  // are kept in a list of their runtime, so this costs the number of
+  // canvases, not the size of the scenes.
   static std::vector<Canvas*> ActiveCanvasesInDrawOrder();
   // The whole UI of the frame: every active canvas's quads, in draw order.
   // What the renderer calls once per frame; headless runs never need it.
@@ -75,6 +77,9 @@ class Canvas final : public Component {
 
   // The screen rect in pixels (0, 0, Screen::width(), Screen::height()).
   static Rect ScreenRectInternal();
+
+  void OnEnable() override;
+  void OnDisable() override;
 
  private:
   void EmitDrawItems(UIDrawList& out, const std::vector<Graphic*>& graphics) const;

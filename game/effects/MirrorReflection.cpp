@@ -88,6 +88,7 @@ void MirrorReflection::OnWillRenderObject() {
   reflectionCamera->SetProjectionMatrix(cam->CalculateObliqueMatrix(clipPlane));
   reflectionCamera->cullingMask = ~(1 << kHiddenLayer) & m_ReflectLayers;
   reflectionCamera->targetTexture = m_ReflectionTexture.get();
+  reflectionCamera->maxMsaaSamples = kReflectionSamples;
 
   Graphics::SetInvertCulling(true);
   reflectionCamera->transform()->SetPosition(newPos);

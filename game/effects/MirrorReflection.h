@@ -31,6 +31,10 @@ class MirrorReflection : public engine::Component {
   static inline const std::string ReflectionTextureName = "_ReflectionTex";
   // The layer that mirrors never show.
   static constexpr int kHiddenLayer = 4;
+  // The most samples per pixel the reflection camera draws with: its picture
+  // is magnified and blended into the surface, where two smooth its edges as
+  // well as the screen's four, for half the filling.
+  static constexpr int kReflectionSamples = 2;
 
   bool m_DisablePixelLights = true;
   int32_t m_TextureSize = 256;  // pixels, width and height

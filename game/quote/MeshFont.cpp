@@ -102,6 +102,14 @@ std::shared_ptr<MeshFont> MeshFont::Load(const std::string& relPath) {
     }
     return m;
   };
+  // One glyph for each 16-bit character at most.
+  auto tooLong = [&](const json& list, const std::string& ptr) {
+    if (list.size() <= kMaxGlyphs) return false;
+    log.Error(ptr, std::to_string(list.size()) + " entries, more than the " + std::to_string(kMaxGlyphs) +
+                       " a mesh font may have");
+    ok = false;
+    return true;
+  };
   for (auto it = doc.begin(); it != doc.end(); ++it) {
     const std::string ptr = "/" + it.key();
     if (it.key() == "spacing") {
@@ -120,6 +128,7 @@ std::shared_ptr<MeshFont> MeshFont::Load(const std::string& relPath) {
         ok = false;
         continue;
       }
+      if (tooLong(*it, ptr)) continue;
       for (size_t i = 0; i < it->size(); ++i) font->characterMeshes.push_back(mesh((*it)[i], ptr + "/" + std::to_string(i)));
     } else if (it.key() == "characterMap") {
       if (!it->is_array()) {
@@ -127,6 +136,7 @@ std::shared_ptr<MeshFont> MeshFont::Load(const std::string& relPath) {
         ok = false;
         continue;
       }
+      if (tooLong(*it, ptr)) continue;
       std::vector<CharMesh> map;
       for (size_t i = 0; i < it->size(); ++i) {
         const json& e = (*it)[i];

@@ -51,6 +51,14 @@ class Reader {
   explicit Reader(std::string where) : where_(std::move(where)) {}
   bool ok = true;
 
+  // Counts a move or a receiver; false past the limit, said once.
+  bool Entry(const std::string& place) {
+    if (++entries_ <= LevelSolution::kMaxEntries) return true;
+    Error(place, "more than the " + std::to_string(LevelSolution::kMaxEntries) +
+                     " moves and receivers a solution may have");
+    return false;
+  }
+
   void Error(const std::string& place, const std::string& what) {
     Log::Error("solution " + where_ + ": " + place + ": " + what);
     ok = false;
@@ -110,7 +118,9 @@ class Reader {
       }
       for (size_t i = 0; i < r->size(); ++i) {
         LevelObject o;
-        if (Object((*r)[i], o, place + "/receivers/" + std::to_string(i))) m.receivers.push_back(o);
+        const std::string at = place + "/receivers/" + std::to_string(i);
+        if (!Entry(at)) return false;
+        if (Object((*r)[i], o, at)) m.receivers.push_back(o);
         else return false;
       }
     }
@@ -137,7 +147,8 @@ class Reader {
     }
     for (size_t i = 0; i < mv->size(); ++i) {
       SolutionTargetRemovalMove m;
-      if (!Move((*mv)[i], m, place + "/moves/" + std::to_string(i))) return false;
+      const std::string at = place + "/moves/" + std::to_string(i);
+      if (!Entry(at) || !Move((*mv)[i], m, at)) return false;
       run.moves.push_back(std::move(m));
     }
     return true;
@@ -145,6 +156,7 @@ class Reader {
 
  private:
   std::string where_;
+  size_t entries_ = 0;
 };
 
 // Written with the fields in their declared order (ordered_json), as the
@@ -162,10 +174,12 @@ nlohmann::ordered_json ObjectJson(const LevelObject& o) {
 std::shared_ptr<LevelSolution> LevelSolution::Parse(const std::string& text, const std::string& where) {
   json doc;
   engine::JsonTextError error;
-  if (!engine::JsonText::Parse(text, doc, error)) {
+  std::vector<engine::JsonTextError> warnings;
+  if (!engine::JsonText::Parse(text, doc, error, warnings)) {
     Log::Error("solution " + where + ": not valid JSON at " + error.Place() + ": " + error.reason);
     return nullptr;
   }
+  for (const engine::JsonTextError& w : warnings) Log::Warning("solution " + where + ": " + w.Place() + ": " + w.reason);
   Reader reader(where);
   if (!doc.is_object()) {
     reader.Error("", "expected an object with \"runs\"");
@@ -177,6 +191,11 @@ std::shared_ptr<LevelSolution> LevelSolution::Parse(const std::string& text, con
     reader.Error("/runs", "missing or not an array");
     return nullptr;
   }
+  if (runs->size() > kMaxRuns) {
+    reader.Error("/runs", std::to_string(runs->size()) + " runs, more than the " + std::to_string(kMaxRuns) +
+                              " a solution may have");
+    return nullptr;
+  }
   for (size_t i = 0; i < runs->size(); ++i) {
     LevelRun run;
     if (!reader.Run((*runs)[i], run, "/runs/" + std::to_string(i))) return nullptr;
@@ -186,11 +205,13 @@ std::shared_ptr<LevelSolution> LevelSolution::Parse(const std::string& text, con
 }
 
 std::shared_ptr<LevelSolution> LevelSolution::LoadFile(const std::string& path, const std::string& displayName) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return nullptr;
-  std::stringstream ss;
-  ss << in.rdbuf();
-  auto sol = Parse(ss.str(), displayName);
+  std::string text, why;
+  if (!engine::JsonText::ReadFile(path, text, why)) {
+    // A missing file is the caller's to report (a level without hints).
+    if (why != "cannot open the file") Log::Error("solution " + displayName + ": " + why);
+    return nullptr;
+  }
+  auto sol = Parse(text, displayName);
   if (sol) sol->set_name(displayName);
   return sol;
 }

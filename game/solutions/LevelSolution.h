@@ -14,6 +14,12 @@ class LevelSolution : public engine::Asset {
  public:
   std::vector<LevelRun> runs;
 
+  // A file holds at most this many runs, and this many moves and receivers
+  // over all its runs (the shipped ones some fifty runs of a few moves; the
+  // hint graph compares runs with each other); past either it is refused.
+  static constexpr size_t kMaxRuns = 10'000;
+  static constexpr size_t kMaxEntries = 100'000;
+
   // Logs the first stored run equal to `run` and returns true; false (and
   // nothing logged) when there is none.
   bool Contains(const LevelRun& run) const;

@@ -26,6 +26,7 @@
 
 #include "e2e/E2eSupport.h"
 #include "engine/audio/AudioClip.h"
+#include "engine/core/JsonText.h"
 #include "engine/core/Log.h"
 #include "engine/core/Preferences.h"
 #include "engine/core/Runtime.h"
@@ -44,6 +45,7 @@
 #include "engine/scene/SceneManager.h"
 #include "game/core/GameStatics.h"
 #include "game/devtools/AutoplayDriver.h"
+#include "game/quote/MeshFont.h"
 #include "game/solutions/LevelSolution.h"
 #include "game/targets/RemovalTarget.h"
 
@@ -299,6 +301,15 @@ class BadInputTest : public ::testing::Test {
         if (!IsJson(m.text)) {
           EXPECT_TRUE(AnyLineNames(log, label)) << "no line names " << label << " for " << f << ": " << m.name;
         }
+        // A key given twice loads (the last counts) but is said, with the
+        // file and the place.
+        if (m.name.find(" duplicate key ") != std::string::npos) {
+          bool said = false;
+          for (const LogLine& l : log.Lines())
+            said |= l.level == LogLevel::Warning && l.text.find(label) != std::string::npos &&
+                    l.text.find(": line ") != std::string::npos && l.text.find(": duplicate key ") != std::string::npos;
+          EXPECT_TRUE(said) << "no warning names the duplicate key in " << f << ": " << m.name;
+        }
       }
     }
   }
@@ -428,7 +439,12 @@ TEST_F(BadInputTest, DamagedPreferencesKeepTheGameGoing) {
     EXPECT_TRUE(p.Save());
     Preferences again(path);
     EXPECT_EQ(again.GetInt("Quindle::1::LevelCompleted::Level2", 0), 1);
-    // A damaged store is never lost: a file that is not JSON is kept aside.
+    // A damaged store is never lost: a file that is not JSON is kept aside;
+    // one that only repeats a key is read, not moved.
+    if (t.find("NotAKnownName") != std::string::npos && IsJson(t)) {
+      for (const auto& e : fs::directory_iterator(root + "/prefs/state"))
+        EXPECT_FALSE(e.path().filename().string().starts_with("prefs.json.corrupt-"));
+    }
     if (!IsJson(t)) {
       bool keptAside = false;
       for (const auto& e : fs::directory_iterator(root + "/prefs/state"))
@@ -449,6 +465,85 @@ TEST_F(BadInputTest, LevelsWithAMaterialRemovedOrACoordinateTooLargePlayOn) {
       ++g_mutantsRun;
     }
   }
+}
+
+// Every list with a limit, and files past the size of JSON files: one line
+// names the file and the limit, and nothing of the file is used.
+TEST_F(BadInputTest, LimitsAreRefusedWithOneLineNamingTheFileAndTheLimit) {
+  auto list = [](size_t n, const std::string& item) {
+    std::string out = "[";
+    for (size_t i = 0; i < n; ++i) out += (i ? "," : "") + item;
+    return out + "]";
+  };
+  auto properties = [](size_t n) {
+    std::string out = "{";
+    for (size_t i = 0; i < n; ++i) out += (i ? "," : "") + std::string("\"_P") + std::to_string(i) + "\": 1";
+    return out + "}";
+  };
+  auto sparse = [&](const std::string& rel) {
+    WriteFile(root + "/" + rel, "{}");
+    fs::resize_file(root + "/" + rel, JsonText::kMaxFileBytes + 1);
+  };
+  const std::string move = R"({"target": {"hash": "h"}, "receivers": [{"hash": "r"}]})";
+  struct Case {
+    std::string name;
+    std::function<void()> write;  // the file under the assets copy
+    std::function<bool()> load;   // true when the loader gave something
+    std::string line;
+  };
+  const std::vector<Case> cases = {
+      {"runs", [&] { WriteFile(root + "/S.json", "{\"runs\": " + list(LevelSolution::kMaxRuns + 1, "{}") + "}"); },
+       [&] { return LevelSolution::LoadFile(root + "/S.json", "S") != nullptr; },
+       "solution S: /runs: 10001 runs, more than the 10000 a solution may have"},
+      {"moves and receivers",
+       [&] { WriteFile(root + "/S.json", "{\"runs\": [{\"moves\": " + list(50001, move) + "}]}"); },
+       [&] { return LevelSolution::LoadFile(root + "/S.json", "S") != nullptr; },
+       "solution S: /runs/0/moves/50000: more than the 100000 moves and receivers a solution may have"},
+      {"solution file", [&] { sparse("S.json"); }, [&] { return LevelSolution::LoadFile(root + "/S.json", "S") != nullptr; },
+       "solution S: the file has 33554433 bytes, more than the 32 MiB a JSON file may have"},
+      {"shader properties",
+       [&] {
+         WriteFile(root + "/shaders/Big.shader.json",
+                   "{\"name\": \"Big\", \"properties\": " + list(Shader::kMaxProperties + 1, R"({"name": "_C", "type": "Color"})") + "}");
+       },
+       [&] { return AssetDatabase::Current().Load<Shader>("shaders/Big.shader.json") != nullptr; },
+       "Shader: shaders/Big.shader.json: 257 properties, more than the 256 a shader may declare"},
+      {"material properties",
+       [&] { WriteFile(root + "/materials/Big.json", "{\"shader\": \"Quindle/Flat\", \"properties\": " + properties(257) + "}"); },
+       [&] {
+         auto m = AssetDatabase::Current().Load<Material>("materials/Big.json");
+         return m && m->HasProperty("_P0");
+       },
+       "Material: materials/Big.json: 257 properties, more than the 256 a shader may declare; none is read"},
+      {"material file", [&] { sparse("materials/Big.json"); },
+       [&] { return AssetDatabase::Current().Load<Material>("materials/Big.json") != nullptr; },
+       "Material: materials/Big.json: the file has 33554433 bytes, more than the 32 MiB a JSON file may have"},
+      {"mesh font",
+       [&] { WriteFile(root + "/fonts/Big.meshfont.json", "{\"characterMeshes\": " + list(65537, "\"meshes/A.obj\"") + "}"); },
+       [&] { return AssetDatabase::Current().Load<MeshFont>("fonts/Big.meshfont.json") != nullptr; },
+       "mesh font assets/fonts/Big.meshfont.json: /characterMeshes: 65537 entries, more than the 65536 a mesh font may "
+       "have"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    InRuntime([&](Runtime&) {
+      MeshFont::RegisterLoaderInternal();
+      c.write();
+      LogCapture log;
+      EXPECT_FALSE(c.load());
+      EXPECT_EQ(log.Texts(LogLevel::Error), std::vector<std::string>{c.line});
+    });
+  }
+
+  // A store past the size is no store: moved aside, with one line.
+  const std::string prefs = root + "/prefs/prefs.json";
+  sparse("prefs/prefs.json");
+  LogCapture log;
+  Preferences p(prefs);
+  const auto warnings = log.Texts(LogLevel::Warning);
+  ASSERT_EQ(warnings.size(), 1u);
+  EXPECT_EQ(warnings[0].rfind("prefs: " + prefs + ": has 33554433 bytes, more than the 32 MiB a JSON file may have; "
+                              "starting with defaults, the bad file is kept as ", 0), 0u) << warnings[0];
 }
 
 // ---- faults found by the mutants ------------------------------------------

@@ -26,11 +26,16 @@ struct BackendHit {
   int triangle = -1;
 };
 
+// The mask comes before the distance, unlike in Embree's ray: a query is
+// written field by field just before the backend reads it, and in the same
+// order the compiler copied both with one wide read, which cannot take the
+// two narrow writes still in flight and waits for them (a few percent of a
+// single cast).
 struct RayQuery {
   glm::vec3 origin{0.0f};
   glm::vec3 direction{0.0f, 0.0f, 1.0f};  // unit length
-  float maxDistance = 0.0f;               // finite or +infinity
   uint32_t layerMask = 0;
+  float maxDistance = 0.0f;  // finite or +infinity
 };
 
 class RayQueryBackend {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 
 #include <cstdio>
@@ -254,7 +255,7 @@ TEST_F(InputTest, BadScriptEventsAreReportedWithTheirPlaceAndTheRestIsUsed) {
   };
   EXPECT_EQ(log.Texts(LogLevel::Error), wantErrors);
   EXPECT_EQ(log.Texts(LogLevel::Warning),
-            (std::vector<std::string>{f + "/speed: unknown field; ignored", f + "/events/5/finger: unknown field; ignored"}));
+            (std::vector<std::string>{f + "/events/5/finger: unknown field; ignored", f + "/speed: unknown field; ignored"}));
   // The good events play: down at 0.1, up at 0.4.
   ASSERT_EQ(src->script().events().size(), 2u);
   rt.RunFor(0.1f);
@@ -284,11 +285,69 @@ TEST_F(InputTest, UnreadableScriptsGiveOneErrorAndNoInput) {
   std::filesystem::resize_file(huge, InputScript::kMaxScriptBytes + 1);  // sparse
   in.AddScript(huge);
   EXPECT_EQ(log.Texts(LogLevel::Error),
-            (std::vector<std::string>{"InputScript: " + huge + ": the file has 4194305 bytes, more than the 4 MiB a "
+            (std::vector<std::string>{"InputScript: " + huge + ": the file has 33554433 bytes, more than the 32 MiB a "
                                       "script may have; no input from this script"}));
   std::filesystem::remove(huge);
   rt.RunFor(0.5f);
   EXPECT_EQ(Input::touchCount(), 0);
+}
+
+TEST_F(InputTest, ScriptsThatMakeTooManyEventsOrRepeatAKeyAreNamed) {
+  LogCapture log;
+  // Eleven drags of 100000 steps each: a short file, 1.1 million events.
+  std::string drags = "[";
+  for (int i = 0; i < 11; ++i)
+    drags += std::string(i ? "," : "") + R"({"t": 0, "drag": "touch", "from": [0, 0], "to": [9, 9], "duration": 1, "steps": 100000})";
+  drags += "]";
+  InputScript many = InputScript::Parse(drags, "drags.json");
+  EXPECT_FALSE(many.loaded());
+  EXPECT_TRUE(many.events().empty());
+  EXPECT_EQ(log.Texts(LogLevel::Error),
+            (std::vector<std::string>{"InputScript: drags.json: /: makes more than 1000000 events, the most a script "
+                                      "may have; no input from this script"}));
+  log.Clear();
+
+  // The second "events" list counts, as the last of two equal keys does.
+  InputScript twice = InputScript::Parse(
+      R"({"events": [{"t": 0.1, "touch": "tap", "x": 1, "y": 1}], "events": [{"t": 0.2, "key": "down", "code": "W"}]})",
+      "twice.json");
+  EXPECT_TRUE(twice.loaded());
+  ASSERT_EQ(twice.events().size(), 1u);
+  EXPECT_EQ(twice.events()[0].type, InputEventType::KeyDown);
+  EXPECT_EQ(log.Texts(LogLevel::Warning),
+            (std::vector<std::string>{"InputScript: twice.json: line 1, column 58: duplicate key \"events\"; the last "
+                                      "one counts"}));
+  EXPECT_TRUE(log.Texts(LogLevel::Error).empty());
+
+  // A screenshot is made at the scripted screen's size: 65536 x 65536 asked
+  // for a 16 GiB picture.
+  log.Clear();
+  InputScript huge = InputScript::Parse(R"([{"t": 0, "screen": {"width": 65536, "height": 65536}}])", "huge.json");
+  EXPECT_TRUE(huge.events().empty());
+  EXPECT_EQ(log.Texts(LogLevel::Error),
+            (std::vector<std::string>{"InputScript: huge.json: /0/screen/width: expected a whole number from 1 to "
+                                      "16384; event skipped"}));
+}
+
+TEST_F(InputTest, EventsComeOutByTimeAndEqualTimesKeepTheFileOrder) {
+  const char* codes[] = {"A", "B", "C", "D", "E", "F", "G"};
+  std::string text = "[";
+  std::vector<std::pair<double, KeyCode>> want;
+  for (int i = 0; i < 300; ++i) {
+    const double t = 0.1 * ((i * 7) % 5);
+    const char* code = codes[(i * 3) % 7];
+    text += std::string(i ? "," : "") + "{\"t\": " + std::to_string(t) + ", \"key\": \"down\", \"code\": \"" + code + "\"}";
+    want.emplace_back(t, KeyCodeFromName(code));
+  }
+  text += "]";
+  std::stable_sort(want.begin(), want.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+  InputScript script = InputScript::Parse(text, "order.json");
+  ASSERT_EQ(script.events().size(), want.size());
+  for (size_t i = 0; i < want.size(); ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_DOUBLE_EQ(script.events()[i].time, want[i].first);
+    EXPECT_EQ(script.events()[i].key, want[i].second);
+  }
 }
 
 TEST_F(InputTest, PushedEventsAndSafeAnswers) {

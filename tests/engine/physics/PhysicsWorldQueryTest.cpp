@@ -14,6 +14,12 @@ namespace {
 
 glm::mat4 At(glm::vec3 position) { return glm::translate(glm::mat4(1.0f), position); }
 
+ColliderShape Tetrahedron() {  // fronts outwards
+  const std::vector<glm::vec3> positions = {{0, 0, 0}, {2, 0, 0}, {0, 2, 0}, {0, 0, 2}};
+  const std::vector<uint32_t> indices = {0, 2, 1, 0, 1, 3, 0, 3, 2, 1, 2, 3};
+  return ColliderShape::Mesh(positions, indices, "tetra");
+}
+
 // Every query test runs on both backends: they must give the same answers.
 class PhysicsQueries : public ::testing::TestWithParam<PhysicsBackend> {
  protected:
@@ -168,6 +174,41 @@ TEST_P(PhysicsQueries, RayStartingInsideABoxPassesOutOfIt) {
   EXPECT_EQ(hit->collider, box);
   EXPECT_NEAR(hit->distance, 1.0f, 1e-4f);
   EXPECT_NEAR(hit->normal.z, -1.0f, 1e-5f);  // still facing the ray
+}
+
+// The blending check aims at vertices of targets that often sit exactly on
+// the corners and edges of the triangles behind them: a ray through a shared
+// vertex or edge must not slip between the triangles.
+TEST_P(PhysicsQueries, RaysThroughSharedEdgesAndCornersHit) {
+  std::vector<glm::vec3> positions;
+  std::vector<uint32_t> indices;
+  constexpr int kCells = 8;
+  for (int j = 0; j <= kCells; ++j)
+    for (int i = 0; i <= kCells; ++i) positions.push_back({float(i) - 4.0f, 0.0f, float(j) - 4.0f});
+  for (int j = 0; j < kCells; ++j)
+    for (int i = 0; i < kCells; ++i) {
+      const uint32_t a = j * (kCells + 1) + i, b = a + 1, c = a + kCells + 1, d = c + 1;
+      indices.insert(indices.end(), {a, c, d, a, d, b});  // fronts up
+    }
+  ColliderDesc desc;
+  desc.shape = ColliderShape::Mesh(positions, indices, "floor");
+  desc.transform = At({0.3f, -1.0f, 0.2f});
+  const ColliderId floor = world.CreateCollider(desc);
+  const glm::vec3 eyes[] = {{0.3f, 5.0f, 0.2f}, {-7.0f, 3.0f, 6.0f}, {2.5f, 0.5f, -9.0f}};
+  int rays = 0;
+  for (const glm::vec3& eye : eyes)
+    for (int j = -3; j <= 3; ++j)
+      for (int i = -3; i <= 3; ++i)
+        for (const glm::vec2 offset : {glm::vec2(0.0f), glm::vec2(0.5f, 0.0f), glm::vec2(0.0f, 0.5f), glm::vec2(0.5f)}) {
+          // Corners, edge midpoints (both directions) and the diagonal's midpoint.
+          const glm::vec3 target(float(i) + offset.x + 0.3f, -1.0f, float(j) + offset.y + 0.2f);
+          const auto hit = world.Raycast(eye, target - eye);
+          ++rays;
+          ASSERT_TRUE(hit.has_value()) << eye.x << " " << target.x << " " << target.z;
+          EXPECT_EQ(hit->collider, floor);
+          EXPECT_NEAR(hit->distance, glm::length(target - eye), 1e-4f);
+        }
+  EXPECT_EQ(rays, 3 * 49 * 4);
 }
 
 TEST_P(PhysicsQueries, SphereHitsLieOnTheTrueSphere) {
@@ -366,14 +407,12 @@ TEST(PhysicsBackends, AgreeOnARandomScene) {
   PhysicsWorld bullet{PhysicsBackend::Bullet};
   std::mt19937 random(11);
   std::uniform_real_distribution<float> spread(-8.0f, 8.0f), extent(0.2f, 3.0f), angle(0.0f, 6.283f);
-  const std::vector<glm::vec3> positions = {{0, 0, 0}, {2, 0, 0}, {0, 2, 0}, {0, 0, 2}};
-  const std::vector<uint32_t> indices = {0, 2, 1, 0, 1, 3, 0, 3, 2, 1, 2, 3};  // tetrahedron, fronts outwards
   for (int i = 0; i < 40; ++i) {
     ColliderDesc desc;
     if (i % 5 == 0)
       desc.shape = ColliderShape::Sphere({0, 0, 0}, extent(random) * 0.5f);
     else if (i % 5 == 1)
-      desc.shape = ColliderShape::Mesh(positions, indices, "tetra");
+      desc.shape = Tetrahedron();
     else
       desc.shape = ColliderShape::Box({0, 0, 0}, {extent(random), extent(random), extent(random)});
     desc.transform = glm::scale(glm::rotate(At({spread(random), spread(random), spread(random)}), angle(random),
@@ -398,6 +437,110 @@ TEST(PhysicsBackends, AgreeOnARandomScene) {
     EXPECT_NEAR(glm::dot(a->normal, b->normal), 1.0f, 1e-3f) << i;
   }
   EXPECT_GT(hits, 500);
+}
+
+// Embree keeps colliders that stay put in one prebuilt tree and turns the
+// ones that change afterwards into instances, rebuilding the tree when
+// colliders come and go. Through moves, mirrorings, layer and enabled changes,
+// removals, slot reuse and rebuilds, it must answer as Bullet does (and its
+// batches as its single rays).
+TEST(PhysicsBackends, AgreeWhileCollidersMoveComeAndGo) {
+  PhysicsWorld embree{PhysicsBackend::Embree};
+  PhysicsWorld bullet{PhysicsBackend::Bullet};
+  std::mt19937 random(29);
+  std::uniform_real_distribution<float> spread(-8.0f, 8.0f), extent(0.3f, 2.5f), angle(0.0f, 6.283f);
+  auto placement = [&](bool mirrored) {
+    glm::vec3 scale(extent(random), extent(random), extent(random));
+    if (mirrored) scale.y = -scale.y;
+    return glm::scale(glm::rotate(At({spread(random), spread(random), spread(random)}), angle(random),
+                                  glm::normalize(glm::vec3(spread(random), spread(random), 1.0f))),
+                      scale * 0.6f);
+  };
+  std::vector<ColliderId> ids;
+  auto create = [&](int i) {
+    ColliderDesc desc;
+    desc.shape = i % 4 == 0   ? ColliderShape::Sphere({0, 0, 0}, 0.6f)
+                 : i % 4 == 1 ? Tetrahedron()
+                              : ColliderShape::Box({0.2f, 0, 0}, {1, 1.5f, 1});
+    desc.transform = placement(i % 5 == 0);
+    desc.layer = i % 3;
+    const ColliderId id = embree.CreateCollider(desc);
+    EXPECT_EQ(id, bullet.CreateCollider(desc));
+    return id;
+  };
+  for (int i = 0; i < 40; ++i) ids.push_back(create(i));
+  auto compare = [&](const char* step) {
+    SCOPED_TRACE(step);
+    // Most rays aim near a live collider, so that most of them hit.
+    std::vector<glm::vec3> targets;
+    for (const ColliderId& id : ids)
+      if (embree.IsValid(id)) targets.push_back(glm::vec3(embree.GetTransform(id)[3]));
+    std::vector<glm::vec3> origins, directions;
+    for (int i = 0; i < 400; ++i) {
+      origins.push_back(glm::vec3(spread(random), spread(random), spread(random)) * 1.5f);
+      const glm::vec3 jitter = glm::vec3(spread(random), spread(random), spread(random)) * 0.1f;
+      directions.push_back(targets[i % targets.size()] + jitter - origins.back());
+    }
+    std::vector<std::optional<RaycastHit>> batch;
+    embree.RaycastBatch(origins.data(), directions.data(), origins.size(), batch, INFINITY, kAllLayers);
+    int hits = 0;
+    for (size_t i = 0; i < origins.size(); ++i) {
+      const uint32_t mask = i % 2 ? kAllLayers : 1u << 1;
+      auto a = embree.Raycast(origins[i], directions[i], INFINITY, mask);
+      auto b = bullet.Raycast(origins[i], directions[i], INFINITY, mask);
+      ASSERT_EQ(a.has_value(), b.has_value()) << i;
+      if (mask == kAllLayers) {
+        ASSERT_EQ(batch[i].has_value(), a.has_value()) << i;
+        if (a) {
+          EXPECT_EQ(batch[i]->collider, a->collider) << i;
+          EXPECT_FLOAT_EQ(batch[i]->distance, a->distance) << i;
+        }
+      }
+      if (!a) continue;
+      ++hits;
+      EXPECT_EQ(a->collider, b->collider) << i;
+      EXPECT_NEAR(a->distance, b->distance, 1e-3f) << i;
+      EXPECT_NEAR(glm::dot(a->normal, b->normal), 1.0f, 1e-3f) << i;
+    }
+    EXPECT_GT(hits, 100);
+    for (size_t i = 0; i < 40; ++i) {
+      const auto a = embree.RaycastAll(origins[i], directions[i], INFINITY, kAllLayers);
+      const auto b = bullet.RaycastAll(origins[i], directions[i], INFINITY, kAllLayers);
+      ASSERT_EQ(a.size(), b.size()) << i;
+      for (size_t k = 0; k < a.size(); ++k) EXPECT_EQ(a[k].collider, b[k].collider) << i;
+    }
+  };
+  compare("as made");
+  for (int i = 0; i < 40; i += 3) {  // moved, some now mirrored
+    const glm::mat4 m = placement(i % 2 == 0);
+    embree.SetTransform(ids[i], m);
+    bullet.SetTransform(ids[i], m);
+  }
+  for (int i = 1; i < 40; i += 6) {
+    embree.SetLayer(ids[i], 0);
+    bullet.SetLayer(ids[i], 0);
+    embree.SetEnabled(ids[i + 1], false);
+    bullet.SetEnabled(ids[i + 1], false);
+  }
+  compare("moved, layers and enabled flags changed");
+  for (int i = 2; i < 40; i += 4) {  // gone, their slots taken by new colliders
+    embree.DestroyCollider(ids[i]);
+    bullet.DestroyCollider(ids[i]);
+  }
+  for (int i = 2; i < 40; i += 4) ids[i] = create(i + 1);
+  compare("removed and replaced");
+  for (int i = 0; i < 40; i += 3) {  // moved again after settling
+    const glm::mat4 m = placement(false);
+    embree.SetTransform(ids[i], m);
+    bullet.SetTransform(ids[i], m);
+  }
+  compare("moved again");
+  for (int i = 0; i < 40; ++i)
+    if (i % 3 != 0) {
+      embree.DestroyCollider(ids[i]);
+      bullet.DestroyCollider(ids[i]);
+    }
+  compare("most removed");
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, PhysicsQueries, ::testing::Values(PhysicsBackend::Embree, PhysicsBackend::Bullet),

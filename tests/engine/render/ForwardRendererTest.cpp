@@ -289,6 +289,14 @@ TEST_F(RenderScene, MultisamplingBlendsEdgePixels) {
   EXPECT_GT(blended(), 10);
   renderer_.SetMsaaSamples(1);
   EXPECT_EQ(blended(), 0);
+  // A camera's own limit lowers the renderer's samples, never raises them.
+  camera_->maxMsaaSamples = 4;
+  EXPECT_EQ(blended(), 0);
+  renderer_.SetMsaaSamples(4);
+  camera_->maxMsaaSamples = 1;
+  EXPECT_EQ(blended(), 0);
+  camera_->maxMsaaSamples = 2;
+  EXPECT_GT(blended(), 10);
 }
 
 TEST_F(RenderScene, ScreenshotOptionWritesTheFrameOfTheTestRoom) {

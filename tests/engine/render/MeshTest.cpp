@@ -3,12 +3,18 @@
 #include <filesystem>
 #include <fstream>
 
+#include <unistd.h>
+
+#include <nlohmann/json.hpp>
+
 #include "engine/core/Log.h"
 #include "engine/core/Runtime.h"
 #include "engine/render/Mesh.h"
 #include "engine/render/MeshPrimitives.h"
 #include "engine/render/ObjMeshReader.h"
 #include "engine/scene/AssetDatabase.h"
+#include "engine/scene/Scene.h"
+#include "engine/scene/SceneLoader.h"
 
 using namespace engine;
 
@@ -196,4 +202,50 @@ TEST(ObjMeshReaderTest, FilesWithoutFacesOrPastTheLimitsAreRefused) {
     EXPECT_EQ(ObjMeshReader::ReadText(text, "Bad", error), nullptr);
     EXPECT_EQ(error, why);
   }
+}
+
+// A face the reader cannot use is named by its line, or counted when the rest
+// of the mesh is good; a bad file is read and named once however many
+// objects name it.
+TEST(ObjMeshReaderTest, BadFacesAreNamedAndABadFileOnce) {
+  const std::string tri = "v 0 0 0\nv 1 0 0\nv 0 1 0\nv 1 1 0\nf 1 2 3\n";
+  struct Case {
+    std::string text;
+    bool mesh;
+    std::string said;  // the error, or the warning of a mesh that loads
+  };
+  const Case cases[] = {
+      {tri + "f 1 x 3\n", false, "cannot read the text: line 6: a face corner that is 0 or not a number (corners count from 1)"},
+      {tri + "f 0 1 2\n", false, "cannot read the text: line 6: a face corner that is 0 or not a number (corners count from 1)"},
+      {tri + "f 1 2\nf 2 3\n", true, "2 faces with fewer than three corners left out"},
+      {tri + "f 1 2 3 9\nf 4\n", true, "1 face with fewer than three corners left out; 1 face naming a missing vertex left out"},
+      {tri, true, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    std::string error, warning;
+    auto mesh = ObjMeshReader::ReadText(c.text, "Bad", error, &warning);
+    EXPECT_EQ(mesh != nullptr, c.mesh);
+    EXPECT_EQ(c.mesh ? warning : error, c.said);
+  }
+
+  const std::string root = ::testing::TempDir() + "quindle_bad_obj_" + std::to_string(::getpid());
+  std::filesystem::create_directories(root + "/meshes");
+  std::ofstream(root + "/meshes/Bad.obj") << tri << "f 1 x 3\n";
+  {
+    Runtime rt;
+    rt.SetAssetsRoot(root);
+    LogCapture log;
+    auto doc = nlohmann::json::parse(R"({"objects": [
+      {"name": "A", "components": [{"type": "MeshFilter", "fields": {"mesh": {"asset": "meshes/Bad.obj"}}}]},
+      {"name": "B", "components": [{"type": "MeshFilter", "fields": {"mesh": {"asset": "meshes/Bad.obj"}}}]}]})");
+    auto scene = SceneLoader::LoadFromJson(doc, "Faces", "scene Faces");
+    EXPECT_EQ(log.Texts(LogLevel::Error),
+              (std::vector<std::string>{
+                  "Mesh: meshes/Bad.obj: cannot read the file: line 6: a face corner that is 0 or not a number "
+                  "(corners count from 1)",
+                  "scene Faces: /objects/0/components/0/fields/mesh: unusable asset meshes/Bad.obj",
+                  "scene Faces: /objects/1/components/0/fields/mesh: unusable asset meshes/Bad.obj"}));
+  }
+  std::filesystem::remove_all(root);
 }

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "engine/core/Runtime.h"
 #include "engine/render/Mesh.h"
 #include "engine/render/MeshFilter.h"
@@ -101,6 +103,22 @@ TEST_F(ParticleSystemTest, MaxParticlesCapsEmitAndNonLoopingSystemsEndAfterTheir
   EXPECT_FALSE(ps->isEmitting());
   EXPECT_FALSE(ps->isPlaying());  // emission ended and the last particle died
   EXPECT_EQ(ps->particleCount(), 0);
+}
+
+// Values a damaged scene may hold: a rate past what fits a whole number (its
+// conversion was undefined) and a limit of billions fill at most the
+// engine's own limit, and the carry stays a number.
+TEST_F(ParticleSystemTest, HugeRatesAndLimitsStayWithinTheEnginesLimit) {
+  ParticleSystem* ps = Make();
+  ps->main.maxParticles = std::numeric_limits<int32_t>::max();
+  ps->emission.rateOverTime = 3e38f;
+  ps->Play();
+  Steps(2);
+  EXPECT_EQ(ps->particleCount(), ParticleSystem::kMaxParticles);
+  ps->Clear();
+  ps->emission.rateOverTime = 10;
+  Steps(1);
+  EXPECT_EQ(ps->particleCount(), 1);  // the carry came back to a number
 }
 
 TEST_F(ParticleSystemTest, VelocityOverLifetimeMovesParticlesAndScalesLikeTheGameDoes) {

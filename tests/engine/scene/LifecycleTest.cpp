@@ -204,6 +204,84 @@ TEST_F(LifecycleTest, DestroyImmediateDuringUpdateIsSafe) {
   EXPECT_EQ(GameObject::Find("b"), nullptr);
 }
 
+namespace {
+// Frame calls declared at different levels: the frame loop visits only the
+// components whose type has the call, so each must still get its own.
+class TickBase : public Component {
+ public:
+  void Update() override { g_calls->push_back(name() + ".Update"); }
+};
+class Tick final : public TickBase {  // Update only from its base
+  QUINDLE_COMPONENT(Tick)
+};
+class LateOnly final : public Component {
+  QUINDLE_COMPONENT(LateOnly)
+ public:
+  void LateUpdate() override { g_calls->push_back(name() + ".LateUpdate"); }
+};
+class Plain final : public Component {  // no frame calls at all
+  QUINDLE_COMPONENT(Plain)
+};
+class HandNamed final : public Component {  // TypeName written out, not by the macro
+ public:
+  const char* TypeName() const override { return "HandNamed"; }
+  void LateUpdate() override { g_calls->push_back(name() + ".LateUpdate"); }
+};
+// Enables `other` from its Start.
+class Enabler final : public Component {
+  QUINDLE_COMPONENT(Enabler)
+ public:
+  Component* other = nullptr;
+  void Start() override { other->set_enabled(true); }
+};
+}  // namespace
+
+TEST_F(LifecycleTest, EveryComponentGetsTheFrameCallsItsTypeHasInCreationOrder) {
+  GameObject* go = GameObject::Create("o");
+  go->AddComponent<LateOnly>()->set_name("late");
+  go->AddComponent<Plain>()->set_name("plain");
+  go->AddComponent<Tick>()->set_name("tick");
+  go->AddComponent<HandNamed>()->set_name("hand");
+  Make(go, "rec");
+  Tick* moved = GameObject::Create("p")->AddComponent<Tick>();
+  moved->set_name("moved");
+  GameObject::DontDestroyOnLoad(moved->gameObject());  // persistent scene: updated first
+  calls.clear();
+  rt.Step(0.1f);
+  EXPECT_EQ(calls, (std::vector<std::string>{"rec.Start", "moved.Update", "tick.Update", "rec.Update",
+                                             "late.LateUpdate", "hand.LateUpdate", "rec.LateUpdate"}));
+}
+
+TEST_F(LifecycleTest, StartComesInTheFirstFrameAComponentIsActiveWhereverItWaits) {
+  GameObject* a = GameObject::Create("a");
+  Recorder* late = Make(a, "late");
+  late->set_enabled(false);  // enabled before it ever started
+  Make(GameObject::Create("s"), "steady");
+  rt.Step(0.1f);
+  calls.clear();
+  rt.Step(0.1f);
+  late->set_enabled(true);
+  GameObject* fresh = GameObject::Create("f");
+  Make(fresh, "kept");
+  GameObject::DontDestroyOnLoad(fresh);  // moved into the persistent scene before its Start
+  rt.Step(0.1f);
+  EXPECT_EQ(calls, (std::vector<std::string>{"steady.Update", "steady.LateUpdate", "late.OnEnable", "r.Awake",
+                                             "r.OnEnable", "kept.Start", "late.Start", "kept.Update",
+                                             "late.Update", "steady.Update", "kept.LateUpdate", "late.LateUpdate",
+                                             "steady.LateUpdate"}));
+
+  // Enabled from a Start in the active scene after the persistent one was passed: still this frame.
+  Recorder* sleeper = Make(GameObject::Create("z"), "sleeper");
+  sleeper->set_enabled(false);
+  GameObject::DontDestroyOnLoad(sleeper->gameObject());
+  GameObject::Create("e")->AddComponent<Enabler>()->other = sleeper;
+  calls.clear();
+  rt.Step(0.1f);
+  ASSERT_GE(calls.size(), 3u);
+  EXPECT_EQ(calls[0], "sleeper.OnEnable");
+  EXPECT_EQ(calls[1], "sleeper.Start");
+}
+
 TEST_F(LifecycleTest, ComponentLookups) {
   GameObject* a = GameObject::Create("a");
   GameObject* b = GameObject::Create("b");

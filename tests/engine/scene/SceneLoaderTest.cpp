@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "engine/scene/JsonFieldReader.h"
+#include "engine/scene/SceneBuilder.h"
 #include "engine/scene/SceneFileLog.h"
 
 #include "engine/scene/SceneFileFixture.h"
@@ -321,6 +323,71 @@ TEST_F(SceneFileTest, DocumentsOverTheSizeLimitAreRefusedUnread) {
   EXPECT_EQ(SceneLoader::LoadByName("Huge"), nullptr);
   EXPECT_EQ(FirstError(), "scene assets/scenes/Huge.json: the file has 33554433 bytes, more than the 32 MiB a "
                           "document may have");
+}
+
+// Lists whose length makes objects: past the limit one line names the file,
+// the place and the limit, and the rest of the scene loads.
+TEST_F(SceneFileTest, ListsPastTheirLimitsAreCutWithOneLine) {
+  auto list = [](size_t n, const std::string& item) {
+    std::string out = "[";
+    for (size_t i = 0; i < n; ++i) out += (i ? "," : "") + item;
+    return out + "]";
+  };
+  // Templates that place the one below ten times, six levels deep, ask for
+  // over a million objects.
+  Write("resources/T0.json", R"({"name": "Leaf"})");
+  for (int i = 1; i <= 6; ++i)
+    Write("resources/T" + std::to_string(i) + ".json",
+          "{\"name\": \"T" + std::to_string(i) + "\", \"children\": " +
+              list(10, "{\"template\": \"resources/T" + std::to_string(i - 1) + ".json\"}") + "}");
+  struct Case {
+    std::string name;
+    std::string objects;  // the scene's "objects"
+    std::string line;     // the one error line
+  };
+  const Case cases[] = {
+      {"field", "[{\"name\": \"P\", \"components\": [{\"type\": \"SceneProbe\", \"fields\": {\"weights\": " +
+                    list(JsonFieldReader::kMaxArrayLength + 1, "0") + "}}]}]",
+       "scene assets/scenes/field.json: /objects/0/components/0/fields/weights: 10001 elements, more than the 10000 an "
+       "array field may have; the field keeps its value"},
+      {"components", "[{\"name\": \"P\", \"components\": " + list(300, R"({"type": "SceneMarker"})") + "}]",
+       "scene assets/scenes/components.json: /objects/0/components/256: more than the 256 components an object may "
+       "have; this one and the rest are left out"},
+      {"templates", R"([{"name": "First"}, {"template": "resources/T6.json"}, {"name": "Last"}])",
+       "template assets/resources/T1.json: /children/7: more than the 20000 objects one load may build; this one and "
+       "the rest are left out"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    log.Clear();
+    Write("scenes/" + c.name + ".json", "{\"objects\": " + c.objects + "}");
+    auto scene = SceneLoader::LoadByName(c.name);
+    ASSERT_NE(scene, nullptr);
+    EXPECT_EQ(log.Texts(LogLevel::Error), std::vector<std::string>{c.line});
+    if (c.name == "field") {
+      auto* probe = scene->FindObject("P")->GetComponent<SceneProbe>();
+      EXPECT_EQ(probe->weights, (std::vector<float>{1, 2}));
+    } else if (c.name == "components") {
+      EXPECT_EQ(scene->FindObject("P")->componentsInternal().size(), 1u + SceneBuilder::kMaxComponents);
+    } else {
+      EXPECT_NE(scene->FindObject("First"), nullptr);
+      EXPECT_EQ(scene->FindObject("Last"), nullptr);
+    }
+  }
+}
+
+TEST_F(SceneFileTest, AFileWritesAtMostTwoHundredErrorLines) {
+  std::string objects = "[";
+  for (int i = 0; i < 300; ++i) objects += (i ? "," : "") + std::to_string(i);
+  Write("scenes/Numbers.json", "{\"objects\": " + objects + "], \"extra\": 1}");
+  int errors = 0;
+  ASSERT_NE(SceneLoader::LoadByName("Numbers", &errors), nullptr);
+  EXPECT_EQ(errors, 301);
+  const auto lines = log.Texts(LogLevel::Error);
+  ASSERT_EQ(lines.size(), 201u);
+  EXPECT_EQ(lines[0], "scene assets/scenes/Numbers.json: /extra: unknown key of a scene file");
+  EXPECT_EQ(lines[199], "scene assets/scenes/Numbers.json: /objects/198: expected an object record, found number");
+  EXPECT_EQ(lines[200], "scene assets/scenes/Numbers.json: more errors follow; only the first 200 are shown");
 }
 
 TEST_F(SceneFileTest, LoadFileNamesTheSceneAfterTheFile) {
