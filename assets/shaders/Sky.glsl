@@ -1,5 +1,6 @@
 // Quindle/Sky
-// Full-screen background, drawn before the scene with the full-screen pass.
+// Full-screen background, drawn before the scene as a grid of the full-screen
+// pass.
 // Each pixel's view direction d is compared with a gradient axis a:
 //   t = pow(clamp(dot(d, a) * 0.5 + 0.5, 0, 1), _Exponent)
 //   colour = mix(_Color1, _Color2, t) * _Intensity
@@ -24,36 +25,38 @@ uniform float _Exponent;
 uniform float _DirectionYaw;
 uniform float _DirectionPitch;
 
-// Everything that is the same for every pixel, or linear across the screen,
-// is worked out per corner: the near and far points of a pixel's ray, still
-// homogeneous, are linear in its screen position, so they are interpolated
-// exactly and only divided per pixel; the axis is the same everywhere.
+// The gradient is smooth, so it is worked out at the corners of a grid over
+// the screen (FullScreenPass::DrawGrid: u_GridCells x u_GridCells squares,
+// two triangles each, corners from gl_VertexID) and interpolated between
+// them: within a level of 255 of the per-pixel sum, for a fraction of its
+// cost on a software rasteriser.
+uniform int u_GridCells;
+
 @vertex
-noperspective out vec4 v_Near;
-noperspective out vec4 v_Far;
-flat out vec3 v_Axis;
+out vec3 v_Color;
 
 void main() {
-  vec2 corner = vec2(gl_VertexID == 1 ? 3.0 : -1.0, gl_VertexID == 2 ? 3.0 : -1.0);
-  v_Near = u_InverseViewProjection * vec4(corner, -1.0, 1.0);
-  v_Far = u_InverseViewProjection * vec4(corner, 1.0, 1.0);
+  int cell = gl_VertexID / 6, corner = gl_VertexID % 6;
+  // Corners of the two triangles of a square: (0,0) (1,0) (0,1), (1,0) (1,1) (0,1).
+  ivec2 offset = ivec2(corner == 1 || corner == 3 || corner == 4 ? 1 : 0, corner == 2 || corner >= 4 ? 1 : 0);
+  ivec2 at = ivec2(cell % u_GridCells, cell / u_GridCells) + offset;
+  vec2 ndc = vec2(at) / float(u_GridCells) * 2.0 - 1.0;
+
+  vec4 nearPoint = u_InverseViewProjection * vec4(ndc, -1.0, 1.0);
+  vec4 farPoint = u_InverseViewProjection * vec4(ndc, 1.0, 1.0);
+  vec3 direction = normalize(farPoint.xyz / farPoint.w - nearPoint.xyz / nearPoint.w);
   float yaw = radians(_DirectionYaw);
   float pitch = radians(_DirectionPitch);
-  v_Axis = vec3(sin(yaw) * sin(pitch), cos(pitch), cos(yaw) * sin(pitch));
-  gl_Position = vec4(corner, 0.0, 1.0);
+  vec3 axis = vec3(sin(yaw) * sin(pitch), cos(pitch), cos(yaw) * sin(pitch));
+  float t = clamp(dot(direction, axis) * 0.5 + 0.5, 0.0, 1.0);
+  t = pow(t, max(_Exponent, 1e-3));
+  v_Color = (mix(_Color1, _Color2, t) * _Intensity).rgb;
+  gl_Position = vec4(ndc, 0.0, 1.0);
 }
 
 @fragment
-noperspective in vec4 v_Near;
-noperspective in vec4 v_Far;
-flat in vec3 v_Axis;
+in vec3 v_Color;
 
 out vec4 o_Color;
 
-void main() {
-  vec3 direction = normalize(v_Far.xyz / v_Far.w - v_Near.xyz / v_Near.w);
-  float t = clamp(dot(direction, v_Axis) * 0.5 + 0.5, 0.0, 1.0);
-  t = pow(t, max(_Exponent, 1e-3));
-  vec4 color = mix(_Color1, _Color2, t) * _Intensity;
-  o_Color = vec4(color.rgb, 1.0);
-}
+void main() { o_Color = vec4(v_Color, 1.0); }

@@ -29,6 +29,9 @@ namespace engine {
 
 namespace {
 
+// The sky's gradient is worked out on a grid of this many squares a side.
+constexpr int kSkyGridCells = 24;
+
 bool Draws(const Camera& camera, const Renderer& r) {
   if (!r.isActiveAndEnabled()) return false;
   const int layer = r.gameObject() ? r.gameObject()->layer() : 0;
@@ -138,7 +141,7 @@ bool CameraPass::DrawSky() {
   const gl::ShaderProgram* program = renderer_.Prepare(*sky, uniforms, hasTexture);
   if (!program || !program->IsValid()) return false;
   renderer_.ApplyFrameUniforms(*program, *this, width, height, 0);
-  renderer_.fullScreen_->Draw(*program, uniforms);
+  renderer_.fullScreen_->DrawGrid(*program, uniforms, kSkyGridCells);
   return true;
 }
 

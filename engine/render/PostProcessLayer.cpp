@@ -18,9 +18,18 @@ QUINDLE_REGISTER_COMPONENT(PostProcessLayer)
 namespace {
 constexpr const char* kShader = "Quindle/PostProcess";
 // Passes of the shader.
-// The composite is pass kComposite plus the bits of what it does this frame.
-constexpr int kBrightPass = 0, kDownsample = 1, kUpsample = 2, kComposite = 3;
-constexpr int kWithEdgeFilter = 1, kWithBloom = 2, kWithOverlay = 4;
+constexpr int kBrightPass = 0, kDownsample = 1, kUpsample = 2;
+// The last upsample with the overlay folded in, and the same fold from a
+// chain of one level.
+constexpr int kFoldedUpsample = 3, kFold = 4;
+// The bright pass from a multisampled picture read sample by sample (never
+// resolved).
+constexpr int kBrightPassOfSamples = 5;
+// The composite is pass kComposite plus the bits of what it does this frame
+// (kOfSamples: the picture's samples; never with the edge filter, which reads
+// neighbours of the resolved picture).
+constexpr int kComposite = 16;
+constexpr int kWithEdgeFilter = 1, kWithBloom = 2, kWithOverlay = 4, kOfSamples = 8;
 constexpr int kMinChainSide = 8;
 }  // namespace
 
@@ -78,33 +87,37 @@ bool PostProcessLayer::OnRenderImage(RenderTexture* source, RenderTexture* desti
     material_ = std::make_shared<Material>(shader);
   }
   Material& m = *material_;
+  m.SetTexture("_OverlayTex", overlay ? overlay_.map : nullptr);
+  m.SetColor("_OverlayTint", overlay_.tint);
+  m.SetVector("_Overlay", Vector4(overlay ? overlay_.gain : 0, overlay ? overlay_.alpha : 0, 0, 0));
+  const bool ofSamples = source->antiAliasing() > 1 && !fxaa;
   const int levels = bloomOn ? ChainLength(source->width(), source->height(), QualitySettings::bloomLevels()) : 0;
   if (levels > 0) {
     EnsureChain(source->width(), source->height(), levels);
     const float knee = std::max(bloom->threshold * std::clamp(bloom->softKnee, 0.0f, 1.0f), 1e-5f);
     // Soft-knee curve: (threshold, threshold - knee, 2 knee, 1 / (4 knee)).
     m.SetVector("_Threshold", Vector4(bloom->threshold, bloom->threshold - knee, 2 * knee, 0.25f / knee));
-    Graphics::Blit(source, down_[0].get(), m, kBrightPass);
+    Graphics::Blit(source, down_[0].get(), m, ofSamples ? kBrightPassOfSamples : kBrightPass);
     for (int i = 1; i < levels; ++i) Graphics::Blit(down_[i - 1].get(), down_[i].get(), m, kDownsample);
     m.SetFloat("_SampleScale", std::max(bloom->diffusion, 0.0f));
+    m.SetColor("_BloomColor", bloom->color);
+    m.SetVector("_Bloom", Vector4(bloom->intensity, 0, 1.0f / static_cast<float>(levels), 0));
+    // With an overlay the last step folds it in, so the full-size pass reads
+    // one small image.
     RenderTexture* lower = down_[levels - 1].get();
     for (int i = levels - 2; i >= 0; --i) {
       m.SetTexture("_BloomTex", down_[i]);
-      Graphics::Blit(lower, up_[i].get(), m, kUpsample);
+      Graphics::Blit(lower, up_[i].get(), m, i == 0 && overlay ? kFoldedUpsample : kUpsample);
       lower = up_[i].get();
     }
-    m.SetTexture("_BloomTex", levels > 1 ? up_[0] : down_[0]);
-    m.SetColor("_BloomColor", bloom->color);
-    m.SetVector("_Bloom", Vector4(bloom->intensity, 0, 1.0f / static_cast<float>(levels), 0));
+    if (levels == 1 && overlay) Graphics::Blit(down_[0].get(), up_[0].get(), m, kFold);
+    m.SetTexture("_BloomTex", levels > 1 || overlay ? up_[0] : down_[0]);
   } else {
     m.SetTexture("_BloomTex", nullptr);
     m.SetVector("_Bloom", Vector4(0, 0, 0, 0));
   }
-  m.SetTexture("_OverlayTex", overlay ? overlay_.map : nullptr);
-  m.SetColor("_OverlayTint", overlay_.tint);
-  m.SetVector("_Overlay", Vector4(overlay ? overlay_.gain : 0, overlay ? overlay_.alpha : 0, 0, 0));
   const int composite = kComposite + (fxaa ? kWithEdgeFilter : 0) + (levels > 0 ? kWithBloom : 0) +
-                        (overlay ? kWithOverlay : 0);
+                        (overlay ? kWithOverlay : 0) + (ofSamples ? kOfSamples : 0);
   Graphics::Blit(source, destination, m, composite);
   if (overlay) overlayDrawn_ = true;
   overlay_ = {};

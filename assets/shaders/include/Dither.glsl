@@ -2,9 +2,13 @@
 // that share of its pixels, so fading _GeometryVisibility reads as a fade
 // without sorting transparent surfaces. Shared by Quindle/Flat and
 // Quindle/Mirror.
+// The Bayer matrix (rows 0 8 2 10 / 12 4 14 6 / 3 11 1 9 / 15 7 13 5) is
+// built from its 2x2 seed with bit arithmetic rather than read from a table:
+// a software rasteriser fetches a table entry lane by lane.
 float DitherThreshold(vec2 pixel) {
-  const float bayer[16] = float[16](0.0, 8.0, 2.0, 10.0, 12.0, 4.0, 14.0, 6.0,
-                                    3.0, 11.0, 1.0, 9.0, 15.0, 7.0, 13.0, 5.0);
-  ivec2 p = ivec2(mod(pixel, 4.0));
-  return (bayer[p.y * 4 + p.x] + 0.5) / 16.0;
+  ivec2 p = ivec2(pixel) & 3;
+  ivec2 low = p & 1, high = p >> 1;
+  int seedLow = 2 * (low.x ^ low.y) + low.y;     // 2x2: 0 2 / 3 1
+  int seedHigh = 2 * (high.x ^ high.y) + high.y;
+  return (float(4 * seedLow + seedHigh) + 0.5) / 16.0;
 }

@@ -77,19 +77,17 @@ void FilterPacket16(const RTCFilterFunctionNArguments* args, const QueryContext&
 
 void Filter(const RTCFilterFunctionNArguments* args) {
   const auto& context = *reinterpret_cast<const QueryContext*>(args->context);
-  if (!context.all) {
-    if (args->N == 16) {
-      FilterPacket16(args, context);
-      return;
-    }
-    if (args->N == 1) {  // single rays (Closest): the structures are the plain ones
-      if (!args->valid[0]) return;
-      const auto* ray = reinterpret_cast<const RTCRay*>(args->ray);
-      const auto* hit = reinterpret_cast<const RTCHit*>(args->hit);
-      const float facing = ray->dir_x * hit->Ng_x + ray->dir_y * hit->Ng_y + ray->dir_z * hit->Ng_z;
-      if (!Accept(context, SlotOf(context, hit->instID[0], hit->geomID), facing)) args->valid[0] = 0;
-      return;
-    }
+  if (args->N == 1 && !context.all) {  // single rays (Closest): the structures are the plain ones
+    if (!args->valid[0]) return;
+    const auto* ray = reinterpret_cast<const RTCRay*>(args->ray);
+    const auto* hit = reinterpret_cast<const RTCHit*>(args->hit);
+    const float facing = ray->dir_x * hit->Ng_x + ray->dir_y * hit->Ng_y + ray->dir_z * hit->Ng_z;
+    if (!Accept(context, SlotOf(context, hit->instID[0], hit->geomID), facing)) args->valid[0] = 0;
+    return;
+  }
+  if (args->N == 16 && !context.all) {
+    FilterPacket16(args, context);
+    return;
   }
   const unsigned n = args->N;
   for (unsigned i = 0; i < n; ++i) {
@@ -335,7 +333,7 @@ bool EmbreeRayQueries::AnyMoverSettled() const {
   return false;
 }
 
-RTCScene EmbreeRayQueries::SceneToTrace() {
+RTCScene EmbreeRayQueries::SceneToTraceSlow() {
   // Movers that settled are baked, but a rebuild costs about as much as
   // casting a ray per baked triangle, so they wait at least that many rays.
   if (!staticDirty_ && moverCount_ > 0 && queries_ >= nextSettledCheck_) {

@@ -75,7 +75,12 @@ class EmbreeRayQueries final : public RayQueryBackend {
   void DropMover(uint32_t slot);
   bool AnyMoverSettled() const;
   void RebuildStaticScene();
-  RTCScene SceneToTrace();
+  // The scene a query starts in, after the commits it needs.
+  RTCScene SceneToTrace() {
+    if (moverCount_ == 0 && !staticDirty_) return static_;
+    return SceneToTraceSlow();
+  }
+  RTCScene SceneToTraceSlow();
   void FillHit(uint32_t slot, uint32_t prim, float distance, glm::vec3 sceneNormal, glm::vec3 direction,
                BackendHit& hit) const;
 

@@ -34,6 +34,22 @@ void FullScreenPass::Draw(const ShaderProgram& program, const UniformSet& unifor
     program.SetInt("_MainTex", freeUnit);
     glActiveTexture(GL_TEXTURE0);
   }
+  DrawVertices(3);
+}
+
+void FullScreenPass::DrawGrid(const ShaderProgram& program, const UniformSet& uniforms, int cells) const {
+  if (vao_ == 0 || !program.IsValid() || cells < 1) {
+    Log::Warning(std::string("FullScreenPass: DrawGrid: ") +
+                 (vao_ == 0 ? "the pass was not created" : !program.IsValid() ? "the program is not valid" : "no cells") +
+                 "; skipped.");
+    return;
+  }
+  uniforms.Apply(program);
+  program.SetInt("u_GridCells", cells);
+  DrawVertices(6 * cells * cells);
+}
+
+void FullScreenPass::DrawVertices(int count) const {
   const GLboolean depthTest = glIsEnabled(GL_DEPTH_TEST);
   const GLboolean blend = glIsEnabled(GL_BLEND);
   const GLboolean cull = glIsEnabled(GL_CULL_FACE);
@@ -45,7 +61,7 @@ void FullScreenPass::Draw(const ShaderProgram& program, const UniformSet& unifor
   glDepthMask(GL_FALSE);
 
   glBindVertexArray(vao_);
-  glDrawArrays(GL_TRIANGLES, 0, 3);
+  glDrawArrays(GL_TRIANGLES, 0, count);
   glBindVertexArray(0);
 
   if (depthTest) glEnable(GL_DEPTH_TEST);

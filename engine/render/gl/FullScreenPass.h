@@ -29,8 +29,15 @@ class FullScreenPass {
   // it wins over a "_MainTex" in the set). Depth test, depth writes,
   // blending and face culling are off during the draw and restored after.
   void Draw(const ShaderProgram& program, const UniformSet& uniforms, unsigned sourceTexture = 0) const;
+  // The viewport as `cells` x `cells` squares of two triangles each (6 x
+  // cells x cells vertices, none stored), for a vertex stage that works out
+  // what changes smoothly across the screen once per corner; it gets the
+  // int "u_GridCells" and derives the corners from gl_VertexID (Quindle/Sky).
+  void DrawGrid(const ShaderProgram& program, const UniformSet& uniforms, int cells) const;
 
  private:
+  void DrawVertices(int count) const;
+
   unsigned vao_ = 0;
 };
 

@@ -9,6 +9,7 @@
 #include "engine/input/Screen.h"
 #include "engine/render/Camera.h"
 #include "engine/render/ForwardRenderer.h"
+#include "engine/render/Graphics.h"
 #include "engine/render/Material.h"
 #include "engine/render/Mesh.h"
 #include "engine/render/MeshFilter.h"
@@ -17,6 +18,7 @@
 #include "engine/render/PostProcessProfile.h"
 #include "engine/render/PostProcessVolume.h"
 #include "engine/render/QualitySettings.h"
+#include "engine/render/RenderTexture.h"
 #include "engine/render/Shader.h"
 #include "engine/scene/AssetDatabase.h"
 #include "engine/scene/GameObject.h"
@@ -118,6 +120,41 @@ TEST_F(PostProcessScene, SwitchAndVolumeTurnBloomOff) {
   EXPECT_LE(At(Render(), beside).r, 1);
 }
 
+// Bloom and an overlay in one frame: the overlay blends over the bloomed
+// picture exactly as over a plain one (the two are folded into one small
+// image before the full-size pass, on a chain of two levels and of one).
+TEST_F(PostProcessScene, OverlayBlendsOverTheBloomedPicture) {
+  profile_->bloom.intensity = 2;
+  profile_->bloom.threshold = 0.6f;
+  profile_->bloom.softKnee = 0;
+  // Green at half coverage everywhere (the map holds colour x coverage).
+  auto map = std::make_shared<RenderTexture>(kWidth / 4, kHeight / 4, 0);
+  Graphics::ClearRenderTarget(map.get(), Color(0, 0.5f, 0, 0.5f));
+  RenderTexture small(40, 60, 0);  // a chain of one level
+  for (RenderTexture* target : {static_cast<RenderTexture*>(nullptr), &small}) {
+    camera_->targetTexture = target;
+    auto frame = [&](bool overlay) {
+      if (overlay) layer_->SetOverlay({map, Color::White(), 1, 1});
+      renderer_.RenderFrame();
+      return target ? renderer_.ReadPixels(*target) : renderer_.ReadFrame();
+    };
+    const auto bloomed = frame(false);
+    const auto both = frame(true);
+    EXPECT_TRUE(layer_->drawnOverlay());
+    ASSERT_EQ(bloomed.size(), both.size());
+    int worst = 0, glowing = 0;
+    for (size_t i = 0; i < both.size(); i += 4) {
+      if (bloomed[i] > 250) continue;  // the white square: above 1 before the blend, clipped after
+      const int want[3] = {bloomed[i] / 2, (bloomed[i + 1] + 255) / 2, bloomed[i + 2] / 2};
+      for (int c = 0; c < 3; ++c) worst = std::max(worst, std::abs(both[i + c] - want[c]));
+      glowing += bloomed[i] > 12 && bloomed[i] < 200;
+    }
+    EXPECT_LE(worst, 2) << (target ? "one level" : "two levels");
+    EXPECT_GT(glowing, 10) << "the bloom shows beside the white square";
+  }
+  camera_->targetTexture = nullptr;
+}
+
 namespace {
 // Pixels neither background nor square colour.
 int Blended(const std::vector<uint8_t>& image) {
@@ -151,6 +188,34 @@ TEST_F(PostProcessScene, EdgeFilterSmoothsEdgesAndLeavesFlatAreasAlone) {
     QualitySettings::SetLevel(level);
     EXPECT_EQ(Blended(Render()) > 60, filtered) << QualitySettings::LevelName(level);
   }
+}
+
+// With four samples per pixel the layer reads the samples themselves (the
+// picture is never resolved on its own): its edges stay as smooth as the
+// plain multisampled picture's, and the bloom is what it is with one sample.
+TEST_F(PostProcessScene, MultisampledPictureKeepsItsEdgesAndItsBloom) {
+  Square({0, 2.5f, 0}, Color::White(), 1.5f, 20);  // turned: stair-stepped edges
+  profile_->bloom.intensity = 2;
+  profile_->bloom.threshold = 0.6f;
+  profile_->bloom.softKnee = 0;
+  const Vector3 besideWhite(-0.75f, 0, 0);
+  const auto bloomedOneSample = Render();
+
+  renderer_.SetMsaaSamples(4);
+  profile_->bloom.threshold = 1.5f;  // the layer runs, the bloom adds nothing
+  const auto throughLayer = Render();
+  ASSERT_EQ(renderer_.lastFrameStats().imagePasses, 1);
+  layer_->set_enabled(false);
+  const auto plain = Render();
+  layer_->set_enabled(true);
+  int worst = 0;
+  for (size_t i = 0; i < plain.size(); ++i) worst = std::max(worst, std::abs(plain[i] - throughLayer[i]));
+  EXPECT_LE(worst, 1);
+  EXPECT_GT(Blended(throughLayer), 20) << "the samples are averaged, not one of them taken";
+
+  profile_->bloom.threshold = 0.6f;
+  EXPECT_TRUE(testgl::Near(At(Render(), besideWhite), At(bloomedOneSample, besideWhite), 3));
+  renderer_.SetMsaaSamples(1);
 }
 
 TEST(PostProcessLayerTest, ChainStartsAtAQuarterAndStopsBeforeASideDropsBelowEightPixels) {

@@ -90,7 +90,7 @@ class ShaderOutput : public testgl::GlTest {
     target_.Bind();
     const ShaderProgram& program = Program("Quindle/Sky");
     program.SetMatrix4("u_InverseViewProjection", glm::inverse(viewProjection));
-    pass_.Draw(program, uniforms);
+    pass_.DrawGrid(program, uniforms, 24);  // as the renderer draws it
   }
 
   std::vector<uint8_t> Pixels() { return ReadPixelsRgba(target_); }
