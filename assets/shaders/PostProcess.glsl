@@ -119,7 +119,7 @@ vec3 Tent9(sampler2D tex, vec2 uv) {
 // neighbours finds edges; along an edge two pairs of taps blend across it.
 vec3 EdgeFilter(vec2 uv) {
   vec2 texel = 1.0 / vec2(textureSize(_MainTex, 0));
-  vec3 rgbM = texture(_MainTex, uv).rgb;
+  vec3 rgbM = texelFetch(_MainTex, ivec2(gl_FragCoord.xy), 0).rgb;  // the pixel itself, unfiltered
   float lumaNW = Luma(texture(_MainTex, uv + vec2(-0.5, 0.5) * texel).rgb);
   float lumaNE = Luma(texture(_MainTex, uv + vec2(0.5, 0.5) * texel).rgb);
   float lumaSW = Luma(texture(_MainTex, uv + vec2(-0.5, -0.5) * texel).rgb);
