@@ -6,20 +6,29 @@
 //   1  downsample: the same box, no threshold
 //   2  upsample: a 3x3 tent of the smaller level (_MainTex), plus this
 //      level's own blur (_BloomTex)
-//   3 + k  composite: the picture, through the edge filter (k & 1), plus
-//      _BloomTex x _Bloom.x x _BloomColor (k & 2), then the overlay (k & 4:
-//      _OverlayTex is colour x coverage; tinted by _OverlayTint, blended in
-//      by coverage x _Overlay.x, times _Overlay.y). Each combination is a
-//      program of its own: a software rasteriser runs both sides of every
-//      branch, so a switched-off edge filter tested per pixel still cost its
-//      nine taps on every pixel. With both bloom and overlay (k & 6 = 6),
-//      _BloomTex holds them folded together (pass 11 or 12): the picture
-//      times its alpha plus its colour.
-//   11 the last upsample (as 2), with the bloom's weight and the overlay
+//   3  the last upsample (as 2), with the bloom's weight and the overlay
 //      folded in at this size: colour = bloom x (1 - a) + glow x a, alpha =
 //      1 - a, where a is the overlay's blend. The full-size composite then
 //      reads one small image instead of two.
-//   12 the same fold from a chain of one level (_MainTex is that level)
+//   4  the same fold from a chain of one level (_MainTex is that level)
+//   5  the bright pass (as 0) from a multisampled picture's samples
+//      (_MainTexSamples, _MainTexSampleCount): the 4x4 block of pixels, one
+//      sample of each, turning through the samples
+//   16 + k  composite: the picture, through the edge filter (k & 1), plus
+//      _BloomTex x _Bloom.x x _BloomColor (k & 2), then the overlay (k & 4:
+//      _OverlayTex is colour x coverage; tinted by _OverlayTint, blended in
+//      by coverage x _Overlay.x, times _Overlay.y). With both bloom and
+//      overlay (k & 6 = 6), _BloomTex holds them folded (pass 3 or 4): the
+//      picture times its alpha plus its colour. With k & 8 (never with the
+//      edge filter, which reads neighbours) the picture is the average of
+//      this pixel's samples. Each combination is a program of its own: a
+//      software rasteriser runs both sides of every branch, so a
+//      switched-off edge filter tested per pixel still cost its nine taps on
+//      every pixel. Last, every composite blends the picture towards
+//      _Fade.rgb by _Fade.a (the screen fade riding in this pass; 0: none).
+// With passes 5 and 16 + 8 + k a multisampled picture is never resolved into
+// a texture of its own (the renderer hands a pass the samples when it
+// declares _MainTexSamples), which saves a full-size pass.
 // The bright pass measures brightness as luminance, so near-white surfaces
 // bloom before saturated ones of the same brightest channel (a sand floor
 // stays calm beside ivory blocks). The chain's levels are summed on the way
@@ -34,6 +43,7 @@
 // @property _OverlayTex texture
 // @property _OverlayTint color 1 1 1 1
 // @property _Overlay vector 0 0 0 0
+// @property _Fade vector 0 0 0 0
 
 uniform sampler2D _MainTex;
 uniform sampler2D _BloomTex;
@@ -42,8 +52,11 @@ uniform float _SampleScale;
 uniform vec4 _Bloom;      // intensity, (unused), 1 / chain length
 uniform vec4 _BloomColor;
 uniform sampler2D _OverlayTex;
+uniform sampler2DMS _MainTexSamples;
+uniform int _MainTexSampleCount;
 uniform vec4 _OverlayTint;
-uniform vec4 _Overlay;  // gain, alpha
+uniform vec4 _Overlay;
+uniform vec4 _Fade;  // colour, alpha  // gain, alpha
 
 @vertex fullscreen
 
@@ -57,6 +70,23 @@ vec3 Box4(sampler2D tex, vec2 uv) {
   vec4 d = texel.xyxy * vec4(-1.0, -1.0, 1.0, 1.0);
   return 0.25 * (texture(tex, uv + d.xy).rgb + texture(tex, uv + d.zy).rgb +
                  texture(tex, uv + d.xw).rgb + texture(tex, uv + d.zw).rgb);
+}
+
+vec3 BlockOfSamples(vec2 uv) {
+  ivec2 size = textureSize(_MainTexSamples);
+  ivec2 corner = clamp(ivec2(floor(uv * vec2(size))) - 2, ivec2(0), size - 4);
+  int mask = _MainTexSampleCount - 1;  // sample counts are powers of two
+  vec3 sum = vec3(0.0);
+  for (int y = 0; y < 4; ++y)
+    for (int x = 0; x < 4; ++x) sum += texelFetch(_MainTexSamples, corner + ivec2(x, y), (x + 2 * y) & mask).rgb;
+  return sum * (1.0 / 16.0);
+}
+
+vec3 PixelOfSamples() {
+  ivec2 p = ivec2(gl_FragCoord.xy);
+  vec3 sum = vec3(0.0);
+  for (int i = 0; i < _MainTexSampleCount; ++i) sum += texelFetch(_MainTexSamples, p, i).rgb;
+  return sum / float(_MainTexSampleCount);
 }
 
 float Luma(vec3 c) { return dot(c, vec3(0.299, 0.587, 0.114)); }
@@ -129,27 +159,32 @@ void main() {
   o_Color = vec4(Box4(_MainTex, v_Uv), 1.0);
 #elif QUINDLE_PASS == 2
   o_Color = vec4(Tent9(_MainTex, v_Uv) + texture(_BloomTex, v_Uv).rgb, 1.0);
-#elif QUINDLE_PASS == 11
+#elif QUINDLE_PASS == 3
   o_Color = Folded(Tent9(_MainTex, v_Uv) + texture(_BloomTex, v_Uv).rgb);
-#elif QUINDLE_PASS == 12
+#elif QUINDLE_PASS == 4
   o_Color = Folded(texture(_MainTex, v_Uv).rgb);
+#elif QUINDLE_PASS == 5
+  o_Color = vec4(BrightPart(BlockOfSamples(v_Uv)), 1.0);
 #else
-#if ((QUINDLE_PASS - 3) & 1) != 0
+#if ((QUINDLE_PASS - 16) & 8) != 0
+  vec3 c = PixelOfSamples();
+#elif ((QUINDLE_PASS - 16) & 1) != 0
   vec3 c = EdgeFilter(v_Uv);
 #else
   // The picture is the size of the target: its own pixel, unfiltered.
   vec3 c = texelFetch(_MainTex, ivec2(gl_FragCoord.xy), 0).rgb;
 #endif
-#if ((QUINDLE_PASS - 3) & 6) == 6
+#if ((QUINDLE_PASS - 16) & 6) == 6
   vec4 folded = texture(_BloomTex, v_Uv);
   c = c * folded.a + folded.rgb;
-#elif ((QUINDLE_PASS - 3) & 2) != 0
+#elif ((QUINDLE_PASS - 16) & 2) != 0
   c += texture(_BloomTex, v_Uv).rgb * (_Bloom.x * _Bloom.z) * _BloomColor.rgb;
-#elif ((QUINDLE_PASS - 3) & 4) != 0
+#elif ((QUINDLE_PASS - 16) & 4) != 0
   vec4 over = texture(_OverlayTex, v_Uv);
   float amount = clamp(over.a * _Overlay.x, 0.0, 1.0) * clamp(_Overlay.y, 0.0, 1.0);
   c = mix(c, over.rgb / max(over.a, 1e-3) * _OverlayTint.rgb, amount);
 #endif
+  c = mix(c, _Fade.rgb, _Fade.a);
   o_Color = vec4(c, 1.0);
 #endif
 }

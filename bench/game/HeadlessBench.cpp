@@ -1,7 +1,8 @@
 // Headless play of Level1 with its room repeated in a grid on its own floor
 // (1, 4, 16 and 32 rooms, each scaled to its cell, all in view), no input:
 // the camera holds still, so every target tests at its own interval whether
-// it blends, casting its rays. Reports game
+// it blends, casting its rays; the shared generator is seeded, so every
+// run does the same work. Reports game
 // seconds per wall second ("x_realtime"); the cost should grow no faster than
 // the number of targets.
 #include <benchmark/benchmark.h>
@@ -14,6 +15,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/core/Log.h"
+#include "engine/core/Random.h"
 #include "engine/core/Runtime.h"
 #include "engine/platform/EngineServices.h"
 #include "engine/scene/AssetDatabase.h"
@@ -78,6 +80,9 @@ void ScaledLevel(benchmark::State& state) {
   double wall = 0;
   for (auto _ : state) {
     Log::SetMinimumLevel(LogLevel::Error);
+    // Seeded as a --headless run is: the targets' check times come from the
+    // shared generator, and with them how many checks the run makes.
+    Random::InitState(1);
     auto rt = std::make_unique<Runtime>();
     EngineServices::Install(*rt);
     rt->scenes().SetActiveSceneInternal(SceneLoader::LoadFromJson(doc, "Level1", "scaled Level1"));

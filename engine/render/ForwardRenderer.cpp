@@ -283,6 +283,17 @@ void ForwardRenderer::Blit(RenderTexture* source, RenderTexture* destination, Ma
   RenderTexture* target = destination ? destination : (current_ ? current_->output : output_.get());
   gl::RenderTexture* out = assets_->TargetFor(*target);
   if (!out) return;
+  // A pass that reads the samples of a multisampled picture itself (a
+  // sampler2DMS "_MainTexSamples") gets them as they are: the picture is
+  // not resolved for it, a full-screen pass saved.
+  if (source && material) {
+    gl::RenderTexture* in = assets_->TargetFor(*source);
+    const gl::ShaderProgram* program = shaders_->Program(material->shaderName(), pass);
+    if (in && in->SampleTexture() != 0 && program && program->HasUniform("_MainTexSamples")) {
+      BlitTexture(0, out->DrawFramebuffer(), out->Width(), out->Height(), material, pass, in);
+      return;
+    }
+  }
   const unsigned texture = source ? assets_->TextureFor(*source) : 0;
   BlitTexture(texture, out->DrawFramebuffer(), out->Width(), out->Height(), material, pass);
 }
@@ -298,7 +309,7 @@ void ForwardRenderer::Clear(RenderTexture* destination, const Color& color) {
 }
 
 void ForwardRenderer::BlitTexture(unsigned sourceTexture, unsigned destinationFramebuffer, int width, int height,
-                                  Material* material, int pass) {
+                                  Material* material, int pass, const gl::RenderTexture* samples) {
   gl::UniformSet uniforms;
   bool hasTexture = false;
   const gl::ShaderProgram* program = material ? Prepare(*material, uniforms, hasTexture, pass) : shaders_->Program(kCopyShader);
@@ -310,6 +321,15 @@ void ForwardRenderer::BlitTexture(unsigned sourceTexture, unsigned destinationFr
   else program->SetVector2("u_ScreenSize", glm::vec2(width, height)), program->SetInt("u_Pass", pass);
   // Shaders that serve both meshes and full-screen passes tell them apart by this.
   program->SetFloat("u_FullScreenPass", 1.0f);
+  if (samples) {
+    // After every unit the uniform set and the source may take.
+    const int unit = static_cast<int>(uniforms.Size()) + 1;
+    glActiveTexture(GL_TEXTURE0 + static_cast<GLenum>(unit));
+    glBindTexture(GL_TEXTURE_2D_MULTISAMPLE, samples->SampleTexture());
+    glActiveTexture(GL_TEXTURE0);
+    program->SetInt("_MainTexSamples", unit);
+    program->SetInt("_MainTexSampleCount", samples->Samples());
+  }
   fullScreen_->Draw(*program, uniforms, sourceTexture);
   ++stats_.drawCalls;
 }

@@ -49,6 +49,7 @@ namespace gl {
 class FullScreenPass;
 class GpuAssetCache;
 class GpuMesh;
+class RenderTexture;
 class ShaderLibrary;
 class ShaderProgram;
 class UniformSet;
@@ -132,8 +133,10 @@ class ForwardRenderer {
 
   void Blit(RenderTexture* source, RenderTexture* destination, Material* material, int pass);
   void Clear(RenderTexture* destination, const Color& color);
+  // `samples`: a multisampled picture whose samples the pass reads itself
+  // ("_MainTexSamples", with their count in "_MainTexSampleCount").
   void BlitTexture(unsigned sourceTexture, unsigned destinationFramebuffer, int width, int height,
-                   Material* material, int pass);
+                   Material* material, int pass, const gl::RenderTexture* samples = nullptr);
   bool DrawMesh(MeshRenderer& renderer, Material& material, int pass, const CameraPass& p, int targetWidth,
                 int targetHeight);
   // Program and uniforms of `material` (its values over its shader's

@@ -8,6 +8,7 @@
 #include "engine/render/Shader.h"
 #include "engine/render/Texture.h"
 #include "engine/scene/AssetDatabase.h"
+#include "engine/scene/JsonFieldReader.h"
 
 namespace engine {
 
@@ -207,6 +208,12 @@ std::shared_ptr<Material> Material::Parse(const std::string& text, const std::st
       type = Shader::PropertyType::Color;
     } else {
       type = Shader::PropertyType::Texture;
+    }
+    // An infinity would reach the shader; a number that large is a fault.
+    if (const std::string beyond = JsonFieldReader::BeyondFloat(value);
+        !beyond.empty() && type != Shader::PropertyType::Texture) {
+      Log::Error(place + beyond + "; not set");
+      continue;
     }
     switch (type) {
       case Shader::PropertyType::Float:

@@ -18,12 +18,18 @@ QUINDLE_REGISTER_COMPONENT(PostProcessLayer)
 namespace {
 constexpr const char* kShader = "Quindle/PostProcess";
 // Passes of the shader.
-// The composite is pass kComposite plus the bits of what it does this frame.
-constexpr int kBrightPass = 0, kDownsample = 1, kUpsample = 2, kComposite = 3;
-constexpr int kWithEdgeFilter = 1, kWithBloom = 2, kWithOverlay = 4;
+constexpr int kBrightPass = 0, kDownsample = 1, kUpsample = 2;
 // The last upsample with the overlay folded in, and the same fold from a
 // chain of one level.
-constexpr int kFoldedUpsample = 11, kFold = 12;
+constexpr int kFoldedUpsample = 3, kFold = 4;
+// The bright pass from a multisampled picture read sample by sample (never
+// resolved).
+constexpr int kBrightPassOfSamples = 5;
+// The composite is pass kComposite plus the bits of what it does this frame
+// (kOfSamples: the picture's samples; never with the edge filter, which reads
+// neighbours of the resolved picture).
+constexpr int kComposite = 16;
+constexpr int kWithEdgeFilter = 1, kWithBloom = 2, kWithOverlay = 4, kOfSamples = 8;
 constexpr int kMinChainSide = 8;
 }  // namespace
 
@@ -63,6 +69,10 @@ void PostProcessLayer::EnsureChain(int width, int height, int levels) {
 }
 
 bool PostProcessLayer::OnRenderImage(RenderTexture* source, RenderTexture* destination) {
+  // The fade is for this frame only, drawn or not.
+  const Color fadeColor = fadeColor_;
+  const float fadeAlpha = fadeAlpha_;
+  fadeAlpha_ = 0;
   if (!source || !QualitySettings::postProcessingEnabled()) return false;
   PostProcessVolume* volume = PostProcessVolume::Active();
   const BloomSettings* bloom = volume ? &volume->profileInUse()->bloom : nullptr;
@@ -84,13 +94,14 @@ bool PostProcessLayer::OnRenderImage(RenderTexture* source, RenderTexture* desti
   m.SetTexture("_OverlayTex", overlay ? overlay_.map : nullptr);
   m.SetColor("_OverlayTint", overlay_.tint);
   m.SetVector("_Overlay", Vector4(overlay ? overlay_.gain : 0, overlay ? overlay_.alpha : 0, 0, 0));
+  const bool ofSamples = source->antiAliasing() > 1 && !fxaa;
   const int levels = bloomOn ? ChainLength(source->width(), source->height(), QualitySettings::bloomLevels()) : 0;
   if (levels > 0) {
     EnsureChain(source->width(), source->height(), levels);
     const float knee = std::max(bloom->threshold * std::clamp(bloom->softKnee, 0.0f, 1.0f), 1e-5f);
     // Soft-knee curve: (threshold, threshold - knee, 2 knee, 1 / (4 knee)).
     m.SetVector("_Threshold", Vector4(bloom->threshold, bloom->threshold - knee, 2 * knee, 0.25f / knee));
-    Graphics::Blit(source, down_[0].get(), m, kBrightPass);
+    Graphics::Blit(source, down_[0].get(), m, ofSamples ? kBrightPassOfSamples : kBrightPass);
     for (int i = 1; i < levels; ++i) Graphics::Blit(down_[i - 1].get(), down_[i].get(), m, kDownsample);
     m.SetFloat("_SampleScale", std::max(bloom->diffusion, 0.0f));
     m.SetColor("_BloomColor", bloom->color);
@@ -109,10 +120,13 @@ bool PostProcessLayer::OnRenderImage(RenderTexture* source, RenderTexture* desti
     m.SetTexture("_BloomTex", nullptr);
     m.SetVector("_Bloom", Vector4(0, 0, 0, 0));
   }
+  const bool fade = fadeAlpha > 0;
+  m.SetVector("_Fade", Vector4(fadeColor.r, fadeColor.g, fadeColor.b, fade ? std::min(fadeAlpha, 1.0f) : 0));
   const int composite = kComposite + (fxaa ? kWithEdgeFilter : 0) + (levels > 0 ? kWithBloom : 0) +
-                        (overlay ? kWithOverlay : 0);
+                        (overlay ? kWithOverlay : 0) + (ofSamples ? kOfSamples : 0);
   Graphics::Blit(source, destination, m, composite);
   if (overlay) overlayDrawn_ = true;
+  if (fade) fadeDrawn_ = true;
   overlay_ = {};
   return true;
 }

@@ -7,6 +7,7 @@
 
 #include "engine/core/JsonText.h"
 #include "engine/core/Log.h"
+#include "engine/scene/JsonFieldReader.h"
 #include "engine/scene/AssetDatabase.h"
 
 namespace engine {
@@ -158,6 +159,10 @@ std::shared_ptr<Shader> Shader::Parse(const std::string& text, const std::string
       p.defaultValue = p.type == PropertyType::Color ? Vector4(1) : Vector4(0);
       if (pj.contains("default") && p.type != PropertyType::Texture) {
         const json& d = pj["default"];
+        if (const std::string beyond = JsonFieldReader::BeyondFloat(d); !beyond.empty()) {
+          error = place + ": the default " + beyond;
+          return nullptr;
+        }
         if (p.type == PropertyType::Float) {
           if (!d.is_number()) {
             error = place + ": the default of a Float is a number";

@@ -48,6 +48,7 @@
 // object never disappears under code that is still running on it.
 #include <cstdint>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "engine/scene/Field.h"
@@ -126,6 +127,9 @@ class Component : public Object {
   static constexpr uint8_t FrameCallOfInternal(void (Component::*)()) { return 0; }
   template <class C>
   static constexpr uint8_t FrameCallOfInternal(void (C::*)()) { return 1; }
+  // The address that names the most derived class that declares
+  // QUINDLE_COMPONENT (nullptr without it); see ComponentCast.
+  virtual const void* typeKeyInternal() const { return nullptr; }
   void AttachInternal(GameObject* go) { gameObject_ = go; }
   // Runs Awake (once) and OnEnable as the object's state asks.
   void ActivateInternal();
@@ -147,9 +151,30 @@ class Component : public Object {
  public:                                                                                  \
   static constexpr const char* kTypeName = #Type;                                         \
   const char* TypeName() const override { return #Type; }                                 \
+  using ComponentClassInternal = Type;                                                    \
+  static constexpr char kTypeKeyInternal = 0;                                             \
+  const void* typeKeyInternal() const override { return &kTypeKeyInternal; }             \
   uint8_t frameCallsInternal() const override {                                           \
     return static_cast<uint8_t>(FrameCallOfInternal(&Type::Update) * kUpdateCall |        \
                                 FrameCallOfInternal(&Type::LateUpdate) * kLateUpdateCall); \
   }
+
+template <class T, class = void>
+struct HasOwnComponentKeyInternal : std::false_type {};
+template <class T>
+struct HasOwnComponentKeyInternal<T, std::void_t<typename T::ComponentClassInternal>>
+    : std::is_same<typename T::ComponentClassInternal, T> {};
+
+// `c` as a T, or nullptr. A final class with a QUINDLE_COMPONENT of its own
+// has no subclasses, so comparing its key answers as a dynamic_cast would,
+// at a fraction of the cost (lookups run per object and per level on the
+// UI's layout and hit-test paths); any other T takes the dynamic_cast.
+template <class T>
+T* ComponentCast(Component* c) {
+  if constexpr (std::is_final_v<T> && HasOwnComponentKeyInternal<T>::value)
+    return c && c->typeKeyInternal() == &T::kTypeKeyInternal ? static_cast<T*>(c) : nullptr;
+  else
+    return dynamic_cast<T*>(c);
+}
 
 }  // namespace engine

@@ -80,10 +80,35 @@ void JsonFieldReader::Wrong(const std::string& pointer, const std::string& expec
   ctx_.log->Error(pointer, "expected " + expected + ", found " + found.type_name());
 }
 
+namespace {
+
+bool FitsAFloat(const json& v) {
+  return !v.is_number_float() || std::fabs(v.get<double>()) <= std::numeric_limits<float>::max();
+}
+
+}  // namespace
+
+std::string JsonFieldReader::BeyondFloat(const json& j) {
+  const json* bad = j.is_number() && !FitsAFloat(j) ? &j : nullptr;
+  if (j.is_array())
+    for (const json& e : j)
+      if (e.is_number() && !FitsAFloat(e)) {
+        bad = &e;
+        break;
+      }
+  return bad ? bad->dump() + " is beyond the range of a float" : std::string();
+}
+
+void JsonFieldReader::WrongFloats(const std::string& pointer, const std::string& expected, const json& found) {
+  const std::string beyond = BeyondFloat(found);
+  if (beyond.empty()) return Wrong(pointer, expected, found);
+  ctx_.log->Error(pointer, beyond + "; the field keeps its value");
+}
+
 bool JsonFieldReader::ReadFloats(const json& j, float* out, size_t n) {
   if (!j.is_array() || j.size() != n) return false;
   for (size_t i = 0; i < n; ++i)
-    if (!j[i].is_number()) return false;
+    if (!j[i].is_number() || !FitsAFloat(j[i])) return false;
   for (size_t i = 0; i < n; ++i) out[i] = j[i].get<float>();
   return true;
 }
@@ -157,7 +182,7 @@ void JsonFieldReader::Visit(const char* name, float& v) {
   std::string p;
   const json* j = Take(name, p);
   if (!j || !Values()) return;
-  if (!j->is_number()) return Wrong(p, "a number", *j);
+  if (!j->is_number() || !FitsAFloat(*j)) return WrongFloats(p, "a number", *j);
   v = j->get<float>();
 }
 
@@ -174,7 +199,7 @@ void JsonFieldReader::Visit(const char* name, Vector2& v) {
   const json* j = Take(name, p);
   if (!j || !Values()) return;
   float f[2];
-  if (!ReadFloats(*j, f, 2)) return Wrong(p, "[x, y]", *j);
+  if (!ReadFloats(*j, f, 2)) return WrongFloats(p, "[x, y]", *j);
   v = Vector2(f[0], f[1]);
 }
 
@@ -183,7 +208,7 @@ void JsonFieldReader::Visit(const char* name, Vector3& v) {
   const json* j = Take(name, p);
   if (!j || !Values()) return;
   float f[3];
-  if (!ReadFloats(*j, f, 3)) return Wrong(p, "[x, y, z]", *j);
+  if (!ReadFloats(*j, f, 3)) return WrongFloats(p, "[x, y, z]", *j);
   v = Vector3(f[0], f[1], f[2]);
 }
 
@@ -192,7 +217,7 @@ void JsonFieldReader::Visit(const char* name, Vector4& v) {
   const json* j = Take(name, p);
   if (!j || !Values()) return;
   float f[4];
-  if (!ReadFloats(*j, f, 4)) return Wrong(p, "[x, y, z, w]", *j);
+  if (!ReadFloats(*j, f, 4)) return WrongFloats(p, "[x, y, z, w]", *j);
   v = Vector4(f[0], f[1], f[2], f[3]);
 }
 
@@ -200,14 +225,14 @@ void JsonFieldReader::Visit(const char* name, Quaternion& v) {
   std::string p;
   const json* j = Take(name, p);
   if (!j || !Values()) return;
-  if (!ReadRotation(*j, v)) Wrong(p, "Euler degrees [x, y, z] or a quaternion [x, y, z, w]", *j);
+  if (!ReadRotation(*j, v)) WrongFloats(p, "Euler degrees [x, y, z] or a quaternion [x, y, z, w]", *j);
 }
 
 void JsonFieldReader::Visit(const char* name, Color& v) {
   std::string p;
   const json* j = Take(name, p);
   if (!j || !Values()) return;
-  if (!ReadColor(*j, v)) Wrong(p, "a colour [r, g, b, a] or \"#RRGGBBAA\"", *j);
+  if (!ReadColor(*j, v)) WrongFloats(p, "a colour [r, g, b, a] or \"#RRGGBBAA\"", *j);
 }
 
 void JsonFieldReader::Visit(const char* name, Color32& v) {

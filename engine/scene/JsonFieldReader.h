@@ -62,7 +62,12 @@ class JsonFieldReader final : public FieldVisitor {
   void VisitCall(const char* name, PersistentCall& call) override;
 
   // Value parsers shared with the object records; false on a wrong shape.
+  // False also when a number is beyond the range of a float (it would be
+  // read as an infinity).
   static bool ReadFloats(const nlohmann::json& j, float* out, size_t n);
+  // "1e+39 is beyond the range of a float" for a number, or the first such
+  // number of an array; empty when there is none.
+  static std::string BeyondFloat(const nlohmann::json& j);
   // [x, y, z] Euler degrees or [x, y, z, w].
   static bool ReadRotation(const nlohmann::json& j, Quaternion& out);
   // [r, g, b], [r, g, b, a] or "#RRGGBB" / "#RRGGBBAA".
@@ -77,6 +82,8 @@ class JsonFieldReader final : public FieldVisitor {
   const nlohmann::json* Take(const char* name, std::string& pointer);
   bool Values() const { return pass_ == Pass::Values; }
   void Wrong(const std::string& pointer, const std::string& expected, const nlohmann::json& found);
+  // Wrong for a value read as floats: says so when a number is too large.
+  void WrongFloats(const std::string& pointer, const std::string& expected, const nlohmann::json& found);
   void BindCall(PersistentCall& call, const nlohmann::json& record, const std::string& pointer);
 
   const nlohmann::json* record_ = nullptr;

@@ -214,22 +214,26 @@ void SceneBuilder::ApplyObjectMembers(GameObject* go, const json& rec, const std
     if (it->is_number_integer() && it->get<int64_t>() >= 0 && it->get<int64_t>() < 32) go->SetLayer(it->get<int>());
     else file.log.Error(SceneFileLog::Child(ptr, "layer"), "expected a layer number from 0 to 31, found " + it->dump());
   }
+  // A number too large for a float is named as such, not as a wrong shape.
+  auto wrong = [&](const char* key, const std::string& expected, const json& found) {
+    const std::string beyond = JsonFieldReader::BeyondFloat(found);
+    file.log.Error(SceneFileLog::Child(ptr, key),
+                   beyond.empty() ? "expected " + expected + Found(found) : beyond + "; the pose keeps its value");
+  };
   float f[3];
   if (auto it = rec.find("position"); it != rec.end()) {
     if (JsonFieldReader::ReadFloats(*it, f, 3)) tr->SetLocalPosition({f[0], f[1], f[2]});
-    else file.log.Error(SceneFileLog::Child(ptr, "position"), "expected [x, y, z]" + Found(*it));
+    else wrong("position", "[x, y, z]", *it);
   }
   if (auto it = rec.find("rotation"); it != rec.end()) {
     Quaternion q;
     if (JsonFieldReader::ReadRotation(*it, q)) tr->SetLocalRotation(q);
-    else
-      file.log.Error(SceneFileLog::Child(ptr, "rotation"),
-                     "expected Euler degrees [x, y, z] or a quaternion [x, y, z, w]" + Found(*it));
+    else wrong("rotation", "Euler degrees [x, y, z] or a quaternion [x, y, z, w]", *it);
   }
   if (auto it = rec.find("scale"); it != rec.end()) {
     if (JsonFieldReader::ReadFloats(*it, f, 3)) tr->SetLocalScale({f[0], f[1], f[2]});
-    else if (it->is_number()) tr->SetLocalScale(Vector3(it->get<float>()));
-    else file.log.Error(SceneFileLog::Child(ptr, "scale"), "expected [x, y, z]" + Found(*it));
+    else if (it->is_number() && JsonFieldReader::BeyondFloat(*it).empty()) tr->SetLocalScale(Vector3(it->get<float>()));
+    else wrong("scale", "[x, y, z]", *it);
   }
 }
 

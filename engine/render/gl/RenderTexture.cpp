@@ -69,10 +69,13 @@ bool RenderTexture::Create(int width, int height, int samples, bool withDepth) {
   glGenFramebuffers(1, &drawFramebuffer_);
   glBindFramebuffer(GL_FRAMEBUFFER, drawFramebuffer_);
   if (samples > 1) {
-    glGenRenderbuffers(1, &colorSamples_);
-    glBindRenderbuffer(GL_RENDERBUFFER, colorSamples_);
-    glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples, GL_RGBA8, width, height);
-    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, colorSamples_);
+    // A texture rather than a renderbuffer, so that a shader can read the
+    // samples themselves (SampleTexture) instead of a resolved copy.
+    glGenTextures(1, &colorSamples_);
+    glBindTexture(GL_TEXTURE_2D_MULTISAMPLE, colorSamples_);
+    glTexImage2DMultisample(GL_TEXTURE_2D_MULTISAMPLE, samples, GL_RGBA8, width, height, GL_TRUE);
+    glBindTexture(GL_TEXTURE_2D_MULTISAMPLE, 0);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D_MULTISAMPLE, colorSamples_, 0);
   } else {
     glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, colorTexture_, 0);
   }
@@ -116,7 +119,7 @@ void RenderTexture::Destroy() {
   if (drawFramebuffer_ != 0) glDeleteFramebuffers(1, &drawFramebuffer_);
   if (resolveFramebuffer_ != 0) glDeleteFramebuffers(1, &resolveFramebuffer_);
   if (colorTexture_ != 0) glDeleteTextures(1, &colorTexture_);
-  if (colorSamples_ != 0) glDeleteRenderbuffers(1, &colorSamples_);
+  if (colorSamples_ != 0) glDeleteTextures(1, &colorSamples_);
   if (depthBuffer_ != 0) glDeleteRenderbuffers(1, &depthBuffer_);
   drawFramebuffer_ = resolveFramebuffer_ = colorTexture_ = colorSamples_ = depthBuffer_ = 0;
   width_ = height_ = 0;

@@ -41,6 +41,9 @@ class RenderTexture {
   int Samples() const { return samples_; }
   // The resolved colour texture (valid after Resolve() when multisampled).
   unsigned ColorTexture() const { return colorTexture_; }
+  // Multisampled targets: the samples as a GL_TEXTURE_2D_MULTISAMPLE, for a
+  // shader that reads them itself (texelFetch on a sampler2DMS); 0 otherwise.
+  unsigned SampleTexture() const { return samples_ > 1 ? colorSamples_ : 0; }
   // Framebuffer to draw into, and the one holding the resolved colours.
   // The framebuffer drawn into; asking for it counts as drawing (the next
   // Resolve copies the samples again).

@@ -161,6 +161,23 @@ TEST_F(TempAssets, MaterialFileValuesByDeclaredTypeAndHexColours) {
   EXPECT_EQ(m->GetVector("_Offset"), Vector4(1, 2, 0, 0));
   EXPECT_FLOAT_EQ(m->GetFloat("_Extra"), 3.0f);
   EXPECT_FALSE(m->HasProperty("_Extra"));
+
+  // A number a float cannot hold would reach the shader as an infinity.
+  Write("materials/Huge.json", R"({"shader": "Test/Lit", "properties": {"_Gloss": 1e39, "_Offset": [1, -1e300]}})");
+  auto huge = AssetDatabase::Current().Load<Material>("materials/Huge.json");
+  ASSERT_NE(huge, nullptr);
+  EXPECT_EQ(log.Texts(LogLevel::Error),
+            (std::vector<std::string>{
+                "Material: materials/Huge.json: properties/_Gloss: 1e+39 is beyond the range of a float; not set",
+                "Material: materials/Huge.json: properties/_Offset: -1e+300 is beyond the range of a float; not set"}));
+  EXPECT_FLOAT_EQ(huge->GetFloat("_Gloss"), 0.25f);
+  EXPECT_EQ(huge->GetVector("_Offset"), Vector4(0));
+  log.Clear();
+  Write("shaders/Huge.shader.json", R"({"name": "Huge", "properties": [{"name": "_A", "type": "Float", "default": 1e39}]})");
+  EXPECT_EQ(AssetDatabase::Current().Load<Shader>("shaders/Huge.shader.json"), nullptr);
+  EXPECT_EQ(log.Texts(LogLevel::Error),
+            std::vector<std::string>{"Shader: shaders/Huge.shader.json: properties[0]: the default 1e+39 is beyond the "
+                                     "range of a float"});
 }
 
 TEST_F(TempAssets, MissingAndBrokenFilesNameTheFile) {

@@ -190,6 +190,34 @@ TEST_F(PostProcessScene, EdgeFilterSmoothsEdgesAndLeavesFlatAreasAlone) {
   }
 }
 
+// With four samples per pixel the layer reads the samples themselves (the
+// picture is never resolved on its own): its edges stay as smooth as the
+// plain multisampled picture's, and the bloom is what it is with one sample.
+TEST_F(PostProcessScene, MultisampledPictureKeepsItsEdgesAndItsBloom) {
+  Square({0, 2.5f, 0}, Color::White(), 1.5f, 20);  // turned: stair-stepped edges
+  profile_->bloom.intensity = 2;
+  profile_->bloom.threshold = 0.6f;
+  profile_->bloom.softKnee = 0;
+  const Vector3 besideWhite(-0.75f, 0, 0);
+  const auto bloomedOneSample = Render();
+
+  renderer_.SetMsaaSamples(4);
+  profile_->bloom.threshold = 1.5f;  // the layer runs, the bloom adds nothing
+  const auto throughLayer = Render();
+  ASSERT_EQ(renderer_.lastFrameStats().imagePasses, 1);
+  layer_->set_enabled(false);
+  const auto plain = Render();
+  layer_->set_enabled(true);
+  int worst = 0;
+  for (size_t i = 0; i < plain.size(); ++i) worst = std::max(worst, std::abs(plain[i] - throughLayer[i]));
+  EXPECT_LE(worst, 1);
+  EXPECT_GT(Blended(throughLayer), 20) << "the samples are averaged, not one of them taken";
+
+  profile_->bloom.threshold = 0.6f;
+  EXPECT_TRUE(testgl::Near(At(Render(), besideWhite), At(bloomedOneSample, besideWhite), 3));
+  renderer_.SetMsaaSamples(1);
+}
+
 TEST(PostProcessLayerTest, ChainStartsAtAQuarterAndStopsBeforeASideDropsBelowEightPixels) {
   EXPECT_EQ(PostProcessLayer::ChainLength(540, 960, 8), 5);  // 135 x 240 .. 8 x 15
   EXPECT_EQ(PostProcessLayer::ChainLength(540, 960, 4), 4);

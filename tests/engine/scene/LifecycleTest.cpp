@@ -301,6 +301,42 @@ TEST_F(LifecycleTest, ComponentLookups) {
   EXPECT_EQ(a->transform()->GetChild(0), b->transform());
 }
 
+namespace {
+class Shape : public Component {
+  QUINDLE_COMPONENT(Shape)
+};
+class Square final : public Shape {
+  QUINDLE_COMPONENT(Square)
+};
+class Blob final : public Shape {};  // no macro of its own: Shape's name and key
+class Lamp final : public Component {
+  QUINDLE_COMPONENT(Lamp)
+};
+}  // namespace
+
+// Lookups by type find exactly what a dynamic_cast would, whichever way the
+// class is declared.
+TEST_F(LifecycleTest, LookupsByTypeFindExactlyTheInstancesOfTheType) {
+  GameObject* go = GameObject::Create("o");
+  Shape* shape = go->AddComponent<Shape>();
+  Blob* blob = go->AddComponent<Blob>();
+  Square* square = go->AddComponent<Square>();
+  Lamp* lamp = go->AddComponent<Lamp>();
+  GameObject* child = GameObject::Create("c");
+  child->transform()->SetParent(go->transform());
+  Square* inner = child->AddComponent<Square>();
+  EXPECT_EQ(go->GetComponents<Shape>(), (std::vector<Shape*>{shape, blob, square}));
+  EXPECT_EQ(go->GetComponents<Blob>(), (std::vector<Blob*>{blob}));
+  EXPECT_EQ(go->GetComponents<Square>(), (std::vector<Square*>{square}));
+  EXPECT_EQ(go->GetComponent<Lamp>(), lamp);
+  EXPECT_EQ(child->GetComponent<Lamp>(), nullptr);
+  EXPECT_EQ(go->GetComponentsInChildren<Square>(), (std::vector<Square*>{square, inner}));
+  EXPECT_EQ(child->GetComponentInParent<Lamp>(), lamp);
+  GameObject::DestroyImmediate(square);
+  EXPECT_EQ(go->GetComponent<Square>(), nullptr);
+  EXPECT_EQ(rt.scenes().FindObjectsOfType<Square>(), (std::vector<Square*>{inner}));
+}
+
 TEST_F(LifecycleTest, PersistentObjectsSurviveLoads) {
   GameObject* keep = GameObject::Create("keep");
   GameObject* drop = GameObject::Create("drop");
