@@ -265,7 +265,7 @@ void Update(benchmark::State& state) {
 // on: the highlight's batch is shown again when it leaves and its fade is
 // held at full; without, as the room was before the effects (four samples
 // per pixel, nothing else).
-void WholeFrame(benchmark::State& state, bool effects, int without = 0) {
+void WholeFrame(benchmark::State& state, bool effects, int without = 0, bool fading = false) {
   Level& l = Shared();
   if (!l.problem.empty()) {
     state.SkipWithError(l.problem.c_str());
@@ -275,6 +275,7 @@ void WholeFrame(benchmark::State& state, bool effects, int without = 0) {
   if (const char* q = std::getenv("QUINDLE_BENCH_QUALITY")) QualitySettings::ParseLevel(q, quality);
   QualitySettings::SetLevel(quality);
   l.SetEffects(effects, false, without);
+  l.SetFade(fading);
   l.renderer->SetMsaaSamples(effects ? 0 : 4);
   auto* highlight = l.rt->scenes().FindObjectOfType<HighlightCommandBuffer>();
   HighlightImageEffect* glow = Camera::main()->gameObject()->GetComponent<HighlightImageEffect>();
@@ -291,8 +292,12 @@ void WholeFrame(benchmark::State& state, bool effects, int without = 0) {
     glFinish();
   }
   state.counters["cpu_ms"] = (ProcessCpuMs() - cpu0) / static_cast<double>(std::max<int64_t>(state.iterations(), 1));
-  SavePicture(!effects ? "frame_noeffects" : without ? "frame_without" + std::to_string(without) : "frame",
+  SavePicture(!effects ? "frame_noeffects"
+              : without ? "frame_without" + std::to_string(without)
+              : fading  ? "frame_fading"
+                        : "frame",
               *l.renderer);
+  l.SetFade(false);
   l.renderer->Detach();
   state.counters["fps"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
   state.counters["passes"] = l.renderer->lastFrameStats().imagePasses;
@@ -361,6 +366,12 @@ BENCHMARK(DrawQuote)->Name("Render/Level1_540x960/quote40_draw")->Unit(benchmark
 BENCHMARK(Update)->Name("Render/Level1_540x960/update")->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK_CAPTURE(WholeFrame, effects, true)
     ->Name("Render/Level1_540x960/frame")
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+// Every effect on, the screen half faded (the fade rides in the
+// post-processing pass).
+BENCHMARK_CAPTURE(WholeFrame, fading, true, 0, true)
+    ->Name("Render/Level1_540x960/frame_fading")
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 // Every effect but one: what each costs in the whole frame.

@@ -24,7 +24,8 @@
 //      this pixel's samples. Each combination is a program of its own: a
 //      software rasteriser runs both sides of every branch, so a
 //      switched-off edge filter tested per pixel still cost its nine taps on
-//      every pixel.
+//      every pixel. Last, every composite blends the picture towards
+//      _Fade.rgb by _Fade.a (the screen fade riding in this pass; 0: none).
 // With passes 5 and 16 + 8 + k a multisampled picture is never resolved into
 // a texture of its own (the renderer hands a pass the samples when it
 // declares _MainTexSamples), which saves a full-size pass.
@@ -42,6 +43,7 @@
 // @property _OverlayTex texture
 // @property _OverlayTint color 1 1 1 1
 // @property _Overlay vector 0 0 0 0
+// @property _Fade vector 0 0 0 0
 
 uniform sampler2D _MainTex;
 uniform sampler2D _BloomTex;
@@ -53,7 +55,8 @@ uniform sampler2D _OverlayTex;
 uniform sampler2DMS _MainTexSamples;
 uniform int _MainTexSampleCount;
 uniform vec4 _OverlayTint;
-uniform vec4 _Overlay;  // gain, alpha
+uniform vec4 _Overlay;
+uniform vec4 _Fade;  // colour, alpha  // gain, alpha
 
 @vertex fullscreen
 
@@ -116,7 +119,7 @@ vec3 Tent9(sampler2D tex, vec2 uv) {
 // neighbours finds edges; along an edge two pairs of taps blend across it.
 vec3 EdgeFilter(vec2 uv) {
   vec2 texel = 1.0 / vec2(textureSize(_MainTex, 0));
-  vec3 rgbM = texture(_MainTex, uv).rgb;
+  vec3 rgbM = texelFetch(_MainTex, ivec2(gl_FragCoord.xy), 0).rgb;  // the pixel itself, unfiltered
   float lumaNW = Luma(texture(_MainTex, uv + vec2(-0.5, 0.5) * texel).rgb);
   float lumaNE = Luma(texture(_MainTex, uv + vec2(0.5, 0.5) * texel).rgb);
   float lumaSW = Luma(texture(_MainTex, uv + vec2(-0.5, -0.5) * texel).rgb);
@@ -181,6 +184,7 @@ void main() {
   float amount = clamp(over.a * _Overlay.x, 0.0, 1.0) * clamp(_Overlay.y, 0.0, 1.0);
   c = mix(c, over.rgb / max(over.a, 1e-3) * _OverlayTint.rgb, amount);
 #endif
+  c = mix(c, _Fade.rgb, _Fade.a);
   o_Color = vec4(c, 1.0);
 #endif
 }

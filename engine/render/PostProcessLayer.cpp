@@ -69,6 +69,10 @@ void PostProcessLayer::EnsureChain(int width, int height, int levels) {
 }
 
 bool PostProcessLayer::OnRenderImage(RenderTexture* source, RenderTexture* destination) {
+  // The fade is for this frame only, drawn or not.
+  const Color fadeColor = fadeColor_;
+  const float fadeAlpha = fadeAlpha_;
+  fadeAlpha_ = 0;
   if (!source || !QualitySettings::postProcessingEnabled()) return false;
   PostProcessVolume* volume = PostProcessVolume::Active();
   const BloomSettings* bloom = volume ? &volume->profileInUse()->bloom : nullptr;
@@ -116,10 +120,13 @@ bool PostProcessLayer::OnRenderImage(RenderTexture* source, RenderTexture* desti
     m.SetTexture("_BloomTex", nullptr);
     m.SetVector("_Bloom", Vector4(0, 0, 0, 0));
   }
+  const bool fade = fadeAlpha > 0;
+  m.SetVector("_Fade", Vector4(fadeColor.r, fadeColor.g, fadeColor.b, fade ? std::min(fadeAlpha, 1.0f) : 0));
   const int composite = kComposite + (fxaa ? kWithEdgeFilter : 0) + (levels > 0 ? kWithBloom : 0) +
                         (overlay ? kWithOverlay : 0) + (ofSamples ? kOfSamples : 0);
   Graphics::Blit(source, destination, m, composite);
   if (overlay) overlayDrawn_ = true;
+  if (fade) fadeDrawn_ = true;
   overlay_ = {};
   return true;
 }

@@ -64,6 +64,12 @@ class PostProcessLayer final : public Component {
   void SetOverlay(const Overlay& overlay) { overlay_ = overlay, overlayDrawn_ = false; }
   void ClearOverlay() { overlay_ = {}; }
   bool drawnOverlay() const { return overlayDrawn_; }
+  // A fade of the finished picture towards `color` by `alpha` (0 to 1), for
+  // the current frame only, as the overlay: set before the image passes; the
+  // layer's pass, when it runs, blends it in last and drawnFade() turns true
+  // (a fade of its own would fill the screen once more).
+  void SetFade(const Color& color, float alpha) { fadeColor_ = color, fadeAlpha_ = alpha, fadeDrawn_ = false; }
+  bool drawnFade() const { return fadeDrawn_; }
 
   // The edge filter in force.
   AntiAliasing antiAliasing() const;
@@ -80,6 +86,9 @@ class PostProcessLayer final : public Component {
   std::shared_ptr<Material> material_;
   Overlay overlay_;
   bool overlayDrawn_ = false;
+  Color fadeColor_;
+  float fadeAlpha_ = 0;
+  bool fadeDrawn_ = false;
   std::vector<std::shared_ptr<RenderTexture>> down_, up_;
   int chainWidth_ = 0, chainHeight_ = 0;
 };

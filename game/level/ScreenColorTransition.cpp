@@ -7,6 +7,7 @@
 #include "engine/core/Time.h"
 #include "engine/render/Graphics.h"
 #include "engine/render/Material.h"
+#include "engine/render/PostProcessLayer.h"
 #include "engine/render/Shader.h"
 #include "engine/scene/ComponentRegistry.h"
 #include "engine/scene/GameObject.h"
@@ -58,10 +59,28 @@ void ScreenColorTransition::Update() {
   if (alpha == 0.0f) set_enabled(false);
 }
 
+PostProcessLayer* ScreenColorTransition::LayerBefore() const {
+  // Only a layer that runs before this pass may take the fade over: blending
+  // last in its pass is then what this pass would do after it.
+  for (Component* c : gameObject()->GetComponents<Component>()) {
+    if (c == this) return nullptr;
+    if (auto* layer = dynamic_cast<PostProcessLayer*>(c); layer && layer->isActiveAndEnabled()) return layer;
+  }
+  return nullptr;
+}
+
+void ScreenColorTransition::OnPreRender() {
+  if (!material || alpha <= 0 || alpha >= 1) return;
+  if (PostProcessLayer* layer = LayerBefore()) layer->SetFade(color, alpha);
+}
+
 bool ScreenColorTransition::OnRenderImage(RenderTexture* source, RenderTexture* destination) {
   // Uncovered, the picture goes on unchanged; fully covered, it is the plain
-  // colour, which a clear gives without reading the picture.
+  // colour, which a clear gives without reading the picture; half covered,
+  // the post-processing layer's pass may have blended it in already.
   if (!material || alpha <= 0) return false;
+  if (alpha < 1)
+    if (PostProcessLayer* layer = LayerBefore(); layer && layer->drawnFade()) return false;
   if (alpha >= 1) {
     Graphics::ClearRenderTarget(destination, Color(color.r, color.g, color.b, 1));
     return true;

@@ -11,6 +11,7 @@
 
 namespace engine {
 class Material;
+class PostProcessLayer;
 class Shader;
 }  // namespace engine
 
@@ -42,9 +43,12 @@ class ScreenColorTransition : public engine::Component {
   void VisitOperations(engine::OperationVisitor& v) override;
   void Awake() override;
   void Update() override;
+  void OnPreRender() override;
   bool OnRenderImage(engine::RenderTexture* source, engine::RenderTexture* destination) override;
 
  private:
+  // The camera's post-processing layer when it runs before this pass.
+  engine::PostProcessLayer* LayerBefore() const;
   void Begin(float rate) {
     delta = rate;
     set_enabled(true);

@@ -360,7 +360,14 @@ int main(int argc, char** argv) {
     std::lock_guard lock(logMutex);
     for (const std::string& line : errorLines) findings.push_back("error line: " + line);
   }
+#ifndef QUINDLE_SANITIZE
   if (std::string memory = monitor.MemoryFinding(); !memory.empty()) findings.push_back(memory);
+#else
+  // AddressSanitizer keeps freed blocks in quarantine before reusing them, so
+  // the resident size climbs whatever the game does. The census above still
+  // counts, and the leak check at exit stands in for the memory curve.
+  std::printf("soak: resident memory is not judged in a sanitizer build\n");
+#endif
 
   if (!warm) findings.push_back("the run ended before warm-up did (every scene once): give it more --seconds");
 

@@ -183,7 +183,9 @@ TEST_F(MusicControllerTest, RestartKeepsThePlayingMusicAcrossTwoReloads) {
   Handle<MusicController> original(controllers[0]);
   Run(5);
   ASSERT_EQ(ThemePlays().size(), 1u);
-  const PlayRecord* play = ThemePlays()[0];
+  // The device's records move as more sounds start: look the first one up
+  // each time instead of keeping a pointer to it.
+  auto play = [&] { return ThemePlays().at(0); };
 
   for (int restart = 1; restart <= 2; ++restart) {
     SCOPED_TRACE(restart);
@@ -203,8 +205,8 @@ TEST_F(MusicControllerTest, RestartKeepsThePlayingMusicAcrossTwoReloads) {
     // The one sound of the theme plays on unbroken, at its volume: no second
     // start, no second fade-in.
     EXPECT_EQ(ThemePlays().size(), 1u);
-    EXPECT_FALSE(play->stopTime.has_value());
-    EXPECT_NEAR(play->VolumeAt(Now()), 0.6f, 1e-5);
+    EXPECT_FALSE(play()->stopTime.has_value());
+    EXPECT_NEAR(play()->VolumeAt(Now()), 0.6f, 1e-5);
   }
   // The effects of the old scene went with it; only the reloaded scene's
   // sound effects controller is left.
@@ -215,7 +217,7 @@ TEST_F(MusicControllerTest, RestartKeepsThePlayingMusicAcrossTwoReloads) {
   rt.scenes().LoadScene("Level");
   Run(1);
   EXPECT_FALSE(original);
-  EXPECT_TRUE(play->stopTime.has_value());
   ASSERT_EQ(ThemePlays().size(), 2u);
+  EXPECT_TRUE(play()->stopTime.has_value());
   EXPECT_FLOAT_EQ(ThemePlays()[1]->volume, 0.0f);
 }
