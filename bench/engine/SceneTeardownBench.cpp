@@ -8,6 +8,7 @@
 #include <chrono>
 #include <memory>
 
+#include "engine/core/Event.h"
 #include "engine/core/Runtime.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/Physics.h"
@@ -31,11 +32,24 @@ class Still : public Component {
   QUINDLE_COMPONENT(Still)
 };
 
-enum Shape { kRoots = 0, kChildren = 1, kColliders = 2 };
+// Listens to an event from its Awake to its OnDestroy, as the level's
+// removal targets do.
+Event<int> g_somethingHappened;
+class Listener : public Component {
+  QUINDLE_COMPONENT(Listener)
+ public:
+  void Awake() override { g_somethingHappened.Subscribe(this, &Listener::Hear); }
+  void OnDestroy() override { g_somethingHappened.Unsubscribe(this, &Listener::Hear); }
+  void Hear(int n) { heard += n; }
+  int heard = 0;
+};
+
+enum Shape { kRoots = 0, kChildren = 1, kColliders = 2, kListeners = 3 };
 
 // N objects with two components each: all at the scene's root, all under
 // one parent (a room holding its pieces), or at the root each with a box
-// collider in a row (pieces a ray can hit).
+// collider in a row (pieces a ray can hit), or at the root each listening to
+// an event.
 std::unique_ptr<Scene> MakeScene(int n, Shape shape) {
   auto scene = std::make_unique<Scene>("Bench");
   scene->suspendLifecycleInternal = true;
@@ -48,6 +62,8 @@ std::unique_ptr<Scene> MakeScene(int n, Shape shape) {
     if (shape == kColliders) {
       go->transform()->SetPosition({static_cast<float>(i % 100) * 2, static_cast<float>(i / 100) * 2, 0});
       go->AddComponent<BoxCollider>();
+    } else if (shape == kListeners) {
+      go->AddComponent<Listener>();
     } else {
       go->AddComponent<Still>();
     }
@@ -87,7 +103,7 @@ void BM_SceneLoadUnload(benchmark::State& state) {
 }
 BENCHMARK(BM_SceneLoadUnload)
     ->ArgNames({"objects", "shape"})
-    ->ArgsProduct({{1'000, 10'000, 100'000}, {kRoots, kChildren, kColliders}})
+    ->ArgsProduct({{1'000, 10'000, 100'000}, {kRoots, kChildren, kColliders, kListeners}})
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 

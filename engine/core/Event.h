@@ -18,6 +18,7 @@
 // added or removed during a raise change only later raises, except that a
 // listener destroyed during the raise is not called any more. Main thread
 // only.
+#include <algorithm>
 #include <concepts>
 #include <cstring>
 #include <memory>
@@ -160,8 +161,15 @@ class Event {
     return h;
   }
   void Add(Handler h) {
-    // Ended subscriptions go here; an object may be gone, its address reused.
-    std::erase_if(handlers_, [](const Handler& e) { return !e.Alive(); });
+    // Ended subscriptions are swept out whenever the list has doubled since
+    // the last sweep, so that n subscriptions cost n, not n^2 (a scene of
+    // listeners subscribing one by one). Until then they stay in place, and
+    // are skipped like any ended one: an object may be gone, its address
+    // reused, but a dead handler is never called or unsubscribed.
+    if (handlers_.size() >= sweepAt_) {
+      std::erase_if(handlers_, [](const Handler& e) { return !e.Alive(); });
+      sweepAt_ = std::max<size_t>(kFirstSweep, 2 * handlers_.size());
+    }
     handlers_.push_back(std::move(h));
   }
   void RemoveLast(const Handler& h) {
@@ -172,7 +180,9 @@ class Event {
       }
   }
 
+  static constexpr size_t kFirstSweep = 16;
   std::vector<Handler> handlers_;
+  size_t sweepAt_ = 0;
 };
 
 }  // namespace engine

@@ -106,3 +106,27 @@ TEST_F(EventTest, ATokenEndsItsSubscriptionWhenResetOrDestroyed) {
   event.Raise(5);
   EXPECT_EQ(calls.size(), 4u);
 }
+
+// Ended subscriptions are swept out only now and then: between sweeps many of
+// them, at the same address as live ones, change nothing that a raise, an
+// unsubscribe or the count sees.
+TEST_F(EventTest, EndedSubscriptionsWaitingForASweepAreInert) {
+  PlainEar ear{"e"};
+  std::vector<Subscription> live;
+  for (int i = 0; i < 100; ++i) {
+    Subscription ended = event.Listen(&ear, &PlainEar::Heard);
+    if (i % 10 == 0) live.push_back(std::move(ended));
+  }  // 90 ended, 10 live, all the same listener and method
+  EXPECT_EQ(event.size(), 10u);
+  event.Unsubscribe(&ear, &PlainEar::Heard);  // takes out one live handler
+  event.Raise(1);
+  EXPECT_EQ(calls.size(), 9u);
+  live.clear();
+  EXPECT_TRUE(event.empty());
+  Ear* after = MakeEar("after");
+  event.Raise(2);
+  EXPECT_EQ(calls.back(), "after2");
+  EXPECT_EQ(calls.size(), 10u);
+  GameObject::DestroyImmediate(after);
+  EXPECT_TRUE(event.empty());
+}
