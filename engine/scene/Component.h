@@ -46,6 +46,7 @@
 // frame on. Destroy() is deferred to step 8; DestroyImmediate() runs the
 // OnDisable/OnDestroy calls at once and frees the memory at step 8, so an
 // object never disappears under code that is still running on it.
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <type_traits>
@@ -119,6 +120,16 @@ class Component : public Object {
     bool pendingStart = false;
   };
   LifeState& lifeStateInternal() { return life_; }
+  // Where the component stands in its scene's lists (Scene.h), so that
+  // taking it out is one store however big the scene; kNoSlot in a list it
+  // is not on.
+  static constexpr size_t kNoSlot = static_cast<size_t>(-1);
+  struct SceneSlots {
+    size_t all = kNoSlot;
+    size_t update = kNoSlot;
+    size_t lateUpdate = kNoSlot;
+  };
+  SceneSlots sceneSlotsInternal;
   // Which of Update and LateUpdate the type has, so that the frame loop
   // visits only the components that have them (QUINDLE_COMPONENT answers
   // from the class; a type without it is visited for both).

@@ -110,6 +110,10 @@ class GameObject final : public Object {
   void RemoveDestroyedComponentsInternal(std::vector<std::unique_ptr<Component>>& graveyard);
   bool pendingDestroyInternal = false;
   bool destroyedInternal = false;
+  // Where the object stands in its scene's object list and, when it is a
+  // root, in its root list (Scene.h); Component::kNoSlot when not there.
+  size_t objectSlotInternal = Component::kNoSlot;
+  size_t rootSlotInternal = Component::kNoSlot;
 
  private:
   template <class T>

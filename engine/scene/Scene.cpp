@@ -9,47 +9,120 @@ Scene::Scene(std::string name, std::string path) : name_(std::move(name)), path_
 
 Scene::~Scene() { DestroyAllInternal(); }
 
+namespace {
+
+constexpr size_t kNoSlot = Component::kNoSlot;
+
+// Where `item` stands in `list`: its slot when that is right, else a search
+// (a slot is always right while the lists keep them; the search is the old
+// way, kept for safety). kNoSlot when it is not there.
+template <class List, class T>
+size_t Locate(const List& list, const T* item, size_t slot) {
+  auto same = [item](const auto& p) { return &*p == item; };
+  if (slot < list.size() && list[slot] && same(list[slot])) return slot;
+  if (slot == kNoSlot) return kNoSlot;
+  for (size_t i = 0; i < list.size(); ++i)
+    if (list[i] && same(list[i])) return i;
+  return kNoSlot;
+}
+
+void Append(std::vector<Component*>& list, Component* c, size_t& slot) {
+  slot = list.size();
+  list.push_back(c);
+}
+
+// Leaves a hole where `c` was; 1 when it was there.
+size_t TakeOut(std::vector<Component*>& list, Component* c, size_t& slot) {
+  size_t at = Locate(list, c, slot);
+  if (at == kNoSlot) return 0;
+  list[at] = nullptr;
+  slot = kNoSlot;
+  return 1;
+}
+
+// Closes up the holes, keeping the order, and tells each entry its new slot.
+template <class List, class SlotOf>
+void CloseUp(List& list, SlotOf slotOf) {
+  size_t out = 0;
+  for (size_t i = 0; i < list.size(); ++i) {
+    if (!list[i]) continue;
+    slotOf(*list[i]) = out;
+    if (out != i) list[out] = std::move(list[i]);
+    ++out;
+  }
+  list.resize(out);
+}
+
+}  // namespace
+
 GameObject* Scene::AdoptObjectInternal(std::unique_ptr<GameObject> go) {
   GameObject* raw = go.get();
+  raw->objectSlotInternal = objects_.size();
   objects_.push_back(std::move(go));
   return raw;
 }
 
 std::unique_ptr<GameObject> Scene::ReleaseObjectInternal(GameObject* go) {
-  for (auto& o : objects_)
-    if (o.get() == go) {
-      auto out = std::move(o);
-      objects_.erase(std::remove(objects_.begin(), objects_.end(), nullptr), objects_.end());
-      return out;
-    }
-  return nullptr;
+  size_t at = Locate(objects_, go, go->objectSlotInternal);
+  if (at == kNoSlot) return nullptr;
+  go->objectSlotInternal = kNoSlot;
+  ++objectHoles_;
+  return std::move(objects_[at]);
 }
 
 void Scene::AddRootInternal(GameObject* go, int index) {
-  if (std::find(roots_.begin(), roots_.end(), go) != roots_.end()) return;
-  if (index < 0 || index >= static_cast<int>(roots_.size())) roots_.push_back(go);
-  else roots_.insert(roots_.begin() + index, go);
+  if (Locate(roots_, go, go->rootSlotInternal) != kNoSlot) return;
+  if (index >= 0) CompactRoots();  // the index counts roots, not holes
+  if (index < 0 || index >= static_cast<int>(roots_.size())) {
+    go->rootSlotInternal = roots_.size();
+    roots_.push_back(go);
+    return;
+  }
+  roots_.insert(roots_.begin() + index, go);
+  for (size_t i = static_cast<size_t>(index); i < roots_.size(); ++i) roots_[i]->rootSlotInternal = i;
 }
 
-void Scene::RemoveRootInternal(GameObject* go) { roots_.erase(std::remove(roots_.begin(), roots_.end(), go), roots_.end()); }
+void Scene::RemoveRootInternal(GameObject* go) {
+  size_t at = Locate(roots_, go, go->rootSlotInternal);
+  if (at == kNoSlot) return;
+  roots_[at] = nullptr;
+  go->rootSlotInternal = kNoSlot;
+  ++rootHoles_;
+}
+
+void Scene::CompactRoots() const {
+  CloseUp(roots_, [](GameObject& g) -> size_t& { return g.rootSlotInternal; });
+  rootHoles_ = 0;
+}
 
 void Scene::RegisterComponentInternal(Component* c) {
-  components_.push_back(c);
+  Component::SceneSlots& slots = c->sceneSlotsInternal;
+  Append(components_, c, slots.all);
   const uint8_t calls = c->frameCallsInternal();
-  if (calls & Component::kUpdateCall) updaters_.push_back(c);
-  if (calls & Component::kLateUpdateCall) lateUpdaters_.push_back(c);
+  if (calls & Component::kUpdateCall) Append(updaters_, c, slots.update);
+  if (calls & Component::kLateUpdateCall) Append(lateUpdaters_, c, slots.lateUpdate);
   if (c->lifeStateInternal().pendingStart) startsWaitingInternal = true;  // moved here before its Start
 }
 
 void Scene::UnregisterComponentInternal(Component* c) {
-  for (auto* list : {&components_, &updaters_, &lateUpdaters_})
-    for (auto& p : *list)
-      if (p == c) p = nullptr;
+  Component::SceneSlots& slots = c->sceneSlotsInternal;
+  componentHoles_ += TakeOut(components_, c, slots.all);
+  componentHoles_ += TakeOut(updaters_, c, slots.update);
+  componentHoles_ += TakeOut(lateUpdaters_, c, slots.lateUpdate);
 }
 
 void Scene::CompactInternal() {
-  for (auto* list : {&components_, &updaters_, &lateUpdaters_})
-    list->erase(std::remove(list->begin(), list->end(), nullptr), list->end());
+  if (componentHoles_) {
+    CloseUp(components_, [](Component& c) -> size_t& { return c.sceneSlotsInternal.all; });
+    CloseUp(updaters_, [](Component& c) -> size_t& { return c.sceneSlotsInternal.update; });
+    CloseUp(lateUpdaters_, [](Component& c) -> size_t& { return c.sceneSlotsInternal.lateUpdate; });
+    componentHoles_ = 0;
+  }
+  if (objectHoles_) {
+    CloseUp(objects_, [](GameObject& g) -> size_t& { return g.objectSlotInternal; });
+    objectHoles_ = 0;
+  }
+  if (rootHoles_) CompactRoots();
 }
 
 GameObject* Scene::FindObject(const std::string& nameOrPath) const {
@@ -57,7 +130,8 @@ GameObject* Scene::FindObject(const std::string& nameOrPath) const {
   std::string head = nameOrPath.substr(0, slash);
   // A plain name: any active object in the hierarchy with that name.
   if (slash == std::string::npos) {
-    std::vector<GameObject*> stack(roots_.rbegin(), roots_.rend());
+    const std::vector<GameObject*>& roots = rootObjects();
+    std::vector<GameObject*> stack(roots.rbegin(), roots.rend());
     while (!stack.empty()) {
       GameObject* g = stack.back();
       stack.pop_back();
@@ -68,7 +142,7 @@ GameObject* Scene::FindObject(const std::string& nameOrPath) const {
     }
     return nullptr;
   }
-  for (GameObject* r : roots_) {
+  for (GameObject* r : rootObjects()) {
     if (r->name() != head) continue;
     if (Transform* t = r->transform()->Find(nameOrPath.substr(slash + 1)))
       if (t->gameObject()->activeInHierarchy()) return t->gameObject();
@@ -78,7 +152,7 @@ GameObject* Scene::FindObject(const std::string& nameOrPath) const {
 
 void Scene::ActivateLoadedInternal() {
   suspendLifecycleInternal = false;
-  std::vector<GameObject*> roots = roots_;
+  std::vector<GameObject*> roots = rootObjects();
   for (GameObject* r : roots) ActivateSubtreeInternal(r);
 }
 
@@ -104,13 +178,14 @@ void Scene::ActivateSubtreeInternal(GameObject* root) {
 }
 
 void Scene::DestroyAllInternal() {
-  std::vector<GameObject*> roots = roots_;
+  std::vector<GameObject*> roots = rootObjects();
   for (auto it = roots.rbegin(); it != roots.rend(); ++it) (*it)->DestroyNowInternal();
   roots_.clear();
   components_.clear();
   updaters_.clear();
   lateUpdaters_.clear();
   objects_.clear();
+  rootHoles_ = objectHoles_ = componentHoles_ = 0;
   localGraveyardInternal.clear();
 }
 

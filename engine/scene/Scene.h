@@ -20,26 +20,34 @@ class Scene {
   const std::string& name() const { return name_; }
   const std::string& path() const { return path_; }
   void SetNameInternal(std::string n) { name_ = std::move(n); }
-  const std::vector<GameObject*>& rootObjects() const { return roots_; }
+  // The root objects in hierarchy order.
+  const std::vector<GameObject*>& rootObjects() const {
+    if (rootHoles_) CompactRoots();
+    return roots_;
+  }
 
   // Every component of type T in hierarchy order (roots in order, depth
   // first), only on objects active in the hierarchy unless includeInactive.
   template <class T>
   void FindAll(std::vector<T*>& out, bool includeInactive) const {
-    for (GameObject* r : roots_) {
+    for (GameObject* r : rootObjects()) {
       auto found = r->GetComponentsInChildren<T>(includeInactive);
       out.insert(out.end(), found.begin(), found.end());
     }
   }
   template <class T>
   T* FindFirst(bool includeInactive) const {
-    for (GameObject* r : roots_)
+    for (GameObject* r : rootObjects())
       if (T* t = r->GetComponentInChildren<T>(includeInactive)) return t;
     return nullptr;
   }
   GameObject* FindObject(const std::string& nameOrPath) const;
 
-  // Internal.
+  // Internal. Taking an object or a component out of the scene's lists is one
+  // store, whatever the scene's size: each knows its place (its slots), its
+  // entry turns nullptr, and the lists close up at the end of the frame
+  // (CompactInternal) or, for the roots, at their next read. The orders
+  // stay those of creation and of the hierarchy.
   GameObject* AdoptObjectInternal(std::unique_ptr<GameObject> go);
   std::unique_ptr<GameObject> ReleaseObjectInternal(GameObject* go);
   void AddRootInternal(GameObject* go, int index = -1);
@@ -63,6 +71,7 @@ class Scene {
   static void ActivateSubtreeInternal(GameObject* root);
   // Destroys every object (OnDisable/OnDestroy), for unloading.
   void DestroyAllInternal();
+  // Objects in creation order; destroyed entries are nullptr until compacted.
   std::vector<std::unique_ptr<GameObject>>& objectsInternal() { return objects_; }
   // The ids the scene file gave its objects, by instance id, so that a saved
   // scene writes them again (SceneWriter.h).
@@ -74,10 +83,14 @@ class Scene {
   std::string name_;
   std::string path_;
   std::vector<std::unique_ptr<GameObject>> objects_;
-  std::vector<GameObject*> roots_;
+  void CompactRoots() const;
+  mutable std::vector<GameObject*> roots_;
+  mutable size_t rootHoles_ = 0;
+  size_t objectHoles_ = 0;
   std::vector<Component*> components_;
   std::vector<Component*> updaters_;
   std::vector<Component*> lateUpdaters_;
+  size_t componentHoles_ = 0;  // nullptr entries over the three lists
 };
 
 }  // namespace engine

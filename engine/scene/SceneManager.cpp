@@ -203,16 +203,13 @@ void SceneManager::FlushDestroyedInternal() {
   // Pending Destroy() calls first: they may add to the graveyards.
   std::vector<Object*> pending;
   pending.swap(pendingDestroy_);
-  for (Object* o : pending) {
-    // Objects destroyed meanwhile are skipped by DestroyImmediate's alive test,
-    // but the pointer itself may be stale: test against the graveyards first.
-    bool gone = false;
-    for (auto& g : graveyard_)
-      if (g.get() == o) gone = true;
-    for (auto& c : componentGraveyard_)
-      if (c.get() == o) gone = true;
-    if (!gone && o->IsAlive()) GameObject::DestroyImmediate(o);
-  }
+  // Every pointer here is still good memory: an object or component
+  // destroyed since it was queued waits in a graveyard (or inside its
+  // destroyed object there) until the clear below, so the alive test is
+  // enough to skip it. (Searching the graveyards for each made a large
+  // Destroy cost the square of its size.)
+  for (Object* o : pending)
+    if (o->IsAlive()) GameObject::DestroyImmediate(o);
   graveyard_.clear();
   componentGraveyard_.clear();
 }

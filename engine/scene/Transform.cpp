@@ -16,7 +16,8 @@ void Transform::MarkDirtyInternal() {
   dirty_ = true;
   ++changeCount_;
   NotifyWatchersInternal();
-  for (Transform* c : children_) c->MarkDirtyInternal();
+  for (Transform* c : children_)
+    if (c) c->MarkDirtyInternal();
 }
 
 void Transform::AddWatcherInternal(TransformWatcher* w) {
@@ -112,12 +113,42 @@ Vector3 Transform::InverseTransformDirection(const Vector3& d) const { return gl
 Vector3 Transform::TransformVector(const Vector3& v) const { return Vec::MultiplyVector(localToWorldMatrix(), v); }
 
 void Transform::DetachChildInternal(Transform* child) {
-  children_.erase(std::remove(children_.begin(), children_.end(), child), children_.end());
+  size_t at = child->siblingSlot_;
+  if (at >= children_.size() || children_[at] != child) {
+    // Not where it says (the slots are kept, so only for safety): search.
+    auto it = std::find(children_.begin(), children_.end(), child);
+    if (it == children_.end()) return;
+    at = static_cast<size_t>(it - children_.begin());
+  }
+  child->siblingSlot_ = kNoSlot;
+  if (at + 1 == children_.size()) {
+    children_.pop_back();  // destruction takes children last first
+  } else {
+    children_[at] = nullptr;
+    ++childHoles_;
+  }
+}
+
+void Transform::CompactChildren() const {
+  size_t out = 0;
+  for (size_t i = 0; i < children_.size(); ++i)
+    if (Transform* c = children_[i]) {
+      c->siblingSlot_ = out;
+      children_[out++] = c;
+    }
+  children_.resize(out);
+  childHoles_ = 0;
 }
 
 void Transform::AttachChildInternal(Transform* child, int index) {
-  if (index < 0 || index >= static_cast<int>(children_.size())) children_.push_back(child);
-  else children_.insert(children_.begin() + index, child);
+  if (index >= 0 && childHoles_) CompactChildren();  // the index counts children, not holes
+  if (index < 0 || index >= static_cast<int>(children_.size())) {
+    child->siblingSlot_ = children_.size();
+    children_.push_back(child);
+    return;
+  }
+  children_.insert(children_.begin() + index, child);
+  for (size_t i = static_cast<size_t>(index); i < children_.size(); ++i) children_[i]->siblingSlot_ = i;
 }
 
 bool Transform::IsChildOf(const Transform* other) const {
@@ -175,17 +206,18 @@ void Transform::SetParent(Transform* newParent, bool worldPositionStays) {
 }
 
 Transform* Transform::GetChild(int index) const {
-  if (index < 0 || index >= static_cast<int>(children_.size())) {
+  const std::vector<Transform*>& kids = children();
+  if (index < 0 || index >= static_cast<int>(kids.size())) {
     Log::Error("Transform.GetChild: index " + std::to_string(index) + " out of range on " + gameObject()->name());
     return nullptr;
   }
-  return children_[static_cast<size_t>(index)];
+  return kids[static_cast<size_t>(index)];
 }
 
 int Transform::GetSiblingIndex() const {
   const std::vector<Transform*>* list = nullptr;
   std::vector<Transform*> roots;
-  if (parent_) list = &parent_->children_;
+  if (parent_) list = &parent_->children();
   else if (gameObject()->scene()) {
     for (GameObject* r : gameObject()->scene()->rootObjects()) roots.push_back(r->transform());
     list = &roots;
@@ -220,7 +252,7 @@ Transform* Transform::Find(const std::string& path) const {
     size_t slash = path.find('/', start);
     std::string part = path.substr(start, slash == std::string::npos ? std::string::npos : slash - start);
     const Transform* next = nullptr;
-    for (Transform* c : cur->children_)
+    for (Transform* c : cur->children())
       if (c->gameObject()->name() == part) {
         next = c;
         break;

@@ -60,10 +60,13 @@ class Transform final : public Component {
   // Hierarchy. SetParent keeps the world pose when worldPositionStays.
   Transform* parent() const { return parent_; }
   void SetParent(Transform* parent, bool worldPositionStays = true);
-  int childCount() const { return static_cast<int>(children_.size()); }
+  int childCount() const { return static_cast<int>(children().size()); }
   // nullptr (and a log line) for an index out of range.
   Transform* GetChild(int index) const;
-  const std::vector<Transform*>& children() const { return children_; }
+  const std::vector<Transform*>& children() const {
+    if (childHoles_) CompactChildren();
+    return children_;
+  }
   int GetSiblingIndex() const;
   void SetSiblingIndex(int index);
   void SetAsLastSibling();
@@ -93,7 +96,12 @@ class Transform final : public Component {
   Quaternion localRotation_{1, 0, 0, 0};
   Vector3 localScale_{1};
   Transform* parent_ = nullptr;
-  std::vector<Transform*> children_;
+  // A child taken out leaves nullptr (one store, however many siblings) until
+  // the list is next read; each child knows its place in its parent's list.
+  mutable std::vector<Transform*> children_;
+  mutable size_t childHoles_ = 0;
+  size_t siblingSlot_ = kNoSlot;
+  void CompactChildren() const;
   mutable Matrix4x4 world_{1.0f};
   mutable Quaternion worldRotation_{1, 0, 0, 0};
   mutable bool dirty_ = true;

@@ -52,9 +52,12 @@ bool RenderTexture::Create(int width, int height, int samples, bool withDepth) {
                  " is empty; nothing made.");
     return false;
   }
-  GLint maxSamples = 1;
+  // The colour samples live in a texture, the depth samples in a
+  // renderbuffer: both limits hold.
+  GLint maxSamples = 1, maxTextureSamples = 1;
   glGetIntegerv(GL_MAX_SAMPLES, &maxSamples);
-  samples = std::clamp(samples, 1, std::max(1, static_cast<int>(maxSamples)));
+  glGetIntegerv(GL_MAX_COLOR_TEXTURE_SAMPLES, &maxTextureSamples);
+  samples = std::clamp(samples, 1, std::max(1, static_cast<int>(std::min(maxSamples, maxTextureSamples))));
 
   // The colour texture: drawn into directly, or the resolve target.
   glGenTextures(1, &colorTexture_);

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <map>
 
 #include "engine/core/Runtime.h"
 #include "engine/scene/GameObject.h"
@@ -250,6 +251,100 @@ TEST_F(LifecycleTest, EveryComponentGetsTheFrameCallsItsTypeHasInCreationOrder) 
   rt.Step(0.1f);
   EXPECT_EQ(calls, (std::vector<std::string>{"rec.Start", "moved.Update", "tick.Update", "rec.Update",
                                              "late.LateUpdate", "hand.LateUpdate", "rec.LateUpdate"}));
+}
+
+// Objects and components taken out of the middle of a scene (destroyed now or
+// at the end of the frame, a component alone, moved to the other scene and
+// back) leave the rest in creation order, frame after frame, and the roots in
+// hierarchy order; what comes in later goes last.
+TEST_F(LifecycleTest, RemovalsInTheMiddleKeepTheOrderOfTheRest) {
+  std::map<std::string, GameObject*> go;
+  for (const char* n : {"a", "b", "c", "d", "e", "f", "g", "h"}) {
+    Make(go[n] = GameObject::Create(n), n);
+    if (go.size() == 3) go[n]->AddComponent<Tick>()->set_name("c2");
+    if (go.size() == 5) go[n]->AddComponent<LateOnly>()->set_name("e2");
+  }
+  rt.Step(0.1f);
+  auto frame = [&] {
+    calls.clear();
+    rt.Step(0.1f);
+    std::vector<std::string> out;
+    for (const std::string& c : calls)
+      if (c.ends_with("Update")) out.push_back(c);
+    return out;
+  };
+  auto roots = [&] {
+    std::string out;
+    for (GameObject* r : rt.scenes().activeScene()->rootObjects()) out += r->name();
+    return out;
+  };
+
+  GameObject::DestroyImmediate(go["b"]);
+  GameObject::Destroy(go["d"]);  // at the end of this frame
+  GameObject::DestroyImmediate(go["c"]->GetComponent<Recorder>());
+  GameObject::DontDestroyOnLoad(go["g"]);  // the persistent scene is updated first
+  EXPECT_EQ(frame(), (std::vector<std::string>{"g.Update", "a.Update", "c2.Update", "d.Update", "e.Update",
+                                               "f.Update", "h.Update", "g.LateUpdate", "a.LateUpdate",
+                                               "d.LateUpdate", "e.LateUpdate", "e2.LateUpdate", "f.LateUpdate",
+                                               "h.LateUpdate"}));
+  EXPECT_EQ(roots(), "acefh");
+
+  // After the lists closed up: the first and the last go, g comes back (last).
+  GameObject::DestroyImmediate(go["a"]);
+  GameObject::DestroyImmediate(go["h"]);
+  ASSERT_TRUE(rt.scenes().MoveGameObjectToScene(go["g"], rt.scenes().activeScene()));
+  Make(go["i"] = GameObject::Create("i"), "i");
+  EXPECT_EQ(frame(), (std::vector<std::string>{"c2.Update", "e.Update", "f.Update", "g.Update", "i.Update",
+                                               "e.LateUpdate", "e2.LateUpdate", "f.LateUpdate", "g.LateUpdate",
+                                               "i.LateUpdate"}));
+  EXPECT_EQ(roots(), "cefgi");
+
+  // Roots moved by index between removals: the index counts roots only.
+  GameObject::DestroyImmediate(go["e"]);
+  go["c"]->transform()->SetSiblingIndex(2);
+  EXPECT_EQ(roots(), "fgci");
+  go["i"]->transform()->SetSiblingIndex(0);
+  EXPECT_EQ(go["g"]->transform()->GetSiblingIndex(), 2);
+  GameObject::DestroyImmediate(go["f"]);
+  EXPECT_EQ(roots(), "igc");
+  EXPECT_EQ(frame(), (std::vector<std::string>{"c2.Update", "g.Update", "i.Update", "g.LateUpdate",
+                                               "i.LateUpdate"}));
+}
+
+// The same for the children of one object: their order, indices, lookups by
+// path, and the order in which they go with their parent (last first).
+TEST_F(LifecycleTest, ChildrenTakenOutOfTheMiddleKeepTheirSiblingsInOrder) {
+  Transform* p = GameObject::Create("p")->transform();
+  std::map<std::string, Transform*> t;
+  for (const char* n : {"a", "b", "c", "d", "e", "f"}) {
+    t[n] = GameObject::Create(n)->transform();
+    t[n]->SetParent(p);
+    Make(t[n]->gameObject(), n);
+  }
+  auto names = [&] {
+    std::string out;
+    for (int i = 0; i < p->childCount(); ++i) out += p->GetChild(i)->gameObject()->name();
+    return out;
+  };
+  GameObject::DestroyImmediate(t["b"]->gameObject());
+  GameObject::Destroy(t["d"]->gameObject());
+  rt.Step(0.1f);
+  EXPECT_EQ(names(), "acef");
+  GameObject::DestroyImmediate(t["c"]->gameObject());
+  t["a"]->SetSiblingIndex(2);  // the index counts children only
+  EXPECT_EQ(names(), "efa");
+  EXPECT_EQ(t["f"]->GetSiblingIndex(), 1);
+  EXPECT_EQ(p->Find("f"), t["f"]);
+  EXPECT_EQ(p->Find("c"), nullptr);
+  t["e"]->SetParent(nullptr);
+  t["e"]->SetParent(p);  // back in, last
+  EXPECT_EQ(names(), "fae");
+  calls.clear();
+  GameObject::DestroyImmediate(p->gameObject());
+  std::vector<std::string> gone;
+  for (const std::string& c : calls)
+    if (c.ends_with("OnDestroy")) gone.push_back(c);
+  EXPECT_EQ(gone, (std::vector<std::string>{"e.OnDestroy", "a.OnDestroy", "f.OnDestroy"}));
 }
 
 TEST_F(LifecycleTest, StartComesInTheFirstFrameAComponentIsActiveWhereverItWaits) {

@@ -1,0 +1,108 @@
+// Building and taking down a scene of N objects, the way a scene load and an
+// unload do it: each object made with a component that has an Update, the
+// lifecycle held until the whole scene is built, then the scene replaced by
+// an empty one. Also a large Destroy in the middle of a run. Every case should
+// grow linearly with N: 10x the objects, about 10x the time.
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <memory>
+
+#include "engine/core/Runtime.h"
+#include "engine/scene/GameObject.h"
+#include "engine/scene/Scene.h"
+#include "engine/scene/SceneManager.h"
+#include "engine/scene/Transform.h"
+
+using namespace engine;
+
+namespace {
+
+class Ticker : public Component {
+  QUINDLE_COMPONENT(Ticker)
+ public:
+  void Update() override { ++ticks; }
+  int ticks = 0;
+};
+
+class Still : public Component {
+  QUINDLE_COMPONENT(Still)
+};
+
+enum Shape { kRoots = 0, kChildren = 1 };
+
+// N objects with two components each: all at the scene's root, or all under
+// one parent (a room holding its pieces).
+std::unique_ptr<Scene> MakeScene(int n, Shape shape) {
+  auto scene = std::make_unique<Scene>("Bench");
+  scene->suspendLifecycleInternal = true;
+  Transform* parent = nullptr;
+  if (shape == kChildren) parent = GameObject::Create("Room", scene.get())->transform();
+  for (int i = 0; i < n; ++i) {
+    GameObject* go = GameObject::Create("Piece", scene.get());
+    if (parent) go->transform()->SetParent(parent, false);
+    go->AddComponent<Ticker>();
+    go->AddComponent<Still>();
+  }
+  return scene;
+}
+
+double Seconds(std::chrono::steady_clock::time_point since) {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
+}
+
+// Build, awake and start, then unload; each part timed on its own, the
+// iteration time is their sum.
+void BM_SceneLoadUnload(benchmark::State& state) {
+  const int n = static_cast<int>(state.range(0));
+  const Shape shape = static_cast<Shape>(state.range(1));
+  double load = 0, unload = 0;
+  for (auto _ : state) {
+    Runtime rt;
+    auto t0 = std::chrono::steady_clock::now();
+    rt.scenes().StartScene(MakeScene(n, shape));
+    rt.Step(1.0f / 60);
+    double l = Seconds(t0);
+    auto t1 = std::chrono::steady_clock::now();
+    rt.scenes().StartScene(std::make_unique<Scene>("Empty"));
+    double u = Seconds(t1);
+    load += l;
+    unload += u;
+    state.SetIterationTime(l + u);
+  }
+  state.counters["load_ms"] = benchmark::Counter(load * 1e3 / state.iterations());
+  state.counters["unload_ms"] = benchmark::Counter(unload * 1e3 / state.iterations());
+}
+BENCHMARK(BM_SceneLoadUnload)
+    ->ArgNames({"objects", "children"})
+    ->ArgsProduct({{1'000, 10'000, 100'000}, {kRoots, kChildren}})
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+
+// Destroy() on every second object, first to last, then the frame that
+// carries it out; the objects left go on updating.
+void BM_SceneDestroyHalf(benchmark::State& state) {
+  const int n = static_cast<int>(state.range(0));
+  const Shape shape = static_cast<Shape>(state.range(1));
+  for (auto _ : state) {
+    Runtime rt;
+    rt.scenes().StartScene(MakeScene(n, shape));
+    rt.Step(1.0f / 60);
+    std::vector<GameObject*> doomed;
+    size_t i = 0;
+    for (Ticker* t : rt.scenes().FindObjectsOfType<Ticker>())
+      if (i++ % 2 == 0) doomed.push_back(t->gameObject());
+    auto t0 = std::chrono::steady_clock::now();
+    for (GameObject* go : doomed) GameObject::Destroy(go);
+    rt.Step(1.0f / 60);
+    rt.Step(1.0f / 60);
+    state.SetIterationTime(Seconds(t0));
+  }
+}
+BENCHMARK(BM_SceneDestroyHalf)
+    ->ArgNames({"objects", "children"})
+    ->ArgsProduct({{1'000, 10'000, 100'000}, {kRoots, kChildren}})
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+
+}  // namespace
