@@ -9,6 +9,8 @@
 #include <memory>
 
 #include "engine/core/Runtime.h"
+#include "engine/physics/Collider.h"
+#include "engine/physics/Physics.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/SceneManager.h"
@@ -29,10 +31,11 @@ class Still : public Component {
   QUINDLE_COMPONENT(Still)
 };
 
-enum Shape { kRoots = 0, kChildren = 1 };
+enum Shape { kRoots = 0, kChildren = 1, kColliders = 2 };
 
-// N objects with two components each: all at the scene's root, or all under
-// one parent (a room holding its pieces).
+// N objects with two components each: all at the scene's root, all under
+// one parent (a room holding its pieces), or at the root each with a box
+// collider in a row (pieces a ray can hit).
 std::unique_ptr<Scene> MakeScene(int n, Shape shape) {
   auto scene = std::make_unique<Scene>("Bench");
   scene->suspendLifecycleInternal = true;
@@ -42,7 +45,12 @@ std::unique_ptr<Scene> MakeScene(int n, Shape shape) {
     GameObject* go = GameObject::Create("Piece", scene.get());
     if (parent) go->transform()->SetParent(parent, false);
     go->AddComponent<Ticker>();
-    go->AddComponent<Still>();
+    if (shape == kColliders) {
+      go->transform()->SetPosition({static_cast<float>(i % 100) * 2, static_cast<float>(i / 100) * 2, 0});
+      go->AddComponent<BoxCollider>();
+    } else {
+      go->AddComponent<Still>();
+    }
   }
   return scene;
 }
@@ -62,6 +70,10 @@ void BM_SceneLoadUnload(benchmark::State& state) {
     auto t0 = std::chrono::steady_clock::now();
     rt.scenes().StartScene(MakeScene(n, shape));
     rt.Step(1.0f / 60);
+    if (shape == kColliders) {
+      RaycastHit hit;  // the ray queries are built at the first
+      benchmark::DoNotOptimize(Physics::Raycast(Vector3(0, 0, -10), Vector3(0, 0, 1), hit));
+    }
     double l = Seconds(t0);
     auto t1 = std::chrono::steady_clock::now();
     rt.scenes().StartScene(std::make_unique<Scene>("Empty"));
@@ -74,8 +86,8 @@ void BM_SceneLoadUnload(benchmark::State& state) {
   state.counters["unload_ms"] = benchmark::Counter(unload * 1e3 / state.iterations());
 }
 BENCHMARK(BM_SceneLoadUnload)
-    ->ArgNames({"objects", "children"})
-    ->ArgsProduct({{1'000, 10'000, 100'000}, {kRoots, kChildren}})
+    ->ArgNames({"objects", "shape"})
+    ->ArgsProduct({{1'000, 10'000, 100'000}, {kRoots, kChildren, kColliders}})
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 
@@ -100,7 +112,7 @@ void BM_SceneDestroyHalf(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_SceneDestroyHalf)
-    ->ArgNames({"objects", "children"})
+    ->ArgNames({"objects", "shape"})
     ->ArgsProduct({{1'000, 10'000, 100'000}, {kRoots, kChildren}})
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);

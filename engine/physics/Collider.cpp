@@ -26,7 +26,6 @@ void Collider::Register() {
   id_ = Physics::World().CreateCollider(desc);
   syncedChange_ = transform()->changeCountInternal();
   syncedLayer_ = desc.layer;
-  Physics::RegisterColliderInternal(this);
   transform()->AddWatcherInternal(this);
 }
 

@@ -14,7 +14,6 @@ namespace {
 // The runtime's physics: the world and the components in it.
 struct PhysicsService {
   PhysicsWorld world;
-  std::vector<Collider*> colliders;
   std::vector<Collider*> changed;  // each with queuedForSyncInternal set
   std::vector<Collider*> syncing;  // reused between syncs
   std::vector<Rigidbody*> bodies;
@@ -79,11 +78,9 @@ std::vector<RaycastHit> Physics::RaycastAll(const Vector3& origin, const Vector3
 
 Collider* Physics::ColliderOf(const RaycastHit& hit) { return static_cast<Collider*>(hit.userData); }
 
-void Physics::RegisterColliderInternal(Collider* c) { Service().colliders.push_back(c); }
 void Physics::UnregisterColliderInternal(Collider* c) {
   if (!Runtime::Current()) return;
   PhysicsService& svc = Service();
-  svc.colliders.erase(std::remove(svc.colliders.begin(), svc.colliders.end(), c), svc.colliders.end());
   if (c->queuedForSyncInternal) {
     svc.changed.erase(std::remove(svc.changed.begin(), svc.changed.end(), c), svc.changed.end());
     c->queuedForSyncInternal = false;

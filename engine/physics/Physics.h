@@ -41,8 +41,8 @@ class Physics {
   // The collider component a hit belongs to.
   static Collider* ColliderOf(const RaycastHit& hit);
 
-  // Internal: the components register here.
-  static void RegisterColliderInternal(Collider* c);
+  // Internal: the components register here (a collider only says when it
+  // leaves the world, so that a sync queued for it is dropped).
   static void UnregisterColliderInternal(Collider* c);
   static void RegisterBodyInternal(Rigidbody* b);
   static void UnregisterBodyInternal(Rigidbody* b);

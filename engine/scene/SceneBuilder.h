@@ -31,8 +31,7 @@ class Transform;
 class SceneBuilder {
  public:
   // One load builds at most this many objects, templates placed in it
-  // included (the shipped scenes have a few hundred, and taking a scene down
-  // costs time with the square of its objects; templates that place
+  // included (the shipped scenes have a few hundred; templates that place
   // others ten times over, a few levels deep, would ask for billions), and
   // an object has at most this many components. Past either, one error line
   // and the rest is left out.
