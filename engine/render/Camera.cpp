@@ -184,8 +184,9 @@ const Camera::Derived& Camera::DerivedMatrices() const {
   return d;
 }
 
-Vector3 Camera::WorldToViewportPoint(const Vector3& world) const {
-  const Derived& d = DerivedMatrices();
+Vector3 Camera::WorldToViewportPoint(const Vector3& world) const { return WorldToViewportPoint(DerivedMatrices(), world); }
+
+Vector3 Camera::WorldToViewportPoint(const Derived& d, const Vector3& world) {
   Vector4 view = d.view * Vector4(world, 1.0f);
   Vector4 clip = d.projection * view;
   float w = clip.w;
@@ -216,12 +217,14 @@ Vector3 Camera::ScreenToWorldPoint(const Vector3& screen) const {
   return ViewportToWorldPoint(ScreenToViewportPoint(screen));
 }
 
-Ray Camera::ViewportPointToRay(const Vector3& viewport) const {
+Ray Camera::ViewportPointToRay(const Vector3& viewport) const { return ViewportPointToRay(DerivedMatrices(), viewport); }
+
+Ray Camera::ViewportPointToRay(const Derived& d, const Vector3& viewport) {
   float nx = viewport.x * 2.0f - 1.0f, ny = viewport.y * 2.0f - 1.0f;
-  // The same depths the projection uses, so the origin is on its near plane.
-  float n = nearClipPlane;
-  if (!orthographic && !(n > 1e-4f)) n = 1e-4f;
-  const Derived& d = DerivedMatrices();
+  // The same depths the projection uses, so the origin is on its near plane
+  // (the derived matrices hold the fields they were made from).
+  float n = d.nearPlane;
+  if (!d.ortho && !(n > 1e-4f)) n = 1e-4f;
   Vector3 a = ViewPointAtDepth(d.inverseProjection, nx, ny, n);
   Vector3 b = ViewPointAtDepth(d.inverseProjection, nx, ny, n + 1.0f);
   const Matrix4x4& toWorld = d.cameraToWorld;
@@ -229,6 +232,8 @@ Ray Camera::ViewportPointToRay(const Vector3& viewport) const {
   Vector3 dir(toWorld * Vector4(b - a, 0.0f));
   return Ray(origin, dir);
 }
+
+Camera::Snapshot Camera::TakeSnapshot() const { return Snapshot(DerivedMatrices()); }
 
 Ray Camera::ScreenPointToRay(const Vector3& screen) const { return ViewportPointToRay(ScreenToViewportPoint(screen)); }
 

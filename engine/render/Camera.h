@@ -111,6 +111,13 @@ class Camera final : public Component {
   Ray ViewportPointToRay(const Vector3& viewport) const;
   Ray ScreenPointToRay(const Vector3& screen) const;
 
+  class Snapshot;
+  // The camera's matrices as they are now, for converting many points in a
+  // row (the blending checks project every vertex of a target): the same
+  // answers as the camera's own conversions as long as the camera, its
+  // transform and the screen stay as they were.
+  Snapshot TakeSnapshot() const;
+
   // ---- finding cameras ----------------------------------------------------------
   // The first enabled camera with isMain on an active object, in type-search
   // order (persistent scene first, then the active scene, hierarchy order);
@@ -166,6 +173,8 @@ class Camera final : public Component {
     glm::dmat4 inverseProjection{1.0};
   };
   const Derived& DerivedMatrices() const;
+  static Vector3 WorldToViewportPoint(const Derived& d, const Vector3& world);
+  static Ray ViewportPointToRay(const Derived& d, const Vector3& viewport);
   mutable Derived derived_;
   float aspect_ = 0;  // 0: the screen's
   bool hasView_ = false;
@@ -173,6 +182,17 @@ class Camera final : public Component {
   Matrix4x4 view_{1.0f};
   Matrix4x4 projection_{1.0f};
   std::vector<std::pair<CameraEvent, std::shared_ptr<CommandBuffer>>> commandBuffers_;
+};
+
+class Camera::Snapshot {
+ public:
+  Vector3 WorldToViewportPoint(const Vector3& world) const { return Camera::WorldToViewportPoint(d_, world); }
+  Ray ViewportPointToRay(const Vector3& viewport) const { return Camera::ViewportPointToRay(d_, viewport); }
+
+ private:
+  friend class Camera;
+  explicit Snapshot(const Derived& d) : d_(d) {}
+  Derived d_;
 };
 
 }  // namespace engine

@@ -141,6 +141,11 @@ class Component : public Object {
   // The address that names the most derived class that declares
   // QUINDLE_COMPONENT (nullptr without it); see ComponentCast.
   virtual const void* typeKeyInternal() const { return nullptr; }
+  // The last class (other than a final one with its own key) this component
+  // was tested against and the answer: an object's class never changes, and
+  // the same lookups come back every frame. See ComponentCast.
+  mutable const void* lastCastKeyInternal = nullptr;
+  mutable bool lastCastWasInternal = false;
   void AttachInternal(GameObject* go) { gameObject_ = go; }
   // Runs Awake (once) and OnEnable as the object's state asks.
   void ActivateInternal();
@@ -176,16 +181,32 @@ template <class T>
 struct HasOwnComponentKeyInternal<T, std::void_t<typename T::ComponentClassInternal>>
     : std::is_same<typename T::ComponentClassInternal, T> {};
 
-// `c` as a T, or nullptr. A final class with a QUINDLE_COMPONENT of its own
-// has no subclasses, so comparing its key answers as a dynamic_cast would,
-// at a fraction of the cost (lookups run per object and per level on the
-// UI's layout and hit-test paths); any other T takes the dynamic_cast.
+// One address per class, naming it in Component::lastCastKeyInternal.
+template <class T>
+inline constexpr char kCastKeyInternal = 0;
+
+// `c` as a T, or nullptr, as a dynamic_cast answers, at a fraction of its
+// cost (lookups run per object and per level on the UI's layout and hit-test
+// paths, and per object on the game's). A final class with a
+// QUINDLE_COMPONENT of its own has no subclasses, so comparing its key is
+// the whole test. Another component class is tested once per object and
+// remembered until another such class is asked about. Anything else (an
+// interface beside Component) takes the dynamic_cast.
 template <class T>
 T* ComponentCast(Component* c) {
-  if constexpr (std::is_final_v<T> && HasOwnComponentKeyInternal<T>::value)
-    return c && c->typeKeyInternal() == &T::kTypeKeyInternal ? static_cast<T*>(c) : nullptr;
-  else
+  if (!c) return nullptr;
+  if constexpr (std::is_final_v<T> && HasOwnComponentKeyInternal<T>::value) {
+    return c->typeKeyInternal() == &T::kTypeKeyInternal ? static_cast<T*>(c) : nullptr;
+  } else if constexpr (std::is_base_of_v<Component, T> && !std::is_same_v<T, Component> &&
+                       requires(Component* p) { static_cast<T*>(p); }) {
+    if (c->lastCastKeyInternal != &kCastKeyInternal<T>) {
+      c->lastCastWasInternal = dynamic_cast<T*>(c) != nullptr;
+      c->lastCastKeyInternal = &kCastKeyInternal<T>;
+    }
+    return c->lastCastWasInternal ? static_cast<T*>(c) : nullptr;
+  } else {
     return dynamic_cast<T*>(c);
+  }
 }
 
 }  // namespace engine

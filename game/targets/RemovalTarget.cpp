@@ -297,16 +297,18 @@ void RemovalTarget::CheckBackgroundBlending(Transform* container, const std::vec
   std::vector<Vector3> origins, directions;
   std::vector<int> pending;
   std::vector<std::optional<RaycastHit>> found;
+  // Nothing moves the camera while the check runs.
+  const Camera::Snapshot view = cam->TakeSnapshot();
   auto prepare = [&](int i) {
     Sample& s = samples[static_cast<size_t>(i)];
     if (s.prepared) return false;
     s.prepared = true;
     s.point = Vec::MultiplyPoint3x4(toWorld, vertices[static_cast<size_t>(i)]);
-    Vector3 v = cam->WorldToViewportPoint(s.point);
+    Vector3 v = view.WorldToViewportPoint(s.point);
     s.inView = !(v.x < _viewport.x || v.x >= _viewport.x + _viewport.width || v.y < _viewport.y ||
                  v.y >= _viewport.y + _viewport.height);
     if (!s.inView) return false;
-    s.ray = cam->ViewportPointToRay(v);
+    s.ray = view.ViewportPointToRay(v);
     origins.push_back(s.ray.origin);
     directions.push_back(s.ray.direction);
     pending.push_back(i);

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <vector>
 
 #include "engine/core/Log.h"
 #include "engine/core/Runtime.h"
@@ -122,6 +123,36 @@ TEST_F(CameraTest, RaysStartOnTheNearPlane) {
     Ray viaScreen = persp->ScreenPointToRay({54, 864, 0});
     ExpectNear(viaScreen.origin, persp->ViewportPointToRay({0.1f, 0.9f, 0}).origin, 1e-4f, "screen ray");
   }
+}
+
+// A snapshot converts exactly as the camera did when it was taken (the
+// blending checks' rays and verdicts must not change with it), and keeps
+// doing so after the camera moves on.
+TEST_F(CameraTest, SnapshotConvertsBitForBitAsTheCameraDidWhenTaken) {
+  const Vector3 locals[] = {{0, 0, 10}, {1.5f, -2, 3}, {-4, 3, 25}, {0.2f, 0.1f, 0.6f}, {7, -6, 150}};
+  for (bool ortho : {false, true})
+    for (float nearPlane : {0.5f, 0.0f}) {  // 0: the rays' own floor of the near plane
+      Camera* cam = Make(kPoses[2], ortho);
+      cam->nearClipPlane = nearPlane;
+      const Camera::Snapshot view = cam->TakeSnapshot();
+      std::vector<Vector3> points;
+      std::vector<Ray> rays;
+      for (const Vector3& local : locals) {
+        const Vector3 vp = cam->WorldToViewportPoint(InFront(cam, local));
+        points.push_back(vp);
+        rays.push_back(cam->ViewportPointToRay(vp));
+        EXPECT_EQ(view.WorldToViewportPoint(InFront(cam, local)), vp);
+        EXPECT_EQ(view.ViewportPointToRay(vp).origin, rays.back().origin);
+        EXPECT_EQ(view.ViewportPointToRay(vp).direction, rays.back().direction);
+      }
+      cam->transform()->SetPosition(Vector3(9, 9, 9));
+      cam->fieldOfView = 80;
+      for (size_t i = 0; i < points.size(); ++i) {
+        EXPECT_EQ(view.ViewportPointToRay(points[i]).origin, rays[i].origin);
+        EXPECT_NE(cam->ViewportPointToRay(points[i]).origin, rays[i].origin);
+      }
+      GameObject::DestroyImmediate(cam->gameObject());
+    }
 }
 
 TEST_F(CameraTest, GlProjectionMapsNearToMinusWAndFarToPlusW) {

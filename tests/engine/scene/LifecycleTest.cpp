@@ -407,6 +407,16 @@ class Blob final : public Shape {};  // no macro of its own: Shape's name and ke
 class Lamp final : public Component {
   QUINDLE_COMPONENT(Lamp)
 };
+class Round : public Shape {
+  QUINDLE_COMPONENT(Round)
+};
+struct Tag {
+  virtual ~Tag() = default;
+  int mark = 7;
+};
+class Ball final : public Tag, public Round {  // Component is not its first base
+  QUINDLE_COMPONENT(Ball)
+};
 }  // namespace
 
 // Lookups by type find exactly what a dynamic_cast would, whichever way the
@@ -427,6 +437,17 @@ TEST_F(LifecycleTest, LookupsByTypeFindExactlyTheInstancesOfTheType) {
   EXPECT_EQ(child->GetComponent<Lamp>(), nullptr);
   EXPECT_EQ(go->GetComponentsInChildren<Square>(), (std::vector<Square*>{square, inner}));
   EXPECT_EQ(child->GetComponentInParent<Lamp>(), lamp);
+  // Tests against different classes in turn, on the same objects.
+  Ball* ball = go->AddComponent<Ball>();
+  Round* round = go->AddComponent<Round>();
+  for (int pass = 0; pass < 2; ++pass) {
+    EXPECT_EQ(go->GetComponents<Shape>(), (std::vector<Shape*>{shape, blob, square, ball, round}));
+    EXPECT_EQ(go->GetComponents<Round>(), (std::vector<Round*>{ball, round}));
+    EXPECT_EQ(go->GetComponent<Round>(), static_cast<Round*>(ball));
+    ASSERT_EQ(go->GetComponents<Tag>(), (std::vector<Tag*>{ball}));
+    EXPECT_EQ(go->GetComponent<Tag>()->mark, 7);
+    EXPECT_EQ(go->GetComponent<Ball>(), ball);
+  }
   GameObject::DestroyImmediate(square);
   EXPECT_EQ(go->GetComponent<Square>(), nullptr);
   EXPECT_EQ(rt.scenes().FindObjectsOfType<Square>(), (std::vector<Square*>{inner}));
