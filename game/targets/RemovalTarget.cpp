@@ -327,21 +327,29 @@ void RemovalTarget::CheckBackgroundBlending(Transform* container, const std::vec
     directions.clear();
     pending.clear();
   };
-  // The surfaces a check meets are few, and none changes while it runs: each
-  // is compared with the target's material once per check.
-  struct Seen {
-    Renderer* renderer;
-    bool blends;
+  // The surfaces a check meets are few, and none changes while it runs: what
+  // the check needs of one (its renderer, whether it blends with the target's
+  // material, whether it is part of the target) is found once per check.
+  struct Surface {
+    Collider* collider = nullptr;
+    Renderer* renderer = nullptr;
+    bool blends = false, ownPart = false;
   };
-  constexpr size_t kSeenMax = 8;
-  Seen seen[kSeenMax];
-  size_t seenCount = 0;
-  auto blendsWith = [&](Renderer* r) {
-    for (size_t k = 0; k < seenCount; ++k)
-      if (seen[k].renderer == r) return seen[k].blends;
-    bool b = Utils::IsBlendingSeamlessly(*_material, r);
-    if (seenCount < kSeenMax) seen[seenCount++] = {r, b};
-    return b;
+  constexpr size_t kSurfacesMax = 8;
+  Surface surfaces[kSurfacesMax];
+  size_t surfaceCount = 0;
+  Surface extra;
+  auto surfaceOf = [&](Collider* c) -> const Surface& {
+    for (size_t k = 0; k < surfaceCount; ++k)
+      if (surfaces[k].collider == c) return surfaces[k];
+    Surface& s = surfaceCount < kSurfacesMax ? surfaces[surfaceCount++] : extra;
+    s = Surface{c, GetRenderer(c->transform())};
+    if (Renderer* r = s.renderer) {
+      s.blends = Utils::IsBlendingSeamlessly(*_material, r);
+      Transform* rt = r->transform();
+      s.ownPart = rt->IsChildOf(self) || self->IsChildOf(rt);
+    }
+    return s;
   };
   auto skippedByColor = [&](int i) {
     return colors32 && static_cast<int>(colors32->size()) > i && (*colors32)[static_cast<size_t>(i)].g != 0;
@@ -364,12 +372,12 @@ void RemovalTarget::CheckBackgroundBlending(Transform* container, const std::vec
     const RaycastHit& hit = *sample.hit;
     Collider* hc = Physics::ColliderOf(hit);
     if (_rayHitLog && hc) _rayHitLog->push_back(hc->gameObject());
-    Renderer* r = hc ? GetRenderer(hc->transform()) : nullptr;
-    if (!r) return Verdict::NoRenderer;
-    bool m = blendsWith(r);
-    if (m) _currentReceiverRenderers.Add(Handle<Renderer>(r));
-    Transform* rt = r->transform();
-    if (rt->IsChildOf(self) || self->IsChildOf(rt)) return Verdict::OwnPart;
+    if (!hc) return Verdict::NoRenderer;
+    const Surface& surface = surfaceOf(hc);
+    if (!surface.renderer) return Verdict::NoRenderer;
+    const bool m = surface.blends;
+    if (m) _currentReceiverRenderers.Add(Handle<Renderer>(surface.renderer));
+    if (surface.ownPart) return Verdict::OwnPart;
     // A surface the vertex lies on is its background: the two distances are
     // computed differently and differ by float rounding there, so only a
     // hit clearly in front of the vertex hides it.
