@@ -10,6 +10,7 @@
 
 #include "engine/core/Event.h"
 #include "engine/core/Runtime.h"
+#include "engine/core/Task.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/Physics.h"
 #include "engine/scene/GameObject.h"
@@ -32,6 +33,16 @@ class Still : public Component {
   QUINDLE_COMPONENT(Still)
 };
 
+// Runs a frame task for as long as it lives (a flickering light).
+class Runner : public Component {
+  QUINDLE_COMPONENT(Runner)
+ public:
+  void Start() override { StartCoroutine(Forever()); }
+  Task Forever() {
+    for (;;) co_await NextFrame();
+  }
+};
+
 // Listens to an event from its Awake to its OnDestroy, as the level's
 // removal targets do.
 Event<int> g_somethingHappened;
@@ -44,12 +55,12 @@ class Listener : public Component {
   int heard = 0;
 };
 
-enum Shape { kRoots = 0, kChildren = 1, kColliders = 2, kListeners = 3 };
+enum Shape { kRoots = 0, kChildren = 1, kColliders = 2, kListeners = 3, kTasks = 4 };
 
 // N objects with two components each: all at the scene's root, all under
 // one parent (a room holding its pieces), or at the root each with a box
-// collider in a row (pieces a ray can hit), or at the root each listening to
-// an event.
+// collider in a row (pieces a ray can hit), at the root each listening to an
+// event, or at the root with a frame task running on the first 20.
 std::unique_ptr<Scene> MakeScene(int n, Shape shape) {
   auto scene = std::make_unique<Scene>("Bench");
   scene->suspendLifecycleInternal = true;
@@ -64,6 +75,8 @@ std::unique_ptr<Scene> MakeScene(int n, Shape shape) {
       go->AddComponent<BoxCollider>();
     } else if (shape == kListeners) {
       go->AddComponent<Listener>();
+    } else if (shape == kTasks && i < 20) {
+      go->AddComponent<Runner>();
     } else {
       go->AddComponent<Still>();
     }
@@ -103,7 +116,7 @@ void BM_SceneLoadUnload(benchmark::State& state) {
 }
 BENCHMARK(BM_SceneLoadUnload)
     ->ArgNames({"objects", "shape"})
-    ->ArgsProduct({{1'000, 10'000, 100'000}, {kRoots, kChildren, kColliders, kListeners}})
+    ->ArgsProduct({{1'000, 10'000, 100'000}, {kRoots, kChildren, kColliders, kListeners, kTasks}})
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 

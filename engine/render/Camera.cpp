@@ -225,8 +225,22 @@ Ray Camera::ViewportPointToRay(const Derived& d, const Vector3& viewport) {
   // (the derived matrices hold the fields they were made from).
   float n = d.nearPlane;
   if (!d.ortho && !(n > 1e-4f)) n = 1e-4f;
-  Vector3 a = ViewPointAtDepth(d.inverseProjection, nx, ny, n);
-  Vector3 b = ViewPointAtDepth(d.inverseProjection, nx, ny, n + 1.0f);
+  // ViewPointAtDepth at the two depths, with its steps shared: the near and
+  // far points are unprojected once, and the x, y part of those two products
+  // once (the matrix product adds the columns as (x, y) + (z, w) terms, so
+  // the sums are the same to the bit).
+  const glm::dmat4& inv = d.inverseProjection;
+  const glm::dvec4 xy = inv[0] * static_cast<double>(nx) + inv[1] * static_cast<double>(ny);
+  const glm::dvec4 hn = xy + (inv[2] * -1.0 + inv[3] * 1.0);
+  const glm::dvec4 hf = xy + (inv[2] * 1.0 + inv[3] * 1.0);
+  const glm::dvec3 pn = glm::dvec3(hn) / hn.w, pf = glm::dvec3(hf) / hf.w;
+  const double dz = pf.z - pn.z;
+  const float deeper = n + 1.0f;
+  Vector3 a(pn), b(pn);
+  if (!(std::fabs(dz) < 1e-12)) {
+    a = Vector3(pn + (pf - pn) * ((n - pn.z) / dz));
+    b = Vector3(pn + (pf - pn) * ((deeper - pn.z) / dz));
+  }
   const Matrix4x4& toWorld = d.cameraToWorld;
   Vector3 origin(toWorld * Vector4(a, 1.0f));
   Vector3 dir(toWorld * Vector4(b - a, 0.0f));

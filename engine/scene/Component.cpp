@@ -65,7 +65,8 @@ void Component::DestroyInternal() {
   if (life_.destroyed) return;
   bool awoken = life_.awoken;
   life_.destroyed = true;
-  if (Runtime* rt = Runtime::Current()) rt->tasks().StopAllOf(this);
+  if (ranTasksInternal)
+    if (Runtime* rt = Runtime::Current()) rt->tasks().StopAllOf(this);
   if (awoken) OnDestroy();
   MarkDestroyedInternal();
 }
@@ -84,6 +85,7 @@ TaskHandle Component::StartCoroutine(Task task) {
   owner.componentLife = lifeInternal();
   owner.objectLife = gameObject_->lifeInternal();
   owner.activeInHierarchy = [](const GameObject* go) { return go->activeInHierarchy(); };
+  ranTasksInternal = gameObject_->ranTasksInternal = true;
   return rt->tasks().Start(std::move(task), owner);
 }
 

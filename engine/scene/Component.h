@@ -130,6 +130,9 @@ class Component : public Object {
     size_t lateUpdate = kNoSlot;
   };
   SceneSlots sceneSlotsInternal;
+  // Set once a frame task was started through this component: only then can
+  // its destruction have tasks to stop (a search of every running task).
+  bool ranTasksInternal = false;
   // Which of Update and LateUpdate the type has, so that the frame loop
   // visits only the components that have them (QUINDLE_COMPONENT answers
   // from the class; a type without it is visited for both).

@@ -112,7 +112,7 @@ void GameObject::PropagateActivation(bool nowActive) {
     return;
   }
   activeInHierarchy_ = nowActive;
-  if (!nowActive) {
+  if (!nowActive && ranTasksInternal) {
     if (Runtime* rt = Runtime::Current()) rt->tasks().StopAllOfObject(this);
   }
   // Snapshot: a callback may add components.
@@ -167,7 +167,8 @@ void GameObject::DestroyNowInternal() {
   // Children first, then this object's components (last added first).
   std::vector<Transform*> kids = transform_->children();
   for (auto it = kids.rbegin(); it != kids.rend(); ++it) (*it)->gameObject()->DestroyNowInternal();
-  if (Runtime* rt = Runtime::Current()) rt->tasks().StopAllOfObject(this);
+  if (ranTasksInternal)
+    if (Runtime* rt = Runtime::Current()) rt->tasks().StopAllOfObject(this);
   // Snapshot: an OnDestroy may destroy a sibling at once, which takes it out
   // of components_ (into the graveyard, so the pointers stay valid).
   std::vector<Component*> comps;

@@ -114,6 +114,8 @@ class GameObject final : public Object {
   // root, in its root list (Scene.h); Component::kNoSlot when not there.
   size_t objectSlotInternal = Component::kNoSlot;
   size_t rootSlotInternal = Component::kNoSlot;
+  // Set once a component started a frame task on it (Component.h).
+  bool ranTasksInternal = false;
 
  private:
   template <class T>

@@ -287,22 +287,27 @@ void RemovalTarget::CheckBackgroundBlending(Transform* container, const std::vec
   // cast a packet at a time as it reaches them.
   const int step = std::max(1, vertexTraversalStep);
   const int step2 = std::max(1, partialBlendTraversalStepMultiplier * step);
-  struct Sample {
-    bool prepared = false, inView = false;
-    Vector3 point{0};
-    Ray ray;
-    std::optional<RaycastHit> hit;
-  };
-  std::vector<Sample> samples(static_cast<size_t>(n));
-  std::vector<Vector3> origins, directions;
-  std::vector<int> pending;
-  std::vector<std::optional<RaycastHit>> found;
+  // A new stamp marks every sample of an earlier check as not prepared.
+  if (_samples.size() < static_cast<size_t>(n)) _samples.resize(static_cast<size_t>(n));
+  if (++_sampleStamp == 0) {
+    for (Sample& s : _samples) s.stamp = 0;
+    _sampleStamp = 1;
+  }
+  const uint32_t stamp = _sampleStamp;
+  std::vector<Sample>& samples = _samples;
+  std::vector<Vector3>& origins = _rayOrigins;
+  std::vector<Vector3>& directions = _rayDirections;
+  std::vector<int>& pending = _pendingSamples;
+  origins.clear();
+  directions.clear();
+  pending.clear();
   // Nothing moves the camera while the check runs.
   const Camera::Snapshot view = cam->TakeSnapshot();
   auto prepare = [&](int i) {
     Sample& s = samples[static_cast<size_t>(i)];
-    if (s.prepared) return false;
-    s.prepared = true;
+    if (s.stamp == stamp) return false;
+    s.stamp = stamp;
+    s.hit.reset();
     s.point = Vec::MultiplyPoint3x4(toWorld, vertices[static_cast<size_t>(i)]);
     Vector3 v = view.WorldToViewportPoint(s.point);
     s.inView = !(v.x < _viewport.x || v.x >= _viewport.x + _viewport.width || v.y < _viewport.y ||
@@ -316,11 +321,27 @@ void RemovalTarget::CheckBackgroundBlending(Transform* container, const std::vec
   };
   auto cast = [&] {
     if (pending.empty()) return;
-    Physics::RaycastBatch(origins, directions, found);
-    for (size_t k = 0; k < pending.size(); ++k) samples[static_cast<size_t>(pending[k])].hit = found[k];
+    Physics::RaycastBatch(origins, directions, _rayHits);
+    for (size_t k = 0; k < pending.size(); ++k) samples[static_cast<size_t>(pending[k])].hit = _rayHits[k];
     origins.clear();
     directions.clear();
     pending.clear();
+  };
+  // The surfaces a check meets are few, and none changes while it runs: each
+  // is compared with the target's material once per check.
+  struct Seen {
+    Renderer* renderer;
+    bool blends;
+  };
+  constexpr size_t kSeenMax = 8;
+  Seen seen[kSeenMax];
+  size_t seenCount = 0;
+  auto blendsWith = [&](Renderer* r) {
+    for (size_t k = 0; k < seenCount; ++k)
+      if (seen[k].renderer == r) return seen[k].blends;
+    bool b = Utils::IsBlendingSeamlessly(*_material, r);
+    if (seenCount < kSeenMax) seen[seenCount++] = {r, b};
+    return b;
   };
   auto skippedByColor = [&](int i) {
     return colors32 && static_cast<int>(colors32->size()) > i && (*colors32)[static_cast<size_t>(i)].g != 0;
@@ -329,7 +350,7 @@ void RemovalTarget::CheckBackgroundBlending(Transform* container, const std::vec
   cast();
 
   auto classify = [&](int i) -> Verdict {
-    if (!samples[static_cast<size_t>(i)].prepared) {
+    if (samples[static_cast<size_t>(i)].stamp != stamp) {
       constexpr int kPacket = 16;
       for (int j = i, queued = 0; j < n && queued < kPacket; j += step)
         if (!skippedByColor(j) && prepare(j)) ++queued;
@@ -345,7 +366,7 @@ void RemovalTarget::CheckBackgroundBlending(Transform* container, const std::vec
     if (_rayHitLog && hc) _rayHitLog->push_back(hc->gameObject());
     Renderer* r = hc ? GetRenderer(hc->transform()) : nullptr;
     if (!r) return Verdict::NoRenderer;
-    bool m = Utils::IsBlendingSeamlessly(*_material, r);
+    bool m = blendsWith(r);
     if (m) _currentReceiverRenderers.Add(Handle<Renderer>(r));
     Transform* rt = r->transform();
     if (rt->IsChildOf(self) || self->IsChildOf(rt)) return Verdict::OwnPart;

@@ -11,6 +11,7 @@
 #include <cmath>
 #include <limits>
 #include <memory>
+#include <optional>
 #include <unordered_map>
 #include <vector>
 
@@ -18,6 +19,8 @@
 #include "engine/core/Math.h"
 #include "engine/core/Sequence.h"
 #include "engine/core/Task.h"
+#include "engine/physics/RaycastHit.h"
+#include "engine/render/Ray.h"
 #include "engine/scene/Component.h"
 #include "game/core/ReceiverSet.h"
 #include "game/targets/ReceiverGroup.h"
@@ -159,4 +162,20 @@ class RemovalTarget : public engine::Component {
   std::vector<std::shared_ptr<engine::Material>> _shadowMaterials;
   bool _prepared = false;
   std::vector<engine::GameObject*>* _rayHitLog = nullptr;
+
+  // Working buffers of CheckBackgroundBlending, kept from check to check so
+  // that a check allocates nothing once they have grown. A sample belongs to
+  // the current check when its stamp is the current one.
+  struct Sample {
+    uint32_t stamp = 0;
+    bool inView = false;
+    engine::Vector3 point{0};
+    engine::Ray ray;
+    std::optional<engine::RaycastHit> hit;
+  };
+  std::vector<Sample> _samples;
+  uint32_t _sampleStamp = 0;
+  std::vector<engine::Vector3> _rayOrigins, _rayDirections;
+  std::vector<int> _pendingSamples;
+  std::vector<std::optional<engine::RaycastHit>> _rayHits;
 };

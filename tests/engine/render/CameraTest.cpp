@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <iterator>
 #include <vector>
 
 #include "engine/core/Log.h"
@@ -153,6 +154,48 @@ TEST_F(CameraTest, SnapshotConvertsBitForBitAsTheCameraDidWhenTaken) {
       }
       GameObject::DestroyImmediate(cam->gameObject());
     }
+}
+
+// The ray through a viewport point starts on the near plane and runs
+// through the point one unit deeper, both found by unprojecting the near and
+// far points of the screen point in double precision. The camera's own
+// conversion must give exactly that ray (the level traces depend on it), here
+// written out step by step, over many points in and around the view.
+TEST_F(CameraTest, ViewportRaysAreBitForBitTheUnprojectedNearToDeeperLine) {
+  auto atDepth = [](const glm::dmat4& inv, float nx, float ny, float z) {
+    glm::dvec4 a = inv * glm::dvec4(nx, ny, -1.0, 1.0);
+    glm::dvec4 b = inv * glm::dvec4(nx, ny, 1.0, 1.0);
+    glm::dvec3 pa = glm::dvec3(a) / a.w, pb = glm::dvec3(b) / b.w;
+    double dz = pb.z - pa.z;
+    if (std::fabs(dz) < 1e-12) return Vector3(pa);
+    return Vector3(pa + (pb - pa) * ((z - pa.z) / dz));
+  };
+  uint32_t seed = 12345;
+  auto next = [&seed] {
+    seed = seed * 1664525u + 1013904223u;
+    return static_cast<float>(seed >> 8) / static_cast<float>(1u << 24);
+  };
+  for (size_t pose = 0; pose < std::size(kPoses); ++pose)
+    for (bool ortho : {false, true})
+      for (float nearPlane : {0.3f, 0.0f}) {
+        Camera* cam = Make(kPoses[pose], ortho);
+        cam->nearClipPlane = nearPlane;
+        const glm::dmat4 inv = glm::inverse(glm::dmat4(cam->projectionMatrix()));
+        const Matrix4x4 toWorld = cam->cameraToWorldMatrix();
+        const float n = !ortho && !(nearPlane > 1e-4f) ? 1e-4f : nearPlane;
+        const Camera::Snapshot view = cam->TakeSnapshot();
+        for (int i = 0; i < 2000; ++i) {
+          const Vector3 vp(next() * 1.4f - 0.2f, next() * 1.4f - 0.2f, next() * 50.0f);
+          const float nx = vp.x * 2.0f - 1.0f, ny = vp.y * 2.0f - 1.0f;
+          const Vector3 a = atDepth(inv, nx, ny, n), b = atDepth(inv, nx, ny, n + 1.0f);
+          const Ray expected(Vector3(toWorld * Vector4(a, 1.0f)), Vector3(toWorld * Vector4(b - a, 0.0f)));
+          const Ray ray = view.ViewportPointToRay(vp);
+          ASSERT_EQ(ray.origin, expected.origin) << pose << ortho << nearPlane << " " << i;
+          ASSERT_EQ(ray.direction, expected.direction) << pose << ortho << nearPlane << " " << i;
+          ASSERT_EQ(cam->ViewportPointToRay(vp).direction, expected.direction);
+        }
+        GameObject::DestroyImmediate(cam->gameObject());
+      }
 }
 
 TEST_F(CameraTest, GlProjectionMapsNearToMinusWAndFarToPlusW) {
