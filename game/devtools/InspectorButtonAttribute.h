@@ -1,8 +1,8 @@
 #pragma once
-// InspectorButtonAttribute: tags a component field that an editing tool
-// would show as a clickable button calling `MethodName` on the component.
-// Only the name and the width (points) are stored here; the game never
-// looks at them while it runs.
+// InspectorButtonAttribute: a label for developer tooling. A component may
+// keep one beside an operation it wants offered as a button; `MethodName`
+// names the operation and the width sizes the button, in points. Gameplay
+// code has no use for it.
 #include <string>
 
 class InspectorButtonAttribute {
