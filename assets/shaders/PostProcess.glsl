@@ -19,15 +19,18 @@
 //      _OverlayTex is colour x coverage; tinted by _OverlayTint, blended in
 //      by coverage x _Overlay.x, times _Overlay.y). With both bloom and
 //      overlay (k & 6 = 6), _BloomTex holds them folded (pass 3 or 4): the
-//      picture times its alpha plus its colour. With k & 8 (never with the
-//      edge filter, which reads neighbours) the picture is the average of
-//      this pixel's samples. Each combination is a program of its own: a
-//      software rasteriser runs both sides of every branch, so a
-//      switched-off edge filter tested per pixel still cost its nine taps on
-//      every pixel. Last, every composite blends the picture towards
+//      picture times its alpha plus its colour. Each combination is a
+//      program of its own: a software rasteriser runs both sides of every
+//      branch, so a switched-off edge filter tested per pixel still cost its
+//      taps on every pixel. Last, every composite blends the picture towards
 //      _Fade.rgb by _Fade.a (the screen fade riding in this pass; 0: none).
-// With passes 5 and 16 + 8 + k a multisampled picture is never resolved into
-// a texture of its own (the renderer hands a pass the samples when it
+//   16 + 16 x s + k  the same composites of a picture of 2^s samples
+//      (_MainTexSamples; never with the edge filter, which reads
+//      neighbours): the picture is the average of this pixel's samples. The
+//      count is part of the program, so the loop over the samples is
+//      unrolled (a loop to a uniform count cost a sixth more).
+// With passes 5 and 16 + 16 x s + k a multisampled picture is never resolved
+// into a texture of its own (the renderer hands a pass the samples when it
 // declares _MainTexSamples), which saves a full-size pass.
 // The bright pass measures brightness as luminance, so near-white surfaces
 // bloom before saturated ones of the same brightest channel (a sand floor
@@ -82,11 +85,20 @@ vec3 BlockOfSamples(vec2 uv) {
   return sum * (1.0 / 16.0);
 }
 
+// The composite's bits and the samples of its picture (1: a resolved one).
+#if QUINDLE_PASS >= 16
+#define COMPOSITE ((QUINDLE_PASS - 16) & 15)
+#define PICTURE_SAMPLES (1 << ((QUINDLE_PASS - 16) >> 4))
+#else
+#define COMPOSITE 0
+#define PICTURE_SAMPLES 1
+#endif
+
 vec3 PixelOfSamples() {
   ivec2 p = ivec2(gl_FragCoord.xy);
   vec3 sum = vec3(0.0);
-  for (int i = 0; i < _MainTexSampleCount; ++i) sum += texelFetch(_MainTexSamples, p, i).rgb;
-  return sum / float(_MainTexSampleCount);
+  for (int i = 0; i < PICTURE_SAMPLES; ++i) sum += texelFetch(_MainTexSamples, p, i).rgb;
+  return sum * (1.0 / float(PICTURE_SAMPLES));
 }
 
 float Luma(vec3 c) { return dot(c, vec3(0.299, 0.587, 0.114)); }
@@ -181,20 +193,20 @@ void main() {
 #elif QUINDLE_PASS == 5
   o_Color = vec4(BrightPart(BlockOfSamples(v_Uv)), 1.0);
 #else
-#if ((QUINDLE_PASS - 16) & 8) != 0
+#if PICTURE_SAMPLES > 1
   vec3 c = PixelOfSamples();
-#elif ((QUINDLE_PASS - 16) & 1) != 0
+#elif (COMPOSITE & 1) != 0
   vec3 c = EdgeFilter(v_Uv);
 #else
   // The picture is the size of the target: its own pixel, unfiltered.
   vec3 c = texelFetch(_MainTex, ivec2(gl_FragCoord.xy), 0).rgb;
 #endif
-#if ((QUINDLE_PASS - 16) & 6) == 6
+#if (COMPOSITE & 6) == 6
   vec4 folded = texture(_BloomTex, v_Uv);
   c = c * folded.a + folded.rgb;
-#elif ((QUINDLE_PASS - 16) & 2) != 0
+#elif (COMPOSITE & 2) != 0
   c += texture(_BloomTex, v_Uv).rgb * (_Bloom.x * _Bloom.z) * _BloomColor.rgb;
-#elif ((QUINDLE_PASS - 16) & 4) != 0
+#elif (COMPOSITE & 4) != 0
   vec4 over = texture(_OverlayTex, v_Uv);
   float amount = clamp(over.a * _Overlay.x, 0.0, 1.0) * clamp(_Overlay.y, 0.0, 1.0);
   c = mix(c, over.rgb / max(over.a, 1e-3) * _OverlayTint.rgb, amount);
