@@ -101,6 +101,7 @@ void ForwardRenderer::Shutdown() {
   installedIn_ = nullptr;
   initialised_ = false;
   temporaries_.clear();
+  kept_.clear();
   output_.reset();
   if (!gl::GpuAssetCache::ContextCurrent()) {
     // The context went first and took every GL object with it.
@@ -173,6 +174,7 @@ void ForwardRenderer::RenderFrame() {
   stats_ = {};
   outputTouched_ = false;
   output_->SetSize(outputWidth_, outputHeight_);
+  std::erase_if(kept_, [&](const auto& entry) { return entry.second.lastFrame + 2 < frameNumber_; });
   for (Camera* camera : Camera::allCameras()) RenderCamera(*camera);
 
   gl::RenderTexture* out = assets_->TargetFor(*output_);

@@ -31,6 +31,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/core/Color.h"
@@ -117,6 +118,7 @@ class ForwardRenderer {
     int drawCalls = 0;        // meshes, particle batches and command-buffer draws
     int imagePasses = 0;      // OnRenderImage calls that took part
     int commandBuffers = 0;
+    int picturesKept = 0;     // cameras that kept their last picture (Camera::keepUnchangedPicture)
   };
   const FrameStats& lastFrameStats() const { return stats_; }
 
@@ -163,6 +165,15 @@ class ForwardRenderer {
   };
   uint64_t frameNumber_ = 0;
   std::vector<Temporary> temporaries_;
+  // The pictures of cameras that keep theirs while nothing changed, by the
+  // target holding each: what it shows (CameraPass::PictureKey) and the
+  // target's draw stamp right after (anything drawn there since moves it on).
+  struct KeptPicture {
+    std::vector<uint64_t> key;
+    uint64_t drawStamp = 0;
+    uint64_t lastFrame = 0;
+  };
+  std::unordered_map<const gl::RenderTexture*, KeptPicture> kept_;
   std::unique_ptr<gl::UniformSet> globals_;  // SetGlobal* of command buffers
   CameraPass* current_ = nullptr;           // the camera drawing now
   OverlayHook overlay_;

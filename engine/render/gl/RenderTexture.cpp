@@ -22,7 +22,14 @@ std::string StatusName(GLenum status) {
   }
 }
 
+uint64_t g_drawCounter = 0;
+
 }  // namespace
+
+void RenderTexture::MarkDrawn() const {
+  stale_ = true;
+  drawStamp_ = ++g_drawCounter;
+}
 
 RenderTexture::~RenderTexture() { Destroy(); }
 
@@ -40,13 +47,16 @@ RenderTexture& RenderTexture::operator=(RenderTexture&& other) noexcept {
     colorTexture_ = std::exchange(other.colorTexture_, 0);
     colorSamples_ = std::exchange(other.colorSamples_, 0);
     depthBuffer_ = std::exchange(other.depthBuffer_, 0);
+    stale_ = other.stale_;
+    drawStamp_ = other.drawStamp_;
+    other.MarkDrawn();
   }
   return *this;
 }
 
 bool RenderTexture::Create(int width, int height, int samples, bool withDepth) {
   Destroy();
-  stale_ = true;
+  MarkDrawn();
   if (width <= 0 || height <= 0) {
     Log::Warning("RenderTexture: Create: size " + std::to_string(width) + "x" + std::to_string(height) +
                  " is empty; nothing made.");
@@ -126,10 +136,11 @@ void RenderTexture::Destroy() {
   if (depthBuffer_ != 0) glDeleteRenderbuffers(1, &depthBuffer_);
   drawFramebuffer_ = resolveFramebuffer_ = colorTexture_ = colorSamples_ = depthBuffer_ = 0;
   width_ = height_ = 0;
+  MarkDrawn();
 }
 
 void RenderTexture::Bind() const {
-  stale_ = true;
+  MarkDrawn();
   glBindFramebuffer(GL_FRAMEBUFFER, drawFramebuffer_);
   glViewport(0, 0, width_, height_);
 }

@@ -7,6 +7,8 @@
 // averages them into the colour texture; with samples 1 the colour texture
 // is drawn into directly and Resolve() does nothing. Colours are stored as
 // written (linear RGBA8, no sRGB encoding).
+#include <cstdint>
+
 namespace engine::gl {
 
 class RenderTexture {
@@ -48,9 +50,13 @@ class RenderTexture {
   // The framebuffer drawn into; asking for it counts as drawing (the next
   // Resolve copies the samples again).
   unsigned DrawFramebuffer() const {
-    stale_ = true;
+    MarkDrawn();
     return drawFramebuffer_;
   }
+  // Grows whenever the target is made or bound for drawing, from one counter
+  // shared by every target: the same value later means nothing drew into it
+  // in between.
+  uint64_t DrawStamp() const { return drawStamp_; }
   unsigned ResolvedFramebuffer() const { return resolveFramebuffer_ != 0 ? resolveFramebuffer_ : drawFramebuffer_; }
 
  private:
@@ -60,6 +66,8 @@ class RenderTexture {
   // Drawn since the last Resolve: a picture sampled twice (bloom reads the
   // scene in its first and last pass) is resolved once.
   mutable bool stale_ = true;
+  mutable uint64_t drawStamp_ = 0;
+  void MarkDrawn() const;
   unsigned colorTexture_ = 0, colorSamples_ = 0, depthBuffer_ = 0;
 };
 
