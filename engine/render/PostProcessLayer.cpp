@@ -25,11 +25,12 @@ constexpr int kFoldedUpsample = 3, kFold = 4;
 // The bright pass from a multisampled picture read sample by sample (never
 // resolved).
 constexpr int kBrightPassOfSamples = 5;
-// The composite is pass kComposite plus the bits of what it does this frame
-// (kOfSamples: the picture's samples; never with the edge filter, which reads
-// neighbours of the resolved picture).
+// The composite is pass kComposite plus the bits of what it does this frame,
+// plus kSamplesStep x log2 of the samples it reads when it reads a
+// multisampled picture's own (never with the edge filter, which reads
+// neighbours of the resolved picture): the count is built into the program.
 constexpr int kComposite = 16;
-constexpr int kWithEdgeFilter = 1, kWithBloom = 2, kWithOverlay = 4, kOfSamples = 8;
+constexpr int kWithEdgeFilter = 1, kWithBloom = 2, kWithOverlay = 4, kSamplesStep = 16;
 constexpr int kMinChainSide = 8;
 }  // namespace
 
@@ -122,8 +123,11 @@ bool PostProcessLayer::OnRenderImage(RenderTexture* source, RenderTexture* desti
   }
   const bool fade = fadeAlpha > 0;
   m.SetVector("_Fade", Vector4(fadeColor.r, fadeColor.g, fadeColor.b, fade ? std::min(fadeAlpha, 1.0f) : 0));
+  int samplesLog2 = 0;
+  if (ofSamples)
+    while ((2 << samplesLog2) <= source->antiAliasing()) ++samplesLog2;
   const int composite = kComposite + (fxaa ? kWithEdgeFilter : 0) + (levels > 0 ? kWithBloom : 0) +
-                        (overlay ? kWithOverlay : 0) + (ofSamples ? kOfSamples : 0);
+                        (overlay ? kWithOverlay : 0) + kSamplesStep * samplesLog2;
   Graphics::Blit(source, destination, m, composite);
   if (overlay) overlayDrawn_ = true;
   if (fade) fadeDrawn_ = true;
