@@ -12,8 +12,11 @@
 //      reads one small image instead of two.
 //   4  the same fold from a chain of one level (_MainTex is that level)
 //   5  the bright pass (as 0) from a multisampled picture's samples
-//      (_MainTexSamples, _MainTexSampleCount): the 4x4 block of pixels, one
-//      sample of each, turning through the samples
+//      (_MainTexSamples): the 4x4 block of pixels, the first sample of each
+//      (what a picture of one sample a pixel would hold there, read from
+//      one plane of the samples: a quarter of the memory that turning
+//      through the samples reads, and the glow is blurred far beyond the
+//      difference)
 //   16 + k  composite: the picture, through the edge filter (k & 1), plus
 //      _BloomTex x _Bloom.x x _BloomColor (k & 2), then the overlay (k & 4:
 //      _OverlayTex is colour x coverage; tinted by _OverlayTint, blended in
@@ -56,7 +59,6 @@ uniform vec4 _Bloom;      // intensity, (unused), 1 / chain length
 uniform vec4 _BloomColor;
 uniform sampler2D _OverlayTex;
 uniform sampler2DMS _MainTexSamples;
-uniform int _MainTexSampleCount;
 uniform vec4 _OverlayTint;
 uniform vec4 _Overlay;
 uniform vec4 _Fade;  // colour, alpha  // gain, alpha
@@ -78,10 +80,9 @@ vec3 Box4(sampler2D tex, vec2 uv) {
 vec3 BlockOfSamples(vec2 uv) {
   ivec2 size = textureSize(_MainTexSamples);
   ivec2 corner = clamp(ivec2(floor(uv * vec2(size))) - 2, ivec2(0), size - 4);
-  int mask = _MainTexSampleCount - 1;  // sample counts are powers of two
   vec3 sum = vec3(0.0);
   for (int y = 0; y < 4; ++y)
-    for (int x = 0; x < 4; ++x) sum += texelFetch(_MainTexSamples, corner + ivec2(x, y), (x + 2 * y) & mask).rgb;
+    for (int x = 0; x < 4; ++x) sum += texelFetch(_MainTexSamples, corner + ivec2(x, y), 0).rgb;
   return sum * (1.0 / 16.0);
 }
 
