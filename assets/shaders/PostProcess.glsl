@@ -4,13 +4,16 @@
 //      quarter-size image, keeping what lies above the threshold with a soft
 //      knee
 //   1  downsample: the same box, no threshold
-//   2  upsample: a 3x3 tent of the smaller level (_MainTex), plus this
-//      level's own blur (_BloomTex)
+//   2  upsample: a 3x3 tent of the smaller level (_MainTex) at a texel's
+//      spacing (diffusion 1), plus this level's own blur (_BloomTex, the
+//      size of the target: its own texel)
 //   3  the last upsample (as 2), with the bloom's weight and the overlay
 //      folded in at this size: colour = bloom x (1 - a) + glow x a, alpha =
 //      1 - a, where a is the overlay's blend. The full-size composite then
 //      reads one small image instead of two.
 //   4  the same fold from a chain of one level (_MainTex is that level)
+//   6, 7  passes 2 and 3 with the tent's spacing scaled by _SampleScale
+//      (a diffusion other than 1)
 //   5  the bright pass (as 0) from a multisampled picture's samples
 //      (_MainTexSamples): the 4x4 block of pixels, the first sample of each
 //      (what a picture of one sample a pixel would hold there, read from
@@ -113,6 +116,23 @@ vec3 BrightPart(vec3 c) {
   return c * keep;
 }
 
+// The 3x3 tent at one texel's spacing (Tent9 with _SampleScale 1) from four
+// filtered taps instead of nine: along each axis its three taps reach four
+// texels, weighted ((1 - f), (2 - f), (1 + f), f) / 4 where f is how far uv
+// lies past the centre of the texel before it, and two filtered taps placed
+// between the first two and the last two texels give exactly that.
+vec3 Tent4(sampler2D tex, vec2 uv) {
+  vec2 size = vec2(textureSize(tex, 0));
+  vec2 t = uv * size - 0.5;
+  vec2 i = floor(t);
+  vec2 f = t - i;
+  vec2 wA = (3.0 - 2.0 * f) * 0.25, wB = (1.0 + 2.0 * f) * 0.25;
+  vec2 a = (i - 0.5 + (2.0 - f) / (3.0 - 2.0 * f)) / size;
+  vec2 b = (i + 1.5 + f / (1.0 + 2.0 * f)) / size;
+  return wA.x * wA.y * texture(tex, a).rgb + wB.x * wA.y * texture(tex, vec2(b.x, a.y)).rgb +
+         wA.x * wB.y * texture(tex, vec2(a.x, b.y)).rgb + wB.x * wB.y * texture(tex, b).rgb;
+}
+
 vec3 Tent9(sampler2D tex, vec2 uv) {
   vec2 texel = _SampleScale / vec2(textureSize(tex, 0));
   vec4 d = texel.xyxy * vec4(1.0, 1.0, -1.0, 0.0);
@@ -186,11 +206,15 @@ void main() {
 #elif QUINDLE_PASS == 1
   o_Color = vec4(Box4(_MainTex, v_Uv), 1.0);
 #elif QUINDLE_PASS == 2
-  o_Color = vec4(Tent9(_MainTex, v_Uv) + texture(_BloomTex, v_Uv).rgb, 1.0);
+  o_Color = vec4(Tent4(_MainTex, v_Uv) + texelFetch(_BloomTex, ivec2(gl_FragCoord.xy), 0).rgb, 1.0);
 #elif QUINDLE_PASS == 3
-  o_Color = Folded(Tent9(_MainTex, v_Uv) + texture(_BloomTex, v_Uv).rgb);
+  o_Color = Folded(Tent4(_MainTex, v_Uv) + texelFetch(_BloomTex, ivec2(gl_FragCoord.xy), 0).rgb);
 #elif QUINDLE_PASS == 4
-  o_Color = Folded(texture(_MainTex, v_Uv).rgb);
+  o_Color = Folded(texelFetch(_MainTex, ivec2(gl_FragCoord.xy), 0).rgb);
+#elif QUINDLE_PASS == 6
+  o_Color = vec4(Tent9(_MainTex, v_Uv) + texelFetch(_BloomTex, ivec2(gl_FragCoord.xy), 0).rgb, 1.0);
+#elif QUINDLE_PASS == 7
+  o_Color = Folded(Tent9(_MainTex, v_Uv) + texelFetch(_BloomTex, ivec2(gl_FragCoord.xy), 0).rgb);
 #elif QUINDLE_PASS == 5
   o_Color = vec4(BrightPart(BlockOfSamples(v_Uv)), 1.0);
 #else
