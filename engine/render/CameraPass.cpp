@@ -35,7 +35,9 @@ namespace engine {
 
 namespace {
 
-// The sky's gradient is worked out on a grid of this many squares a side.
+// The sky's gradient is worked out on a grid of this many squares a side
+// (whatever the image's size: a sky's gradient can turn sharply, and a
+// mirror's small image sees as much of it as the screen).
 constexpr int kSkyGridCells = 24;
 
 bool Draws(const Camera& camera, const Renderer& r) {
@@ -243,7 +245,13 @@ bool CameraPass::DrawSky() {
   const gl::ShaderProgram* program = renderer_.Prepare(*sky, uniforms, hasTexture);
   if (!program || !program->IsValid()) return false;
   renderer_.ApplyFrameUniforms(*program, *this, width, height, 0);
+  // The sky covers every pixel and has no edges of its own: drawn without
+  // multisampling, each pixel's samples all take its one colour (the same
+  // picture, within a level, where the grid's triangles meet), and the
+  // rasteriser works out coverage once a pixel instead of once a sample.
+  glDisable(GL_MULTISAMPLE);
   renderer_.fullScreen_->DrawGrid(*program, uniforms, kSkyGridCells);
+  glEnable(GL_MULTISAMPLE);
   return true;
 }
 
