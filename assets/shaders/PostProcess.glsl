@@ -4,16 +4,22 @@
 //      quarter-size image, keeping what lies above the threshold with a soft
 //      knee
 //   1  downsample: the same box, no threshold
-//   2  upsample: a 3x3 tent of the smaller level (_MainTex), plus this
-//      level's own blur (_BloomTex)
+//   2  upsample: a 3x3 tent of the smaller level (_MainTex) at a texel's
+//      spacing (diffusion 1), plus this level's own blur (_BloomTex, the
+//      size of the target: its own texel)
 //   3  the last upsample (as 2), with the bloom's weight and the overlay
 //      folded in at this size: colour = bloom x (1 - a) + glow x a, alpha =
 //      1 - a, where a is the overlay's blend. The full-size composite then
 //      reads one small image instead of two.
 //   4  the same fold from a chain of one level (_MainTex is that level)
+//   6, 7  passes 2 and 3 with the tent's spacing scaled by _SampleScale
+//      (a diffusion other than 1)
 //   5  the bright pass (as 0) from a multisampled picture's samples
-//      (_MainTexSamples, _MainTexSampleCount): the 4x4 block of pixels, one
-//      sample of each, turning through the samples
+//      (_MainTexSamples): the 4x4 block of pixels, the first sample of each
+//      (what a picture of one sample a pixel would hold there, read from
+//      one plane of the samples: a quarter of the memory that turning
+//      through the samples reads, and the glow is blurred far beyond the
+//      difference)
 //   16 + k  composite: the picture, through the edge filter (k & 1), plus
 //      _BloomTex x _Bloom.x x _BloomColor (k & 2), then the overlay (k & 4:
 //      _OverlayTex is colour x coverage; tinted by _OverlayTint, blended in
@@ -56,7 +62,6 @@ uniform vec4 _Bloom;      // intensity, (unused), 1 / chain length
 uniform vec4 _BloomColor;
 uniform sampler2D _OverlayTex;
 uniform sampler2DMS _MainTexSamples;
-uniform int _MainTexSampleCount;
 uniform vec4 _OverlayTint;
 uniform vec4 _Overlay;
 uniform vec4 _Fade;  // colour, alpha  // gain, alpha
@@ -78,10 +83,9 @@ vec3 Box4(sampler2D tex, vec2 uv) {
 vec3 BlockOfSamples(vec2 uv) {
   ivec2 size = textureSize(_MainTexSamples);
   ivec2 corner = clamp(ivec2(floor(uv * vec2(size))) - 2, ivec2(0), size - 4);
-  int mask = _MainTexSampleCount - 1;  // sample counts are powers of two
   vec3 sum = vec3(0.0);
   for (int y = 0; y < 4; ++y)
-    for (int x = 0; x < 4; ++x) sum += texelFetch(_MainTexSamples, corner + ivec2(x, y), (x + 2 * y) & mask).rgb;
+    for (int x = 0; x < 4; ++x) sum += texelFetch(_MainTexSamples, corner + ivec2(x, y), 0).rgb;
   return sum * (1.0 / 16.0);
 }
 
@@ -110,6 +114,23 @@ vec3 BrightPart(vec3 c) {
   rq = rq * rq * _Threshold.w;
   float keep = max(rq, brightness - _Threshold.x) / max(brightness, 1e-5);
   return c * keep;
+}
+
+// The 3x3 tent at one texel's spacing (Tent9 with _SampleScale 1) from four
+// filtered taps instead of nine: along each axis its three taps reach four
+// texels, weighted ((1 - f), (2 - f), (1 + f), f) / 4 where f is how far uv
+// lies past the centre of the texel before it, and two filtered taps placed
+// between the first two and the last two texels give exactly that.
+vec3 Tent4(sampler2D tex, vec2 uv) {
+  vec2 size = vec2(textureSize(tex, 0));
+  vec2 t = uv * size - 0.5;
+  vec2 i = floor(t);
+  vec2 f = t - i;
+  vec2 wA = (3.0 - 2.0 * f) * 0.25, wB = (1.0 + 2.0 * f) * 0.25;
+  vec2 a = (i - 0.5 + (2.0 - f) / (3.0 - 2.0 * f)) / size;
+  vec2 b = (i + 1.5 + f / (1.0 + 2.0 * f)) / size;
+  return wA.x * wA.y * texture(tex, a).rgb + wB.x * wA.y * texture(tex, vec2(b.x, a.y)).rgb +
+         wA.x * wB.y * texture(tex, vec2(a.x, b.y)).rgb + wB.x * wB.y * texture(tex, b).rgb;
 }
 
 vec3 Tent9(sampler2D tex, vec2 uv) {
@@ -185,11 +206,15 @@ void main() {
 #elif QUINDLE_PASS == 1
   o_Color = vec4(Box4(_MainTex, v_Uv), 1.0);
 #elif QUINDLE_PASS == 2
-  o_Color = vec4(Tent9(_MainTex, v_Uv) + texture(_BloomTex, v_Uv).rgb, 1.0);
+  o_Color = vec4(Tent4(_MainTex, v_Uv) + texelFetch(_BloomTex, ivec2(gl_FragCoord.xy), 0).rgb, 1.0);
 #elif QUINDLE_PASS == 3
-  o_Color = Folded(Tent9(_MainTex, v_Uv) + texture(_BloomTex, v_Uv).rgb);
+  o_Color = Folded(Tent4(_MainTex, v_Uv) + texelFetch(_BloomTex, ivec2(gl_FragCoord.xy), 0).rgb);
 #elif QUINDLE_PASS == 4
-  o_Color = Folded(texture(_MainTex, v_Uv).rgb);
+  o_Color = Folded(texelFetch(_MainTex, ivec2(gl_FragCoord.xy), 0).rgb);
+#elif QUINDLE_PASS == 6
+  o_Color = vec4(Tent9(_MainTex, v_Uv) + texelFetch(_BloomTex, ivec2(gl_FragCoord.xy), 0).rgb, 1.0);
+#elif QUINDLE_PASS == 7
+  o_Color = Folded(Tent9(_MainTex, v_Uv) + texelFetch(_BloomTex, ivec2(gl_FragCoord.xy), 0).rgb);
 #elif QUINDLE_PASS == 5
   o_Color = vec4(BrightPart(BlockOfSamples(v_Uv)), 1.0);
 #else

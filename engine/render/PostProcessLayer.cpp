@@ -25,6 +25,9 @@ constexpr int kFoldedUpsample = 3, kFold = 4;
 // The bright pass from a multisampled picture read sample by sample (never
 // resolved).
 constexpr int kBrightPassOfSamples = 5;
+// kUpsample and kFoldedUpsample with the tent's spacing scaled (a diffusion
+// other than 1; at 1 the tent takes four taps instead of nine).
+constexpr int kScaledUpsample = 6, kScaledFoldedUpsample = 7;
 // The composite is pass kComposite plus the bits of what it does this frame,
 // plus kSamplesStep x log2 of the samples it reads when it reads a
 // multisampled picture's own (never with the edge filter, which reads
@@ -104,7 +107,9 @@ bool PostProcessLayer::OnRenderImage(RenderTexture* source, RenderTexture* desti
     m.SetVector("_Threshold", Vector4(bloom->threshold, bloom->threshold - knee, 2 * knee, 0.25f / knee));
     Graphics::Blit(source, down_[0].get(), m, ofSamples ? kBrightPassOfSamples : kBrightPass);
     for (int i = 1; i < levels; ++i) Graphics::Blit(down_[i - 1].get(), down_[i].get(), m, kDownsample);
-    m.SetFloat("_SampleScale", std::max(bloom->diffusion, 0.0f));
+    const float diffusion = std::max(bloom->diffusion, 0.0f);
+    const bool scaled = diffusion != 1;
+    m.SetFloat("_SampleScale", diffusion);
     m.SetColor("_BloomColor", bloom->color);
     m.SetVector("_Bloom", Vector4(bloom->intensity, 0, 1.0f / static_cast<float>(levels), 0));
     // With an overlay the last step folds it in, so the full-size pass reads
@@ -112,7 +117,9 @@ bool PostProcessLayer::OnRenderImage(RenderTexture* source, RenderTexture* desti
     RenderTexture* lower = down_[levels - 1].get();
     for (int i = levels - 2; i >= 0; --i) {
       m.SetTexture("_BloomTex", down_[i]);
-      Graphics::Blit(lower, up_[i].get(), m, i == 0 && overlay ? kFoldedUpsample : kUpsample);
+      const bool fold = i == 0 && overlay;
+      Graphics::Blit(lower, up_[i].get(), m,
+                     scaled ? (fold ? kScaledFoldedUpsample : kScaledUpsample) : (fold ? kFoldedUpsample : kUpsample));
       lower = up_[i].get();
     }
     if (levels == 1 && overlay) Graphics::Blit(down_[0].get(), up_[0].get(), m, kFold);
