@@ -87,6 +87,9 @@ struct Level {
     renderer->SetOutputSize(kWidth, kHeight);
     problem = renderer->Initialize();
     if (!problem.empty()) return;
+    // As the game draws in its window (the window hidden here: under Xvfb's
+    // software GL its back buffer keeps its pixels all the same).
+    renderer->SetWindowIsOutput(true);
     rt->Step(1 / 60.0f);
     Camera* cam = Camera::main();
     if (!cam) {

@@ -92,8 +92,18 @@ class ForwardRenderer {
   // (Camera::Render lands here).
   void RenderCamera(Camera& camera);
   // Copies the output image to the window's framebuffer of the given
-  // drawable size (scaled when it differs).
+  // drawable size (scaled when it differs); nothing to copy while the window
+  // is the output.
   void Present(int drawableWidth, int drawableHeight);
+  // The output image drawn straight into the window's back buffer (the
+  // default framebuffer) instead of a texture copied there by Present: a
+  // full-screen copy less a frame. Only for a window whose drawable size is
+  // the output size and that is shown (a hidden window's back buffer need
+  // not keep its pixels on every driver): screenshots keep the texture.
+  // ReadFrame and cameras drawing over the picture still work (they read a
+  // copy taken when they ask). Off at start.
+  void SetWindowIsOutput(bool on);
+  bool windowIsOutput() const { return windowIsOutput_; }
   // The output image, RGBA8, top row first.
   std::vector<uint8_t> ReadFrame();
   // All of a render texture, RGBA8, top row first (made empty when it did
@@ -184,6 +194,7 @@ class ForwardRenderer {
   int msaaSamples_ = 4;
   bool initialised_ = false;
   bool outputTouched_ = false;  // a camera has drawn into the output this frame
+  bool windowIsOutput_ = false;
   FrameStats stats_;
 };
 

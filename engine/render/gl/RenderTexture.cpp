@@ -42,6 +42,7 @@ RenderTexture& RenderTexture::operator=(RenderTexture&& other) noexcept {
     height_ = std::exchange(other.height_, 0);
     samples_ = std::exchange(other.samples_, 1);
     withDepth_ = other.withDepth_;
+    window_ = std::exchange(other.window_, false);
     drawFramebuffer_ = std::exchange(other.drawFramebuffer_, 0);
     resolveFramebuffer_ = std::exchange(other.resolveFramebuffer_, 0);
     colorTexture_ = std::exchange(other.colorTexture_, 0);
@@ -123,9 +124,18 @@ bool RenderTexture::Create(int width, int height, int samples, bool withDepth) {
   return true;
 }
 
+bool RenderTexture::CreateWindowTarget(int width, int height) {
+  // A plain target made the usual way serves as the texture copies are read
+  // from; drawing goes to framebuffer 0.
+  if (!Create(width, height, 1, false)) return false;
+  resolveFramebuffer_ = std::exchange(drawFramebuffer_, 0);
+  window_ = true;
+  return true;
+}
+
 bool RenderTexture::Resize(int width, int height) {
   if (IsValid() && width == width_ && height == height_) return true;
-  return Create(width, height, samples_, withDepth_);
+  return window_ ? CreateWindowTarget(width, height) : Create(width, height, samples_, withDepth_);
 }
 
 void RenderTexture::Destroy() {
@@ -136,6 +146,7 @@ void RenderTexture::Destroy() {
   if (depthBuffer_ != 0) glDeleteRenderbuffers(1, &depthBuffer_);
   drawFramebuffer_ = resolveFramebuffer_ = colorTexture_ = colorSamples_ = depthBuffer_ = 0;
   width_ = height_ = 0;
+  window_ = false;
   MarkDrawn();
 }
 

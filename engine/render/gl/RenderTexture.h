@@ -24,15 +24,23 @@ class RenderTexture {
   // (with a warning naming the framebuffer status) when the driver refuses;
   // nothing is left allocated then.
   bool Create(int width, int height, int samples = 1, bool withDepth = true);
+  // The window's back buffer (the default framebuffer) as a target of the
+  // window's drawable size, one sample, no depth: what is drawn there is
+  // what the next buffer swap shows, with no copy in between. Reading it as
+  // a texture (ColorTexture after Resolve, or a readback) copies it into a
+  // texture of its own first.
+  bool CreateWindowTarget(int width, int height);
+  bool IsWindow() const { return window_; }
   // Re-creates with the same sample count and depth choice when the size
   // differs; the contents are lost.
   bool Resize(int width, int height);
   void Destroy();
-  bool IsValid() const { return drawFramebuffer_ != 0; }
+  bool IsValid() const { return drawFramebuffer_ != 0 || window_; }
 
   // Binds the target for drawing and sets the viewport to all of it.
   void Bind() const;
-  // Multisampled targets: copies the samples into the colour texture.
+  // Multisampled targets: copies the samples into the colour texture (the
+  // window's target: the back buffer into its texture).
   void Resolve() const;
   // Binds the default framebuffer (the window) with a viewport of the given
   // pixel size.
@@ -62,6 +70,7 @@ class RenderTexture {
  private:
   int width_ = 0, height_ = 0, samples_ = 1;
   bool withDepth_ = true;
+  bool window_ = false;
   unsigned drawFramebuffer_ = 0, resolveFramebuffer_ = 0;
   // Drawn since the last Resolve: a picture sampled twice (bloom reads the
   // scene in its first and last pass) is resolved once.

@@ -2,6 +2,8 @@
 // and the game's screenshot option end to end.
 #include <gtest/gtest.h>
 
+#include <epoxy/gl.h>
+
 #include <cmath>
 #include <filesystem>
 #include <functional>
@@ -26,6 +28,8 @@
 #include "engine/render/RenderTexture.h"
 #include "engine/render/Shader.h"
 #include "engine/render/gl/Png.h"
+#include "engine/render/gl/Readback.h"
+#include "engine/render/gl/RenderTexture.h"
 #include "engine/scene/AssetDatabase.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/Transform.h"
@@ -46,6 +50,18 @@ const Color kGreen(0, 1, 0, 1);
 const Color kMagenta(1, 0, 1, 1);
 
 glm::vec4 V(const Color& c) { return {c.r, c.g, c.b, c.a}; }
+
+// The sky from kSkyBottom to kSkyTop, and a camera at (0, 0, -10) looking
+// along +Z.
+Camera* SkyAndCamera() {
+  auto sky = std::make_shared<Material>(Shader::Find("Quindle/Sky"));
+  sky->SetColor("_Color1", kSkyBottom);
+  sky->SetColor("_Color2", kSkyTop);
+  RenderSettings::SetSkybox(sky);
+  GameObject* camObject = GameObject::Create("Main Camera");
+  camObject->transform()->SetPosition({0, 0, -10});
+  return camObject->AddComponent<Camera>();
+}
 glm::u8vec4 Opaque(const Color& c) { return ToBytes(glm::vec4(c.r, c.g, c.b, 1)); }
 
 // A camera at (0, 0, -10) looking along +Z at a wall; a green cube behind the
@@ -58,14 +74,7 @@ class RenderScene : public testgl::RenderTest {
     RenderTest::SetUp();
     if (IsSkipped() || HasFatalFailure()) return;
 
-    auto sky = std::make_shared<Material>(Shader::Find("Quindle/Sky"));
-    sky->SetColor("_Color1", kSkyBottom);
-    sky->SetColor("_Color2", kSkyTop);
-    RenderSettings::SetSkybox(sky);
-
-    GameObject* camObject = GameObject::Create("Main Camera");
-    camObject->transform()->SetPosition({0, 0, -10});
-    camera_ = camObject->AddComponent<Camera>();
+    camera_ = SkyAndCamera();
 
     wall_ = Cube("Wall", {0, 0, 0}, {3, 3, 1}, Flat(kWall, kWallShadow));
     Cube("Behind", {0, 0, -20}, {5, 5, 5}, Flat(kGreen, kGreen));
@@ -404,6 +413,82 @@ TEST_F(RenderScene, APictureDrawnOverByAnotherCameraIsDrawnAgain) {
     }
   EXPECT_NE(pictures[0], pictures[1]);
   for (Camera* c : cams) c->targetTexture = nullptr;
+}
+
+// The window as the output: the frame is drawn into the window's back
+// buffer, where Present has nothing left to copy, and ReadFrame, image passes
+// writing the output, and a camera drawing over the picture give the same
+// pixels as through the output texture.
+class WindowOutput : public testgl::RenderTest {
+ protected:
+  WindowOutput() : RenderTest(64, 64) {}
+  void SetUp() override {
+    RenderTest::SetUp();
+    if (IsSkipped() || HasFatalFailure()) return;
+    if (testgl::SharedWindow().DrawableWidth() != 64 || testgl::SharedWindow().DrawableHeight() != 64)
+      GTEST_SKIP() << "the test window's drawable is not 64x64";
+    camera_ = SkyAndCamera();
+    Box({0, 0, 0}, {0, 0, 30}, kWall);
+  }
+  static GameObject* Box(Vector3 at, Vector3 euler, const Color& c) {
+    GameObject* go = GameObject::Create("Box");
+    go->transform()->SetPosition(at);
+    go->transform()->SetEulerAngles(euler);
+    go->transform()->SetLocalScale({3, 3, 1});
+    go->AddComponent<MeshFilter>()->SetSharedMesh(AssetDatabase::Current().Load<Mesh>("builtin:Cube"));
+    auto m = std::make_shared<Material>(Shader::Find("Quindle/Unlit"));
+    m->SetColor("_Color", c);
+    go->AddComponent<MeshRenderer>()->SetSharedMaterial(m);
+    return go;
+  }
+  // The frame as the window would show it after Present (with the window as
+  // the output it is there before Present, which leaves it so), and as
+  // ReadFrame gives it.
+  std::pair<std::vector<uint8_t>, std::vector<uint8_t>> Frame(bool windowIsOutput) {
+    renderer_.SetWindowIsOutput(windowIsOutput);
+    gl::RenderTexture::BindDefault(64, 64);  // what the window showed before: not the frame
+    glClearColor(1, 0, 1, 1);
+    glClear(GL_COLOR_BUFFER_BIT);
+    renderer_.RenderFrame();
+    if (!windowIsOutput) renderer_.Present(64, 64);
+    auto shown = gl::ReadPixelsRgba(0, 0, 0, 64, 64);
+    if (windowIsOutput) {
+      renderer_.Present(64, 64);
+      EXPECT_EQ(gl::ReadPixelsRgba(0, 0, 0, 64, 64), shown) << "Present leaves the drawn frame";
+    }
+    return {std::move(shown), renderer_.ReadFrame()};
+  }
+  void ExpectSameBothWays(const char* what) {
+    SCOPED_TRACE(what);
+    const auto [textureShown, textureRead] = Frame(false);
+    const auto [windowShown, windowRead] = Frame(true);
+    EXPECT_EQ(textureShown, textureRead);
+    EXPECT_EQ(windowShown, textureShown);
+    EXPECT_EQ(windowRead, textureRead);
+    std::set<uint32_t> colours;
+    for (size_t i = 0; i < windowShown.size(); i += 4)
+      colours.insert(windowShown[i] | windowShown[i + 1] << 8 | windowShown[i + 2] << 16);
+    EXPECT_GT(colours.size(), 10u) << "a sky, a box and its smoothed edges";
+  }
+  Camera* camera_ = nullptr;
+};
+
+TEST_F(WindowOutput, GivesTheFrameTheOutputTextureGives) {
+  ExpectSameBothWays("the samples resolved into the output");
+  camera_->gameObject()->AddComponent<CopyPass>();
+  ExpectSameBothWays("an image pass writing the output");
+  GameObject* second = GameObject::Create("Over");
+  second->transform()->SetPosition({0, 0, -10});
+  auto* over = second->AddComponent<Camera>();
+  over->clearFlags = CameraClearFlags::Depth;  // draws over what the first left
+  over->depth = 1;
+  over->isMain = false;
+  over->cullingMask = 1 << 3;
+  camera_->cullingMask = ~(1 << 3);
+  Box({1, 1, -2}, {0, 0, 0}, kGreen)->SetLayer(3);
+  ExpectSameBothWays("a second camera over the picture");
+  renderer_.SetWindowIsOutput(false);
+  EXPECT_FALSE(renderer_.windowIsOutput());
 }
 
 TEST_F(RenderScene, ScreenshotOptionWritesTheFrameOfTheTestRoom) {
