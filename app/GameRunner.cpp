@@ -210,6 +210,8 @@ int RunScreenshot(Runtime& rt, Window& window, ForwardRenderer& renderer, const 
 
 int RunWindowed(Runtime& rt, Window& window, ForwardRenderer& renderer, AutoplayDriver* autoplay) {
   ApplyDrawableSize(window, renderer);
+  // The frame is drawn straight into the shown window: no copy to present.
+  renderer.SetWindowIsOutput(true);
   renderer.AttachTo(rt);
   InputSystem* input = InputSystem::Current();
   auto queue = std::make_shared<QueuedInputSource>();

@@ -87,6 +87,9 @@ struct Level {
     renderer->SetOutputSize(kWidth, kHeight);
     problem = renderer->Initialize();
     if (!problem.empty()) return;
+    // As the game draws in its window (the window hidden here: under Xvfb's
+    // software GL its back buffer keeps its pixels all the same).
+    renderer->SetWindowIsOutput(true);
     rt->Step(1 / 60.0f);
     Camera* cam = Camera::main();
     if (!cam) {
@@ -265,7 +268,10 @@ void Update(benchmark::State& state) {
 // on: the highlight's batch is shown again when it leaves and its fade is
 // held at full; without, as the room was before the effects (four samples
 // per pixel, nothing else).
-void WholeFrame(benchmark::State& state, bool effects, int without = 0, bool fading = false) {
+// `moving`: one target is nudged up and back in turn every frame, so that
+// the mirror, which keeps its reflection while the room stands still, draws
+// it every frame.
+void WholeFrame(benchmark::State& state, bool effects, int without = 0, bool fading = false, bool moving = false) {
   Level& l = Shared();
   if (!l.problem.empty()) {
     state.SkipWithError(l.problem.c_str());
@@ -280,8 +286,19 @@ void WholeFrame(benchmark::State& state, bool effects, int without = 0, bool fad
   auto* highlight = l.rt->scenes().FindObjectOfType<HighlightCommandBuffer>();
   HighlightImageEffect* glow = Camera::main()->gameObject()->GetComponent<HighlightImageEffect>();
   l.renderer->AttachTo(*l.rt);
+  int64_t kept = 0;  // pictures kept (a mirror's, while nothing it shows moved)
+  RemovalTarget* nudged = moving ? l.rt->scenes().FindObjectOfType<RemovalTarget>() : nullptr;
+  if (moving && !nudged) {
+    state.SkipWithError("Level1 has no target to move");
+    return;
+  }
+  int64_t frame = 0;
   const double cpu0 = ProcessCpuMs();
   for (auto _ : state) {
+    if (nudged) {
+      Transform* t = nudged->transform();
+      t->SetPosition(t->position() + Vector3(0, (frame++ % 2 == 0) ? 0.01f : -0.01f, 0));
+    }
     if (effects && without != kNoHighlight && highlight && glow && glow->material) {
       if (highlight->items_.empty()) l.SetEffects(true, false, without);
       Tweens::Kill(glow->material.get());
@@ -290,11 +307,13 @@ void WholeFrame(benchmark::State& state, bool effects, int without = 0, bool fad
     l.rt->Step(1 / 60.0f);
     l.renderer->Present(kWidth, kHeight);
     glFinish();
+    kept += l.renderer->lastFrameStats().picturesKept;
   }
   state.counters["cpu_ms"] = (ProcessCpuMs() - cpu0) / static_cast<double>(std::max<int64_t>(state.iterations(), 1));
   SavePicture(!effects ? "frame_noeffects"
               : without ? "frame_without" + std::to_string(without)
               : fading  ? "frame_fading"
+              : moving  ? "frame_moving"
                         : "frame",
               *l.renderer);
   l.SetFade(false);
@@ -302,6 +321,7 @@ void WholeFrame(benchmark::State& state, bool effects, int without = 0, bool fad
   state.counters["fps"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
   state.counters["passes"] = l.renderer->lastFrameStats().imagePasses;
   state.counters["cameras"] = l.renderer->lastFrameStats().cameras;
+  state.counters["kept"] = static_cast<double>(kept) / static_cast<double>(std::max<int64_t>(state.iterations(), 1));
   l.SetEffects(false);
   l.renderer->SetMsaaSamples(4);
 }
@@ -372,6 +392,11 @@ BENCHMARK_CAPTURE(WholeFrame, effects, true)
 // post-processing pass).
 BENCHMARK_CAPTURE(WholeFrame, fading, true, 0, true)
     ->Name("Render/Level1_540x960/frame_fading")
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+// Every effect on, something in the room moving every frame.
+BENCHMARK_CAPTURE(WholeFrame, moving, true, 0, false, true)
+    ->Name("Render/Level1_540x960/frame_moving")
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 // Every effect but one: what each costs in the whole frame.

@@ -78,6 +78,14 @@ class Camera final : public Component {
   // renderer's setting, the quality level's by default, otherwise). A
   // mirror's camera needs fewer than the screen.
   int32_t maxMsaaSamples = 0;
+  // A camera drawing into a targetTexture that nothing else draws into may
+  // keep the picture it left there while nothing it would draw has changed:
+  // its view, the sky, and every renderer it draws (transform, mesh,
+  // materials and their textures). Particles, debug lines, command buffers,
+  // components of its own that take part in drawing, and textures that are
+  // drawn into make it draw every time. A mirror's camera keeps its picture
+  // while the room stands still.
+  bool keepUnchangedPicture = false;
 
   // ---- matrices -----------------------------------------------------------
   // World to camera space (see the banner). Computed from the transform unless set.

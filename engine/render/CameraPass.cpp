@@ -2,6 +2,9 @@
 
 #include <epoxy/gl.h>
 
+#include <bit>
+#include <cstdint>
+
 #include "engine/render/Camera.h"
 #include "engine/render/CommandBuffer.h"
 #include "engine/render/CommandBufferPlayer.h"
@@ -12,6 +15,8 @@
 #include "engine/render/ParticleSystem.h"
 #include "engine/render/ParticleSystemRenderer.h"
 #include "engine/render/DebugLines.h"
+#include "engine/render/Graphics.h"
+#include "engine/render/Mesh.h"
 #include "engine/render/RenderSettings.h"
 #include "engine/render/RenderTexture.h"
 #include "engine/render/Shader.h"
@@ -24,12 +29,15 @@
 #include "engine/render/gl/UniformSet.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/SceneManager.h"
+#include "engine/scene/Transform.h"
 
 namespace engine {
 
 namespace {
 
-// The sky's gradient is worked out on a grid of this many squares a side.
+// The sky's gradient is worked out on a grid of this many squares a side
+// (whatever the image's size: a sky's gradient can turn sharply, and a
+// mirror's small image sees as much of it as the screen).
 constexpr int kSkyGridCells = 24;
 
 bool Draws(const Camera& camera, const Renderer& r) {
@@ -41,6 +49,31 @@ bool Draws(const Camera& camera, const Renderer& r) {
 std::vector<Component*> ComponentsOf(const Camera& camera) {
   GameObject* go = camera.gameObject();
   return go ? go->GetComponents<Component>() : std::vector<Component*>{};
+}
+
+void AddToKey(std::vector<uint64_t>& key, const void* p) { key.push_back(reinterpret_cast<uintptr_t>(p)); }
+void AddToKey(std::vector<uint64_t>& key, const Vector4& v) {
+  key.push_back(std::bit_cast<uint32_t>(v.x) | uint64_t{std::bit_cast<uint32_t>(v.y)} << 32);
+  key.push_back(std::bit_cast<uint32_t>(v.z) | uint64_t{std::bit_cast<uint32_t>(v.w)} << 32);
+}
+void AddToKey(std::vector<uint64_t>& key, const Matrix4x4& m) {
+  for (int c = 0; c < 4; ++c) AddToKey(key, Vector4(m[c]));
+}
+
+// A material as drawn: itself, its values (by its change counter) and its
+// textures. False for a texture that cameras draw into (its picture changes
+// with no counter to tell), unless it is `own`, the target being drawn.
+bool AddMaterialToKey(std::vector<uint64_t>& key, const Material* m, const RenderTexture* own) {
+  AddToKey(key, m);
+  if (!m) return true;
+  key.push_back(m->version());
+  for (const auto& [name, texture] : m->textureValues()) {
+    AddToKey(key, texture.get());
+    if (!texture) continue;
+    if (dynamic_cast<const RenderTexture*>(texture.get()) && texture.get() != own) return false;
+    key.push_back(texture->version());
+  }
+  return true;
 }
 
 }  // namespace
@@ -83,6 +116,11 @@ void CameraPass::Draw() {
   for (Component* c : ComponentsOf(*camera))
     if (c->isActiveAndEnabled()) c->OnPreRender();
 
+  if (KeepsLastPicture()) {
+    for (Component* c : ComponentsOf(*camera))
+      if (c->isActiveAndEnabled()) c->OnPostRender();
+    return;
+  }
   Clear();
   DrawOpaque();
   for (const auto& buffer : camera->GetCommandBuffers(CameraEvent::AfterForwardOpaque)) {
@@ -91,9 +129,75 @@ void CameraPass::Draw() {
   }
   DrawParticles();
   RunImagePasses();
+  RememberPicture();
 
   for (Component* c : ComponentsOf(*camera))
     if (c->isActiveAndEnabled()) c->OnPostRender();
+}
+
+bool CameraPass::KeepsLastPicture() {
+  keyed_ = false;
+  if (!camera->keepUnchangedPicture || output == renderer_.output_.get()) return false;
+  gl::RenderTexture* target = renderer_.assets_->TargetFor(*output);
+  if (!target) return false;
+  key_.clear();
+  if (!PictureKey(key_)) {
+    renderer_.kept_.erase(target);
+    return false;
+  }
+  keyed_ = true;
+  auto it = renderer_.kept_.find(target);
+  if (it == renderer_.kept_.end() || it->second.drawStamp != target->DrawStamp() || it->second.key != key_)
+    return false;
+  it->second.lastFrame = renderer_.frameNumber_;
+  ++renderer_.stats_.picturesKept;
+  return true;
+}
+
+void CameraPass::RememberPicture() {
+  if (!keyed_) return;
+  keyed_ = false;
+  if (gl::RenderTexture* target = renderer_.assets_->TargetFor(*output))
+    renderer_.kept_[target] = {std::move(key_), target->DrawStamp(), renderer_.frameNumber_};
+}
+
+bool CameraPass::PictureKey(std::vector<uint64_t>& key) const {
+  // What draws on its own terms, or over what the target held.
+  if (DebugLines::enabled() || !camera->GetCommandBuffers(CameraEvent::AfterForwardOpaque).empty()) return false;
+  if (camera->clearFlags == CameraClearFlags::Depth || camera->clearFlags == CameraClearFlags::Nothing) return false;
+  for (Component* c : ComponentsOf(*camera))
+    if (c->isActiveAndEnabled() && c != camera && !ComponentCast<Skybox>(c) && !ComponentCast<Transform>(c))
+      return false;
+  SceneManager* scenes = Runtime::Current() ? &Runtime::Current()->scenes() : nullptr;
+  if (!scenes) return false;
+  for (ParticleSystemRenderer* r : scenes->FindObjectsOfType<ParticleSystemRenderer>()) {
+    if (!Draws(*camera, *r)) continue;
+    if (const ParticleSystem* system = r->particleSystem(); system && system->particleCount() > 0) return false;
+  }
+
+  AddToKey(key, viewProjection);
+  key.push_back(static_cast<uint64_t>(camera->clearFlags));
+  AddToKey(key, Vector4(camera->backgroundColor.r, camera->backgroundColor.g, camera->backgroundColor.b,
+                   camera->backgroundColor.a));
+  key.push_back(static_cast<uint32_t>(camera->cullingMask));
+  key.push_back(static_cast<uint64_t>(width) << 32 | static_cast<uint32_t>(height));
+  key.push_back(static_cast<uint64_t>(scene ? scene->antiAliasing() : 0));
+  key.push_back(Graphics::invertCulling() ? 1 : 0);
+  AddToKey(key, Vector4(RenderSettings::mainLightDirection(), 0));
+  if (camera->clearFlags == CameraClearFlags::Skybox && !AddMaterialToKey(key, Skybox::For(*camera).get(), output))
+    return false;
+  for (MeshRenderer* r : scenes->FindObjectsOfType<MeshRenderer>()) {
+    if (!Draws(*camera, *r)) continue;
+    AddToKey(key, r);
+    AddToKey(key, r->transform()->localToWorldMatrix());
+    for (const std::shared_ptr<Mesh>& mesh : {r->drawnMesh(), r->additionalVertexStreams}) {
+      AddToKey(key, mesh.get());
+      key.push_back(mesh ? mesh->version() : 0);
+    }
+    for (const auto& material : r->sharedMaterials())
+      if (!AddMaterialToKey(key, material.get(), output)) return false;
+  }
+  return true;
 }
 
 void CameraPass::Clear() {
@@ -141,7 +245,13 @@ bool CameraPass::DrawSky() {
   const gl::ShaderProgram* program = renderer_.Prepare(*sky, uniforms, hasTexture);
   if (!program || !program->IsValid()) return false;
   renderer_.ApplyFrameUniforms(*program, *this, width, height, 0);
+  // The sky covers every pixel and has no edges of its own: drawn without
+  // multisampling, each pixel's samples all take its one colour (the same
+  // picture, within a level, where the grid's triangles meet), and the
+  // rasteriser works out coverage once a pixel instead of once a sample.
+  glDisable(GL_MULTISAMPLE);
   renderer_.fullScreen_->DrawGrid(*program, uniforms, kSkyGridCells);
+  glEnable(GL_MULTISAMPLE);
   return true;
 }
 

@@ -45,6 +45,15 @@ class CameraPass {
  private:
   // OnWillRenderObject of the components beside each renderer this camera draws.
   void NotifyWillRender();
+  // For a camera with keepUnchangedPicture: true when its target still holds
+  // the picture it would draw now (nothing to do); otherwise the key of the
+  // picture about to be drawn is kept for RememberPicture.
+  bool KeepsLastPicture();
+  void RememberPicture();
+  // What the picture depends on, in order: the view, the clear and sky, and
+  // every drawn renderer's matrix, mesh and materials (pointers, versions,
+  // values as bits). False when something drawn changes on its own terms.
+  bool PictureKey(std::vector<uint64_t>& key) const;
   void DrawDebugLines();
   void Clear();
   // The sky material over the whole image; false when there is none to draw.
@@ -54,6 +63,8 @@ class CameraPass {
   void RunImagePasses();
 
   ForwardRenderer& renderer_;
+  std::vector<uint64_t> key_;
+  bool keyed_ = false;
 };
 
 }  // namespace engine

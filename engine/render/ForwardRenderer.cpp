@@ -101,6 +101,7 @@ void ForwardRenderer::Shutdown() {
   installedIn_ = nullptr;
   initialised_ = false;
   temporaries_.clear();
+  kept_.clear();
   output_.reset();
   if (!gl::GpuAssetCache::ContextCurrent()) {
     // The context went first and took every GL object with it.
@@ -122,6 +123,13 @@ void ForwardRenderer::SetOutputSize(int widthPx, int heightPx) {
   outputWidth_ = std::max(widthPx, 1);
   outputHeight_ = std::max(heightPx, 1);
   if (output_) output_->SetSize(outputWidth_, outputHeight_);
+}
+
+void ForwardRenderer::SetWindowIsOutput(bool on) {
+  if (on == windowIsOutput_) return;
+  windowIsOutput_ = on;
+  // The texture's GPU side is made again, as a window target or a plain one.
+  if (output_ && initialised_) output_->Release();
 }
 
 void ForwardRenderer::SetMsaaSamples(int samples) { msaaSamples_ = samples == 0 ? 0 : std::clamp(samples, 1, 16); }
@@ -173,6 +181,8 @@ void ForwardRenderer::RenderFrame() {
   stats_ = {};
   outputTouched_ = false;
   output_->SetSize(outputWidth_, outputHeight_);
+  if (windowIsOutput_) assets_->WindowTargetFor(*output_);
+  std::erase_if(kept_, [&](const auto& entry) { return entry.second.lastFrame + 2 < frameNumber_; });
   for (Camera* camera : Camera::allCameras()) RenderCamera(*camera);
 
   gl::RenderTexture* out = assets_->TargetFor(*output_);
@@ -337,7 +347,7 @@ void ForwardRenderer::BlitTexture(unsigned sourceTexture, unsigned destinationFr
 void ForwardRenderer::Present(int drawableWidth, int drawableHeight) {
   if (!initialised_ || drawableWidth <= 0 || drawableHeight <= 0) return;
   gl::RenderTexture* out = assets_->TargetFor(*output_);
-  if (!out) return;
+  if (!out || out->IsWindow()) return;  // drawn where it is shown
   glBindFramebuffer(GL_READ_FRAMEBUFFER, out->ResolvedFramebuffer());
   glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
   const bool same = drawableWidth == out->Width() && drawableHeight == out->Height();

@@ -31,6 +31,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/core/Color.h"
@@ -91,8 +92,18 @@ class ForwardRenderer {
   // (Camera::Render lands here).
   void RenderCamera(Camera& camera);
   // Copies the output image to the window's framebuffer of the given
-  // drawable size (scaled when it differs).
+  // drawable size (scaled when it differs); nothing to copy while the window
+  // is the output.
   void Present(int drawableWidth, int drawableHeight);
+  // The output image drawn straight into the window's back buffer (the
+  // default framebuffer) instead of a texture copied there by Present: a
+  // full-screen copy less a frame. Only for a window whose drawable size is
+  // the output size and that is shown (a hidden window's back buffer need
+  // not keep its pixels on every driver): screenshots keep the texture.
+  // ReadFrame and cameras drawing over the picture still work (they read a
+  // copy taken when they ask). Off at start.
+  void SetWindowIsOutput(bool on);
+  bool windowIsOutput() const { return windowIsOutput_; }
   // The output image, RGBA8, top row first.
   std::vector<uint8_t> ReadFrame();
   // All of a render texture, RGBA8, top row first (made empty when it did
@@ -117,6 +128,7 @@ class ForwardRenderer {
     int drawCalls = 0;        // meshes, particle batches and command-buffer draws
     int imagePasses = 0;      // OnRenderImage calls that took part
     int commandBuffers = 0;
+    int picturesKept = 0;     // cameras that kept their last picture (Camera::keepUnchangedPicture)
   };
   const FrameStats& lastFrameStats() const { return stats_; }
 
@@ -163,6 +175,15 @@ class ForwardRenderer {
   };
   uint64_t frameNumber_ = 0;
   std::vector<Temporary> temporaries_;
+  // The pictures of cameras that keep theirs while nothing changed, by the
+  // target holding each: what it shows (CameraPass::PictureKey) and the
+  // target's draw stamp right after (anything drawn there since moves it on).
+  struct KeptPicture {
+    std::vector<uint64_t> key;
+    uint64_t drawStamp = 0;
+    uint64_t lastFrame = 0;
+  };
+  std::unordered_map<const gl::RenderTexture*, KeptPicture> kept_;
   std::unique_ptr<gl::UniformSet> globals_;  // SetGlobal* of command buffers
   CameraPass* current_ = nullptr;           // the camera drawing now
   OverlayHook overlay_;
@@ -173,6 +194,7 @@ class ForwardRenderer {
   int msaaSamples_ = 4;
   bool initialised_ = false;
   bool outputTouched_ = false;  // a camera has drawn into the output this frame
+  bool windowIsOutput_ = false;
   FrameStats stats_;
 };
 

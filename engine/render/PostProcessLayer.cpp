@@ -25,11 +25,15 @@ constexpr int kFoldedUpsample = 3, kFold = 4;
 // The bright pass from a multisampled picture read sample by sample (never
 // resolved).
 constexpr int kBrightPassOfSamples = 5;
-// The composite is pass kComposite plus the bits of what it does this frame
-// (kOfSamples: the picture's samples; never with the edge filter, which reads
-// neighbours of the resolved picture).
+// kUpsample and kFoldedUpsample with the tent's spacing scaled (a diffusion
+// other than 1; at 1 the tent takes four taps instead of nine).
+constexpr int kScaledUpsample = 6, kScaledFoldedUpsample = 7;
+// The composite is pass kComposite plus the bits of what it does this frame,
+// plus kSamplesStep x log2 of the samples it reads when it reads a
+// multisampled picture's own (never with the edge filter, which reads
+// neighbours of the resolved picture): the count is built into the program.
 constexpr int kComposite = 16;
-constexpr int kWithEdgeFilter = 1, kWithBloom = 2, kWithOverlay = 4, kOfSamples = 8;
+constexpr int kWithEdgeFilter = 1, kWithBloom = 2, kWithOverlay = 4, kSamplesStep = 16;
 constexpr int kMinChainSide = 8;
 }  // namespace
 
@@ -103,7 +107,9 @@ bool PostProcessLayer::OnRenderImage(RenderTexture* source, RenderTexture* desti
     m.SetVector("_Threshold", Vector4(bloom->threshold, bloom->threshold - knee, 2 * knee, 0.25f / knee));
     Graphics::Blit(source, down_[0].get(), m, ofSamples ? kBrightPassOfSamples : kBrightPass);
     for (int i = 1; i < levels; ++i) Graphics::Blit(down_[i - 1].get(), down_[i].get(), m, kDownsample);
-    m.SetFloat("_SampleScale", std::max(bloom->diffusion, 0.0f));
+    const float diffusion = std::max(bloom->diffusion, 0.0f);
+    const bool scaled = diffusion != 1;
+    m.SetFloat("_SampleScale", diffusion);
     m.SetColor("_BloomColor", bloom->color);
     m.SetVector("_Bloom", Vector4(bloom->intensity, 0, 1.0f / static_cast<float>(levels), 0));
     // With an overlay the last step folds it in, so the full-size pass reads
@@ -111,7 +117,9 @@ bool PostProcessLayer::OnRenderImage(RenderTexture* source, RenderTexture* desti
     RenderTexture* lower = down_[levels - 1].get();
     for (int i = levels - 2; i >= 0; --i) {
       m.SetTexture("_BloomTex", down_[i]);
-      Graphics::Blit(lower, up_[i].get(), m, i == 0 && overlay ? kFoldedUpsample : kUpsample);
+      const bool fold = i == 0 && overlay;
+      Graphics::Blit(lower, up_[i].get(), m,
+                     scaled ? (fold ? kScaledFoldedUpsample : kScaledUpsample) : (fold ? kFoldedUpsample : kUpsample));
       lower = up_[i].get();
     }
     if (levels == 1 && overlay) Graphics::Blit(down_[0].get(), up_[0].get(), m, kFold);
@@ -122,8 +130,11 @@ bool PostProcessLayer::OnRenderImage(RenderTexture* source, RenderTexture* desti
   }
   const bool fade = fadeAlpha > 0;
   m.SetVector("_Fade", Vector4(fadeColor.r, fadeColor.g, fadeColor.b, fade ? std::min(fadeAlpha, 1.0f) : 0));
+  int samplesLog2 = 0;
+  if (ofSamples)
+    while ((2 << samplesLog2) <= source->antiAliasing()) ++samplesLog2;
   const int composite = kComposite + (fxaa ? kWithEdgeFilter : 0) + (levels > 0 ? kWithBloom : 0) +
-                        (overlay ? kWithOverlay : 0) + (ofSamples ? kOfSamples : 0);
+                        (overlay ? kWithOverlay : 0) + kSamplesStep * samplesLog2;
   Graphics::Blit(source, destination, m, composite);
   if (overlay) overlayDrawn_ = true;
   if (fade) fadeDrawn_ = true;

@@ -33,6 +33,11 @@ void FramerateMonitor::Update() {
   _currentFps = static_cast<int32_t>(static_cast<float>(_accumulator) / measurePeriod);
   _accumulator = 0;
   _nextPeriod += measurePeriod;
+  // A stall longer than a period (the window held, the machine asleep) ends
+  // one period, not every period it spans: counted from the old end, each of
+  // the next frames would close a period of one frame and lower the quality
+  // again.
+  if (now > _nextPeriod) _nextPeriod = now + measurePeriod;
   const Application* app = Application::Current();
   const int target = app ? app->GetTargetFrameRate() : -1;
   // No target (a negative rate): nothing to fall short of.

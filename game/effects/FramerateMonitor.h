@@ -5,8 +5,9 @@
 // post-processing off for the rest of the run (the volume and the camera
 // layer on its object, and the global switch), writing
 // "Framerate monitor disabling post processing.". Every later slow period
-// lowers the quality level one step more (High, Medium, Low). The switch is
-// process-wide: a monitor in a later scene applies it on its first frame.
+// lowers the quality level one step more (High, Medium, Low). A stall longer
+// than a period counts as one period; the next starts after it. The switch
+// is process-wide: a monitor in a later scene applies it on its first frame.
 #include <cstdint>
 
 #include "engine/scene/Component.h"

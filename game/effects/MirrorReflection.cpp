@@ -89,6 +89,9 @@ void MirrorReflection::OnWillRenderObject() {
   reflectionCamera->cullingMask = ~(1 << kHiddenLayer) & m_ReflectLayers;
   reflectionCamera->targetTexture = m_ReflectionTexture.get();
   reflectionCamera->maxMsaaSamples = kReflectionSamples;
+  // Nothing else draws into the texture: while the room and the view stand
+  // still, the reflection drawn last time is still right.
+  reflectionCamera->keepUnchangedPicture = true;
 
   Graphics::SetInvertCulling(true);
   reflectionCamera->transform()->SetPosition(newPos);
@@ -99,7 +102,8 @@ void MirrorReflection::OnWillRenderObject() {
   Graphics::SetInvertCulling(false);
 
   for (const auto& material : renderer->sharedMaterials())
-    if (material && material->HasProperty(ReflectionTextureName))
+    if (material && material->HasProperty(ReflectionTextureName) &&
+        material->GetTexture(ReflectionTextureName) != m_ReflectionTexture)
       material->SetTexture(ReflectionTextureName, m_ReflectionTexture);
 
   if (m_DisablePixelLights) QualitySettings::SetPixelLightCount(oldPixelLights);

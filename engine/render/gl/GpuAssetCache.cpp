@@ -116,6 +116,7 @@ RenderTexture* GpuAssetCache::TargetFor(engine::RenderTexture& texture) {
     r = made.get();
     texture.gpuInternal.Set(std::move(made));
   }
+  if (r->object->IsWindow()) return r->object->CreateWindowTarget(texture.width(), texture.height()) ? r->object.get() : nullptr;
   if (!r->object->Create(texture.width(), texture.height(), texture.antiAliasing(), texture.depth() > 0))
     return nullptr;
   if (texture.filterMode == FilterMode::Point) {
@@ -126,6 +127,17 @@ RenderTexture* GpuAssetCache::TargetFor(engine::RenderTexture& texture) {
   }
   r->uploadedVersion = texture.version();
   return r->object.get();
+}
+
+RenderTexture* GpuAssetCache::WindowTargetFor(engine::RenderTexture& texture) {
+  auto* r = texture.gpuInternal.As<TargetResource>();
+  if (r && r->object->IsWindow()) return TargetFor(texture);
+  if (!r) {
+    auto made = std::make_unique<TargetResource>();
+    r = made.get();
+    texture.gpuInternal.Set(std::move(made));
+  }
+  return r->object->CreateWindowTarget(texture.width(), texture.height()) ? r->object.get() : nullptr;
 }
 
 bool GpuAssetCache::RenderTextureHook(engine::RenderTexture& texture, bool create) {

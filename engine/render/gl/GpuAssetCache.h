@@ -40,6 +40,10 @@ class GpuAssetCache {
   // The framebuffer side of a render texture, made (or remade after a
   // resize) on demand; nullptr when the driver refuses.
   RenderTexture* TargetFor(engine::RenderTexture& texture);
+  // Makes `texture`'s framebuffer side the window's back buffer (see
+  // RenderTexture::CreateWindowTarget), kept so through resizes until the
+  // texture is released.
+  RenderTexture* WindowTargetFor(engine::RenderTexture& texture);
 
   // A 1x1 opaque white texture for samplers a material leaves unset.
   unsigned WhiteTexture();

@@ -22,7 +22,14 @@ std::string StatusName(GLenum status) {
   }
 }
 
+uint64_t g_drawCounter = 0;
+
 }  // namespace
+
+void RenderTexture::MarkDrawn() const {
+  stale_ = true;
+  drawStamp_ = ++g_drawCounter;
+}
 
 RenderTexture::~RenderTexture() { Destroy(); }
 
@@ -35,18 +42,22 @@ RenderTexture& RenderTexture::operator=(RenderTexture&& other) noexcept {
     height_ = std::exchange(other.height_, 0);
     samples_ = std::exchange(other.samples_, 1);
     withDepth_ = other.withDepth_;
+    window_ = std::exchange(other.window_, false);
     drawFramebuffer_ = std::exchange(other.drawFramebuffer_, 0);
     resolveFramebuffer_ = std::exchange(other.resolveFramebuffer_, 0);
     colorTexture_ = std::exchange(other.colorTexture_, 0);
     colorSamples_ = std::exchange(other.colorSamples_, 0);
     depthBuffer_ = std::exchange(other.depthBuffer_, 0);
+    stale_ = other.stale_;
+    drawStamp_ = other.drawStamp_;
+    other.MarkDrawn();
   }
   return *this;
 }
 
 bool RenderTexture::Create(int width, int height, int samples, bool withDepth) {
   Destroy();
-  stale_ = true;
+  MarkDrawn();
   if (width <= 0 || height <= 0) {
     Log::Warning("RenderTexture: Create: size " + std::to_string(width) + "x" + std::to_string(height) +
                  " is empty; nothing made.");
@@ -113,9 +124,18 @@ bool RenderTexture::Create(int width, int height, int samples, bool withDepth) {
   return true;
 }
 
+bool RenderTexture::CreateWindowTarget(int width, int height) {
+  // A plain target made the usual way serves as the texture copies are read
+  // from; drawing goes to framebuffer 0.
+  if (!Create(width, height, 1, false)) return false;
+  resolveFramebuffer_ = std::exchange(drawFramebuffer_, 0);
+  window_ = true;
+  return true;
+}
+
 bool RenderTexture::Resize(int width, int height) {
   if (IsValid() && width == width_ && height == height_) return true;
-  return Create(width, height, samples_, withDepth_);
+  return window_ ? CreateWindowTarget(width, height) : Create(width, height, samples_, withDepth_);
 }
 
 void RenderTexture::Destroy() {
@@ -126,10 +146,12 @@ void RenderTexture::Destroy() {
   if (depthBuffer_ != 0) glDeleteRenderbuffers(1, &depthBuffer_);
   drawFramebuffer_ = resolveFramebuffer_ = colorTexture_ = colorSamples_ = depthBuffer_ = 0;
   width_ = height_ = 0;
+  window_ = false;
+  MarkDrawn();
 }
 
 void RenderTexture::Bind() const {
-  stale_ = true;
+  MarkDrawn();
   glBindFramebuffer(GL_FRAMEBUFFER, drawFramebuffer_);
   glViewport(0, 0, width_, height_);
 }

@@ -2,8 +2,12 @@
 // and the game's screenshot option end to end.
 #include <gtest/gtest.h>
 
+#include <epoxy/gl.h>
+
 #include <cmath>
 #include <filesystem>
+#include <functional>
+#include <memory>
 #include <set>
 
 #include "GlTestContext.h"
@@ -24,6 +28,8 @@
 #include "engine/render/RenderTexture.h"
 #include "engine/render/Shader.h"
 #include "engine/render/gl/Png.h"
+#include "engine/render/gl/Readback.h"
+#include "engine/render/gl/RenderTexture.h"
 #include "engine/scene/AssetDatabase.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/Transform.h"
@@ -44,6 +50,18 @@ const Color kGreen(0, 1, 0, 1);
 const Color kMagenta(1, 0, 1, 1);
 
 glm::vec4 V(const Color& c) { return {c.r, c.g, c.b, c.a}; }
+
+// The sky from kSkyBottom to kSkyTop, and a camera at (0, 0, -10) looking
+// along +Z.
+Camera* SkyAndCamera() {
+  auto sky = std::make_shared<Material>(Shader::Find("Quindle/Sky"));
+  sky->SetColor("_Color1", kSkyBottom);
+  sky->SetColor("_Color2", kSkyTop);
+  RenderSettings::SetSkybox(sky);
+  GameObject* camObject = GameObject::Create("Main Camera");
+  camObject->transform()->SetPosition({0, 0, -10});
+  return camObject->AddComponent<Camera>();
+}
 glm::u8vec4 Opaque(const Color& c) { return ToBytes(glm::vec4(c.r, c.g, c.b, 1)); }
 
 // A camera at (0, 0, -10) looking along +Z at a wall; a green cube behind the
@@ -56,14 +74,7 @@ class RenderScene : public testgl::RenderTest {
     RenderTest::SetUp();
     if (IsSkipped() || HasFatalFailure()) return;
 
-    auto sky = std::make_shared<Material>(Shader::Find("Quindle/Sky"));
-    sky->SetColor("_Color1", kSkyBottom);
-    sky->SetColor("_Color2", kSkyTop);
-    RenderSettings::SetSkybox(sky);
-
-    GameObject* camObject = GameObject::Create("Main Camera");
-    camObject->transform()->SetPosition({0, 0, -10});
-    camera_ = camObject->AddComponent<Camera>();
+    camera_ = SkyAndCamera();
 
     wall_ = Cube("Wall", {0, 0, 0}, {3, 3, 1}, Flat(kWall, kWallShadow));
     Cube("Behind", {0, 0, -20}, {5, 5, 5}, Flat(kGreen, kGreen));
@@ -99,6 +110,25 @@ class RenderScene : public testgl::RenderTest {
   }
   MeshRenderer* Quad(const char* name, Vector3 at, Vector3 euler, std::shared_ptr<Material> m) {
     return Object(name, "builtin:Quad", at, euler, {1.2f, 1.2f, 1.2f}, std::move(m));
+  }
+
+  // A particle system at (0, 0, -3) that emits nothing of itself.
+  static ParticleSystem* Sparks() {
+    GameObject* go = GameObject::Create("Sparks");
+    go->transform()->SetPosition({0, 0, -3});
+    auto* ps = go->AddComponent<ParticleSystem>();
+    ps->Stop(true, ParticleSystemStopBehavior::StopEmittingAndClear);
+    go->AddComponent<ParticleSystemRenderer>()->SetSharedMaterial(
+        std::make_shared<Material>(Shader::Find("Quindle/Particle")));
+    return ps;
+  }
+  // One still particle of size 1 where the system stands.
+  static std::vector<Particle> OneSpark() {
+    Particle p;
+    p.startSize = 1;
+    p.startColor = Color32(200, 30, 40, 255);
+    p.remainingLifetime = p.startLifetime = 10;
+    return {p};
   }
 
   // The pixel a world point lands on (rows top first in the image).
@@ -208,17 +238,7 @@ TEST_F(RenderScene, CommandBufferAfterOpaqueDrawsARendererIntoItsOwnTargets) {
 }
 
 TEST_F(RenderScene, ParticlesDrawAsCameraFacingSquaresInTheirColour) {
-  GameObject* go = GameObject::Create("Sparks");
-  go->transform()->SetPosition({0, 0, -3});
-  auto* ps = go->AddComponent<ParticleSystem>();
-  ps->Stop(true, ParticleSystemStopBehavior::StopEmittingAndClear);
-  go->AddComponent<ParticleSystemRenderer>()->SetSharedMaterial(
-      std::make_shared<Material>(Shader::Find("Quindle/Particle")));
-  Particle p;
-  p.startSize = 1;
-  p.startColor = Color32(200, 30, 40, 255);
-  p.remainingLifetime = p.startLifetime = 10;
-  ps->SetParticles({p});
+  Sparks()->SetParticles(OneSpark());
   const auto image = Render();
   EXPECT_TRUE(Near(At(image, {0, 0, -3}), glm::u8vec4(200, 30, 40, 255), 1));
   // The corner of the square is soft: the wall shows through.
@@ -297,6 +317,178 @@ TEST_F(RenderScene, MultisamplingBlendsEdgePixels) {
   EXPECT_EQ(blended(), 0);
   camera_->maxMsaaSamples = 2;
   EXPECT_GT(blended(), 10);
+}
+
+// A camera that keeps its picture while nothing it shows changed: after every
+// change below its texture holds exactly what a camera beside it that always
+// draws shows, and it skips its drawing only when nothing changed.
+TEST_F(RenderScene, AKeptPictureIsRedrawnWheneverWhatItShowsChanged) {
+  auto textureCamera = [&](const char* name, bool keep) {
+    GameObject* go = GameObject::Create(name);
+    go->transform()->SetPosition({0, 0, -10});
+    auto* cam = go->AddComponent<Camera>();
+    cam->isMain = false;
+    cam->set_enabled(false);  // drawn on request only, as a mirror's
+    cam->targetTexture = new RenderTexture(48, 64, 16);
+    cam->keepUnchangedPicture = keep;
+    return cam;
+  };
+  Camera* kept = textureCamera("Kept", true);
+  Camera* fresh = textureCamera("Fresh", false);
+  std::unique_ptr<RenderTexture> keptTexture(kept->targetTexture), freshTexture(fresh->targetTexture);
+  Render();
+  std::shared_ptr<Material> wallMaterial = wall_->sharedMaterial();
+  ParticleSystem* particles = Sparks();
+
+  struct Step {
+    const char* change;
+    std::function<void()> make;
+    bool keeps;
+  };
+  const std::vector<Step> steps = {
+      {"first picture", [] {}, false},
+      {"nothing", [] {}, true},
+      {"nothing again", [] {}, true},
+      {"a material's colour", [&] { wallMaterial->SetColor("_Color", kGreen); }, false},
+      {"a renderer moved", [&] { wall_->transform()->SetPosition({0.5f, 0, 0}); }, false},
+      {"still", [] {}, true},
+      {"a renderer's material swapped", [&] { wall_->SetSharedMaterial(Unlit(kMagenta)); }, false},
+      {"its mesh edited", [&] {
+         std::shared_ptr<Mesh> mesh = wall_->gameObject()->GetComponent<MeshFilter>()->mesh();
+         std::vector<Vector3> v = mesh->vertices();
+         for (Vector3& p : v) p *= 0.5f;
+         mesh->SetVertices(v);
+       }, false},
+      {"a renderer switched off", [&] { wall_->set_enabled(false); }, false},
+      {"and on again", [&] { wall_->set_enabled(true); }, false},
+      {"the view", [&] {
+         for (Camera* c : {kept, fresh}) c->transform()->SetPosition({0.3f, 0, -10});
+       }, false},
+      {"the sky", [&] { RenderSettings::skybox()->SetColor("_Color1", kMagenta); }, false},
+      {"the light", [&] { RenderSettings::SetMainLightRotation(Quaternion(glm::radians(Vector3(-40, 30, 0)))); }, false},
+      {"the camera's own target drawn over", [&] { Graphics::ClearRenderTarget(kept->targetTexture, kGreen); }, false},
+      {"still", [] {}, true},
+      {"particles alive", [&] { particles->SetParticles(OneSpark()); }, false},
+      {"particles still alive", [] {}, false},
+      {"particles gone", [&] { particles->Clear(); }, false},
+      {"still", [] {}, true},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.change);
+    step.make();
+    const int keptBefore = renderer_.lastFrameStats().picturesKept;
+    kept->Render();
+    fresh->Render();
+    EXPECT_EQ(renderer_.lastFrameStats().picturesKept - keptBefore, step.keeps ? 1 : 0);
+    EXPECT_EQ(renderer_.ReadPixels(*keptTexture), renderer_.ReadPixels(*freshTexture));
+  }
+  kept->targetTexture = fresh->targetTexture = nullptr;
+}
+
+// Two cameras taking turns at one texture (a mirror seen by two cameras):
+// neither keeps a picture the other drew over.
+TEST_F(RenderScene, APictureDrawnOverByAnotherCameraIsDrawnAgain) {
+  RenderTexture shared(48, 64, 16);
+  Camera* cams[2] = {};
+  for (int i = 0; i < 2; ++i) {
+    GameObject* go = GameObject::Create(i == 0 ? "Left" : "Right");
+    go->transform()->SetPosition({i == 0 ? -1.0f : 1.0f, 0, -10});
+    cams[i] = go->AddComponent<Camera>();
+    cams[i]->isMain = false;
+    cams[i]->set_enabled(false);
+    cams[i]->targetTexture = &shared;
+    cams[i]->keepUnchangedPicture = true;
+  }
+  Render();
+  std::vector<uint8_t> pictures[2];
+  for (int round = 0; round < 3; ++round)
+    for (int i = 0; i < 2; ++i) {
+      SCOPED_TRACE("round " + std::to_string(round) + " camera " + std::to_string(i));
+      const int keptBefore = renderer_.lastFrameStats().picturesKept;
+      cams[i]->Render();
+      EXPECT_EQ(renderer_.lastFrameStats().picturesKept, keptBefore);
+      const auto picture = renderer_.ReadPixels(shared);
+      if (round == 0) pictures[i] = picture;
+      else EXPECT_EQ(picture, pictures[i]);
+    }
+  EXPECT_NE(pictures[0], pictures[1]);
+  for (Camera* c : cams) c->targetTexture = nullptr;
+}
+
+// The window as the output: the frame is drawn into the window's back
+// buffer, where Present has nothing left to copy, and ReadFrame, image passes
+// writing the output, and a camera drawing over the picture give the same
+// pixels as through the output texture.
+class WindowOutput : public testgl::RenderTest {
+ protected:
+  WindowOutput() : RenderTest(64, 64) {}
+  void SetUp() override {
+    RenderTest::SetUp();
+    if (IsSkipped() || HasFatalFailure()) return;
+    if (testgl::SharedWindow().DrawableWidth() != 64 || testgl::SharedWindow().DrawableHeight() != 64)
+      GTEST_SKIP() << "the test window's drawable is not 64x64";
+    camera_ = SkyAndCamera();
+    Box({0, 0, 0}, {0, 0, 30}, kWall);
+  }
+  static GameObject* Box(Vector3 at, Vector3 euler, const Color& c) {
+    GameObject* go = GameObject::Create("Box");
+    go->transform()->SetPosition(at);
+    go->transform()->SetEulerAngles(euler);
+    go->transform()->SetLocalScale({3, 3, 1});
+    go->AddComponent<MeshFilter>()->SetSharedMesh(AssetDatabase::Current().Load<Mesh>("builtin:Cube"));
+    auto m = std::make_shared<Material>(Shader::Find("Quindle/Unlit"));
+    m->SetColor("_Color", c);
+    go->AddComponent<MeshRenderer>()->SetSharedMaterial(m);
+    return go;
+  }
+  // The frame as the window would show it after Present (with the window as
+  // the output it is there before Present, which leaves it so), and as
+  // ReadFrame gives it.
+  std::pair<std::vector<uint8_t>, std::vector<uint8_t>> Frame(bool windowIsOutput) {
+    renderer_.SetWindowIsOutput(windowIsOutput);
+    gl::RenderTexture::BindDefault(64, 64);  // what the window showed before: not the frame
+    glClearColor(1, 0, 1, 1);
+    glClear(GL_COLOR_BUFFER_BIT);
+    renderer_.RenderFrame();
+    if (!windowIsOutput) renderer_.Present(64, 64);
+    auto shown = gl::ReadPixelsRgba(0, 0, 0, 64, 64);
+    if (windowIsOutput) {
+      renderer_.Present(64, 64);
+      EXPECT_EQ(gl::ReadPixelsRgba(0, 0, 0, 64, 64), shown) << "Present leaves the drawn frame";
+    }
+    return {std::move(shown), renderer_.ReadFrame()};
+  }
+  void ExpectSameBothWays(const char* what) {
+    SCOPED_TRACE(what);
+    const auto [textureShown, textureRead] = Frame(false);
+    const auto [windowShown, windowRead] = Frame(true);
+    EXPECT_EQ(textureShown, textureRead);
+    EXPECT_EQ(windowShown, textureShown);
+    EXPECT_EQ(windowRead, textureRead);
+    std::set<uint32_t> colours;
+    for (size_t i = 0; i < windowShown.size(); i += 4)
+      colours.insert(windowShown[i] | windowShown[i + 1] << 8 | windowShown[i + 2] << 16);
+    EXPECT_GT(colours.size(), 10u) << "a sky, a box and its smoothed edges";
+  }
+  Camera* camera_ = nullptr;
+};
+
+TEST_F(WindowOutput, GivesTheFrameTheOutputTextureGives) {
+  ExpectSameBothWays("the samples resolved into the output");
+  camera_->gameObject()->AddComponent<CopyPass>();
+  ExpectSameBothWays("an image pass writing the output");
+  GameObject* second = GameObject::Create("Over");
+  second->transform()->SetPosition({0, 0, -10});
+  auto* over = second->AddComponent<Camera>();
+  over->clearFlags = CameraClearFlags::Depth;  // draws over what the first left
+  over->depth = 1;
+  over->isMain = false;
+  over->cullingMask = 1 << 3;
+  camera_->cullingMask = ~(1 << 3);
+  Box({1, 1, -2}, {0, 0, 0}, kGreen)->SetLayer(3);
+  ExpectSameBothWays("a second camera over the picture");
+  renderer_.SetWindowIsOutput(false);
+  EXPECT_FALSE(renderer_.windowIsOutput());
 }
 
 TEST_F(RenderScene, ScreenshotOptionWritesTheFrameOfTheTestRoom) {

@@ -106,6 +106,26 @@ TEST_F(PostProcessScene, BloomBrightensOnlyAboveItsThreshold) {
   EXPECT_LE(At(Render(), besideWhite).r, 1);
 }
 
+// The chain's way up takes the tent from four filtered taps at a diffusion of
+// 1 and from nine otherwise: a hair's difference in diffusion must not show.
+TEST_F(PostProcessScene, TentOfFourTapsMatchesTheTentOfNine) {
+  profile_->bloom.intensity = 4;
+  profile_->bloom.threshold = 0.6f;
+  profile_->bloom.softKnee = 0;
+  profile_->bloom.diffusion = 1;
+  const auto four = Render();
+  profile_->bloom.diffusion = 1.0001f;
+  const auto nine = Render();
+  ASSERT_EQ(four.size(), nine.size());
+  int worst = 0, glowing = 0;
+  for (size_t i = 0; i < four.size(); i += 4) {
+    for (int c = 0; c < 3; ++c) worst = std::max(worst, std::abs(four[i + c] - nine[i + c]));
+    glowing += nine[i] > 12 && nine[i] < 200;
+  }
+  EXPECT_LE(worst, 2);
+  EXPECT_GT(glowing, 100) << "the glow spreads over many pixels";
+}
+
 // The global switch and a disabled volume both turn the effect off.
 TEST_F(PostProcessScene, SwitchAndVolumeTurnBloomOff) {
   profile_->bloom.intensity = 2;

@@ -215,6 +215,20 @@ TEST_F(FramerateMonitorTest, PeriodsFollowEachOtherWithoutGaps) {
   EXPECT_FLOAT_EQ(monitor->_nextPeriod, first + 5);
 }
 
+// A stall of several periods is one slow period, not one for each period it
+// spans: the frames after it start a period of their own.
+TEST_F(FramerateMonitorTest, AStallOfSeveralPeriodsIsOneSlowPeriod) {
+  auto* monitor = AddMonitor(300);
+  Period(300);
+  QualitySettings::SetLevel(QualityLevel::High);
+  rt.Step(21);  // the window held for four periods and more
+  Period(300);
+  Period(300);
+  EXPECT_EQ(log.Count("Framerate monitor disabling post processing."), 1u) << "the period of the stall";
+  EXPECT_EQ(QualitySettings::level(), QualityLevel::High);
+  EXPECT_EQ(monitor->CurrentFps(), 60);
+}
+
 // With no frame-rate target (a negative one) the comparison never fires.
 TEST_F(FramerateMonitorTest, NoTargetNeverSwitchesOff) {
   Application::Current()->SetTargetFrameRate(-1);

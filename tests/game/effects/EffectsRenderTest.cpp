@@ -173,7 +173,7 @@ TEST_F(EffectsRender, MirrorFloorShowsTheReflectedRoom) {
   floor->gameObject()->SetLayer(MirrorReflection::kHiddenLayer);
   auto* mirror = floor->gameObject()->AddComponent<MirrorReflection>();
   mirror->m_ClipPlaneOffset = 0.05f;
-  Box("Green", {0, 1, 0}, {1, 1, 1}, Color(0.1f, 0.9f, 0.1f, 1));
+  MeshRenderer* box = Box("Green", {0, 1, 0}, {1, 1, 1}, Color(0.1f, 0.9f, 0.1f, 1));
   const auto image = Frame();
   EXPECT_EQ(renderer_.lastFrameStats().cameras, 2) << "the reflection camera drew";
   // The box's reflection: mirrored at y = 0, its image below the floor line.
@@ -182,6 +182,17 @@ TEST_F(EffectsRender, MirrorFloorShowsTheReflectedRoom) {
   EXPECT_LT(reflected.r, 90);
   const glm::u8vec4 beside = At(image, {3, -0.8f, 0});
   EXPECT_LT(beside.g, 120) << "the reflected background beside it";
+  // While nothing moves the reflection drawn last is kept, and the floor
+  // shows the same; once the box moves, its reflection follows it.
+  EXPECT_EQ(Frame(), image);
+  EXPECT_EQ(renderer_.lastFrameStats().picturesKept, 1);
+  box->transform()->SetPosition({3, 1, 0});
+  const auto moved = Frame();
+  EXPECT_EQ(renderer_.lastFrameStats().picturesKept, 0);
+  EXPECT_LT(At(moved, {0, -0.8f, 0}).g, 120) << "no longer under the old place";
+  EXPECT_GT(At(moved, {3, -0.8f, 0}).g, 150) << "under the new one";
+  box->transform()->SetPosition({0, 1, 0});
+  EXPECT_EQ(Frame(), image);
   // Without the mirror the floor is its flat colour under the box.
   mirror->set_enabled(false);
   floor->sharedMaterial()->SetFloat("_Reflectivity", 0);
