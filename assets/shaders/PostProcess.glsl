@@ -1,9 +1,10 @@
 // Quindle/PostProcess
 // The passes of PostProcessLayer, each built as its own program (QUINDLE_PASS):
-//   0  bright pass: four bilinear taps (a 4x4 box) of the full picture into a
-//      quarter-size image, keeping what lies above the threshold with a soft
-//      knee
-//   1  downsample: the same box, no threshold
+//   0  bright pass: the full picture's 4x4 block of pixels (read texel by
+//      texel: sixteen plain fetches cost less than four filtered taps) into
+//      a quarter-size image, keeping what lies above the threshold with a
+//      soft knee
+//   1  downsample: four bilinear taps (a 4x4 box), no threshold
 //   2  upsample: a 3x3 tent of the smaller level (_MainTex) at a texel's
 //      spacing (diffusion 1), plus this level's own blur (_BloomTex, the
 //      size of the target: its own texel)
@@ -80,9 +81,18 @@ vec3 Box4(sampler2D tex, vec2 uv) {
                  texture(tex, uv + d.xw).rgb + texture(tex, uv + d.zw).rgb);
 }
 
+vec3 Block(vec2 uv) {
+  ivec2 size = textureSize(_MainTex, 0);
+  ivec2 corner = clamp(ivec2(floor(uv * vec2(size) + 0.5)) - 2, ivec2(0), size - 4);
+  vec3 sum = vec3(0.0);
+  for (int y = 0; y < 4; ++y)
+    for (int x = 0; x < 4; ++x) sum += texelFetch(_MainTex, corner + ivec2(x, y), 0).rgb;
+  return sum * (1.0 / 16.0);
+}
+
 vec3 BlockOfSamples(vec2 uv) {
   ivec2 size = textureSize(_MainTexSamples);
-  ivec2 corner = clamp(ivec2(floor(uv * vec2(size))) - 2, ivec2(0), size - 4);
+  ivec2 corner = clamp(ivec2(floor(uv * vec2(size) + 0.5)) - 2, ivec2(0), size - 4);
   vec3 sum = vec3(0.0);
   for (int y = 0; y < 4; ++y)
     for (int x = 0; x < 4; ++x) sum += texelFetch(_MainTexSamples, corner + ivec2(x, y), 0).rgb;
@@ -202,7 +212,7 @@ vec4 Folded(vec3 bloomSum) {
 
 void main() {
 #if QUINDLE_PASS == 0
-  o_Color = vec4(BrightPart(Box4(_MainTex, v_Uv)), 1.0);
+  o_Color = vec4(BrightPart(Block(v_Uv)), 1.0);
 #elif QUINDLE_PASS == 1
   o_Color = vec4(Box4(_MainTex, v_Uv), 1.0);
 #elif QUINDLE_PASS == 2
