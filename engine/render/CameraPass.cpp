@@ -339,27 +339,33 @@ void CameraPass::RunImagePasses() {
   std::vector<Component*> passes;
   for (Component* c : ComponentsOf(*camera))
     if (c->isActiveAndEnabled()) passes.push_back(c);
-  // The last pass writes the output itself when it can (same size, one
-  // sample): a full-screen copy less per frame.
-  const bool lastToOutput = out->Samples() == 1 && out->Width() == width && out->Height() == height;
+  // The last pass that will draw writes the output itself when it can (same
+  // size, one sample): a full-screen copy less per frame. Passes after it
+  // that skip (a glow or a fade the layer's pass has taken over) change
+  // nothing; one that draws after all reads the output and the picture is
+  // copied back at the end.
+  size_t last = passes.size();
+  if (out->Samples() == 1 && out->Width() == width && out->Height() == height)
+    for (size_t i = 0; i < passes.size(); ++i)
+      if (passes[i]->WillRenderImage()) last = i;
   for (size_t i = 0; i < passes.size(); ++i) {
-    if (lastToOutput && i + 1 == passes.size()) {
-      if (passes[i]->OnRenderImage(source, output)) {
-        ++r.stats_.imagePasses;
-        out->Bind();
-        return;
+    RenderTexture* destination = output;
+    if (i != last) {
+      const int next = source == chain[0].get() ? 1 : 0;
+      if (!chain[next]) {
+        chain[next] = r.TemporaryTarget(width, height, 0, 1);
+        held.push_back(chain[next]);
       }
-      break;
+      destination = chain[next].get();
     }
-    const int next = source == chain[0].get() ? 1 : 0;
-    if (!chain[next]) {
-      chain[next] = r.TemporaryTarget(width, height, 0, 1);
-      held.push_back(chain[next]);
-    }
-    if (passes[i]->OnRenderImage(source, chain[next].get())) {
-      source = chain[next].get();
+    if (passes[i]->OnRenderImage(source, destination)) {
+      source = destination;
       ++r.stats_.imagePasses;
     }
+  }
+  if (source == output) {
+    out->Bind();
+    return;
   }
   glDisable(GL_CULL_FACE);
   gl::RenderTexture* in = r.assets_->TargetFor(*source);

@@ -80,6 +80,7 @@ class PostProcessLayer final : public Component {
 
   void VisitFields(FieldVisitor& v) override;
   bool OnRenderImage(RenderTexture* source, RenderTexture* destination) override;
+  bool WillRenderImage() const override { return true; }
 
  private:
   void EnsureChain(int width, int height, int levels);

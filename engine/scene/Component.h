@@ -110,6 +110,12 @@ class Component : public Object {
   // the screen). Return false when the component does not take part, so the
   // renderer skips it.
   virtual bool OnRenderImage(RenderTexture* source, RenderTexture* destination);
+  // Whether OnRenderImage will draw this frame, asked after OnPreRender and
+  // before the camera's image passes: the last pass that says so writes the
+  // camera's output itself, a full-screen copy saved. A pass that says false
+  // and draws all the same still lands in the picture, at the cost of that
+  // copy. False unless a class says otherwise (as OnRenderImage draws nothing).
+  virtual bool WillRenderImage() const { return false; }
 
   // ---- engine-internal --------------------------------------------------
   struct LifeState {

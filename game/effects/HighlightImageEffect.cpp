@@ -32,9 +32,17 @@ void HighlightImageEffect::UpdateShader() {
 
 bool HighlightImageEffect::IsVisible() const { return material && material->GetFloat("_Alpha") > 0; }
 
-void HighlightImageEffect::OnPreRender() {
+PostProcessLayer* HighlightImageEffect::LayerToRideIn() const {
   auto* layer = gameObject()->GetComponent<PostProcessLayer>();
-  if (!layer || !layer->isActiveAndEnabled() || !QualitySettings::postProcessingEnabled() || !IsVisible()) return;
+  return layer && layer->isActiveAndEnabled() && QualitySettings::postProcessingEnabled() && IsVisible() ? layer
+                                                                                                        : nullptr;
+}
+
+bool HighlightImageEffect::WillRenderImage() const { return IsVisible() && !LayerToRideIn(); }
+
+void HighlightImageEffect::OnPreRender() {
+  PostProcessLayer* layer = LayerToRideIn();
+  if (!layer) return;
   PostProcessLayer::Overlay overlay;
   overlay.map = hightlightMap;
   overlay.tint = edgeColor;

@@ -16,6 +16,7 @@ namespace engine {
 class Camera;
 class Material;
 class RenderTexture;
+class PostProcessLayer;
 }  // namespace engine
 
 class HighlightImageEffect : public engine::Component {
@@ -40,4 +41,11 @@ class HighlightImageEffect : public engine::Component {
   void Start() override;
   void OnPreRender() override;
   bool OnRenderImage(engine::RenderTexture* source, engine::RenderTexture* destination) override;
+  // Visible and not handed to the camera's post-processing layer.
+  bool WillRenderImage() const override;
+
+ private:
+  // The camera's post-processing layer when the glow rides in its pass this
+  // frame (the layer and the global switch on, the glow visible).
+  engine::PostProcessLayer* LayerToRideIn() const;
 };

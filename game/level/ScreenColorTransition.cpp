@@ -69,6 +69,10 @@ PostProcessLayer* ScreenColorTransition::LayerBefore() const {
   return nullptr;
 }
 
+bool ScreenColorTransition::WillRenderImage() const {
+  return material && alpha > 0 && (alpha >= 1 || !LayerBefore());
+}
+
 void ScreenColorTransition::OnPreRender() {
   if (!material || alpha <= 0 || alpha >= 1) return;
   if (PostProcessLayer* layer = LayerBefore()) layer->SetFade(color, alpha);

@@ -45,6 +45,8 @@ class ScreenColorTransition : public engine::Component {
   void Update() override;
   void OnPreRender() override;
   bool OnRenderImage(engine::RenderTexture* source, engine::RenderTexture* destination) override;
+  // Covered at all, and not half covered behind a layer that takes the fade.
+  bool WillRenderImage() const override;
 
  private:
   // The camera's post-processing layer when it runs before this pass.

@@ -276,6 +276,7 @@ class CopyPass : public Component {
     Graphics::Blit(source, destination);
     return true;
   }
+  bool WillRenderImage() const override { return true; }
 };
 
 TEST_F(RenderScene, TheOutputHoldsTheSamePictureWithAndWithoutAnImagePass) {
@@ -291,6 +292,45 @@ TEST_F(RenderScene, TheOutputHoldsTheSamePictureWithAndWithoutAnImagePass) {
   for (size_t i = 0; i < direct.size(); ++i) differing += std::abs(int(direct[i]) - int(copied[i])) > 1;
   EXPECT_EQ(differing, 0);
   EXPECT_EQ(renderer_.lastFrameStats().imagePasses, 1);
+}
+
+// An image pass that says ahead whether it will draw (WillRenderImage), and
+// draws, half way to white, or skips.
+class TintPass : public Component {
+ public:
+  QUINDLE_COMPONENT(TintPass)
+  bool says = true, draws = true;
+  bool OnRenderImage(RenderTexture* source, RenderTexture* destination) override {
+    if (!draws) return false;
+    Material tint(Shader::Find("Quindle/ScreenTransition"));
+    tint.SetColor("_Color", Color::White());
+    tint.SetFloat("_Alpha", 0.5f);
+    Graphics::Blit(source, destination, tint, 0);
+    return true;
+  }
+  bool WillRenderImage() const override { return says; }
+};
+
+TEST_F(RenderScene, TheLastPassThatWillDrawWritesTheOutputItself) {
+  wall_->transform()->SetEulerAngles({0, 0, 30});
+  camera_->gameObject()->AddComponent<CopyPass>();
+  const auto alone = Render();
+  const int drawsAlone = renderer_.lastFrameStats().drawCalls;
+  // A pass after it that skips (as a glow the layer's pass took over): the
+  // same picture, and no copy at the end.
+  auto* after = camera_->gameObject()->AddComponent<TintPass>();
+  after->says = after->draws = false;
+  EXPECT_EQ(Render(), alone);
+  EXPECT_EQ(renderer_.lastFrameStats().drawCalls, drawsAlone);
+  after->says = after->draws = true;
+  const auto tinted = Render();
+  const int drawsTinted = renderer_.lastFrameStats().drawCalls;
+  EXPECT_TRUE(Near(At(tinted, {0, 0, -0.5f}), ToBytes(glm::mix(V(kWall), glm::vec4(1), 0.5f)), 1));
+  // One that draws though it said it would not: the same picture, one copy more.
+  after->says = false;
+  EXPECT_EQ(Render(), tinted);
+  EXPECT_EQ(renderer_.lastFrameStats().drawCalls, drawsTinted + 1);
+  EXPECT_EQ(renderer_.lastFrameStats().imagePasses, 2);
 }
 
 TEST_F(RenderScene, MultisamplingBlendsEdgePixels) {
