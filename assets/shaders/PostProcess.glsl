@@ -63,6 +63,7 @@ uniform vec4 _Bloom;      // intensity, (unused), 1 / chain length
 uniform vec4 _BloomColor;
 uniform sampler2D _OverlayTex;
 uniform sampler2DMS _MainTexSamples;
+uniform int _MainTexSampleCount;
 uniform vec4 _OverlayTint;
 uniform vec4 _Overlay;
 uniform vec4 _Fade;  // colour, alpha  // gain, alpha
@@ -110,8 +111,11 @@ vec3 BlockOfSamples(vec2 uv) {
 
 vec3 PixelOfSamples() {
   ivec2 p = ivec2(gl_FragCoord.xy);
+  // A picture that got fewer samples than asked for (the driver's cap) is
+  // gone round again: the same average, never a sample that is not there.
+  int mask = _MainTexSampleCount - 1;  // sample counts are powers of two
   vec3 sum = vec3(0.0);
-  for (int i = 0; i < PICTURE_SAMPLES; ++i) sum += texelFetch(_MainTexSamples, p, i).rgb;
+  for (int i = 0; i < PICTURE_SAMPLES; ++i) sum += texelFetch(_MainTexSamples, p, i & mask).rgb;
   return sum * (1.0 / float(PICTURE_SAMPLES));
 }
 

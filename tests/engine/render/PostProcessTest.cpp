@@ -221,18 +221,23 @@ TEST_F(PostProcessScene, MultisampledPictureKeepsItsEdgesAndItsBloom) {
   const Vector3 besideWhite(-0.75f, 0, 0);
   const auto bloomedOneSample = Render();
 
-  renderer_.SetMsaaSamples(4);
-  profile_->bloom.threshold = 1.5f;  // the layer runs, the bloom adds nothing
-  const auto throughLayer = Render();
-  ASSERT_EQ(renderer_.lastFrameStats().imagePasses, 1);
-  layer_->set_enabled(false);
-  const auto plain = Render();
-  layer_->set_enabled(true);
-  int worst = 0;
-  for (size_t i = 0; i < plain.size(); ++i) worst = std::max(worst, std::abs(plain[i] - throughLayer[i]));
-  EXPECT_LE(worst, 1);
-  EXPECT_GT(Blended(throughLayer), 20) << "the samples are averaged, not one of them taken";
+  // 8 asks for more samples than some drivers give (llvmpipe gives 4): the
+  // layer's average must hold to the samples the picture has.
+  for (int samples : {4, 8}) {
+    renderer_.SetMsaaSamples(samples);
+    profile_->bloom.threshold = 1.5f;  // the layer runs, the bloom adds nothing
+    const auto throughLayer = Render();
+    ASSERT_EQ(renderer_.lastFrameStats().imagePasses, 1);
+    layer_->set_enabled(false);
+    const auto plain = Render();
+    layer_->set_enabled(true);
+    int worst = 0;
+    for (size_t i = 0; i < plain.size(); ++i) worst = std::max(worst, std::abs(plain[i] - throughLayer[i]));
+    EXPECT_LE(worst, 1) << samples << " samples";
+    EXPECT_GT(Blended(throughLayer), 20) << "the samples are averaged, not one of them taken";
+  }
 
+  renderer_.SetMsaaSamples(4);
   profile_->bloom.threshold = 0.6f;
   EXPECT_TRUE(testgl::Near(At(Render(), besideWhite), At(bloomedOneSample, besideWhite), 3));
   renderer_.SetMsaaSamples(1);
