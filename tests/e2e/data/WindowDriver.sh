@@ -12,9 +12,12 @@ start_game() {
   game=$!
   trap 'kill "$game" 2>/dev/null' EXIT
   win=""
-  for _ in $(seq 1 100); do
+  # A sanitizer build on two busy cores can take well over ten seconds to
+  # open its window; wait up to a minute, but give up at once if it died.
+  for _ in $(seq 1 600); do
     win=$(xdotool search --onlyvisible --pid "$game" 2>/dev/null | head -1)
     [ -n "$win" ] && break
+    kill -0 "$game" 2>/dev/null || break
     sleep 0.1
   done
   [ -n "$win" ] || { echo "windowed run: no window appeared" >>"$log"; exit 1; }
