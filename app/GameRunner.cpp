@@ -208,7 +208,7 @@ int RunScreenshot(Runtime& rt, Window& window, ForwardRenderer& renderer, const 
   return 0;
 }
 
-int RunWindowed(Runtime& rt, Window& window, ForwardRenderer& renderer, AutoplayDriver* autoplay) {
+int RunWindowed(Runtime& rt, Window& window, ForwardRenderer& renderer, const AppOptions& o, AutoplayDriver* autoplay) {
   ApplyDrawableSize(window, renderer);
   // The frame is drawn straight into the shown window: no copy to present.
   renderer.SetWindowIsOutput(true);
@@ -229,6 +229,8 @@ int RunWindowed(Runtime& rt, Window& window, ForwardRenderer& renderer, Autoplay
   bool running = true;
   auto last = std::chrono::steady_clock::now();
   double wall = 1.0 / 60;  // the first frame has no measured predecessor
+  double played = 0;       // game time so far, for --seconds
+  bool timeUp = false;
   while (running) {
     if (app) app->SetBackButtonPressedInternal(false);
     events.clear();
@@ -262,17 +264,26 @@ int RunWindowed(Runtime& rt, Window& window, ForwardRenderer& renderer, Autoplay
     if (!running) break;
     const float dt = static_cast<float>(std::min(wall, kMaxFrameSeconds));
     rt.Step(dt, wall);
+    played += dt;
     if (app && app->IsQuitRequested()) break;
     if (autoplay && autoplay->finished()) break;
     renderer.Present(window.DrawableWidth(), window.DrawableHeight());
     window.SwapBuffers();
+    if (o.seconds >= 0 && played >= o.seconds) {
+      timeUp = true;
+      break;
+    }
     const auto now = std::chrono::steady_clock::now();
     wall = std::chrono::duration<double>(now - last).count();
     last = now;
   }
   Preferences::Current().Save();
   if (!autoplay) return 0;
-  if (!autoplay->finished()) return 0;  // the player closed the window
+  if (!autoplay->finished()) {
+    if (!timeUp) return 0;  // the player closed the window
+    std::fprintf(stderr, "quindle: autoplay: stopped by --seconds before the level completed\n");
+    return AutoplayDriver::kStoppedEarly;
+  }
   std::fprintf(autoplay->status() == 0 ? stdout : stderr, "%s\n", autoplay->message().c_str());
   return autoplay->status();
 }
@@ -393,7 +404,7 @@ int RunGame(const AppOptions& o) {
     status = RunHeadless(rt, o, autoplay.get());
     if (!o.audioRecordPath.empty()) status = WriteAudioRecordOf(o.audioRecordPath, status);
   } else {
-    status = OpenWindow(window, renderer, o, false) ? RunWindowed(rt, window, renderer, autoplay.get()) : 1;
+    status = OpenWindow(window, renderer, o, false) ? RunWindowed(rt, window, renderer, o, autoplay.get()) : 1;
   }
   autoplay.reset();
   renderer.Shutdown();

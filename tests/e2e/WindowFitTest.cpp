@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "e2e/E2eSupport.h"
+#include "support/ScratchFolder.h"
 
 extern char** environ;
 
@@ -134,6 +135,32 @@ class SmallScreen : public ::testing::Test {
 TEST_F(SmallScreen, DefaultWindowFitsAndAnAskedSizeStays) {
   EXPECT_EQ(WindowLine({}), "Window: 396x704");
   EXPECT_EQ(WindowLine({"--window", "540x960"}), "Window: 540x960");
+}
+
+// --seconds ends a windowed run too (it used to be read only without a
+// window, so a windowed run given it played on until closed): an autoplay cut
+// short says so with its own status, as without a window. `timeout` turns a
+// run that would never end into status 124.
+TEST_F(SmallScreen, WindowedRunEndsAfterItsSeconds) {
+  const testsupport::ScratchFolder dir("quindle-windowed-seconds");
+  struct Case {
+    std::vector<std::string> args;
+    int status;
+    std::string says;
+  };
+  const std::vector<Case> cases = {
+      {{"--scene", "TestRoom", "--seconds", "1"}, 0, "Window: "},
+      {{"--scene", "TestRoom", "--autoplay", "--seconds", "1"}, 5,
+       "autoplay: stopped by --seconds before the level completed"},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> args = {"DISPLAY=:" + display_, "LIBGL_ALWAYS_SOFTWARE=1", "SDL_AUDIODRIVER=dummy",
+                                     "timeout", "120", QuindleExe(), "--prefs", dir / "prefs.json"};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    const ProcessResult r = RunProcess("/usr/bin/env", args);
+    EXPECT_EQ(r.status, c.status) << r.output;
+    EXPECT_NE(r.output.find(c.says), std::string::npos) << r.output;
+  }
 }
 
 }  // namespace

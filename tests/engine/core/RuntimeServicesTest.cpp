@@ -86,7 +86,7 @@ TEST(RuntimeServices, EachFacadeAnswersForTheCurrentRuntimeOnly) {
 TEST(RuntimeServices, RendererBackendsBelongToTheirRuntime) {
   Runtime first;
   int blits = 0;
-  Graphics::SetBackendInternal({[&](RenderTexture*, RenderTexture*, Material*, int) { ++blits; }});
+  Graphics::SetBackendInternal({[&](RenderTexture*, RenderTexture*, Material*, int) { ++blits; }, {}});
   RenderTexture::SetGpuHookInternal([](RenderTexture&, bool create) { return !create; });
   int renders = 0;
   Camera::SetRenderHandlerInternal([&](Camera&) { ++renders; });

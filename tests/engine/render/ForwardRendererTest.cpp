@@ -33,6 +33,7 @@
 #include "engine/scene/AssetDatabase.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/Transform.h"
+#include "support/ScratchFolder.h"
 #include "game/level/ScreenColorTransition.h"
 
 using namespace engine;
@@ -532,11 +533,11 @@ TEST_F(WindowOutput, GivesTheFrameTheOutputTextureGives) {
 }
 
 TEST_F(RenderScene, ScreenshotOptionWritesTheFrameOfTheTestRoom) {
-  const std::string path = (std::filesystem::temp_directory_path() / "quindle_screenshot_test.png").string();
-  std::filesystem::remove(path);
+  const testsupport::ScratchFolder dir("quindle-screenshot");
+  const std::string path = dir / "shot.png";
+  const std::string prefs = dir / "prefs.json";
   const ProcessResult r = RunProcess(QuindleExe(), {"--headless", "--scene", "TestRoom", "--window", "90x160",
-                                                    "--screenshot", path, "--at", "0.5", "--prefs",
-                                                    (std::filesystem::temp_directory_path() / "quindle_shot.prefs").string()});
+                                                    "--screenshot", path, "--at", "0.5", "--prefs", prefs});
   ASSERT_EQ(r.status, 0) << r.output;
   int w = 0, h = 0;
   std::vector<uint8_t> rgba;
@@ -550,13 +551,10 @@ TEST_F(RenderScene, ScreenshotOptionWritesTheFrameOfTheTestRoom) {
   // The same game time gives the same picture.
   const std::string again = path + ".2.png";
   ASSERT_EQ(RunProcess(QuindleExe(), {"--headless", "--scene", "TestRoom", "--window", "90x160", "--screenshot", again,
-                                      "--at", "0.5", "--prefs",
-                                      (std::filesystem::temp_directory_path() / "quindle_shot.prefs").string()})
+                                      "--at", "0.5", "--prefs", prefs})
                 .status,
             0);
   std::vector<uint8_t> rgba2;
   ASSERT_TRUE(gl::ReadPng(again, w, h, rgba2, &error)) << error;
   EXPECT_EQ(rgba, rgba2);
-  std::filesystem::remove(path);
-  std::filesystem::remove(again);
 }

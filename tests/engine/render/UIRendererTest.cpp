@@ -26,6 +26,7 @@
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/UIDrawList.h"
+#include "support/ScratchFolder.h"
 
 using namespace engine;
 using testgl::Near;
@@ -255,9 +256,9 @@ TEST_F(UIDraw, UninstalledOrWithoutCanvasesTheFrameIsTheScene) {
 class UIDrawScreenshot : public testgl::GlTest {};
 
 TEST_F(UIDrawScreenshot, ScreenshotsIncludeTheUi) {
-  const std::filesystem::path dir = std::filesystem::temp_directory_path();
-  const std::string scene = (dir / "quindle_ui_shot.json").string();
-  const std::string shot = (dir / "quindle_ui_shot.png").string();
+  const testsupport::ScratchFolder dir("quindle-ui-shot");
+  const std::string scene = dir / "scene.json";
+  const std::string shot = dir / "shot.png";
   {
     std::ofstream f(scene);
     f << R"({"format": 1, "objects": [
@@ -270,10 +271,8 @@ TEST_F(UIDrawScreenshot, ScreenshotsIncludeTheUi) {
                                               "sizeDelta": [40, 40], "anchoredPosition": [10, 10]}},
          {"type": "Image", "fields": {"color": [1, 0, 0, 0.5]}}]}]}]})";
   }
-  std::filesystem::remove(shot);
-  const ProcessResult r =
-      RunProcess(QuindleExe(), {"--headless", "--scene-file", scene, "--window", "90x160", "--screenshot", shot, "--at",
-                                "0", "--prefs", (dir / "quindle_ui_shot.prefs").string()});
+  const ProcessResult r = RunProcess(QuindleExe(), {"--headless", "--scene-file", scene, "--window", "90x160",
+                                                    "--screenshot", shot, "--at", "0", "--prefs", dir / "prefs.json"});
   ASSERT_EQ(r.status, 0) << r.output;
   int w = 0, h = 0;
   std::vector<uint8_t> rgba;
@@ -283,6 +282,4 @@ TEST_F(UIDrawScreenshot, ScreenshotsIncludeTheUi) {
   ASSERT_EQ(h, 160);
   EXPECT_TRUE(Near(testgl::Pixel(rgba, w, 30, h - 1 - 30), ToBytes({0.5f, 0, 0.5f, 1}), 2)) << "the panel, half over the sky";
   EXPECT_TRUE(Near(testgl::Pixel(rgba, w, 70, h - 1 - 30), ToBytes({0, 0, 1, 1}), 1)) << "beside it, the background";
-  std::filesystem::remove(scene);
-  std::filesystem::remove(shot);
 }

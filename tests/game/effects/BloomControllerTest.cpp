@@ -82,11 +82,15 @@ TEST_P(BloomSwellTest, IntensityAndThresholdFollowTheTable) {
   k.call(*c);
   const float i0 = bloom().intensity, th0 = bloom().threshold;
   RunTo(t0, k.delay - 0.05f);
-  if (k.delay > 0.1f) EXPECT_FLOAT_EQ(bloom().intensity, i0) << "before the delay";
+  if (k.delay > 0.1f) {
+    EXPECT_FLOAT_EQ(bloom().intensity, i0) << "before the delay";
+  }
   RunTo(t0, k.delay + 0.25f * k.duration - 0.04f);
   EXPECT_FLOAT_EQ(bloom().threshold, th0) << "the threshold waits a quarter of the swell";
   RunTo(t0, k.delay + 0.25f * k.duration + 0.1f);
-  if (k.threshold != th0) EXPECT_NE(bloom().threshold, th0) << "and then moves";
+  if (k.threshold != th0) {
+    EXPECT_NE(bloom().threshold, th0) << "and then moves";
+  }
   RunTo(t0, k.delay + k.duration - 0.1f);
   EXPECT_NE(bloom().intensity, k.intensity) << "not there yet";
   RunTo(t0, k.delay + k.duration + 0.05f);

@@ -133,7 +133,9 @@ TEST_F(MenuFixture, SwipesMoveTheFocusOnlyWhenLongHorizontalAndOpen) {
     Run(2.5f);
     const float expected = (c.end < 0 ? merch : Item(c.end))->cameraOrigin->position().x;
     EXPECT_NEAR(TargetX(), expected, 1e-3f) << "the camera settles on the focused item";
-    if (c.end == c.start) EXPECT_NEAR(TargetX(), before, 1e-3f) << "a rejected swipe snaps back";
+    if (c.end == c.start) {
+      EXPECT_NEAR(TargetX(), before, 1e-3f) << "a rejected swipe snaps back";
+    }
   }
 }
 
