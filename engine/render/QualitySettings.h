@@ -12,9 +12,10 @@
 //   High    4 samples per pixel                  4 levels      quarter size
 //   Medium  1 sample, the edge filter (FXAA)     3 levels      quarter size
 //   Low     1 sample, none                       3 levels      eighth size
-// (Measured on llvmpipe with 2 threads at 540 x 960: four samples cost 4 to
-// 8 ms a frame, the edge filter 13 to 14 ms, so High keeps the samples; the
-// edge filter is for machines where filling samples is what costs.)
+// (Measured on llvmpipe with 2 threads at 540 x 960, every effect on: High
+// and Medium cost about the same, 11.6 and 11.4 ms a frame, Low 7.5 ms; see
+// docs/performance.md. The edge filter is for machines where filling samples
+// is what costs.)
 // Main thread only.
 #include <cstdint>
 #include <string_view>
