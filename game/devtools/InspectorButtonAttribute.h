@@ -1,8 +1,7 @@
 #pragma once
-// InspectorButtonAttribute: a label for developer tooling. A component may
-// keep one beside an operation it wants offered as a button; `MethodName`
-// names the operation and the width sizes the button, in points. Gameplay
-// code has no use for it.
+// InspectorButtonAttribute: editor metadata. When we tweak a level by hand it
+// is handy to fire a component's method from a button; this records which
+// method (`MethodName`) and how wide to draw that button, in points.
 #include <string>
 
 class InspectorButtonAttribute {
