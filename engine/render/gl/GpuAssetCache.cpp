@@ -38,6 +38,17 @@ struct MeshResource : GlOwned<GpuMesh> {
 using TextureResource = GlOwned<Texture2D>;
 using TargetResource = GlOwned<RenderTexture>;
 
+// The render texture's GPU side, made empty on first use.
+TargetResource& TargetResourceOf(engine::RenderTexture& texture) {
+  auto* r = texture.gpuInternal.As<TargetResource>();
+  if (!r) {
+    auto made = std::make_unique<TargetResource>();
+    r = made.get();
+    texture.gpuInternal.Set(std::move(made));
+  }
+  return *r;
+}
+
 MeshArrays ArraysOf(const Mesh& mesh, const Mesh* colors) {
   MeshArrays a;
   const size_t n = mesh.vertices().size();
@@ -107,15 +118,9 @@ unsigned GpuAssetCache::TextureFor(Texture& texture) {
 }
 
 RenderTexture* GpuAssetCache::TargetFor(engine::RenderTexture& texture) {
-  auto* r = texture.gpuInternal.As<TargetResource>();
-  if (r && r->object->IsValid() && r->object->Width() == texture.width() &&
-      r->object->Height() == texture.height())
+  TargetResource* r = &TargetResourceOf(texture);
+  if (r->object->IsValid() && r->object->Width() == texture.width() && r->object->Height() == texture.height())
     return r->object.get();
-  if (!r) {
-    auto made = std::make_unique<TargetResource>();
-    r = made.get();
-    texture.gpuInternal.Set(std::move(made));
-  }
   if (r->object->IsWindow()) return r->object->CreateWindowTarget(texture.width(), texture.height()) ? r->object.get() : nullptr;
   if (!r->object->Create(texture.width(), texture.height(), texture.antiAliasing(), texture.depth() > 0))
     return nullptr;
@@ -130,14 +135,9 @@ RenderTexture* GpuAssetCache::TargetFor(engine::RenderTexture& texture) {
 }
 
 RenderTexture* GpuAssetCache::WindowTargetFor(engine::RenderTexture& texture) {
-  auto* r = texture.gpuInternal.As<TargetResource>();
-  if (r && r->object->IsWindow()) return TargetFor(texture);
-  if (!r) {
-    auto made = std::make_unique<TargetResource>();
-    r = made.get();
-    texture.gpuInternal.Set(std::move(made));
-  }
-  return r->object->CreateWindowTarget(texture.width(), texture.height()) ? r->object.get() : nullptr;
+  TargetResource& r = TargetResourceOf(texture);
+  if (r.object->IsWindow()) return TargetFor(texture);
+  return r.object->CreateWindowTarget(texture.width(), texture.height()) ? r.object.get() : nullptr;
 }
 
 bool GpuAssetCache::RenderTextureHook(engine::RenderTexture& texture, bool create) {
