@@ -322,6 +322,7 @@ void SceneBuilder::ReadFields(Component* c, const json& fields, const std::strin
   ctx.log = &file.log;
   ctx.assets = &assets_;
   ctx.ownerType = c->TypeName();
+  ctx.menuScene = menuScene_;
   JsonFieldReader reader(fields, ptr, JsonFieldReader::Pass::Values, ctx);
   c->VisitFields(reader);
   reader.ReportUnknownFields();
@@ -335,6 +336,7 @@ void SceneBuilder::ResolveReferences() {
     ctx.assets = &assets_;
     ctx.scope = &p.file->scope;
     ctx.ownerType = p.component->TypeName();
+    ctx.menuScene = menuScene_;
     JsonFieldReader reader(*p.fields, p.pointer, JsonFieldReader::Pass::References, ctx);
     p.component->VisitFields(reader);
   }

@@ -52,6 +52,10 @@ class SceneBuilder {
   // The second pass; call once, after the Build calls.
   void ResolveReferences();
 
+  // Lets the files of this load bind the menu-only operations (Operations.h):
+  // only for the game's own menu scenes (SceneLoader::DeclareMenuScene).
+  void AllowMenuOperations() { menuScene_ = true; }
+
   // Error lines written so far, over all files read.
   int errorCount() const;
 
@@ -104,6 +108,7 @@ class SceneBuilder {
   std::vector<Pending> pending_;
   std::vector<std::string> templateStack_;  // guards against a template placing itself
   size_t objects_ = 0;                      // built so far, towards kMaxObjects
+  bool menuScene_ = false;
 };
 
 }  // namespace engine
