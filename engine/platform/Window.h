@@ -2,8 +2,9 @@
 // ---------------------------------------------------------------------------
 // Platform module: the window, its OpenGL context and the event pump.
 //
-// Built on SDL2; GL entry points are resolved through libepoxy, so any file
-// that calls GL includes <epoxy/gl.h> and needs no loader set-up of its own.
+// Built on SDL2; GL entry points are resolved through libepoxy (on the
+// desktop), so any file that calls GL includes engine/render/gl/GlApi.h and
+// needs no loader set-up of its own.
 // SDL types never appear in these headers: events come out as WindowEvent.
 // Start with Window::Open below; the GL layer lives in engine/render/gl/.
 // ---------------------------------------------------------------------------
