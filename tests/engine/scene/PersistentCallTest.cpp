@@ -22,6 +22,7 @@ class Switchboard : public Component {
   void Fade() { calls.push_back("Fade"); }
   void Fade(float t) { calls.push_back("Fade(" + std::to_string(t).substr(0, 4) + ")"); }
   void Paint(std::shared_ptr<Swatch> s) { calls.push_back(s && s->color == Color::Red() ? "Paint(red)" : "Paint(?)"); }
+  void Wipe() { calls.push_back("Wipe"); }
 
   void VisitOperations(OperationVisitor& v) override {
     v.Operation("Ping", &Switchboard::Ping);
@@ -31,6 +32,7 @@ class Switchboard : public Component {
     v.Operation("Fade", static_cast<void (Switchboard::*)()>(&Switchboard::Fade));
     v.Operation("Fade", static_cast<void (Switchboard::*)(float)>(&Switchboard::Fade));
     v.Operation("Paint", &Switchboard::Paint);
+    v.MenuOperation("Wipe", &Switchboard::Wipe);
   }
 };
 
@@ -106,7 +108,7 @@ TEST_F(SceneFileTest, BadCallsAreReportedWhereTheyAreAndLeftOut) {
       {R"({"target": {"ref": "#go"}, "component": "Switchboard", "method": "Ping"})",
        "/component: the object \"#go\" has no Switchboard"},
       {R"({"target": {"ref": "#board"}, "component": "Switchboard", "method": "Pong"})",
-       "/method: Switchboard has no operation Pong (it has Ping, Say, Count, Flag, Fade, Paint)"},
+       "/method: Switchboard has no operation Pong (it has Ping, Say, Count, Flag, Fade, Paint, Wipe)"},
       {R"({"target": {"ref": "#board"}, "component": "SceneMarker", "method": "Ping"})",
        "/method: SceneMarker has no operation Ping (it has none)"},
       {R"({"target": {"ref": "#board"}, "component": "Switchboard", "method": "Ping", "argument": 1})",
@@ -160,6 +162,60 @@ TEST_F(SceneFileTest, CallsInATemplateNameTheirOwnInstance) {
   EXPECT_EQ(Calls(s->rootObjects()[0]->GetComponent<Switchboard>()), "");
   EXPECT_EQ(Calls(s->rootObjects()[1]->GetComponent<Switchboard>()), "Say(close)");
   EXPECT_EQ(Calls(made->GetComponent<Switchboard>()), "Say(close)");
+}
+
+// A menu-only operation binds in a declared menu scene loaded by its name,
+// templates it places included, and nowhere else: not in another scene, not
+// in the same file opened by path, not in a template placed at run time.
+TEST_F(SceneFileTest, MenuOnlyOperationsBindOnlyInTheMenuScenes) {
+  const std::string wipe = R"([{"target": {"ref": "#board"}, "component": "Switchboard", "method": "Wipe"}])";
+  const std::string refused = "/objects/1/components/0/fields/onClick/0/method: Switchboard.Wipe belongs to the "
+                              "game's own menu (progress, settings, links, purchases); a level may not bind it, so "
+                              "this call is refused";
+  Write("resources/Wiper.json", R"({"name": "Wiper", "id": "board", "components": [{"type": "Switchboard"}],
+    "children": [{"name": "Go", "components": [{"type": "Button", "fields": {"onClick": [
+      {"target": {"ref": "#board"}, "component": "Switchboard", "method": "Wipe"}]}}]}]})");
+  const std::string placed = R"(, {"template": "resources/Wiper.json"}]})";
+  const std::string file = Scene1(wipe);
+  Write("scenes/Room.json", file.substr(0, file.size() - 2) + placed);
+  Write("scenes/Lobby.json", file.substr(0, file.size() - 2) + placed);
+  SceneLoader::DeclareMenuScene("Lobby");
+  auto clicks = [](Scene* s) {
+    auto* board = s->rootObjects()[0]->GetComponent<Switchboard>();
+    s->rootObjects()[1]->GetComponent<Button>()->Click();
+    GameObject* wiper = s->rootObjects()[2];
+    wiper->transform()->Find("Go")->gameObject()->GetComponent<Button>()->Click();
+    return Calls(board) + "|" + Calls(wiper->GetComponent<Switchboard>());
+  };
+
+  int errors = -1;
+  Scene* lobby = LoadActive("Lobby", &errors);
+  ASSERT_NE(lobby, nullptr);
+  EXPECT_EQ(errors, 0) << FirstError();
+  EXPECT_EQ(clicks(lobby), "Wipe|Wipe");
+
+  log.Clear();
+  Scene* room = LoadActive("Room", &errors);
+  ASSERT_NE(room, nullptr);
+  EXPECT_EQ(errors, 2);
+  EXPECT_TRUE(log.Contains("scene assets/scenes/Room.json: " + refused)) << FirstError();
+  EXPECT_TRUE(log.ContainsSubstring("template assets/resources/Wiper.json: /children/0/components/0/fields/"
+                                     "onClick/0/method: Switchboard.Wipe belongs to"));
+  EXPECT_EQ(clicks(room), "|");
+
+  log.Clear();
+  std::unique_ptr<Scene> byPath = SceneLoader::LoadFile(Full("scenes/Lobby.json"), &errors);
+  ASSERT_NE(byPath, nullptr);
+  EXPECT_EQ(errors, 2);
+  rt.scenes().SetActiveSceneInternal(std::move(byPath));
+  EXPECT_EQ(clicks(rt.scenes().activeScene()), "|");
+
+  log.Clear();
+  GameObject* made = Resources::Instantiate("Wiper");
+  ASSERT_NE(made, nullptr);
+  EXPECT_TRUE(log.ContainsSubstring("Switchboard.Wipe belongs to")) << FirstError();
+  made->transform()->Find("Go")->gameObject()->GetComponent<Button>()->Click();
+  EXPECT_EQ(Calls(made->GetComponent<Switchboard>()), "");
 }
 
 TEST_F(SceneFileTest, ACallToADestroyedComponentDoesNothing) {
