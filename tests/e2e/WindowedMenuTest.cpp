@@ -78,7 +78,12 @@ TEST(WindowedMenu, AWrongMoveOffersTheRestartInsteadOfAHint) {
   const std::vector<std::string> lines = r.Lines();
   const int wrong = Find(lines, "event OnRemovalTargetRemoveTriggered(Lantern, receivers [NorthWall])");
   ASSERT_NE(wrong, -1) << r.output;
-  const int offer = Find(lines, "No recorded run goes on from here: offering a restart.", wrong);
+  // Offered by itself once the colours have settled, and again on the bulb.
+  const int offered = Find(lines, "restart offered at", wrong);
+  ASSERT_NE(offered, -1) << r.output;
+  const std::string& line = lines[static_cast<size_t>(offered)];
+  EXPECT_GT(std::atof(line.c_str() + line.rfind(" at ") + 4), TraceTime(lines[static_cast<size_t>(wrong)]) + 1.5) << line;
+  const int offer = Find(lines, "The level cannot be finished from here: offering a restart.", offered);
   ASSERT_NE(offer, -1) << r.output;
   EXPECT_EQ(Find(lines, "event OnHintProvided", wrong), -1) << r.output;
   const int restart = Find(lines, "event OnLevelRestartTriggered", offer);
