@@ -101,7 +101,7 @@ def build(outro):
              "children": [
                  {"template": "resources/UITitle.json", "name": "Title",
                   "components": [{"type": "Text", "fields": {"text": "Stuck?"}}]},
-                 label("Body", "No recorded way leads on from here. Start the level again?", [0.5, 0.5], [0, 80],
+                 label("Body", "This room can't be finished from here. Start it again?", [0.5, 0.5], [0, 80],
                        [760, 180], px=42),
                  button("RestartButton", "Restart", [0, -110], [call("Restart"), call("PlaySound", CLICK)]),
                  button("KeepPlayingButton", "Keep playing", [0, -260],
