@@ -304,10 +304,11 @@ EFFECTS = {
     "UIBack": dict(bpm=120, seconds=0.5, quiet=True, parts=[
         Part(MARIMBA, [(0, 0.15, n("B5"), 70), (0.22, 0.2, n("E5"), 66)], reverb=30)]),
     # The logo: the boot scene's own short piece. It rings through the logo
-    # and the fade that follows (about 8 s) and dies away as the menu's
-    # music fades in, so the two make one line.
-    "BootLogo": dict(bpm=72, seconds=7.5, fade=3.0, parts=[
-        Part(WARM_PAD, chord([n("D3"), n("A3"), n("F#4")], beats=6.0, velocity=60), reverb=100),
+    # and the fade that follows (the menu opens 8 s in) and dies away over
+    # the first second of the menu's music fading in, so the two make one
+    # line.
+    "BootLogo": dict(bpm=72, seconds=9.0, fade=4.0, parts=[
+        Part(WARM_PAD, chord([n("D3"), n("A3"), n("F#4")], beats=8.0, velocity=60), reverb=100),
         Part(CELESTA, arp([n("A5"), n("D6"), n("E6")], start=0.5, step=0.45, beats=3, velocity=52) +
              arp([n("F#6"), n("E6"), n("D6")], start=3.4, step=0.6, beats=3, velocity=40, fall=4), reverb=100,
              pan=72),
