@@ -1,11 +1,14 @@
 #include "game/solutions/GameplayHintsController.h"
 
+#include <algorithm>
 #include <deque>
 #include <unordered_set>
 
 #include "engine/core/Log.h"
 #include "engine/core/Runtime.h"
 #include "engine/core/ThreadPool.h"
+#include "engine/core/Time.h"
+#include "engine/render/Renderer.h"
 #include "engine/scene/ComponentRegistry.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/Resources.h"
@@ -32,6 +35,8 @@ ThreadPool& Pool() {
 }  // namespace
 
 void GameplayHintsController::Start() {
+  // Before anything is removed: the colours the level's surfaces start with.
+  _colours.TakeStart();
   GameEvents::OnRemovalTargetRemoveTriggered.Subscribe(this, &GameplayHintsController::HandleTargetRemoved);
   _subscribed = true;
   if (!solution) {
@@ -109,14 +114,24 @@ void GameplayHintsController::OnDestroy() {
     GameEvents::OnRemovalTargetRemoveTriggered.Unsubscribe(this, &GameplayHintsController::HandleTargetRemoved);
 }
 
-void GameplayHintsController::HandleTargetRemoved(RemovalTarget* target, ReceiverSet&) {
+void GameplayHintsController::HandleTargetRemoved(RemovalTarget* target, ReceiverSet& receivers) {
+  if (!target) return;
+  // The state is followed for the dead-end verdict whatever the graph does.
+  {
+    std::vector<std::string> hashes;
+    for (const auto& ref : receivers)
+      if (Renderer* r = ref.Get()) hashes.push_back(Utils::MakeHashRobust(r->transform()));
+    _moves.emplace_back(Utils::MakeHashRobust(target->transform()), std::move(hashes));
+    _settledAt = std::max(_settledAt, Time::timeAsDouble() + target->SecondsUntilColoursSettleInternal());
+    _verdict.reset();
+  }
   if (!enabled()) return;
   AcceptGraphInternal();
   if (!_current) {
     Log::Error("Current solution node is null.");
     return;
   }
-  std::string h = Utils::MakeHashRobust(target->transform());
+  const std::string& h = _moves.back().first;
   for (SolutionNode* child : _current->children)
     if (!child->objects.ContainsHash(h)) {
       _current = child;
@@ -246,4 +261,31 @@ bool GameplayHintsController::RecordedRunContinues() {
     for (SolutionNode* c : n->children) queue.push_back(c);
   }
   return false;
+}
+
+bool GameplayHintsController::HasWinnableStates() {
+  if (!solution) return false;
+  if (!_winnable) {
+    // The colour each removal gives comes from the targets, which have all
+    // had their first frame by the time anything was removed.
+    _colours.TakeRemovals();
+    _winnable = std::make_unique<WinnableStates>();
+    _winnable->Build(*solution, _colours);
+  }
+  return !_winnable->empty();
+}
+
+std::optional<bool> GameplayHintsController::CanStillBeWon() {
+  if (_moves.empty() || Time::timeAsDouble() < _settledAt) return std::nullopt;
+  if (_verdict) return _verdict;
+  if (!HasWinnableStates()) return std::nullopt;
+  // With no target left the level is won, whatever the file holds.
+  bool left = false;
+  for (RemovalTarget* t : Runtime::Current()->scenes().FindObjectsOfType<RemovalTarget>())
+    if (t->IsActive()) left = true;
+  if (!left) return _verdict = true;
+  WinnableStates::State state;
+  for (const auto& [target, receivers] : _moves) state.Apply(target, receivers, _colours);
+  _verdict = _winnable->Contains(state.Key(_colours));
+  return _verdict;
 }

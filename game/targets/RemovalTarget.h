@@ -99,6 +99,9 @@ class RemovalTarget : public engine::Component {
   // Seconds from the start of this target's removal until its receivers and
   // extra parts hold their new colour.
   float SecondsUntilColoursSettleInternal() const;
+  // The colour this target's removal gives its receivers (set up on its
+  // first frame); true for a terminal removal.
+  bool NextColorsInternal(engine::Color& next, engine::Color& nextShadow) const { return NextColors(next, nextShadow); }
   // The verdict of the last check (empty before the first).
   const BlendCheck::Verdict& blendVerdict() const { return _blendCheck.verdict(); }
   // Runs one blending check now, whatever the timers say, and returns its

@@ -16,7 +16,7 @@ void HyperlinkButton::VisitFields(FieldVisitor& v) {
   v.Field("activeOnlyIfParentVisible", activeOnlyIfParentVisible);
 }
 
-void HyperlinkButton::VisitOperations(OperationVisitor& v) { v.Operation("OnClick", &HyperlinkButton::OnClick); }
+void HyperlinkButton::VisitOperations(OperationVisitor& v) { v.MenuOperation("OnClick", &HyperlinkButton::OnClick); }
 
 bool HyperlinkButton::IsButtonActive() const {
   if (!activeOnlyIfParentVisible) return true;

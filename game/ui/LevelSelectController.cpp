@@ -103,8 +103,13 @@ void LevelSelectController::SetCameraTarget(const Vector3& p) {
   if (CameraMouseOrbit* orbit = _cameraOrbit.Get()) orbit->targetPosition = p;
 }
 
+bool LevelSelectController::InItsScene() const {
+  return Runtime::Current() && Runtime::Current()->scenes().activeSceneName() == _sceneName;
+}
+
 void LevelSelectController::Start() {
   _startTime = Time::time();
+  _sceneName = Runtime::Current()->scenes().activeSceneName();
   GameController* gc = _gameController.Get();
   const int n = levelCount();
 
@@ -363,6 +368,7 @@ void LevelSelectController::StopSwipeInstruction() {
 }
 
 void LevelSelectController::Update() {
+  if (!InItsScene()) return;
   if (Input::GetKeyDown(KeyCode::Left)) MoveLeft();
   else if (Input::GetKeyDown(KeyCode::Right)) MoveRight();
 
@@ -376,7 +382,7 @@ void LevelSelectController::Update() {
 }
 
 void LevelSelectController::OnDisable() {
-  if (!_skybox || !_started) return;
+  if (!_skybox || !_started || !InItsScene()) return;
   _skybox->SetColor("_Color1", _skyboxColorOriginal1);
   _skybox->SetColor("_Color2", _skyboxColorOriginal2);
   _skybox->SetFloat("_Intensity", 1);

@@ -5,6 +5,7 @@
 // when it was made). QUINDLE_UPDATE_SCREENSHOTS=1 writes them there instead.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -61,6 +62,12 @@ class MenuScreenshots : public testgl::GlTest {
 
 const json kDone = {{"Quindle::1::TutorialCompleted::Tutorial1", 1}};
 
+json EveryLevelDone() {
+  json prefs = {{"Quindle::1::TutorialCompleted::Tutorial1", 1}, {"Quindle::1::LastLevelStarted", 23}};
+  for (int i = 1; i <= 24; ++i) prefs["Quindle::1::LevelCompleted::Level" + std::to_string(i)] = 1;
+  return prefs;
+}
+
 TEST_F(MenuScreenshots, MatchTheKeptPictures) {
   const Shot shots[] = {
       {"boot", "Boot", 2.5f, json::object(), [](const Screen&) { return json::array(); }},
@@ -110,3 +117,52 @@ TEST_F(MenuScreenshots, MatchTheKeptPictures) {
 }
 
 }  // namespace
+
+// Each scene opens under its own sky, however the player reached it: the
+// level select and the quote tint the one sky material all scenes share, and
+// nothing of that may show in the next scene. The sky of a scene reached from
+// the menu is compared with the same scene started on its own, at the same
+// time after its load.
+TEST_F(MenuScreenshots, AsceneReachedFromTheMenuHasItsOwnSky) {
+  struct Route {
+    const char* name;
+    const char* scene;
+    json events;
+    float at;          // the shot, in the run from the menu
+    float afterLoad;   // the same moment counted from the scene's own start
+  };
+  const Route routes[] = {
+      // Level 24 is focused; one step left to Level 23 (its room sky is the
+      // menu's tan), then Play.
+      {"level23", "Level23", json::array({{{"t", 1.5}, {"key", "press"}, {"code", "Left"}}, ClickAt(4, 270, 835)}), 9,
+       9 - 5.55f},
+      // Settings, then "Replay tutorials": the first tutorial opens at once.
+      {"tutorial1", "Tutorial1", json::array({ClickAt(1.5f, 55, 55), ClickAt(2.6f, 270, 510)}), 7, 7 - 2.65f},
+  };
+  for (const Route& route : routes) {
+    SCOPED_TRACE(route.name);
+    ShotRequest viaMenu;
+    viaMenu.scene = "Menu";
+    viaMenu.events = route.events;
+    viaMenu.prefs = EveryLevelDone();
+    viaMenu.at = route.at;
+    viaMenu.extraArgs = {"--trace-events"};
+    const GameShot reached = TakeShot(dir_, std::string(route.name) + "-menu", viaMenu);
+    ASSERT_TRUE(reached.ok()) << reached.output;
+    ASSERT_NE(reached.output.find(std::string("scene ") + route.scene + " loaded at"), std::string::npos)
+        << reached.output;
+
+    ShotRequest own;
+    own.scene = route.scene;
+    own.at = route.afterLoad;
+    const GameShot direct = TakeShot(dir_, std::string(route.name) + "-own", own);
+    ASSERT_TRUE(direct.ok()) << direct.output;
+
+    // Two patches of open sky: under the HUD's top row and at the bottom left.
+    for (const auto& [x0, y0, x1, y1] : {std::array{110, 100, 200, 140}, std::array{0, 930, 60, 955}}) {
+      const Rgb got = reached.Mean(x0, y0, x1, y1), want = direct.Mean(x0, y0, x1, y1);
+      EXPECT_LT(got.DistanceTo(want), 6) << "sky at (" << x0 << ", " << y0 << "): " << got.r << " " << got.g << " "
+                                         << got.b << " against its own " << want.r << " " << want.g << " " << want.b;
+    }
+  }
+}

@@ -326,33 +326,16 @@ void ReplaySolver::Explore(int id) {
 }
 
 void ReplaySolver::CollectRuns(SolverReport& report) {
-  std::vector<LevelRun> runs;
-  std::vector<SolutionTargetRemovalMove> moves;
-  std::function<void(int)> walk = [&](int id) {
-    if (runs.size() >= _o.maxPaths) return;
-    const State& s = _states[static_cast<size_t>(id)];
-    if (s.edges.empty()) {
-      if (!s.explored && !s.win) return;  // cut off by maxStates: no verdict
-      if (moves.empty()) return;
-      LevelRun run;
-      run.leadsToWin = s.win;
-      run.moves = moves;
-      runs.push_back(std::move(run));
-      return;
-    }
-    for (const Edge& e : s.edges) {
-      size_t n = moves.size();
-      moves.insert(moves.end(), e.moves.begin(), e.moves.end());
-      walk(e.child);
-      moves.resize(n);
-    }
-  };
-  if (!_states.empty()) walk(0);
-  std::stable_sort(runs.begin(), runs.end(), [](const LevelRun& a, const LevelRun& b) {
-    if (a.leadsToWin != b.leadsToWin) return a.leadsToWin;
-    return a.moves.size() < b.moves.size();
-  });
-  report.runs = std::move(runs);
+  CoverGraph& g = report.graph;
+  g.nodes.resize(_states.size());
+  for (size_t i = 0; i < _states.size(); ++i) {
+    g.nodes[i].won = _states[i].win;
+    g.nodes[i].explored = _states[i].explored || _states[i].win;
+    for (const Edge& e : _states[i].edges) g.nodes[i].edges.push_back({e.child, e.moves});
+  }
+  report.colours.TakeRemovals();
+  report.deadEndRuns = LosingRuns(g, _o.maxRuns);
+  report.runs = report.solvable ? CoveringRuns(g, _o.maxRuns) : report.deadEndRuns;
 }
 
 SolverReport ReplaySolver::Solve() {
@@ -374,6 +357,7 @@ SolverReport ReplaySolver::Solve() {
     return report;
   }
   report.loaded = true;
+  report.colours.TakeStart();
   // Later reloads repeat the start-up lines of the first; keep only errors.
   LogLevel saved = Log::MinimumLevel();
   if (saved < LogLevel::Error) Log::SetMinimumLevel(LogLevel::Error);

@@ -70,6 +70,7 @@ class ReplaySolver {
   void Explore(int state);
   int FindOrAdd(const std::string& key, std::vector<Step> path, int depth);
   void Progress();
+  // The explored graph, and the runs chosen from it.
   void CollectRuns(SolverReport& report);
 
   SolverOptions _o;

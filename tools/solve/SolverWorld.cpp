@@ -188,6 +188,16 @@ int SolverWorld::RemainingTargets() const {
   return n;
 }
 
+bool SolverWorld::FailObserverSaysLost() const {
+  bool left = false;
+  for (size_t t = 0; t < _targets.size(); ++t) {
+    if (!Present(static_cast<int>(t))) continue;
+    left = true;
+    if (_targets[t]->HasPossibleReceivers()) return false;
+  }
+  return left;
+}
+
 const std::string& SolverWorld::TargetName(int target) const {
   return _targets[static_cast<size_t>(target)]->gameObject()->name();
 }

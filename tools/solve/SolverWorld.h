@@ -73,6 +73,10 @@ class SolverWorld {
   // Targets still present in the current state.
   int RemainingTargets() const;
   int targetCount() const { return static_cast<int>(_targets.size()); }
+  // Whether the level's fail observer would call the current state lost:
+  // targets are left and none of them has a receiver group wholly of its
+  // colour.
+  bool FailObserverSaysLost() const;
 
   // Every distinct way out of state s.
   std::vector<Edge> Expand(const Snapshot& s);

@@ -143,7 +143,7 @@ const ShaderProperty* ShaderSource::FindProperty(std::string_view propertyName) 
 }
 
 bool ParseShaderSource(std::string_view text, std::string_view origin, ShaderSource& out, std::string& error,
-                       const ShaderIncludeReader& includes) {
+                       const ShaderIncludeReader& includes, ShaderDialect dialect) {
   ShaderSource parsed;
   parsed.path = std::string(origin);
   enum class Section { Common, Vertex, Fragment } section = Section::Common;
@@ -224,7 +224,10 @@ bool ParseShaderSource(std::string_view text, std::string_view origin, ShaderSou
   }
   // #line keeps compiler messages pointing at lines of the file itself.
   auto stage = [&](const char* define, const std::string& body, int bodyLine) {
-    std::string s = "#version 330 core\n";
+    std::string s = dialect == ShaderDialect::Es ? "#version 300 es\n#define QUINDLE_GLES 1\n"
+                                                   "precision highp float;\nprecision highp int;\n"
+                                                   "precision highp sampler2D;\n"
+                                                 : "#version 330 core\n";
     s += define;
     if (!common.empty()) s += "#line " + std::to_string(commonLine) + "\n" + common;
     s += "#line " + std::to_string(bodyLine) + "\n" + body;
@@ -236,7 +239,7 @@ bool ParseShaderSource(std::string_view text, std::string_view origin, ShaderSou
   return true;
 }
 
-bool LoadShaderSource(const std::string& path, ShaderSource& out, std::string& error) {
+bool LoadShaderSource(const std::string& path, ShaderSource& out, std::string& error, ShaderDialect dialect) {
   std::ifstream file(path, std::ios::binary);
   if (!file) {
     error = path + ": cannot be read";
@@ -253,7 +256,7 @@ bool LoadShaderSource(const std::string& path, ShaderSource& out, std::string& e
     included = ss.str();
     return true;
   };
-  return ParseShaderSource(text.str(), path, out, error, includes);
+  return ParseShaderSource(text.str(), path, out, error, includes, dialect);
 }
 
 }  // namespace engine::gl
