@@ -166,6 +166,12 @@ std::shared_ptr<AudioClip> AudioClip::Load(const std::string& path) {
   return Decode(std::move(name), path, std::move(bytes));
 }
 
+size_t AudioClip::DecodedBytes() const {
+  const double samples = length_ * sampleRate_ * channels_ * 2.0;
+  const double total = samples + static_cast<double>(bytes_.size());
+  return total >= 1e18 ? size_t{1} << 60 : static_cast<size_t>(total);
+}
+
 std::shared_ptr<AudioClip> AudioClip::LoadFromMemory(const std::string& name, std::vector<std::uint8_t> bytes) {
   return Decode(name, std::string(), std::move(bytes));
 }

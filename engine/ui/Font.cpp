@@ -28,7 +28,7 @@ std::shared_ptr<FT_LibraryRec_> Library() {
 }
 
 const bool kFontLoaderRegistered = [] {
-  AssetDatabase::RegisterLoader<Font>([](const std::string& relPath, const std::string& fullPath) {
+  AssetDatabase::Loader load = [](const std::string& relPath, const std::string& fullPath) {
     std::shared_ptr<Font> f;
     if (relPath.rfind("builtin:", 0) != 0) {
       f = Font::Load(fullPath);
@@ -39,7 +39,9 @@ const bool kFontLoaderRegistered = [] {
       f = Font::Default();
     }
     return std::static_pointer_cast<Asset>(f);
-  });
+  };
+  AssetDatabase::RegisterLoader<Font>(load);
+  AssetDatabase::RegisterBuiltins<Font>(load);
   return true;
 }();
 
