@@ -166,3 +166,21 @@ TEST_F(MenuScreenshots, AsceneReachedFromTheMenuHasItsOwnSky) {
     }
   }
 }
+
+// At the end of the row the arrow that leads nowhere fades out whole: where
+// it stood, only the sky is left (no chevron without its circle).
+TEST_F(MenuScreenshots, TheArrowAtTheEndOfTheRowLeavesNothingBehind) {
+  ShotRequest last;
+  last.scene = "Menu";
+  last.prefs = EveryLevelDone();  // the last level has the focus
+  last.at = 3;
+  last.keepAs = "menu-last";
+  const GameShot shot = TakeShot(dir_, "menu-last", last);
+  ASSERT_TRUE(shot.ok()) << shot.output;
+  // The right arrow's circle spans (456..524, 446..514), its chevron the
+  // middle; the room's wall reaches x 487. The sky just above has the same
+  // colour, give or take the gradient.
+  const Rgb sky = shot.Mean(492, 400, 524, 430);
+  EXPECT_LT(shot.Spread(492, 446, 524, 514, sky), 16) << "something is drawn where the right arrow was";
+  EXPECT_GT(shot.Spread(16, 446, 84, 514, sky), 100) << "the left arrow, which leads on, is there";
+}

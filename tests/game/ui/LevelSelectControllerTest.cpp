@@ -39,6 +39,7 @@ struct OpenCounter {
 };
 
 float Alpha(Button* b) { return b->gameObject()->GetComponent<Image>()->alpha(); }
+float GlyphAlpha(Button* b) { return b->transform()->GetChild(0)->gameObject()->GetComponent<Text>()->alpha(); }
 
 TEST_F(MenuFixture, LevelsLockUnlessTheyOrTheLevelBeforeWereCompleted) {
   struct Case {
@@ -168,6 +169,8 @@ TEST_F(MenuFixture, NavigationButtonsFadeWhereNoMoveIsPossible) {
   Run(1.2f);
   EXPECT_EQ(select->currentItemIndex(), -1);
   EXPECT_NEAR(Alpha(left), 0, 1e-3f) << "at the merch item";
+  EXPECT_NEAR(GlyphAlpha(left), 0, 1e-3f) << "the chevron goes with its circle";
+  EXPECT_NEAR(GlyphAlpha(right), 1, 1e-3f);
   select->MoveLeft();
   EXPECT_EQ(select->currentItemIndex(), -1);
   select->MoveRight();
@@ -178,6 +181,8 @@ TEST_F(MenuFixture, NavigationButtonsFadeWhereNoMoveIsPossible) {
   EXPECT_EQ(select->currentItemIndex(), 2);
   EXPECT_NEAR(Alpha(right), 0, 1e-3f) << "at the last level";
   EXPECT_NEAR(Alpha(left), 1, 1e-3f);
+  EXPECT_NEAR(GlyphAlpha(right), 0, 1e-3f);
+  EXPECT_NEAR(GlyphAlpha(left), 1, 1e-3f);
 }
 
 TEST_F(MenuFixture, WithoutMoveLeftCapacityOrWithOneLevelTheEndsHold) {
