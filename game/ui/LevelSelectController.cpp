@@ -324,7 +324,9 @@ void LevelSelectController::StartCurrentLevel() {
   if (Time::time() - _startTime < secondsToActivateLevelSelect || _draggingInClickRegion) return;
   if (_changeFocusTween.IsActive() && _changeFocusTween.Elapsed() > 0 && _changeFocusTween.Elapsed() < 1) return;
   if (_currentItemIndex < 0) {
-    if (Application* app = Application::Current()) app->OpenURL(merchUrl);
+    // No address, no shop: nothing to open (the menu then keeps the focus
+    // off the shop item, moveLeftCapacity 0).
+    if (Application* app = Application::Current(); app && !merchUrl.empty()) app->OpenURL(merchUrl);
     return;
   }
   MenuLevelItem* item = ItemAt(_currentItemIndex);

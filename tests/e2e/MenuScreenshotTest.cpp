@@ -184,3 +184,28 @@ TEST_F(MenuScreenshots, TheArrowAtTheEndOfTheRowLeavesNothingBehind) {
   EXPECT_LT(shot.Spread(492, 446, 524, 514, sky), 16) << "something is drawn where the right arrow was";
   EXPECT_GT(shot.Spread(16, 446, 84, 514, sky), 100) << "the left arrow, which leads on, is there";
 }
+
+// The credits stand on their own: their card covers the settings card whole
+// (no second title or close button peeking out above it), and no link to a
+// made-up address is left in the game's files.
+TEST_F(MenuScreenshots, TheCreditsAreAPanelOfTheirOwnWithNoMadeUpLink) {
+  ShotRequest credits;
+  credits.scene = "Menu";
+  credits.prefs = kDone;
+  credits.events = json::array({ClickAt(1.5f, 55, 55), ClickAt(2.4f, 270, 590)});
+  credits.at = 3.6f;
+  const GameShot shot = TakeShot(dir_, "credits-own", credits);
+  ASSERT_TRUE(shot.ok()) << shot.output;
+  // A strip along the card's top, left of its title, against its plain
+  // middle below the text.
+  const Rgb card = shot.Mean(60, 700, 200, 780);
+  EXPECT_LT(shot.Spread(60, 156, 200, 196, card), 12) << "something shows through at the top of the credits";
+  EXPECT_GT(card.r, 200) << "the credits card is up";
+
+  for (const auto& entry : fs::recursive_directory_iterator(SourcePath("assets"))) {
+    if (!entry.is_regular_file() || entry.path().extension() != ".json") continue;
+    std::ifstream in(entry.path());
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(text.find("example."), std::string::npos) << entry.path();
+  }
+}

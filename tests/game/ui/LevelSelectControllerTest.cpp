@@ -234,6 +234,9 @@ TEST_F(MenuFixture, TheMerchItemOpensItsAddressAndALockedLevelRefusesToStart) {
   EXPECT_EQ(opened.n, 0);
   ASSERT_EQ(Application::Current()->RecordedUrls().size(), 1u);
   EXPECT_EQ(Application::Current()->RecordedUrls()[0], "https://quindle.example.org/shop");
+  select->merchUrl.clear();
+  select->StartCurrentLevel();
+  EXPECT_EQ(Application::Current()->RecordedUrls().size(), 1u) << "a shop without an address opens nothing";
 }
 
 TEST_F(MenuFixture, SwipeInstructionAndDonationButtonFollowTheStore) {
@@ -311,21 +314,26 @@ TEST_F(MenuFixture, TheLabelNamesTheFocusedItem) {
   label->levelSelect = select;
   label->label = text;
   GameObject* playObject = GameObject::Create("Play");
-  auto* playImage = playObject->AddComponent<Image>();
+  auto* playWords = playObject->AddComponent<Text>();  // as in the menu: the button is its words
   auto* play = playObject->AddComponent<Button>();
   label->playButton = play;
   Frame();
   EXPECT_EQ(text->text, "Level 1");
+  EXPECT_EQ(playWords->text, "Play");
   EXPECT_TRUE(play->interactable);
   select->MoveRight();
   select->MoveRight();
   Frame();
   EXPECT_EQ(text->text, "Level 3 \u00b7 locked");
   EXPECT_FALSE(play->interactable) << "Play refuses a locked level";
-  EXPECT_NEAR(playImage->alpha(), LevelSelectLabel::kLockedPlayAlpha, 1e-4f);
+  EXPECT_NEAR(playWords->alpha(), LevelSelectLabel::kLockedPlayAlpha, 1e-4f);
   for (int i = 0; i < 3; ++i) select->MoveLeft();
   Frame();
   EXPECT_EQ(text->text, "Shop");
+  EXPECT_EQ(playWords->text, "Visit the shop") << "the shop item is not a level to play";
+  select->MoveRight();
+  Frame();
+  EXPECT_EQ(playWords->text, "Play");
 }
 
 }  // namespace
