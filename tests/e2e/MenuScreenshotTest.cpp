@@ -209,3 +209,23 @@ TEST_F(MenuScreenshots, TheCreditsAreAPanelOfTheirOwnWithNoMadeUpLink) {
     EXPECT_EQ(text.find("example."), std::string::npos) << entry.path();
   }
 }
+
+// R restarts the level behind a fade to the level's colour; the fade covers
+// the whole frame, the HUD's buttons and title included.
+TEST_F(MenuScreenshots, TheRestartFadeCoversTheHud) {
+  ShotRequest restart;
+  restart.scene = "Level1";
+  restart.events = json::array({{{"t", 4}, {"key", "press"}, {"code", "R"}}});
+  for (const float at : {4.9f, 5.45f}) {
+    restart.at = at;
+    const GameShot shot = TakeShot(dir_, "restart", restart);
+    ASSERT_TRUE(shot.ok()) << shot.output;
+    const float cover = (at - 4) / 1.5f;  // the fade's coverage at this moment
+    // Level 1 fades to an ivory; the HUD's pause button (dark glyph on a light
+    // circle) sits at the top left.
+    const Rgb ivory{0.96 * 255, 0.95 * 255, 0.9 * 255};
+    const int allowed = static_cast<int>(std::lround((1 - cover) * 255)) + 6;
+    EXPECT_LE(shot.Spread(21, 21, 89, 89, ivory), allowed) << "at " << at << " s the pause button shows through";
+    EXPECT_LE(shot.Spread(0, 0, shot.width, shot.height, ivory), allowed) << "at " << at << " s";
+  }
+}
