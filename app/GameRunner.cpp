@@ -366,6 +366,7 @@ int RunGame(const AppOptions& o) {
     GameEvents::SetTrace([](std::string_view name, const std::string& payload) {
       Log::Info("event " + std::string(name) + "(" + payload + ") at " + TimeText());
     });
+    GameEvents::SetNote([](const std::string& what) { Log::Info(what + " at " + TimeText()); });
   }
   rt.scenes().onSceneLoaded = [trace = o.traceEvents](const Scene& s) {
     CrashReport::SetScene(s.name());

@@ -78,12 +78,48 @@ TEST(WindowedMenu, AWrongMoveOffersTheRestartInsteadOfAHint) {
   const std::vector<std::string> lines = r.Lines();
   const int wrong = Find(lines, "event OnRemovalTargetRemoveTriggered(Lantern, receivers [NorthWall])");
   ASSERT_NE(wrong, -1) << r.output;
-  const int offer = Find(lines, "No recorded run goes on from here: offering a restart.", wrong);
+  // Offered by itself once the colours have settled, and again on the bulb.
+  const int offered = Find(lines, "restart offered at", wrong);
+  ASSERT_NE(offered, -1) << r.output;
+  const std::string& line = lines[static_cast<size_t>(offered)];
+  EXPECT_GT(std::atof(line.c_str() + line.rfind(" at ") + 4), TraceTime(lines[static_cast<size_t>(wrong)]) + 1.5) << line;
+  const int offer = Find(lines, "The level cannot be finished from here: offering a restart.", offered);
   ASSERT_NE(offer, -1) << r.output;
   EXPECT_EQ(Find(lines, "event OnHintProvided", wrong), -1) << r.output;
   const int restart = Find(lines, "event OnLevelRestartTriggered", offer);
   ASSERT_NE(restart, -1) << r.output;
   EXPECT_NE(Find(lines, "Loaded solution file from LevelSolutions/Tutorial3", restart), -1) << r.output;
+  std::filesystem::remove_all(dir);
+}
+
+// Two hints in Level3's first state: the first turns the camera short of the
+// recorded view (the hinted target stays), the second all the way, and the
+// target goes without a drag.
+TEST(WindowedMenu, TheFirstHintTurnsPartOfTheWayAndTheSecondAllTheWay) {
+  std::string pattern = ::testing::TempDir() + "quindle_hint_turn_XXXXXX";
+  ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+  const std::string dir = pattern;
+  std::ofstream(dir + "/hints.json") << R"([{"t": 3.5, "mouse": "click", "x": 485, "y": 905},
+                                            {"t": 8, "mouse": "click", "x": 485, "y": 905}])";
+  ProcessResult r = RunProcess(QuindleExe(), {"--headless", "--scene", "Level3", "--prefs", dir + "/prefs.json",
+                                              "--input", dir + "/hints.json", "--trace-events", "--seconds", "12"});
+  ASSERT_EQ(r.status, 0) << r.output;
+  const std::vector<std::string> lines = r.Lines();
+  const int first = Find(lines, "event OnHintProvided(");
+  ASSERT_NE(first, -1) << r.output;
+  const std::string& hinted = lines[static_cast<size_t>(first)];
+  const std::string name = hinted.substr(hinted.find('(') + 1, hinted.find(')') - hinted.find('(') - 1);
+  const int part = Find(lines, "Hint turn: to yaw", first);
+  ASSERT_NE(part, -1) << r.output;
+  EXPECT_NE(lines[static_cast<size_t>(part)].find("degrees short of"), std::string::npos);
+  const int second = Find(lines, "event OnHintProvided(" + name + ")", part);
+  ASSERT_NE(second, -1) << r.output;
+  EXPECT_EQ(Find(lines, "event OnRemovalTargetRemoveTriggered(" + name, first), Find(lines, "event OnRemovalTargetRemoveTriggered(" + name, second))
+      << "the first turn removed the target: " << r.output;
+  ASSERT_NE(Find(lines, "Hint turn: all the way", second), -1) << r.output;
+  const int removed = Find(lines, "event OnRemovalTargetRemoveTriggered(" + name, second);
+  ASSERT_NE(removed, -1) << r.output;
+  EXPECT_LT(TraceTime(lines[static_cast<size_t>(removed)]), TraceTime(lines[static_cast<size_t>(second)]) + 3) << r.output;
   std::filesystem::remove_all(dir);
 }
 
