@@ -93,6 +93,7 @@ class LevelSelectController : public engine::Component {
   engine::Vector3 CameraOriginOf(MenuLevelItem* item) const;
   bool SwipeRejected(const engine::PointerEventData& e) const;
   void SnapBack();
+  void FadeNavigationButton(engine::Button* button, bool shown);
   void SetCameraTarget(const engine::Vector3& p);
   engine::Vector3 CameraTarget() const;
 
