@@ -238,7 +238,11 @@ int RunWindowed(Runtime& rt, Window& window, ForwardRenderer& renderer, const Ap
     for (const WindowEvent& e : events) {
       switch (e.type) {
         case WindowEventType::Quit: running = false; break;
-        case WindowEventType::Resize: ApplyDrawableSize(window, renderer); break;
+        case WindowEventType::Resize:
+          ApplyDrawableSize(window, renderer);
+          Log::Info("Window: resized to " + std::to_string(window.DrawableWidth()) + "x" +
+                    std::to_string(window.DrawableHeight()) + " pixels");
+          break;
         case WindowEventType::FocusLost: control = false; break;
         case WindowEventType::KeyDown:
         case WindowEventType::KeyUp:
@@ -362,6 +366,7 @@ int RunGame(const AppOptions& o) {
     GameEvents::SetTrace([](std::string_view name, const std::string& payload) {
       Log::Info("event " + std::string(name) + "(" + payload + ") at " + TimeText());
     });
+    GameEvents::SetNote([](const std::string& what) { Log::Info(what + " at " + TimeText()); });
   }
   rt.scenes().onSceneLoaded = [trace = o.traceEvents](const Scene& s) {
     CrashReport::SetScene(s.name());

@@ -62,7 +62,9 @@ uniform float _SampleScale;
 uniform vec4 _Bloom;      // intensity, (unused), 1 / chain length
 uniform vec4 _BloomColor;
 uniform sampler2D _OverlayTex;
+#if !defined(QUINDLE_GLES)
 uniform sampler2DMS _MainTexSamples;
+#endif
 uniform int _MainTexSampleCount;
 uniform vec4 _OverlayTint;
 uniform vec4 _Overlay;
@@ -91,6 +93,9 @@ vec3 Block(vec2 uv) {
   return sum * (1.0 / 16.0);
 }
 
+// Passes 5 and 16 + 16 x s + k need sampler2DMS, which ES 3.0 lacks: there
+// the renderer resolves the picture and asks for the plain passes.
+#if !defined(QUINDLE_GLES)
 vec3 BlockOfSamples(vec2 uv) {
   ivec2 size = textureSize(_MainTexSamples);
   ivec2 corner = clamp(ivec2(floor(uv * vec2(size) + 0.5)) - 2, ivec2(0), size - 4);
@@ -99,6 +104,7 @@ vec3 BlockOfSamples(vec2 uv) {
     for (int x = 0; x < 4; ++x) sum += texelFetch(_MainTexSamples, corner + ivec2(x, y), 0).rgb;
   return sum * (1.0 / 16.0);
 }
+#endif
 
 // The composite's bits and the samples of its picture (1: a resolved one).
 #if QUINDLE_PASS >= 16
@@ -109,6 +115,7 @@ vec3 BlockOfSamples(vec2 uv) {
 #define PICTURE_SAMPLES 1
 #endif
 
+#if !defined(QUINDLE_GLES)
 vec3 PixelOfSamples() {
   ivec2 p = ivec2(gl_FragCoord.xy);
   // A picture that got fewer samples than asked for (the driver's cap) is
@@ -118,6 +125,7 @@ vec3 PixelOfSamples() {
   for (int i = 0; i < PICTURE_SAMPLES; ++i) sum += texelFetch(_MainTexSamples, p, i & mask).rgb;
   return sum * (1.0 / float(PICTURE_SAMPLES));
 }
+#endif
 
 float Luma(vec3 c) { return dot(c, vec3(0.299, 0.587, 0.114)); }
 

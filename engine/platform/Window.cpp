@@ -1,13 +1,14 @@
 #include "engine/platform/Window.h"
 
 #include <SDL.h>
-#include <epoxy/gl.h>
+#include "engine/render/gl/GlApi.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
 
 #include "engine/core/Log.h"
+#include "engine/platform/internal/WindowServerSize.h"
 
 namespace engine {
 
@@ -75,9 +76,16 @@ std::string Window::Open(const WindowConfig& config) {
   sdlVideoStarted_ = true;
 
   SDL_GL_ResetAttributes();
+#if defined(QUINDLE_GLES)
+  // The browser's WebGL 2.
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
+#else
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+#endif
   SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
   SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
   SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
@@ -122,8 +130,12 @@ std::string Window::Open(const WindowConfig& config) {
   vsync_ = config.vsync && SDL_GL_SetSwapInterval(1) == 0;
   if (!config.vsync) SDL_GL_SetSwapInterval(0);
   fullscreen_ = config.fullscreen;
+#if !defined(QUINDLE_GLES)
   glDisable(GL_FRAMEBUFFER_SRGB);
+#endif
   RefreshSizes();
+  reportedWidth_ = drawableWidth_;
+  reportedHeight_ = drawableHeight_;
   return {};
 }
 
@@ -156,6 +168,14 @@ void Window::RefreshSizes() {
   if (window_ == nullptr) return;
   SDL_GetWindowSize(Sdl(window_), &windowWidth_, &windowHeight_);
   SDL_GL_GetDrawableSize(Sdl(window_), &drawableWidth_, &drawableHeight_);
+  // SDL's sizes are what it asked for; on X the server says what the window
+  // got (a full-screen request without a window manager changes nothing).
+  // X has no separate drawable scale: the drawable is the window.
+  int w = 0, h = 0;
+  if (WindowServerSizeInternal(Sdl(window_), w, h)) {
+    windowWidth_ = drawableWidth_ = w;
+    windowHeight_ = drawableHeight_ = h;
+  }
 }
 
 int Window::PollEvents(std::vector<WindowEvent>& out) {
@@ -184,8 +204,8 @@ int Window::PollEvents(std::vector<WindowEvent>& out) {
           continue;
         RefreshSizes();
         ev.type = WindowEventType::Resize;
-        ev.width = drawableWidth_;
-        ev.height = drawableHeight_;
+        ev.width = reportedWidth_ = drawableWidth_;
+        ev.height = reportedHeight_ = drawableHeight_;
         break;
       case SDL_KEYDOWN:
       case SDL_KEYUP:
@@ -237,6 +257,17 @@ int Window::PollEvents(std::vector<WindowEvent>& out) {
     }
     out.push_back(ev);
   }
+  if (sizeChecksLeft_ > 0) {
+    --sizeChecksLeft_;
+    RefreshSizes();
+    if (drawableWidth_ != reportedWidth_ || drawableHeight_ != reportedHeight_) {
+      WindowEvent ev;
+      ev.type = WindowEventType::Resize;
+      ev.width = reportedWidth_ = drawableWidth_;
+      ev.height = reportedHeight_ = drawableHeight_;
+      out.push_back(ev);
+    }
+  }
   return static_cast<int>(out.size() - before);
 }
 
@@ -268,6 +299,8 @@ void Window::SetFullscreen(bool fullscreen) {
   }
   fullscreen_ = fullscreen;
   RefreshSizes();
+  // About two seconds of frames for the desktop to answer.
+  sizeChecksLeft_ = 120;
 }
 
 void Window::SetTitle(const std::string& title) {

@@ -2,8 +2,9 @@
 // ---------------------------------------------------------------------------
 // Platform module: the window, its OpenGL context and the event pump.
 //
-// Built on SDL2; GL entry points are resolved through libepoxy, so any file
-// that calls GL includes <epoxy/gl.h> and needs no loader set-up of its own.
+// Built on SDL2; GL entry points are resolved through libepoxy (on the
+// desktop), so any file that calls GL includes engine/render/gl/GlApi.h and
+// needs no loader set-up of its own.
 // SDL types never appear in these headers: events come out as WindowEvent.
 // Start with Window::Open below; the GL layer lives in engine/render/gl/.
 // ---------------------------------------------------------------------------
@@ -68,6 +69,10 @@ class Window {
   // cannot tell (virtual displays).
   float Dpi() const;
 
+  // Asks for full screen (the desktop's size) or the window back. The
+  // desktop may carry it out a few frames later, or not at all (X without a
+  // window manager); PollEvents reports a Resize once the size the server
+  // gives the window has changed, so lay out on that event, not on the call.
   void SetFullscreen(bool fullscreen);
   void ToggleFullscreen() { SetFullscreen(!fullscreen_); }
   bool IsFullscreen() const { return fullscreen_; }
@@ -100,6 +105,11 @@ class Window {
   bool vsync_ = false;
   int drawableWidth_ = 0, drawableHeight_ = 0;
   int windowWidth_ = 0, windowHeight_ = 0;
+  // Polls left in which the size is read again after a full-screen change:
+  // the desktop's answer comes later, and SDL, which counted it as done,
+  // passes no event when it does.
+  int sizeChecksLeft_ = 0;
+  int reportedWidth_ = 0, reportedHeight_ = 0;  // the sizes of the last Resize
 };
 
 }  // namespace engine

@@ -1,6 +1,6 @@
 #include "engine/render/CameraPass.h"
 
-#include <epoxy/gl.h>
+#include "engine/render/gl/GlApi.h"
 
 #include <bit>
 #include <cstdint>
@@ -213,7 +213,11 @@ void CameraPass::Clear() {
   }
   image->Bind();
   glDepthMask(GL_TRUE);
+#if defined(QUINDLE_GLES)
+  glClearDepthf(1.0f);
+#else
   glClearDepth(1.0);
+#endif
   const Color& bg = camera->backgroundColor;
   glClearColor(bg.r, bg.g, bg.b, bg.a);
   switch (camera->clearFlags) {
@@ -249,9 +253,14 @@ bool CameraPass::DrawSky() {
   // multisampling, each pixel's samples all take its one colour (the same
   // picture, within a level, where the grid's triangles meet), and the
   // rasteriser works out coverage once a pixel instead of once a sample.
+  // (ES cannot switch multisampling off: there the sky is drawn per sample.)
+#if !defined(QUINDLE_GLES)
   glDisable(GL_MULTISAMPLE);
+#endif
   renderer_.fullScreen_->DrawGrid(*program, uniforms, kSkyGridCells);
+#if !defined(QUINDLE_GLES)
   glEnable(GL_MULTISAMPLE);
+#endif
   return true;
 }
 

@@ -1,6 +1,6 @@
 #include "engine/render/ForwardRenderer.h"
 
-#include <epoxy/gl.h>
+#include "engine/render/gl/GlApi.h"
 
 #include <algorithm>
 #include <glm/gtc/matrix_inverse.hpp>
@@ -335,7 +335,9 @@ void ForwardRenderer::BlitTexture(unsigned sourceTexture, unsigned destinationFr
     // After every unit the uniform set and the source may take.
     const int unit = static_cast<int>(uniforms.Size()) + 1;
     glActiveTexture(GL_TEXTURE0 + static_cast<GLenum>(unit));
+#if !defined(QUINDLE_GLES)
     glBindTexture(GL_TEXTURE_2D_MULTISAMPLE, samples->SampleTexture());
+#endif
     glActiveTexture(GL_TEXTURE0);
     program->SetInt("_MainTexSamples", unit);
     program->SetInt("_MainTexSampleCount", samples->Samples());

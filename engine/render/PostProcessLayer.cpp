@@ -9,6 +9,7 @@
 #include "engine/render/PostProcessVolume.h"
 #include "engine/render/RenderTexture.h"
 #include "engine/render/Shader.h"
+#include "engine/render/gl/GlDialect.h"
 #include "engine/scene/ComponentRegistry.h"
 
 namespace engine {
@@ -98,7 +99,8 @@ bool PostProcessLayer::OnRenderImage(RenderTexture* source, RenderTexture* desti
   m.SetTexture("_OverlayTex", overlay ? overlay_.map : nullptr);
   m.SetColor("_OverlayTint", overlay_.tint);
   m.SetVector("_Overlay", Vector4(overlay ? overlay_.gain : 0, overlay ? overlay_.alpha : 0, 0, 0));
-  const bool ofSamples = source->antiAliasing() > 1 && !fxaa;
+  // Where shaders cannot read samples (ES), the picture is resolved first.
+  const bool ofSamples = source->antiAliasing() > 1 && !fxaa && gl::kShadersReadSamples;
   const int levels = bloomOn ? ChainLength(source->width(), source->height(), QualitySettings::bloomLevels()) : 0;
   if (levels > 0) {
     EnsureChain(source->width(), source->height(), levels);

@@ -1,6 +1,8 @@
 #include "engine/render/UIRenderer.h"
 
-#include <epoxy/gl.h>
+#include "engine/render/RenderSettings.h"
+
+#include "engine/render/gl/GlApi.h"
 
 #include <cmath>
 #include <glm/gtc/matrix_transform.hpp>
@@ -63,6 +65,7 @@ struct UIRenderer::Gpu {
   std::unordered_map<const GlyphAtlas*, Atlas> atlases;
   std::unordered_map<std::string, Sprite> sprites;
   GLuint disc = 0;
+  std::vector<uint8_t> rgbaScratch;  // coverage widened to RGBA for an upload
   uint64_t frame = 0;
 
   ~Gpu() {
@@ -125,8 +128,8 @@ struct UIRenderer::Gpu {
     glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(bytes), vertices.data());
   }
 
-  // A one-channel texture read as white with the coverage in alpha, left
-  // bound, clamped at its edges.
+  // A texture for coverage (white, the coverage in alpha), left bound,
+  // clamped at its edges.
   static GLuint MakeCoverageTexture(GLint minFilter) {
     GLuint t = 0;
     glGenTextures(1, &t);
@@ -135,9 +138,25 @@ struct UIRenderer::Gpu {
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-    const GLint swizzle[4] = {GL_ONE, GL_ONE, GL_ONE, GL_RED};
-    glTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_RGBA, swizzle);
     return t;
+  }
+
+  // Uploads one byte of coverage a pixel into the bound texture as white
+  // RGBA with the coverage in alpha: the same texels a one-channel texture
+  // swizzled to (1, 1, 1, r) gives, and ES 3.0 has no swizzles. The whole
+  // level is sent again (`replace`: into the storage it has).
+  void UploadCoverage(int width, int height, const uint8_t* coverage, bool replace) {
+    rgbaScratch.resize(static_cast<size_t>(width) * height * 4);
+    for (size_t i = 0, n = static_cast<size_t>(width) * height; i < n; ++i) {
+      uint8_t* texel = &rgbaScratch[i * 4];
+      texel[0] = texel[1] = texel[2] = 255;
+      texel[3] = coverage[i];
+    }
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+    if (replace)
+      glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, rgbaScratch.data());
+    else
+      glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, rgbaScratch.data());
   }
 
   // The atlas's texture, uploaded again when its content moved on. The
@@ -156,13 +175,8 @@ struct UIRenderer::Gpu {
     } else {
       glBindTexture(GL_TEXTURE_2D, e.texture);
     }
-    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    if (fresh || e.width != atlas.width() || e.height != atlas.height())
-      glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, atlas.width(), atlas.height(), 0, GL_RED, GL_UNSIGNED_BYTE,
-                   atlas.pixels().data());
-    else
-      glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, atlas.width(), atlas.height(), GL_RED, GL_UNSIGNED_BYTE,
-                      atlas.pixels().data());
+    UploadCoverage(atlas.width(), atlas.height(), atlas.pixels().data(),
+                   !fresh && e.width == atlas.width() && e.height == atlas.height());
     glBindTexture(GL_TEXTURE_2D, 0);
     e.version = atlas.version();
     e.width = atlas.width();
@@ -201,8 +215,7 @@ struct UIRenderer::Gpu {
         alpha[y * kSize + x] = Byte(edge + 0.5f);
       }
     disc = MakeCoverageTexture(GL_LINEAR_MIPMAP_LINEAR);
-    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, kSize, kSize, 0, GL_RED, GL_UNSIGNED_BYTE, alpha.data());
+    UploadCoverage(kSize, kSize, alpha.data(), false);
     glGenerateMipmap(GL_TEXTURE_2D);
     glBindTexture(GL_TEXTURE_2D, 0);
     return disc;
@@ -238,6 +251,16 @@ void UIRenderer::Uninstall() {
 void UIRenderer::Draw(int widthPx, int heightPx) {
   list_->Clear();
   Canvas::BuildDrawLists(*list_);
+  // The screen fade goes over everything, the UI included: one quad of its
+  // colour, last.
+  if (const float cover = RenderSettings::screenCover(); cover > 0) {
+    UIDrawItem quad;
+    quad.max = Vector2(static_cast<float>(Screen::width() > 0 ? Screen::width() : widthPx),
+                       static_cast<float>(Screen::height() > 0 ? Screen::height() : heightPx));
+    quad.color = RenderSettings::screenCoverColor();
+    quad.color.a = cover;
+    list_->items.push_back(quad);
+  }
   Draw(*list_, widthPx, heightPx);
 }
 

@@ -420,6 +420,11 @@ void JsonFieldReader::BindCall(PersistentCall& call, const json& record, const s
     else ctx_.log->Error(p, what + " takes one argument (" + entries.front().argumentKind + ")");
     return;
   }
+  if (pick->menuOnly && !ctx_.menuScene) {
+    ctx_.log->Error(mptr, what + " belongs to the game's own menu (progress, settings, links, purchases); "
+                                 "a level may not bind it, so this call is refused");
+    return;
+  }
   // The argument is a value: read it as the values pass reads fields.
   JsonFieldReader argument(record, p, Pass::Values, ctx_);
   const int before = ctx_.log->errorCount();

@@ -35,6 +35,9 @@ class JsonFieldReader final : public FieldVisitor {
     AssetDatabase* assets = nullptr;        // values pass
     const ObjectRefScope* scope = nullptr;  // references pass
     std::string ownerType;                  // "RemovalTarget", for messages
+    // A menu scene of the game's own (SceneLoader::DeclareMenuScene): it may
+    // bind the menu-only operations (Operations.h).
+    bool menuScene = false;
   };
 
   // Reads the members of `record` (a JSON object), found at `pointer`.

@@ -1,6 +1,7 @@
 #include "engine/scene/SceneLoader.h"
 
 #include <filesystem>
+#include <set>
 
 #include "engine/core/Log.h"
 
@@ -11,6 +12,32 @@
 #include "engine/scene/SceneManager.h"
 
 namespace engine {
+
+namespace {
+
+std::set<std::string>& MenuScenes() {
+  static std::set<std::string> names;
+  return names;
+}
+
+// The body of LoadFile, with the menu flag LoadByName decides.
+std::unique_ptr<Scene> LoadPath(const std::string& path, int* errors, bool menuScene) {
+  AssetDatabase& db = AssetDatabase::Current();
+  SceneFileLog log(SceneFileLog::LabelFor("scene", path, db.root()));
+  nlohmann::json doc;
+  if (!log.ReadDocument(path, doc)) {
+    if (errors) *errors = log.errorCount();
+    return nullptr;
+  }
+  return SceneLoader::LoadFromJson(doc, std::filesystem::path(path).stem().string(), log.label(), path, errors,
+                                   menuScene);
+}
+
+}  // namespace
+
+bool SceneLoader::DeclareMenuScene(const std::string& name) { return MenuScenes().insert(name).second; }
+
+bool SceneLoader::IsMenuScene(const std::string& name) { return MenuScenes().count(name) > 0; }
 
 std::string SceneLoader::PathForName(const std::string& name) {
   return AssetDatabase::Current().FullPath("scenes/" + name + ".json");
@@ -39,10 +66,12 @@ bool SceneLoader::Exists(const std::string& name) {
 }
 
 std::unique_ptr<Scene> SceneLoader::LoadFromJson(const nlohmann::json& doc, const std::string& sceneName,
-                                                 const std::string& label, const std::string& path, int* errors) {
+                                                 const std::string& label, const std::string& path, int* errors,
+                                                 bool menuScene) {
   auto scene = std::make_unique<Scene>(sceneName, path);
   scene->suspendLifecycleInternal = true;
   SceneBuilder builder(*scene, AssetDatabase::Current());
+  if (menuScene) builder.AllowMenuOperations();
   bool ok = builder.BuildScene(doc, label);
   if (ok) builder.ResolveReferences();
   if (errors) *errors = builder.errorCount();
@@ -51,14 +80,7 @@ std::unique_ptr<Scene> SceneLoader::LoadFromJson(const nlohmann::json& doc, cons
 }
 
 std::unique_ptr<Scene> SceneLoader::LoadFile(const std::string& path, int* errors) {
-  AssetDatabase& db = AssetDatabase::Current();
-  SceneFileLog log(SceneFileLog::LabelFor("scene", path, db.root()));
-  nlohmann::json doc;
-  if (!log.ReadDocument(path, doc)) {
-    if (errors) *errors = log.errorCount();
-    return nullptr;
-  }
-  return LoadFromJson(doc, std::filesystem::path(path).stem().string(), log.label(), path, errors);
+  return LoadPath(path, errors, false);
 }
 
 std::unique_ptr<Scene> SceneLoader::LoadByName(const std::string& name, int* errors) {
@@ -69,7 +91,7 @@ std::unique_ptr<Scene> SceneLoader::LoadByName(const std::string& name, int* err
     if (errors) *errors = 1;
     return nullptr;
   }
-  std::unique_ptr<Scene> scene = LoadFile(PathForName(name), errors);
+  std::unique_ptr<Scene> scene = LoadPath(PathForName(name), errors, IsMenuScene(name));
   if (scene) scene->SetNameInternal(name);
   return scene;
 }

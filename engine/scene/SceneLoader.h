@@ -33,6 +33,14 @@ class SceneLoader {
   // `why` says what is wrong otherwise. LoadByName and Exists refuse others.
   static bool IsValidName(const std::string& name, std::string* why = nullptr);
 
+  // The game names its own menu scenes once, at start-up or in a source
+  // file's static (like a component's registration). Such a scene, loaded by
+  // its name, may bind the menu-only operations (progress, settings, links,
+  // purchases; Operations.h); no other file may, and neither may a file
+  // opened by path (`--scene-file`), whatever its name.
+  static bool DeclareMenuScene(const std::string& name);
+  static bool IsMenuScene(const std::string& name);
+
   // The scene in <assets>/scenes/NAME.json, named NAME. nullptr, after an
   // error line, when the file is missing or is not valid JSON. The scene comes
   // back with its lifecycle suspended (nothing awoken yet): give it to the
@@ -43,9 +51,10 @@ class SceneLoader {
   static std::unique_ptr<Scene> LoadFile(const std::string& path, int* errors = nullptr);
   // From a parsed document; `label` names it in error lines ("scene
   // assets/scenes/Level3.json"). nullptr when `doc` is not a record.
+  // `menuScene` lets it bind the menu-only operations.
   static std::unique_ptr<Scene> LoadFromJson(const nlohmann::json& doc, const std::string& sceneName,
                                              const std::string& label, const std::string& path = "",
-                                             int* errors = nullptr);
+                                             int* errors = nullptr, bool menuScene = false);
 
   // Makes LoadByName / LoadFile the manager's loader and Exists its
   // sceneExists test.

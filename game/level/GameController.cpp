@@ -10,6 +10,7 @@
 #include "engine/scene/ComponentRegistry.h"
 #include "engine/scene/Operations.h"
 #include "engine/scene/GameObject.h"
+#include "engine/scene/SceneLoader.h"
 #include "engine/scene/SceneManager.h"
 #include "game/core/GameEvents.h"
 #include "game/core/PlayerPrefsConstants.h"
@@ -21,6 +22,12 @@ using namespace engine;
 
 QUINDLE_REGISTER_COMPONENT(GameController)
 
+// The menu is the one scene of ours that binds the player's progress,
+// settings, links and purchases; every other file is refused those calls.
+namespace {
+[[maybe_unused]] const bool kMenuDeclared = SceneLoader::DeclareMenuScene(GameController::kMenuScene);
+}
+
 void GameController::VisitFields(FieldVisitor& v) {
   v.Field("levels", levels);
   v.Field("tutorials", tutorials);
@@ -28,7 +35,7 @@ void GameController::VisitFields(FieldVisitor& v) {
 }
 
 void GameController::VisitOperations(OperationVisitor& v) {
-  v.Operation("StartNewGame", &GameController::StartNewGame);
+  v.MenuOperation("StartNewGame", &GameController::StartNewGame);
   v.Operation("ResumeGame", &GameController::ResumeGame);
 }
 

@@ -1,6 +1,6 @@
 #include "game/solutions/SolutionGraph.h"
 
-#include <functional>
+#include <cstdint>
 
 #include "engine/core/Log.h"
 #include "game/solutions/LevelSolution.h"
@@ -17,11 +17,14 @@ bool SolutionGraph::FullyContains(const LevelObjectSet& a, const LevelObjectSet&
   return true;
 }
 
-size_t SolutionGraph::StateHash(const LevelObjectSet& objects) {
+std::uint64_t SolutionGraph::StateHash(const LevelObjectSet& objects) {
   // A sum of well-mixed member hashes: commutative, and members are unique.
-  size_t sum = objects.size();
+  // Kept 64-bit on every target: std::hash and size_t are 32-bit in wasm,
+  // where a 33-bit shift of them left every state of one size alike.
+  std::uint64_t sum = objects.size();
   for (const LevelObject& o : objects) {
-    size_t h = std::hash<std::string>{}(o.hashText());
+    std::uint64_t h = 0xcbf29ce484222325ULL;  // FNV-1a over the member's text
+    for (unsigned char c : o.hashText()) h = (h ^ c) * 0x100000001b3ULL;
     h ^= h >> 33;
     h *= 0xff51afd7ed558ccdULL;
     h ^= h >> 33;

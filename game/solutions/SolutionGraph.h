@@ -7,6 +7,7 @@
 // thread: it touches only the solution, which nobody changes meanwhile, and
 // the new graph, which nobody reads before the build ends.
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -37,7 +38,7 @@ class SolutionGraph {
   static constexpr int kSearchBound = 40000;
   // A hash of the member set that does not depend on the members' order, so
   // that equal states (FullOverlap) always hash alike.
-  static size_t StateHash(const LevelObjectSet& objects);
+  static std::uint64_t StateHash(const LevelObjectSet& objects);
 
  private:
   SolutionNode* NewNode(LevelObjectSet objects);
@@ -45,7 +46,7 @@ class SolutionGraph {
   std::vector<std::unique_ptr<SolutionNode>> nodes_;
   // State hash -> the nodes with that hash, oldest first. Finding a state is
   // then one bucket of full comparisons instead of a walk of the graph.
-  std::unordered_map<size_t, std::vector<SolutionNode*>> byState_;
+  std::unordered_map<std::uint64_t, std::vector<SolutionNode*>> byState_;
 };
 
 // Holds the graph of a solution for inspection.

@@ -16,7 +16,7 @@ void HyperlinkButton::VisitFields(FieldVisitor& v) {
   v.Field("activeOnlyIfParentVisible", activeOnlyIfParentVisible);
 }
 
-void HyperlinkButton::VisitOperations(OperationVisitor& v) { v.Operation("OnClick", &HyperlinkButton::OnClick); }
+void HyperlinkButton::VisitOperations(OperationVisitor& v) { v.MenuOperation("OnClick", &HyperlinkButton::OnClick); }
 
 bool HyperlinkButton::IsButtonActive() const {
   if (!activeOnlyIfParentVisible) return true;
@@ -26,7 +26,7 @@ bool HyperlinkButton::IsButtonActive() const {
 
 void HyperlinkButton::OnClick() {
   Log::Info("HyperlinkButton");
-  if (!IsButtonActive()) return;
+  if (!IsButtonActive() || url.empty()) return;
   Log::Info("Opening URL " + url);
   if (Application* app = Application::Current()) app->OpenURL(url);
 }

@@ -103,8 +103,13 @@ void LevelSelectController::SetCameraTarget(const Vector3& p) {
   if (CameraMouseOrbit* orbit = _cameraOrbit.Get()) orbit->targetPosition = p;
 }
 
+bool LevelSelectController::InItsScene() const {
+  return Runtime::Current() && Runtime::Current()->scenes().activeSceneName() == _sceneName;
+}
+
 void LevelSelectController::Start() {
   _startTime = Time::time();
+  _sceneName = Runtime::Current()->scenes().activeSceneName();
   GameController* gc = _gameController.Get();
   const int n = levelCount();
 
@@ -222,10 +227,20 @@ void LevelSelectController::FocusOnCurrentLevelItem(bool animate) {
   UpdateNavigationButtonsVisibility();
 }
 
+// The whole button fades, its glyph with its circle: a glyph left standing
+// alone reads as a button that still leads somewhere.
+void LevelSelectController::FadeNavigationButton(Button* button, bool shown) {
+  if (!button) return;
+  std::vector<Graphic*> graphics = button->gameObject()->GetComponentsInChildren<Graphic>(true);
+  if (Graphic* target = TargetGraphic(button); target && std::find(graphics.begin(), graphics.end(), target) == graphics.end())
+    graphics.push_back(target);
+  for (Graphic* g : graphics) UITweens::Fade(g, shown ? 1.0f : 0.0f, 1);
+}
+
 void LevelSelectController::UpdateNavigationButtonsVisibility() {
   const int n = levelCount();
-  if (Graphic* g = TargetGraphic(buttonLeft.Get())) UITweens::Fade(g, _currentItemIndex > -moveLeftCapacity ? 1.0f : 0.0f, 1);
-  if (Graphic* g = TargetGraphic(buttonRight.Get())) UITweens::Fade(g, _currentItemIndex < n - 1 ? 1.0f : 0.0f, 1);
+  FadeNavigationButton(buttonLeft.Get(), _currentItemIndex > -moveLeftCapacity);
+  FadeNavigationButton(buttonRight.Get(), _currentItemIndex < n - 1);
 }
 
 void LevelSelectController::MoveLeft() {
@@ -309,7 +324,9 @@ void LevelSelectController::StartCurrentLevel() {
   if (Time::time() - _startTime < secondsToActivateLevelSelect || _draggingInClickRegion) return;
   if (_changeFocusTween.IsActive() && _changeFocusTween.Elapsed() > 0 && _changeFocusTween.Elapsed() < 1) return;
   if (_currentItemIndex < 0) {
-    if (Application* app = Application::Current()) app->OpenURL(merchUrl);
+    // No address, no shop: nothing to open (the menu then keeps the focus
+    // off the shop item, moveLeftCapacity 0).
+    if (Application* app = Application::Current(); app && !merchUrl.empty()) app->OpenURL(merchUrl);
     return;
   }
   MenuLevelItem* item = ItemAt(_currentItemIndex);
@@ -363,6 +380,7 @@ void LevelSelectController::StopSwipeInstruction() {
 }
 
 void LevelSelectController::Update() {
+  if (!InItsScene()) return;
   if (Input::GetKeyDown(KeyCode::Left)) MoveLeft();
   else if (Input::GetKeyDown(KeyCode::Right)) MoveRight();
 
@@ -376,7 +394,7 @@ void LevelSelectController::Update() {
 }
 
 void LevelSelectController::OnDisable() {
-  if (!_skybox || !_started) return;
+  if (!_skybox || !_started || !InItsScene()) return;
   _skybox->SetColor("_Color1", _skyboxColorOriginal1);
   _skybox->SetColor("_Color2", _skyboxColorOriginal2);
   _skybox->SetFloat("_Intensity", 1);

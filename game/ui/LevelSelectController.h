@@ -9,6 +9,7 @@
 // the focused item's look and is restored when the component is disabled.
 // Sits on the game controller's object.
 #include <memory>
+#include <string>
 
 #include "engine/core/Color.h"
 #include "engine/core/Math.h"
@@ -92,6 +93,7 @@ class LevelSelectController : public engine::Component {
   engine::Vector3 CameraOriginOf(MenuLevelItem* item) const;
   bool SwipeRejected(const engine::PointerEventData& e) const;
   void SnapBack();
+  void FadeNavigationButton(engine::Button* button, bool shown);
   void SetCameraTarget(const engine::Vector3& p);
   engine::Vector3 CameraTarget() const;
 
@@ -107,4 +109,9 @@ class LevelSelectController : public engine::Component {
   engine::Tween _snapBackTween;
   int _dragThreshold = 10;
   bool _started = false;
+  // The menu scene it was started in. Its scene object outlives that scene
+  // (it carries the game controller); in any later scene it stays still:
+  // no arrow keys, no sky changes (the engine has put the sky back).
+  std::string _sceneName;
+  bool InItsScene() const;
 };

@@ -76,17 +76,17 @@ void MenuSettingsController::VisitOperations(OperationVisitor& v) {
   v.Operation("HideMenu", &M::HideMenu);
   v.Operation("ShowResetOptionsPanel", &M::ShowResetOptionsPanel);
   v.Operation("HideResetOptionsPanel", &M::HideResetOptionsPanel);
-  v.Operation("ResetProgress", &M::ResetProgress);
+  v.MenuOperation("ResetProgress", &M::ResetProgress);
   v.Operation("ShowTutorials", &M::ShowTutorials);
   v.Operation("ShowCredits", &M::ShowCredits);
   v.Operation("ShowDonate", &M::ShowDonate);
   v.Operation("HideCredits", &M::HideCredits);
-  v.Operation("ToggleSound", &M::ToggleSound);
-  v.Operation("ToggleHaptic", &M::ToggleHaptic);
-  v.Operation("Donate1", &M::Donate1);
-  v.Operation("Donate2", &M::Donate2);
-  v.Operation("Donate3", &M::Donate3);
-  v.Operation("Donate4", &M::Donate4);
+  v.MenuOperation("ToggleSound", &M::ToggleSound);
+  v.MenuOperation("ToggleHaptic", &M::ToggleHaptic);
+  v.MenuOperation("Donate1", &M::Donate1);
+  v.MenuOperation("Donate2", &M::Donate2);
+  v.MenuOperation("Donate3", &M::Donate3);
+  v.MenuOperation("Donate4", &M::Donate4);
 }
 
 void MenuSettingsController::Start() {

@@ -8,7 +8,7 @@ using namespace engine;
 
 QUINDLE_REGISTER_COMPONENT(OpenHyperlink)
 
-void OpenHyperlink::VisitOperations(OperationVisitor& v) { v.Operation("OpenURL", &OpenHyperlink::OpenURL); }
+void OpenHyperlink::VisitOperations(OperationVisitor& v) { v.MenuOperation("OpenURL", &OpenHyperlink::OpenURL); }
 
 void OpenHyperlink::OpenURL(const std::string& url) {
   if (Application* app = Application::Current()) app->OpenURL(url);

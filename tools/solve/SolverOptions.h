@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "game/solutions/LevelRun.h"
+#include "tools/solve/StateCover.h"
 
 struct SolverOptions {
   std::string sceneName;  // a scene of assets/scenes, or
@@ -17,8 +18,7 @@ struct SolverOptions {
   float fps = 60;
   float startupSeconds = 3;  // the level start counts its targets at 2.5 s
   int maxStates = 20000;
-  size_t maxPaths = 20000;   // runs enumerated before choosing what to write (replay solver)
-  size_t maxRuns = 50;       // winning runs chosen for the solution file
+  size_t maxRuns = static_cast<size_t>(-1);  // runs chosen for the solution file (all that covering takes)
   int workers = 1;           // processes exploring states, each with a world of its own
   bool stopWhenLoud = false; // end after the start when the start view is not quiet (the room generator)
   std::function<void(const std::string&)> progress;  // one status line at a time
@@ -50,8 +50,19 @@ struct SolverReport {
   bool truncated = false;  // maxStates was reached
   // Per depth (removals made): states explored there and their edges.
   std::vector<int> statesPerDepth, edgesPerDepth;
-  // Runs chosen for the solution file, winning runs first, shorter first.
+  // Runs chosen for the solution file: winning runs that pass through every
+  // winnable state (a shortest first); for a level that cannot be won, the
+  // ways into its dead ends.
   std::vector<LevelRun> runs;
+  // One shortest way into each dead end.
+  std::vector<LevelRun> deadEndRuns;
+  // The explored graph, and the colour each target's removal gives, for
+  // measuring a solution file against it.
+  CoverGraph graph;
+  WinnableStates::Colours colours;
+  // Per node of the graph, whether the fail observer's rule calls it lost
+  // (the state solver only; empty otherwise).
+  std::vector<char> observerLost;
   // Figures of the whole state graph (the state solver fills them).
   double winningRuns = 0;      // distinct removal orders that win
   double losingRuns = 0;       // distinct removal orders that end in a dead end

@@ -1,6 +1,6 @@
 #include "engine/render/gl/FullScreenPass.h"
 
-#include <epoxy/gl.h>
+#include "engine/render/gl/GlApi.h"
 
 #include "engine/core/Log.h"
 #include "engine/render/gl/ShaderProgram.h"

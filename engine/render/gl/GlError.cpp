@@ -1,6 +1,6 @@
 #include "engine/render/gl/GlError.h"
 
-#include <epoxy/gl.h>
+#include "engine/render/gl/GlApi.h"
 
 #include <string>
 

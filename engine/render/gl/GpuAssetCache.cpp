@@ -1,7 +1,7 @@
 #include "engine/render/gl/GpuAssetCache.h"
 
 #include <SDL.h>
-#include <epoxy/gl.h>
+#include "engine/render/gl/GlApi.h"
 
 #include <memory>
 

@@ -1,6 +1,6 @@
 #include "engine/render/gl/RenderTexture.h"
 
-#include <epoxy/gl.h>
+#include "engine/render/gl/GlApi.h"
 
 #include <algorithm>
 #include <string>
@@ -47,6 +47,7 @@ RenderTexture& RenderTexture::operator=(RenderTexture&& other) noexcept {
     resolveFramebuffer_ = std::exchange(other.resolveFramebuffer_, 0);
     colorTexture_ = std::exchange(other.colorTexture_, 0);
     colorSamples_ = std::exchange(other.colorSamples_, 0);
+    colorSamplesBuffer_ = std::exchange(other.colorSamplesBuffer_, 0);
     depthBuffer_ = std::exchange(other.depthBuffer_, 0);
     stale_ = other.stale_;
     drawStamp_ = other.drawStamp_;
@@ -67,7 +68,11 @@ bool RenderTexture::Create(int width, int height, int samples, bool withDepth) {
   // renderbuffer: both limits hold.
   GLint maxSamples = 1, maxTextureSamples = 1;
   glGetIntegerv(GL_MAX_SAMPLES, &maxSamples);
+#if defined(QUINDLE_GLES)
+  maxTextureSamples = maxSamples;  // both kinds of samples live in renderbuffers
+#else
   glGetIntegerv(GL_MAX_COLOR_TEXTURE_SAMPLES, &maxTextureSamples);
+#endif
   samples = std::clamp(samples, 1, std::max(1, static_cast<int>(std::min(maxSamples, maxTextureSamples))));
 
   // The colour texture: drawn into directly, or the resolve target.
@@ -82,7 +87,16 @@ bool RenderTexture::Create(int width, int height, int samples, bool withDepth) {
 
   glGenFramebuffers(1, &drawFramebuffer_);
   glBindFramebuffer(GL_FRAMEBUFFER, drawFramebuffer_);
-  if (samples > 1) {
+  if (samples > 1 && !kShadersReadSamples) {
+    // ES: the samples in a renderbuffer, read only through Resolve.
+#if defined(QUINDLE_GLES)
+    glGenRenderbuffers(1, &colorSamplesBuffer_);
+    glBindRenderbuffer(GL_RENDERBUFFER, colorSamplesBuffer_);
+    glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples, GL_RGBA8, width, height);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, colorSamplesBuffer_);
+#endif
+  } else if (samples > 1) {
+#if !defined(QUINDLE_GLES)
     // A texture rather than a renderbuffer, so that a shader can read the
     // samples themselves (SampleTexture) instead of a resolved copy.
     glGenTextures(1, &colorSamples_);
@@ -90,6 +104,7 @@ bool RenderTexture::Create(int width, int height, int samples, bool withDepth) {
     glTexImage2DMultisample(GL_TEXTURE_2D_MULTISAMPLE, samples, GL_RGBA8, width, height, GL_TRUE);
     glBindTexture(GL_TEXTURE_2D_MULTISAMPLE, 0);
     glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D_MULTISAMPLE, colorSamples_, 0);
+#endif
   } else {
     glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, colorTexture_, 0);
   }
@@ -143,8 +158,9 @@ void RenderTexture::Destroy() {
   if (resolveFramebuffer_ != 0) glDeleteFramebuffers(1, &resolveFramebuffer_);
   if (colorTexture_ != 0) glDeleteTextures(1, &colorTexture_);
   if (colorSamples_ != 0) glDeleteTextures(1, &colorSamples_);
+  if (colorSamplesBuffer_ != 0) glDeleteRenderbuffers(1, &colorSamplesBuffer_);
   if (depthBuffer_ != 0) glDeleteRenderbuffers(1, &depthBuffer_);
-  drawFramebuffer_ = resolveFramebuffer_ = colorTexture_ = colorSamples_ = depthBuffer_ = 0;
+  drawFramebuffer_ = resolveFramebuffer_ = colorTexture_ = colorSamples_ = colorSamplesBuffer_ = depthBuffer_ = 0;
   width_ = height_ = 0;
   window_ = false;
   MarkDrawn();

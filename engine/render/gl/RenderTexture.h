@@ -52,7 +52,8 @@ class RenderTexture {
   // The resolved colour texture (valid after Resolve() when multisampled).
   unsigned ColorTexture() const { return colorTexture_; }
   // Multisampled targets: the samples as a GL_TEXTURE_2D_MULTISAMPLE, for a
-  // shader that reads them itself (texelFetch on a sampler2DMS); 0 otherwise.
+  // shader that reads them itself (texelFetch on a sampler2DMS); 0 otherwise,
+  // and always 0 in ES, which keeps samples in a renderbuffer.
   unsigned SampleTexture() const { return samples_ > 1 ? colorSamples_ : 0; }
   // Framebuffer to draw into, and the one holding the resolved colours.
   // The framebuffer drawn into; asking for it counts as drawing (the next
@@ -77,7 +78,8 @@ class RenderTexture {
   mutable bool stale_ = true;
   mutable uint64_t drawStamp_ = 0;
   void MarkDrawn() const;
-  unsigned colorTexture_ = 0, colorSamples_ = 0, depthBuffer_ = 0;
+  // The colour samples: a multisampled texture, or (ES) a renderbuffer.
+  unsigned colorTexture_ = 0, colorSamples_ = 0, colorSamplesBuffer_ = 0, depthBuffer_ = 0;
 };
 
 }  // namespace engine::gl

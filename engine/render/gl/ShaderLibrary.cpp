@@ -15,7 +15,8 @@ std::string ShaderLibrary::DefaultDirectory() {
   return std::string(QUINDLE_SOURCE_DIR) + "/assets/shaders";
 }
 
-ShaderLibrary::ShaderLibrary(std::string directory) : directory_(std::move(directory)) {}
+ShaderLibrary::ShaderLibrary(std::string directory, ShaderDialect dialect)
+    : directory_(std::move(directory)), dialect_(dialect) {}
 
 int ShaderLibrary::Scan() {
   namespace fs = std::filesystem;
@@ -33,7 +34,7 @@ int ShaderLibrary::Scan() {
   for (const auto& file : files) {
     Entry entry;
     std::string error;
-    if (!LoadShaderSource(file.string(), entry.source, error)) {
+    if (!LoadShaderSource(file.string(), entry.source, error, dialect_)) {
       Log::Error("ShaderLibrary: " + error);
       continue;
     }

@@ -18,7 +18,9 @@ class ShaderLibrary {
   // The shaders shipped with the game: <source tree>/assets/shaders.
   static std::string DefaultDirectory();
 
-  explicit ShaderLibrary(std::string directory = DefaultDirectory());
+  // `dialect`: the GLSL the programs are built from (the build's own; a
+  // desktop context with ES 3.0 compatibility also builds ES ones).
+  explicit ShaderLibrary(std::string directory = DefaultDirectory(), ShaderDialect dialect = kBuildShaderDialect);
 
   // Reads every *.glsl file of the folder (no context needed). Malformed
   // files and names given twice are logged as errors ("ShaderLibrary:
@@ -53,6 +55,7 @@ class ShaderLibrary {
     std::map<int, std::unique_ptr<ShaderProgram>> passes;  // built variants; null: failed
   };
   std::string directory_;
+  ShaderDialect dialect_;
   std::map<std::string, Entry, std::less<>> entries_;
   std::vector<std::string> unknownReported_;
 };

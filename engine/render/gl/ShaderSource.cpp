@@ -1,8 +1,10 @@
 #include "engine/render/gl/ShaderSource.h"
 
+#include <algorithm>
 #include <filesystem>
-#include <fstream>
 #include <sstream>
+
+#include "engine/core/RegularFile.h"
 
 namespace engine::gl {
 
@@ -95,6 +97,17 @@ bool ExpandInclude(const std::string& name, std::string_view origin, int line, c
     error = Where(origin, line) + "#include \"" + name + "\": this text has no folder to include from";
     return false;
   }
+  // Includes name files of the shaders folder: never an absolute path, never
+  // a step up out of it (the reader also refuses a link that leads out).
+  {
+    bool climbs = name.front() == '/' || name.front() == '\\' || std::filesystem::path(name).is_absolute();
+    for (const auto& part : std::filesystem::path(name)) climbs = climbs || part == "..";
+    if (climbs) {
+      error = Where(origin, line) + "#include \"" + name +
+              "\": an include names a file inside the shaders folder (no absolute path, no \"..\")";
+      return false;
+    }
+  }
   if (depth > kMaxIncludeDepth) {
     error = Where(origin, line) + "#include \"" + name + "\": includes nest deeper than " +
             std::to_string(kMaxIncludeDepth) + " (one includes itself?)";
@@ -143,7 +156,7 @@ const ShaderProperty* ShaderSource::FindProperty(std::string_view propertyName) 
 }
 
 bool ParseShaderSource(std::string_view text, std::string_view origin, ShaderSource& out, std::string& error,
-                       const ShaderIncludeReader& includes) {
+                       const ShaderIncludeReader& includes, ShaderDialect dialect) {
   ShaderSource parsed;
   parsed.path = std::string(origin);
   enum class Section { Common, Vertex, Fragment } section = Section::Common;
@@ -224,7 +237,10 @@ bool ParseShaderSource(std::string_view text, std::string_view origin, ShaderSou
   }
   // #line keeps compiler messages pointing at lines of the file itself.
   auto stage = [&](const char* define, const std::string& body, int bodyLine) {
-    std::string s = "#version 330 core\n";
+    std::string s = dialect == ShaderDialect::Es ? "#version 300 es\n#define QUINDLE_GLES 1\n"
+                                                   "precision highp float;\nprecision highp int;\n"
+                                                   "precision highp sampler2D;\n"
+                                                 : "#version 330 core\n";
     s += define;
     if (!common.empty()) s += "#line " + std::to_string(commonLine) + "\n" + common;
     s += "#line " + std::to_string(bodyLine) + "\n" + body;
@@ -236,24 +252,27 @@ bool ParseShaderSource(std::string_view text, std::string_view origin, ShaderSou
   return true;
 }
 
-bool LoadShaderSource(const std::string& path, ShaderSource& out, std::string& error) {
-  std::ifstream file(path, std::ios::binary);
-  if (!file) {
-    error = path + ": cannot be read";
+bool LoadShaderSource(const std::string& path, ShaderSource& out, std::string& error, ShaderDialect dialect) {
+  namespace fs = std::filesystem;
+  constexpr std::uint64_t kMaxSourceBytes = 4u << 20;  // the shipped ones are a few KiB
+  std::string text;
+  if (const RegularFile::Result r = RegularFile::Read(path, text, kMaxSourceBytes); !r.ok()) {
+    error = path + ": " + (r.status == RegularFile::Status::Missing ? std::string("cannot be read") : r.Why("4 MiB a shader"));
     return false;
   }
-  std::ostringstream text;
-  text << file.rdbuf();
-  const std::filesystem::path folder = std::filesystem::path(path).parent_path();
+  const fs::path folder = fs::path(path).parent_path();
   auto includes = [&folder](const std::string& name, std::string& included) {
-    std::ifstream in(folder / name, std::ios::binary);
-    if (!in) return false;
-    std::ostringstream ss;
-    ss << in.rdbuf();
-    included = ss.str();
-    return true;
+    // The file an include names must lie in the shader's folder once links
+    // are followed.
+    std::error_code ec;
+    const fs::path root = fs::weakly_canonical(folder.empty() ? fs::path(".") : folder, ec);
+    const fs::path full = fs::weakly_canonical(folder / name, ec);
+    if (ec) return false;
+    const auto [r, f] = std::mismatch(root.begin(), root.end(), full.begin(), full.end());
+    if (r != root.end()) return false;
+    return RegularFile::Read(full.string(), included, kMaxSourceBytes).ok();
   };
-  return ParseShaderSource(text.str(), path, out, error, includes);
+  return ParseShaderSource(text, path, out, error, includes, dialect);
 }
 
 }  // namespace engine::gl

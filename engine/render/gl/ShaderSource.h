@@ -12,7 +12,9 @@
 //   @fragment
 //   ... fragment stage ...
 // The loader puts "#version 330 core" in front of each stage and keeps the
-// file's line numbers in compile logs.
+// file's line numbers in compile logs. For ES (the web build) it puts
+// "#version 300 es", QUINDLE_GLES and highp default precisions there instead;
+// a file keeps what ES lacks (sampler2DMS) behind `#if !defined(QUINDLE_GLES)`.
 //
 // A line `#include "include/MeshVertex.glsl"` anywhere in the GLSL is
 // replaced by that file (a path relative to the including file's folder;
@@ -26,7 +28,13 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/render/gl/GlDialect.h"
+
 namespace engine::gl {
+
+// The GLSL the stages are written out for.
+enum class ShaderDialect { Desktop, Es };
+inline constexpr ShaderDialect kBuildShaderDialect = kGles ? ShaderDialect::Es : ShaderDialect::Desktop;
 
 enum class ShaderPropertyType { Float, Color, Vector, Texture };
 
@@ -57,10 +65,11 @@ using ShaderIncludeReader = std::function<bool(const std::string& name, std::str
 // an error). Returns false and sets `error` ("<origin>:<line>: <what>") on a
 // malformed file; `out` is then left unchanged.
 bool ParseShaderSource(std::string_view text, std::string_view origin, ShaderSource& out, std::string& error,
-                       const ShaderIncludeReader& includes = {});
+                       const ShaderIncludeReader& includes = {}, ShaderDialect dialect = kBuildShaderDialect);
 
 // Reads and parses a file, its includes relative to its folder; false with
 // `error` when unreadable or malformed.
-bool LoadShaderSource(const std::string& path, ShaderSource& out, std::string& error);
+bool LoadShaderSource(const std::string& path, ShaderSource& out, std::string& error,
+                      ShaderDialect dialect = kBuildShaderDialect);
 
 }  // namespace engine::gl

@@ -1,6 +1,6 @@
 #include "engine/render/gl/Texture2D.h"
 
-#include <epoxy/gl.h>
+#include "engine/render/gl/GlApi.h"
 
 #include <cstring>
 #include <string>

@@ -1,6 +1,6 @@
 #include "engine/render/gl/UniformSet.h"
 
-#include <epoxy/gl.h>
+#include "engine/render/gl/GlApi.h"
 
 #include "engine/render/gl/ShaderProgram.h"
 #include "engine/render/gl/ShaderSource.h"

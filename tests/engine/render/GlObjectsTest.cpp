@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <glm/gtc/matrix_transform.hpp>
 #include "engine/scene/AssetDatabase.h"
 #include "engine/render/Texture.h"
@@ -288,4 +289,33 @@ TEST_F(GlObjects, RenderedFrameSurvivesAPngRoundTrip) {
   EXPECT_TRUE(Near(Pixel(back, 32, 0, 0), glm::u8vec4(255, 128, 0, 255)));
   EXPECT_TRUE(Near(Pixel(back, 32, 31, 15), glm::u8vec4(51, 102, 153, 255), 0));
   std::filesystem::remove(path);
+}
+
+// The web build compiles the same shader files as GLSL ES 3.00, which
+// refuses much that desktop GLSL takes (implicit int to float, missing
+// precisions, sampler2DMS). A desktop context with ES 3.0 compatibility
+// compiles that variant, so every shader and every pass the renderer can ask
+// for in ES is checked here, without a browser.
+TEST_F(GlObjects, EveryShaderBuildsAsGlslEs) {
+  if (!epoxy_has_gl_extension("GL_ARB_ES3_compatibility")) GTEST_SKIP() << "the context cannot compile GLSL ES 3.00";
+  ShaderLibrary es(ShaderLibrary::DefaultDirectory(), ShaderDialect::Es);
+  ASSERT_GT(es.Scan(), 10);
+  // The passes of the shaders built once per pass; the samples-reading
+  // passes of the post-processing (5, 32 and on) are desktop-only.
+  const std::map<std::string, std::vector<int>> passes = {
+      {"Quindle/PostProcess", {0, 1, 2, 3, 4, 6, 7, 16, 17, 18, 19, 20, 21, 22, 23}},
+      {"Quindle/HighlightBlur", {0, 1, 2, 5}},
+  };
+  engine::LogCapture log;
+  for (const std::string& name : es.Names()) {
+    SCOPED_TRACE(name);
+    EXPECT_EQ(es.Source(name)->fragment.rfind("#version 300 es\n", 0), 0u);
+    auto it = passes.find(name);
+    if (it == passes.end()) {
+      EXPECT_NE(es.Program(name), nullptr);
+      continue;
+    }
+    for (int pass : it->second) EXPECT_NE(es.Program(name, pass), nullptr) << "pass " << pass;
+  }
+  for (const std::string& line : log.Texts(engine::LogLevel::Error)) ADD_FAILURE() << line;
 }

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cstdio>
+
 #include "engine/scene/ComponentRegistry.h"
 #include "engine/scene/Operations.h"
 #include "engine/scene/Resources.h"
@@ -22,6 +24,12 @@ class Switchboard : public Component {
   void Fade() { calls.push_back("Fade"); }
   void Fade(float t) { calls.push_back("Fade(" + std::to_string(t).substr(0, 4) + ")"); }
   void Paint(std::shared_ptr<Swatch> s) { calls.push_back(s && s->color == Color::Red() ? "Paint(red)" : "Paint(?)"); }
+  void Tint(const Color& c) {
+    char text[32];
+    std::snprintf(text, sizeof text, "Tint(%.2f %.2f %.2f %.2f)", c.r, c.g, c.b, c.a);
+    calls.push_back(text);
+  }
+  void Wipe() { calls.push_back("Wipe"); }
 
   void VisitOperations(OperationVisitor& v) override {
     v.Operation("Ping", &Switchboard::Ping);
@@ -31,6 +39,8 @@ class Switchboard : public Component {
     v.Operation("Fade", static_cast<void (Switchboard::*)()>(&Switchboard::Fade));
     v.Operation("Fade", static_cast<void (Switchboard::*)(float)>(&Switchboard::Fade));
     v.Operation("Paint", &Switchboard::Paint);
+    v.Operation("Tint", &Switchboard::Tint);
+    v.MenuOperation("Wipe", &Switchboard::Wipe);
   }
 };
 
@@ -65,7 +75,9 @@ TEST_F(SceneFileTest, BoundCallsRunInFileOrderBeforeCodeListeners) {
       {"target": {"ref": "#board"}, "component": "Switchboard", "method": "Flag", "argument": true},
       {"target": {"ref": "#board"}, "component": "Switchboard", "method": "Fade"},
       {"target": {"ref": "#board"}, "component": "Switchboard", "method": "Fade", "argument": 0.25},
-      {"target": {"ref": "#board"}, "component": "Switchboard", "method": "Paint", "argument": {"asset": "builtin:Red"}}
+      {"target": {"ref": "#board"}, "component": "Switchboard", "method": "Paint", "argument": {"asset": "builtin:Red"}},
+      {"target": {"ref": "#board"}, "component": "Switchboard", "method": "Tint", "argument": "#FF800080"},
+      {"target": {"ref": "#board"}, "component": "Switchboard", "method": "Tint", "argument": [0.25, 0.5, 1, 1]}
     ]}}]},
     {"name": "Area", "components": [{"type": "EventTrigger", "fields": {"triggers": [
       {"eventID": "BeginDrag", "callback": [{"target": {"ref": "#board"}, "component": "Switchboard", "method": "Say", "argument": "drag"}]},
@@ -79,7 +91,8 @@ TEST_F(SceneFileTest, BoundCallsRunInFileOrderBeforeCodeListeners) {
   auto* button = s->rootObjects()[1]->GetComponent<Button>();
   button->onClick.AddListener([&] { board->calls.push_back("code"); });
   ASSERT_TRUE(button->Click());
-  EXPECT_EQ(Calls(board), "Ping Say(hi) Count(-3) Flag(true) Fade Fade(0.25) Paint(red) code");
+  EXPECT_EQ(Calls(board), "Ping Say(hi) Count(-3) Flag(true) Fade Fade(0.25) Paint(red) Tint(1.00 0.50 0.00 0.50) "
+            "Tint(0.25 0.50 1.00 1.00) code");
 
   board->calls.clear();
   auto* area = s->rootObjects()[2]->GetComponent<EventTrigger>();
@@ -106,7 +119,9 @@ TEST_F(SceneFileTest, BadCallsAreReportedWhereTheyAreAndLeftOut) {
       {R"({"target": {"ref": "#go"}, "component": "Switchboard", "method": "Ping"})",
        "/component: the object \"#go\" has no Switchboard"},
       {R"({"target": {"ref": "#board"}, "component": "Switchboard", "method": "Pong"})",
-       "/method: Switchboard has no operation Pong (it has Ping, Say, Count, Flag, Fade, Paint)"},
+       "/method: Switchboard has no operation Pong (it has Ping, Say, Count, Flag, Fade, Paint, Tint, Wipe)"},
+      {R"({"target": {"ref": "#board"}, "component": "Switchboard", "method": "Tint"})",
+       ": Switchboard.Tint takes one argument (a colour)"},
       {R"({"target": {"ref": "#board"}, "component": "SceneMarker", "method": "Ping"})",
        "/method: SceneMarker has no operation Ping (it has none)"},
       {R"({"target": {"ref": "#board"}, "component": "Switchboard", "method": "Ping", "argument": 1})",
@@ -162,6 +177,60 @@ TEST_F(SceneFileTest, CallsInATemplateNameTheirOwnInstance) {
   EXPECT_EQ(Calls(made->GetComponent<Switchboard>()), "Say(close)");
 }
 
+// A menu-only operation binds in a declared menu scene loaded by its name,
+// templates it places included, and nowhere else: not in another scene, not
+// in the same file opened by path, not in a template placed at run time.
+TEST_F(SceneFileTest, MenuOnlyOperationsBindOnlyInTheMenuScenes) {
+  const std::string wipe = R"([{"target": {"ref": "#board"}, "component": "Switchboard", "method": "Wipe"}])";
+  const std::string refused = "/objects/1/components/0/fields/onClick/0/method: Switchboard.Wipe belongs to the "
+                              "game's own menu (progress, settings, links, purchases); a level may not bind it, so "
+                              "this call is refused";
+  Write("resources/Wiper.json", R"({"name": "Wiper", "id": "board", "components": [{"type": "Switchboard"}],
+    "children": [{"name": "Go", "components": [{"type": "Button", "fields": {"onClick": [
+      {"target": {"ref": "#board"}, "component": "Switchboard", "method": "Wipe"}]}}]}]})");
+  const std::string placed = R"(, {"template": "resources/Wiper.json"}]})";
+  const std::string file = Scene1(wipe);
+  Write("scenes/Room.json", file.substr(0, file.size() - 2) + placed);
+  Write("scenes/Lobby.json", file.substr(0, file.size() - 2) + placed);
+  SceneLoader::DeclareMenuScene("Lobby");
+  auto clicks = [](Scene* s) {
+    auto* board = s->rootObjects()[0]->GetComponent<Switchboard>();
+    s->rootObjects()[1]->GetComponent<Button>()->Click();
+    GameObject* wiper = s->rootObjects()[2];
+    wiper->transform()->Find("Go")->gameObject()->GetComponent<Button>()->Click();
+    return Calls(board) + "|" + Calls(wiper->GetComponent<Switchboard>());
+  };
+
+  int errors = -1;
+  Scene* lobby = LoadActive("Lobby", &errors);
+  ASSERT_NE(lobby, nullptr);
+  EXPECT_EQ(errors, 0) << FirstError();
+  EXPECT_EQ(clicks(lobby), "Wipe|Wipe");
+
+  log.Clear();
+  Scene* room = LoadActive("Room", &errors);
+  ASSERT_NE(room, nullptr);
+  EXPECT_EQ(errors, 2);
+  EXPECT_TRUE(log.Contains("scene assets/scenes/Room.json: " + refused)) << FirstError();
+  EXPECT_TRUE(log.ContainsSubstring("template assets/resources/Wiper.json: /children/0/components/0/fields/"
+                                     "onClick/0/method: Switchboard.Wipe belongs to"));
+  EXPECT_EQ(clicks(room), "|");
+
+  log.Clear();
+  std::unique_ptr<Scene> byPath = SceneLoader::LoadFile(Full("scenes/Lobby.json"), &errors);
+  ASSERT_NE(byPath, nullptr);
+  EXPECT_EQ(errors, 2);
+  rt.scenes().SetActiveSceneInternal(std::move(byPath));
+  EXPECT_EQ(clicks(rt.scenes().activeScene()), "|");
+
+  log.Clear();
+  GameObject* made = Resources::Instantiate("Wiper");
+  ASSERT_NE(made, nullptr);
+  EXPECT_TRUE(log.ContainsSubstring("Switchboard.Wipe belongs to")) << FirstError();
+  made->transform()->Find("Go")->gameObject()->GetComponent<Button>()->Click();
+  EXPECT_EQ(Calls(made->GetComponent<Switchboard>()), "");
+}
+
 TEST_F(SceneFileTest, ACallToADestroyedComponentDoesNothing) {
   Write("scenes/Gone.json", Scene1(R"([{"target": {"ref": "#board"}, "component": "Switchboard", "method": "Ping"}])"));
   Scene* s = LoadActive("Gone");
@@ -182,6 +251,7 @@ TEST_F(SceneFileTest, SavedCallsLoadAgainWithTheirArguments) {
     {"target": {"ref": "#board"}, "component": "Switchboard", "method": "Say", "argument": "kept"},
     {"target": {"ref": "#board"}, "component": "Switchboard", "method": "Fade", "argument": 0.5},
     {"target": {"ref": "#board"}, "component": "Switchboard", "method": "Paint", "argument": {"asset": "builtin:Red"}},
+    {"target": {"ref": "#board"}, "component": "Switchboard", "method": "Tint", "argument": "#336699"},
     {"target": {"ref": "#board"}, "component": "Switchboard", "method": "Ping"}])"));
   Scene* s = LoadActive("Keep");
   ASSERT_NE(s, nullptr);
@@ -201,7 +271,7 @@ TEST_F(SceneFileTest, SavedCallsLoadAgainWithTheirArguments) {
   ASSERT_NE(again, nullptr);
   EXPECT_EQ(errors, 0) << FirstError();
   ASSERT_TRUE(again->rootObjects()[1]->GetComponent<Button>()->Click());
-  EXPECT_EQ(Calls(again->rootObjects()[0]->GetComponent<Switchboard>()), "Say(kept) Fade(0.50) Paint(red) Ping Fade");
+  EXPECT_EQ(Calls(again->rootObjects()[0]->GetComponent<Switchboard>()), "Say(kept) Fade(0.50) Paint(red) Tint(0.20 0.40 0.60 1.00) Ping Fade");
 }
 
 }  // namespace

@@ -274,3 +274,20 @@ TEST(SolutionGraphTest, StateHashIgnoresOrder) {
   EXPECT_NE(SolutionGraph::StateHash(SetOf({"A", "B"})), SolutionGraph::StateHash(SetOf({"A", "C"})));
   EXPECT_NE(SolutionGraph::StateHash(SetOf({"A"})), SolutionGraph::StateHash(SetOf({"A", "B"})));
 }
+
+// The hash is 64-bit and computed the same way on every target: in a 32-bit
+// build (the browser's), a hash built on size_t put every state of one size
+// in one bucket, and the graph build walked them all.
+TEST(SolutionGraphTest, StateHashSpreadsStatesOfOneSizeOverAllSixtyFourBits) {
+  static_assert(std::is_same_v<decltype(SolutionGraph::StateHash(LevelObjectSet{})), std::uint64_t>);
+  std::set<std::uint64_t> hashes;
+  std::set<std::uint32_t> highHalves;
+  for (int i = 0; i < 2000; ++i) {
+    const std::string a = "T" + std::to_string(i), b = "U" + std::to_string(i * 7);
+    const std::uint64_t h = SolutionGraph::StateHash(SetOf({a.c_str(), b.c_str()}));
+    hashes.insert(h);
+    highHalves.insert(static_cast<std::uint32_t>(h >> 32));
+  }
+  EXPECT_EQ(hashes.size(), 2000u);
+  EXPECT_GT(highHalves.size(), 1990u);
+}

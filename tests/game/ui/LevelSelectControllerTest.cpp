@@ -39,6 +39,7 @@ struct OpenCounter {
 };
 
 float Alpha(Button* b) { return b->gameObject()->GetComponent<Image>()->alpha(); }
+float GlyphAlpha(Button* b) { return b->transform()->GetChild(0)->gameObject()->GetComponent<Text>()->alpha(); }
 
 TEST_F(MenuFixture, LevelsLockUnlessTheyOrTheLevelBeforeWereCompleted) {
   struct Case {
@@ -168,6 +169,8 @@ TEST_F(MenuFixture, NavigationButtonsFadeWhereNoMoveIsPossible) {
   Run(1.2f);
   EXPECT_EQ(select->currentItemIndex(), -1);
   EXPECT_NEAR(Alpha(left), 0, 1e-3f) << "at the merch item";
+  EXPECT_NEAR(GlyphAlpha(left), 0, 1e-3f) << "the chevron goes with its circle";
+  EXPECT_NEAR(GlyphAlpha(right), 1, 1e-3f);
   select->MoveLeft();
   EXPECT_EQ(select->currentItemIndex(), -1);
   select->MoveRight();
@@ -178,6 +181,8 @@ TEST_F(MenuFixture, NavigationButtonsFadeWhereNoMoveIsPossible) {
   EXPECT_EQ(select->currentItemIndex(), 2);
   EXPECT_NEAR(Alpha(right), 0, 1e-3f) << "at the last level";
   EXPECT_NEAR(Alpha(left), 1, 1e-3f);
+  EXPECT_NEAR(GlyphAlpha(right), 0, 1e-3f);
+  EXPECT_NEAR(GlyphAlpha(left), 1, 1e-3f);
 }
 
 TEST_F(MenuFixture, WithoutMoveLeftCapacityOrWithOneLevelTheEndsHold) {
@@ -229,6 +234,9 @@ TEST_F(MenuFixture, TheMerchItemOpensItsAddressAndALockedLevelRefusesToStart) {
   EXPECT_EQ(opened.n, 0);
   ASSERT_EQ(Application::Current()->RecordedUrls().size(), 1u);
   EXPECT_EQ(Application::Current()->RecordedUrls()[0], "https://quindle.example.org/shop");
+  select->merchUrl.clear();
+  select->StartCurrentLevel();
+  EXPECT_EQ(Application::Current()->RecordedUrls().size(), 1u) << "a shop without an address opens nothing";
 }
 
 TEST_F(MenuFixture, SwipeInstructionAndDonationButtonFollowTheStore) {
@@ -306,21 +314,26 @@ TEST_F(MenuFixture, TheLabelNamesTheFocusedItem) {
   label->levelSelect = select;
   label->label = text;
   GameObject* playObject = GameObject::Create("Play");
-  auto* playImage = playObject->AddComponent<Image>();
+  auto* playWords = playObject->AddComponent<Text>();  // as in the menu: the button is its words
   auto* play = playObject->AddComponent<Button>();
   label->playButton = play;
   Frame();
   EXPECT_EQ(text->text, "Level 1");
+  EXPECT_EQ(playWords->text, "Play");
   EXPECT_TRUE(play->interactable);
   select->MoveRight();
   select->MoveRight();
   Frame();
   EXPECT_EQ(text->text, "Level 3 \u00b7 locked");
   EXPECT_FALSE(play->interactable) << "Play refuses a locked level";
-  EXPECT_NEAR(playImage->alpha(), LevelSelectLabel::kLockedPlayAlpha, 1e-4f);
+  EXPECT_NEAR(playWords->alpha(), LevelSelectLabel::kLockedPlayAlpha, 1e-4f);
   for (int i = 0; i < 3; ++i) select->MoveLeft();
   Frame();
   EXPECT_EQ(text->text, "Shop");
+  EXPECT_EQ(playWords->text, "Visit the shop") << "the shop item is not a level to play";
+  select->MoveRight();
+  Frame();
+  EXPECT_EQ(playWords->text, "Play");
 }
 
 }  // namespace

@@ -1,0 +1,103 @@
+#include "engine/core/RegularFile.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+
+namespace engine {
+
+namespace {
+
+std::string FileKindOf(mode_t mode) {
+  if (S_ISFIFO(mode)) return "a named pipe";
+  if (S_ISCHR(mode)) return "a character device";
+  if (S_ISBLK(mode)) return "a block device";
+  if (S_ISSOCK(mode)) return "a socket";
+  if (S_ISDIR(mode)) return "a folder";
+  return "not a plain file";
+}
+
+template <class Buffer>
+RegularFile::Result ReadWhole(const std::string& path, Buffer& out, std::uint64_t maxBytes) {
+  RegularFile::Result r;
+  out.clear();
+  // O_NONBLOCK: opening a pipe with no writer returns at once; for a regular
+  // file the flag changes nothing.
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+  if (fd < 0) {
+    r.status = errno == ENOENT || errno == ENOTDIR ? RegularFile::Status::Missing : RegularFile::Status::Unreadable;
+    if (errno == ENXIO) r.status = RegularFile::Status::NotRegular, r.kind = "a socket";
+    return r;
+  }
+  struct stat st {};
+  if (::fstat(fd, &st) != 0) {
+    ::close(fd);
+    r.status = RegularFile::Status::Unreadable;
+    return r;
+  }
+  if (!S_ISREG(st.st_mode)) {
+    ::close(fd);
+    r.status = RegularFile::Status::NotRegular;
+    r.kind = FileKindOf(st.st_mode);
+    return r;
+  }
+  r.size = static_cast<std::uint64_t>(st.st_size);
+  if (r.size > maxBytes) {
+    ::close(fd);
+    r.status = RegularFile::Status::TooLarge;
+    return r;
+  }
+  out.resize(static_cast<size_t>(r.size));
+  size_t got = 0;
+  // The file may have grown since fstat: read to its end, within the limit.
+  for (;;) {
+    if (got == out.size()) {
+      if (out.size() >= maxBytes + 1) break;
+      out.resize(std::min<std::uint64_t>(maxBytes + 1, out.size() + 65536));
+    }
+    const ssize_t n = ::read(fd, reinterpret_cast<char*>(out.data()) + got, out.size() - got);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      ::close(fd);
+      out.clear();
+      r.status = RegularFile::Status::Unreadable;
+      return r;
+    }
+    if (n == 0) break;
+    got += static_cast<size_t>(n);
+  }
+  ::close(fd);
+  out.resize(got);
+  if (got > maxBytes) {
+    out.clear();
+    r.size = got;
+    r.status = RegularFile::Status::TooLarge;
+  }
+  return r;
+}
+
+}  // namespace
+
+std::string RegularFile::Result::Why(const std::string& what) const {
+  switch (status) {
+    case Status::Ok: return {};
+    case Status::Missing: return "cannot open the file";
+    case Status::NotRegular: return "not a regular file but " + kind + "; it is not read";
+    case Status::TooLarge: return "the file has " + std::to_string(size) + " bytes, more than the " + what + " may have";
+    case Status::Unreadable: return "cannot read the file";
+  }
+  return {};
+}
+
+RegularFile::Result RegularFile::Read(const std::string& path, std::string& out, std::uint64_t maxBytes) {
+  return ReadWhole(path, out, maxBytes);
+}
+
+RegularFile::Result RegularFile::Read(const std::string& path, std::vector<std::uint8_t>& out, std::uint64_t maxBytes) {
+  return ReadWhole(path, out, maxBytes);
+}
+
+}  // namespace engine
