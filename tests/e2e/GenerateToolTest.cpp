@@ -46,8 +46,12 @@ TEST(GenerateToolTest, SameArgumentsGiveTheSameFilesAndADateIsItsSeed) {
     const std::string text = Read(a + "/" + file);
     ASSERT_FALSE(text.empty());
     EXPECT_EQ(text, Read(b + "/" + file));
-    EXPECT_EQ(text.find("\"date\": \"2027-01-05\"") != std::string::npos || std::string(ext) != ".report.json", true);
-    if (std::string(ext) != ".report.json") EXPECT_EQ(text, Read(c + "/" + file));
+    // The report says which day the room is for; the rest is the seed's.
+    if (std::string(ext) == ".report.json") {
+      EXPECT_NE(text.find("\"date\": \"2027-01-05\""), std::string::npos);
+    } else {
+      EXPECT_EQ(text, Read(c + "/" + file));
+    }
   }
   // Only the four files, no leftovers of the writing.
   EXPECT_EQ(std::distance(fs::directory_iterator(a), fs::directory_iterator()), 4);

@@ -138,7 +138,7 @@ TEST_P(RoomGeneratorTest, ProvenInsideItsBandAndKeepsTheRules) {
   EXPECT_GE(colours.size(), 4u);
   for (size_t i = 0; i < colours.size(); ++i)
     for (size_t j = i + 1; j < colours.size(); ++j) {
-      const Rgb a = {colours[i].r, colours[i].g, colours[i].b}, b = {colours[j].r, colours[j].g, colours[j].b};
+      const Srgb a = {colours[i].r, colours[i].g, colours[i].b}, b = {colours[j].r, colours[j].g, colours[j].b};
       Vision v;
       const double d = ColourVision::WorstDeltaE(a, b, &v);
       EXPECT_GE(d, RoomGenerator::kMinDeltaE) << "colours " << i << " and " << j << " under " << ColourVision::Name(v);
@@ -161,7 +161,7 @@ TEST(ColourVisionTest, SimulationsCloseTheGapsEachDeficiencyLoses) {
   // Pairs each vision is known to lose: red/green to the red- and green-blind,
   // blue/green to the blue-blind, while normal eyes tell all apart.
   struct Pair {
-    Rgb a, b;
+    Srgb a, b;
     Vision loses;
   };
   const Pair pairs[] = {{{0.80, 0.35, 0.20}, {0.45, 0.55, 0.20}, Vision::Protanopia},

@@ -27,7 +27,7 @@ constexpr Matrix kTritan = {{{1.255528, -0.076749, -0.178779},
                              {-0.078411, 0.930809, 0.147602},
                              {0.004733, 0.691367, 0.303900}}};
 
-std::array<double, 3> Lab(const Rgb& c) {
+std::array<double, 3> Lab(const Srgb& c) {
   const double r = ToLinear(c[0]), g = ToLinear(c[1]), b = ToLinear(c[2]);
   const double x = (0.4124 * r + 0.3576 * g + 0.1805 * b) / 0.95047;
   const double y = 0.2126 * r + 0.7152 * g + 0.0722 * b;
@@ -52,18 +52,18 @@ const char* ColourVision::Name(Vision v) {
   return "?";
 }
 
-Rgb ColourVision::Simulate(const Rgb& c, Vision v) {
+Srgb ColourVision::Simulate(const Srgb& c, Vision v) {
   const Matrix* m = v == Vision::Protanopia ? &kProtan : v == Vision::Deuteranopia ? &kDeutan
                     : v == Vision::Tritanopia ? &kTritan : nullptr;
   if (!m) return c;
-  const Rgb lin = {ToLinear(c[0]), ToLinear(c[1]), ToLinear(c[2])};
-  Rgb out{};
+  const Srgb lin = {ToLinear(c[0]), ToLinear(c[1]), ToLinear(c[2])};
+  Srgb out{};
   for (int i = 0; i < 3; ++i)
     out[i] = ToSrgb((*m)[i][0] * lin[0] + (*m)[i][1] * lin[1] + (*m)[i][2] * lin[2]);
   return out;
 }
 
-double ColourVision::DeltaE(const Rgb& c1, const Rgb& c2) {
+double ColourVision::DeltaE(const Srgb& c1, const Srgb& c2) {
   const auto [L1, a1, b1] = Lab(c1);
   const auto [L2, a2, b2] = Lab(c2);
   const double C1 = std::hypot(a1, b1), C2 = std::hypot(a2, b2);
@@ -99,7 +99,7 @@ double ColourVision::DeltaE(const Rgb& c1, const Rgb& c2) {
                    Rt * (dCp / Sc) * (dHp / Sh));
 }
 
-double ColourVision::WorstDeltaE(const Rgb& a, const Rgb& b, Vision* worst) {
+double ColourVision::WorstDeltaE(const Srgb& a, const Srgb& b, Vision* worst) {
   double best = 1e9;
   for (Vision v : kAll) {
     const double d = DeltaE(Simulate(a, v), Simulate(b, v));

@@ -11,7 +11,7 @@
 #include <array>
 #include <string>
 
-using Rgb = std::array<double, 3>;
+using Srgb = std::array<double, 3>;
 
 enum class Vision { Normal, Protanopia, Deuteranopia, Tritanopia };
 
@@ -24,10 +24,10 @@ class ColourVision {
   static const char* Name(Vision v);
 
   // `c` as seen through `v` (Normal: unchanged).
-  static Rgb Simulate(const Rgb& c, Vision v);
+  static Srgb Simulate(const Srgb& c, Vision v);
   // CIEDE2000 difference of two sRGB colours.
-  static double DeltaE(const Rgb& a, const Rgb& b);
+  static double DeltaE(const Srgb& a, const Srgb& b);
   // The smallest difference of the pair over normal vision and the three
   // simulations; `worst`, when given, gets the vision it was found under.
-  static double WorstDeltaE(const Rgb& a, const Rgb& b, Vision* worst = nullptr);
+  static double WorstDeltaE(const Srgb& a, const Srgb& b, Vision* worst = nullptr);
 };

@@ -31,7 +31,7 @@ bool SplitMaterialName(const std::string& stem, std::string& palette, std::strin
   return true;
 }
 
-bool ReadColour(const std::filesystem::path& file, Rgb& out, std::string* shader) {
+bool ReadColour(const std::filesystem::path& file, Srgb& out, std::string* shader) {
   std::ifstream in(file);
   if (!in) return false;
   nlohmann::json doc = nlohmann::json::parse(in, nullptr, false);
@@ -70,7 +70,7 @@ bool PaletteSet::Load(const std::string& assetsRoot, std::string& error, size_t 
       continue;
     }
     std::string palette, colour, shader;
-    Rgb rgb{};
+    Srgb rgb{};
     if (!SplitMaterialName(stem, palette, colour) || !ReadColour(f, rgb, &shader) || shader != "Quindle/Flat") continue;
     Palette& p = byName[palette];
     p.name = palette;
@@ -82,7 +82,7 @@ bool PaletteSet::Load(const std::string& assetsRoot, std::string& error, size_t 
               [](const PaletteColour& a, const PaletteColour& b) { return a.name < b.name; });
     // A deep tint of the palette's mean: the rooms' backgrounds are dark and
     // of the palette's hue.
-    Rgb mean{};
+    Srgb mean{};
     for (const PaletteColour& c : p.colours)
       for (int i = 0; i < 3; ++i) mean[i] += c.rgb[i] / static_cast<double>(p.colours.size());
     for (int i = 0; i < 3; ++i) p.background[i] = std::round((0.06 + 0.22 * mean[i]) * 100) / 100;

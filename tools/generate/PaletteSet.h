@@ -12,13 +12,13 @@
 struct PaletteColour {
   std::string name;      // "coral"
   std::string material;  // "materials/DawnCoral.json"
-  Rgb rgb{};
+  Srgb rgb{};
 };
 
 struct Palette {
   std::string name;  // "dawn"
   std::vector<PaletteColour> colours;  // by name
-  Rgb background{};  // the camera's clear colour for this palette
+  Srgb background{};  // the camera's clear colour for this palette
 };
 
 class PaletteSet {
@@ -30,9 +30,9 @@ class PaletteSet {
   const std::vector<Palette>& palettes() const { return _palettes; }
   const Palette* Find(const std::string& name) const;
   // The grey that a removal without a next colour leaves (materials/Used.json).
-  const Rgb& used() const { return _used; }
+  const Srgb& used() const { return _used; }
 
  private:
   std::vector<Palette> _palettes;  // by name
-  Rgb _used{0.82, 0.82, 0.80};
+  Srgb _used{0.82, 0.82, 0.80};
 };

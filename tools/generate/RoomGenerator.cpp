@@ -183,7 +183,7 @@ double FittingDistance(const Plan& p, double yaw, double pitch) {
 
 // Colours of `palette` that tell apart from each other and from the used grey
 // under every vision, `count` of them when the seed finds such a set.
-std::vector<const PaletteColour*> PickColours(const Palette& palette, const Rgb& used, int count, SeededRandom& rng,
+std::vector<const PaletteColour*> PickColours(const Palette& palette, const Srgb& used, int count, SeededRandom& rng,
                                               double& closest, std::string& closestPair, Vision& closestVision) {
   std::vector<const PaletteColour*> pool;
   for (const PaletteColour& c : palette.colours) pool.push_back(&c);
@@ -199,7 +199,7 @@ std::vector<const PaletteColour*> PickColours(const Palette& palette, const Rgb&
     if (static_cast<int>(chosen.size()) < count) continue;
     std::sort(chosen.begin(), chosen.end(), [](auto* a, auto* b) { return a->name < b->name; });
     closest = 1e9;
-    auto consider = [&](const Rgb& a, const Rgb& b, const std::string& pair) {
+    auto consider = [&](const Srgb& a, const Srgb& b, const std::string& pair) {
       Vision v;
       const double d = ColourVision::WorstDeltaE(a, b, &v);
       if (d < closest) closest = d, closestPair = pair, closestVision = v;
@@ -453,7 +453,7 @@ ordered_json SceneOf(const Plan& p, const std::string& assets, const std::string
     targets.push_back(std::move(rec));
   }
 
-  const Rgb& bg = p.palette->background;
+  const Srgb& bg = p.palette->background;
   ordered_json objects = ordered_json::array();
   objects.push_back(
       {{"name", "Main Camera"},

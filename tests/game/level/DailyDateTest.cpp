@@ -15,7 +15,9 @@ TEST(DailyDateTest, ReadsOnlyRealDaysWrittenInFull) {
     SCOPED_TRACE(c.text);
     const auto d = DailyDate::Parse(c.text);
     EXPECT_EQ(d.has_value(), c.ok);
-    if (d) EXPECT_EQ(d->Text(), c.text);
+    if (d) {
+      EXPECT_EQ(d->Text(), c.text);
+    }
   }
 }
 
