@@ -259,3 +259,17 @@ TEST_F(MenuScreenshots, AfterAResetTheRowIsThatOfANewPlayer) {
     EXPECT_LT(got.DistanceTo(want), 8) << "region (" << x0 << ", " << y0 << ")";
   }
 }
+
+// The outro plays by itself: no pause button at the top left, nothing that
+// Escape or R could open.
+TEST_F(MenuScreenshots, TheOutroHasNoPauseButton) {
+  ShotRequest outro;
+  outro.scene = "Outro";
+  outro.events = json::array({{{"t", 3}, {"key", "press"}, {"code", "Escape"}}});
+  outro.at = 4;
+  outro.keepAs = "outro";
+  const GameShot shot = TakeShot(dir_, "outro", outro);
+  ASSERT_TRUE(shot.ok()) << shot.output;
+  const Rgb page = shot.Mean(120, 150, 420, 250);
+  EXPECT_LT(shot.Spread(0, 0, 200, 140, page), 10) << "something stands at the top left of the outro";
+}
