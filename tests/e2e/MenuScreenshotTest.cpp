@@ -229,3 +229,47 @@ TEST_F(MenuScreenshots, TheRestartFadeCoversTheHud) {
     EXPECT_LE(shot.Spread(0, 0, shot.width, shot.height, ivory), allowed) << "at " << at << " s";
   }
 }
+
+// "Reset everything" wipes the store, and the level select shows it at once:
+// the focus goes back to Level 1 and the rooms after it are locked, as in a
+// menu opened on a fresh store.
+TEST_F(MenuScreenshots, AfterAResetTheRowIsThatOfANewPlayer) {
+  ShotRequest reset;
+  reset.scene = "Menu";
+  reset.prefs = EveryLevelDone();  // Level 24 has the focus
+  // Settings, "Reset everything", then the confirmation.
+  reset.events = json::array({ClickAt(1.5f, 55, 55), ClickAt(2.5f, 270, 670), ClickAt(3.5f, 270, 530)});
+  reset.at = 7.5f;
+  const GameShot after = TakeShot(dir_, "reset", reset);
+  ASSERT_TRUE(after.ok()) << after.output;
+  ASSERT_NE(after.output.find("Progress reset"), std::string::npos) << after.output;
+  std::ifstream stored(dir_ / "reset.prefs.json");
+  EXPECT_EQ(json::parse(stored), json::object()) << "the store is empty";
+
+  ShotRequest fresh;
+  fresh.scene = "Menu";
+  fresh.at = 3;
+  const GameShot newPlayer = TakeShot(dir_, "fresh", fresh);
+  ASSERT_TRUE(newPlayer.ok()) << newPlayer.output;
+  // The focused room, its right neighbour (a lock) at the edge, and the
+  // label under them.
+  for (const auto& [x0, y0, x1, y1] :
+       {std::array{110, 340, 460, 640}, std::array{500, 330, 540, 480}, std::array{200, 740, 340, 780}}) {
+    const Rgb got = after.Mean(x0, y0, x1, y1), want = newPlayer.Mean(x0, y0, x1, y1);
+    EXPECT_LT(got.DistanceTo(want), 8) << "region (" << x0 << ", " << y0 << ")";
+  }
+}
+
+// The outro plays by itself: no pause button at the top left, nothing that
+// Escape or R could open.
+TEST_F(MenuScreenshots, TheOutroHasNoPauseButton) {
+  ShotRequest outro;
+  outro.scene = "Outro";
+  outro.events = json::array({{{"t", 3}, {"key", "press"}, {"code", "Escape"}}});
+  outro.at = 4;
+  outro.keepAs = "outro";
+  const GameShot shot = TakeShot(dir_, "outro", outro);
+  ASSERT_TRUE(shot.ok()) << shot.output;
+  const Rgb page = shot.Mean(120, 150, 420, 250);
+  EXPECT_LT(shot.Spread(0, 0, 200, 140, page), 10) << "something stands at the top left of the outro";
+}

@@ -76,6 +76,28 @@ TEST_F(MenuFixture, LevelsLockUnlessTheyOrTheLevelBeforeWereCompleted) {
   }
 }
 
+// After the progress is wiped the row shows it at once, in the same scene:
+// the levels no longer open are locked (one lock each, the ones already
+// locked keep theirs) and the focus is back on the first level.
+TEST_F(MenuFixture, ARefreshAfterAResetLocksWhatIsNoLongerOpen) {
+  for (int l : {0, 1, 2}) Complete(l);
+  Started(3);
+  Build(6);
+  Run(1.2f);
+  ASSERT_EQ(select->currentItemIndex(), 3);
+  ASSERT_FALSE(Item(3)->IsLocked());
+  ASSERT_TRUE(Item(4)->IsLocked());
+  Preferences::Current().DeleteAll();
+  select->RefreshFromStore();
+  for (int i = 0; i < 6; ++i) EXPECT_EQ(Item(i)->IsLocked(), i > 0) << i;
+  int locks = 0;
+  for (GameObject* root : rt->scenes().activeScene()->rootObjects()) locks += root->name() == "Lock";
+  EXPECT_EQ(locks, 5);
+  EXPECT_EQ(select->currentItemIndex(), 0);
+  Run(2.5f);
+  EXPECT_NEAR(TargetX(), Item(0)->cameraOrigin->position().x, 1e-3f) << "the camera went back to the first room";
+}
+
 TEST_F(MenuFixture, FirstFocusIsTheLastLevelStartedBroughtIntoTheListAndBackPastLocks) {
   struct Case {
     const char* name;

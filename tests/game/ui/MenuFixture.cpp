@@ -136,7 +136,7 @@ void MenuFixture::Build(int levels, const std::function<void(LevelSelectControll
     items.push_back(item->gameObject());
     SceneField scene;
     scene.m_SceneName = "Level" + std::to_string(i);
-    game->levels.push_back({scene, item});
+    game->levels.push_back({scene, item, {}});
   }
   merch = makeItem("Merch", 9);
   select = gameObject->AddComponent<LevelSelectController>();
