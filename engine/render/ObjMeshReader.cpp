@@ -6,6 +6,8 @@
 
 #include <tiny_obj_loader.h>
 
+#include "engine/core/RegularFile.h"
+
 namespace engine {
 
 namespace {
@@ -158,20 +160,18 @@ tinyobj::ObjReaderConfig Config() {
 }  // namespace
 
 std::shared_ptr<Mesh> ObjMeshReader::ReadFile(const std::string& path, std::string& error, std::string* warning) {
-  std::error_code ec;
-  if (!std::filesystem::is_regular_file(path, ec)) {
-    error = "no such file (" + path + ")";
+  // Read whole through the one reader of content files; parsed from memory,
+  // so an "mtllib" line opens no other file (the game's meshes take their
+  // colours from materials, never from .mtl files).
+  std::string text;
+  const RegularFile::Result r = RegularFile::Read(path, text, kMaxFileBytes);
+  if (!r.ok()) {
+    error = r.status == RegularFile::Status::Missing ? "no such file (" + path + ")"
+                                                     : r.Why(std::to_string(kMaxFileBytes >> 20) + " MiB a mesh file");
     return nullptr;
   }
-  if (const std::uintmax_t size = std::filesystem::file_size(path, ec); !ec && size > kMaxFileBytes) {
-    error = "the file has " + std::to_string(size) + " bytes, more than the " + std::to_string(kMaxFileBytes >> 20) +
-            " MiB a mesh file may have";
-    return nullptr;
-  }
-  tinyobj::ObjReaderConfig config = Config();
-  config.mtl_search_path = std::filesystem::path(path).parent_path().string();
   tinyobj::ObjReader reader;
-  if (!reader.ParseFromFile(path, config)) {
+  if (!reader.ParseFromString(text, "", Config())) {
     error = "cannot read the file: " + ReadError(reader.Error());
     return nullptr;
   }

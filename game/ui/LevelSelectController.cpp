@@ -107,10 +107,51 @@ bool LevelSelectController::InItsScene() const {
   return Runtime::Current() && Runtime::Current()->scenes().activeSceneName() == _sceneName;
 }
 
+// Level i is open when it or the level before it was completed; every other
+// level past the first is hidden under a copy of the lock template (once).
+void LevelSelectController::LockLevelsNotYetOpen() {
+  GameController* gc = _gameController.Get();
+  if (unlockAllLevels || !gc) return;
+  Preferences& prefs = Preferences::Current();
+  auto completed = [&](int i) {
+    return prefs.HasKey(PlayerPrefsConstants::GetLevelCompletedKey(gc->levels[i]._Scene.SceneName()));
+  };
+  const int n = levelCount();
+  for (int i = 1; i < n; ++i) {
+    MenuLevelItem* item = ItemAt(i);
+    if (!item || item->IsLocked() || completed(i) || completed(i - 1)) continue;
+    Transform* t = item->transform();
+    GameObject* lock = lockedLevelPrefab ? Resources::Instantiate(lockedLevelPrefab, t->position(), t->rotation())
+                                         : nullptr;
+    MenuLevelItem* lockItem = lock ? lock->GetComponent<MenuLevelItem>() : nullptr;
+    if (lockItem) lockItem->StartAnimation();
+    item->HideAndLock();
+    if (lockItem) item->skyboxMaterial = lockItem->skyboxMaterial;
+  }
+}
+
+void LevelSelectController::RefreshFromStore() {
+  if (!_started || !InItsScene()) return;
+  LockLevelsNotYetOpen();
+  Preferences& prefs = Preferences::Current();
+  const int n = levelCount();
+  int s = prefs.GetInt(PlayerPrefsConstants::LAST_LEVEL_STARTED_KEY, 0);
+  if (n > 0) s = std::clamp(s, 0, n - 1);
+  int focus = s;
+  while (focus >= 1 && ItemAt(focus) && ItemAt(focus)->IsLocked()) --focus;
+  if (focus != _currentItemIndex) {
+    if (MenuLevelItem* item = ItemAt(_currentItemIndex)) item->StopAnimation();
+    _currentItemIndex = focus;
+    FocusOnCurrentLevelItem(true);
+  } else {
+    UpdateNavigationButtonsVisibility();
+  }
+  if (Button* kofi = koFiButton.Get()) kofi->gameObject()->SetActive(s > 0);
+}
+
 void LevelSelectController::Start() {
   _startTime = Time::time();
   _sceneName = Runtime::Current()->scenes().activeSceneName();
-  GameController* gc = _gameController.Get();
   const int n = levelCount();
 
   // The gap: the focused item's neighbour starts just outside the screen.
@@ -131,24 +172,7 @@ void LevelSelectController::Start() {
   for (int i = 0; i < n; ++i)
     if (MenuLevelItem* item = ItemAt(i)) item->transform()->SetPosition(levelIconGap * static_cast<float>(i));
 
-  // Locks: level i is open when it or the level before it was completed.
-  Preferences& prefs = Preferences::Current();
-  if (!unlockAllLevels && gc) {
-    auto completed = [&](int i) {
-      return prefs.HasKey(PlayerPrefsConstants::GetLevelCompletedKey(gc->levels[i]._Scene.SceneName()));
-    };
-    for (int i = 1; i < n; ++i) {
-      MenuLevelItem* item = ItemAt(i);
-      if (!item || completed(i) || completed(i - 1)) continue;
-      Transform* t = item->transform();
-      GameObject* lock = lockedLevelPrefab ? Resources::Instantiate(lockedLevelPrefab, t->position(), t->rotation())
-                                           : nullptr;
-      MenuLevelItem* lockItem = lock ? lock->GetComponent<MenuLevelItem>() : nullptr;
-      if (lockItem) lockItem->StartAnimation();
-      item->HideAndLock();
-      if (lockItem) item->skyboxMaterial = lockItem->skyboxMaterial;
-    }
-  }
+  LockLevelsNotYetOpen();
 
   // Drag threshold, raised for dense screens.
   if (EventSystem* events = EventSystem::current()) {
@@ -179,6 +203,7 @@ void LevelSelectController::Start() {
 
   // Initial focus: the last level started (brought into the list: the list
   // may have changed since it was stored), stepped back past locked levels.
+  Preferences& prefs = Preferences::Current();
   int s = prefs.GetInt(PlayerPrefsConstants::LAST_LEVEL_STARTED_KEY, 0);
   if (n > 0) s = std::clamp(s, 0, n - 1);
   const int m = prefs.GetInt(PlayerPrefsConstants::LEVEL_COMPLETED_MAX_INDEX_KEY, -1);
@@ -227,10 +252,20 @@ void LevelSelectController::FocusOnCurrentLevelItem(bool animate) {
   UpdateNavigationButtonsVisibility();
 }
 
+// The whole button fades, its glyph with its circle: a glyph left standing
+// alone reads as a button that still leads somewhere.
+void LevelSelectController::FadeNavigationButton(Button* button, bool shown) {
+  if (!button) return;
+  std::vector<Graphic*> graphics = button->gameObject()->GetComponentsInChildren<Graphic>(true);
+  if (Graphic* target = TargetGraphic(button); target && std::find(graphics.begin(), graphics.end(), target) == graphics.end())
+    graphics.push_back(target);
+  for (Graphic* g : graphics) UITweens::Fade(g, shown ? 1.0f : 0.0f, 1);
+}
+
 void LevelSelectController::UpdateNavigationButtonsVisibility() {
   const int n = levelCount();
-  if (Graphic* g = TargetGraphic(buttonLeft.Get())) UITweens::Fade(g, _currentItemIndex > -moveLeftCapacity ? 1.0f : 0.0f, 1);
-  if (Graphic* g = TargetGraphic(buttonRight.Get())) UITweens::Fade(g, _currentItemIndex < n - 1 ? 1.0f : 0.0f, 1);
+  FadeNavigationButton(buttonLeft.Get(), _currentItemIndex > -moveLeftCapacity);
+  FadeNavigationButton(buttonRight.Get(), _currentItemIndex < n - 1);
 }
 
 void LevelSelectController::MoveLeft() {
@@ -314,7 +349,9 @@ void LevelSelectController::StartCurrentLevel() {
   if (Time::time() - _startTime < secondsToActivateLevelSelect || _draggingInClickRegion) return;
   if (_changeFocusTween.IsActive() && _changeFocusTween.Elapsed() > 0 && _changeFocusTween.Elapsed() < 1) return;
   if (_currentItemIndex < 0) {
-    if (Application* app = Application::Current()) app->OpenURL(merchUrl);
+    // No address, no shop: nothing to open (the menu then keeps the focus
+    // off the shop item, moveLeftCapacity 0).
+    if (Application* app = Application::Current(); app && !merchUrl.empty()) app->OpenURL(merchUrl);
     return;
   }
   MenuLevelItem* item = ItemAt(_currentItemIndex);

@@ -63,6 +63,11 @@ class LevelSelectController : public engine::Component {
   void HandleClickRegionDrag(engine::PointerEventData& e) { HandleSwipeRegionDrag(e); }
 
   void FocusOnCurrentLevelItem(bool animate);
+  // Reads the store again and shows what it now holds: levels no longer open
+  // are locked, and the focus steps back to the last level started (or the
+  // nearest open one before it). Called after the progress was reset; the
+  // menu scene stays.
+  void RefreshFromStore();
   void UpdateNavigationButtonsVisibility();
   void PlaySwipeInstruction();
   void StopSwipeInstruction();
@@ -93,6 +98,8 @@ class LevelSelectController : public engine::Component {
   engine::Vector3 CameraOriginOf(MenuLevelItem* item) const;
   bool SwipeRejected(const engine::PointerEventData& e) const;
   void SnapBack();
+  void LockLevelsNotYetOpen();
+  void FadeNavigationButton(engine::Button* button, bool shown);
   void SetCameraTarget(const engine::Vector3& p);
   engine::Vector3 CameraTarget() const;
 

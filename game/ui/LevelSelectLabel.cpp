@@ -19,6 +19,8 @@ void LevelSelectLabel::VisitFields(FieldVisitor& v) {
   v.Field("levelFormat", levelFormat);
   v.Field("lockedFormat", lockedFormat);
   v.Field("merchText", merchText);
+  v.Field("playText", playText);
+  v.Field("merchPlayText", merchPlayText);
 }
 
 std::string LevelSelectLabel::TextFor(int index, bool locked) const {
@@ -37,6 +39,7 @@ void LevelSelectLabel::Update() {
   if (Text* text = label.Get()) text->text = TextFor(i, locked);
   if (Button* play = playButton.Get()) {
     play->interactable = !locked;
+    if (Text* words = play->gameObject()->GetComponent<Text>()) words->text = i < 0 ? merchPlayText : playText;
     if (Graphic* g = play->targetGraphic.Get()) g->SetAlpha(locked ? kLockedPlayAlpha : 1.0f);
   }
 }

@@ -50,6 +50,7 @@ bool SolverWorld::Load(const SolverOptions& options, std::string& error) {
   GameStatics::ResetAll();  // each world starts as a new process does
   Quote::_SkipNextStart = true;  // play, and so the search, starts after the quote
   _rt = std::make_unique<Runtime>();
+  if (!_o.assetsRoot.empty()) _rt->SetAssetsRoot(_o.assetsRoot);
   EngineServices::Install(*_rt);
   Random::InitState(20240601u);
   std::unique_ptr<Scene> scene =
