@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
 
 namespace engine {
 
@@ -80,6 +81,58 @@ RegularFile::Result ReadWhole(const std::string& path, Buffer& out, std::uint64_
 }
 
 }  // namespace
+
+int RegularFile::OpenForWriting(const char* path) {
+  // O_NONBLOCK: a pipe with no reader fails at once (ENXIO) instead of
+  // waiting for one; O_NOFOLLOW: a link at the name fails (ELOOP). No
+  // O_TRUNC before the check: a device is never emptied.
+  const int fd = ::open(path, O_WRONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY, 0644);
+  if (fd < 0) {
+    if (errno == ENXIO) errno = EINVAL;
+    return -1;
+  }
+  struct stat st {};
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    ::close(fd);
+    errno = EINVAL;
+    return -1;
+  }
+  if (::ftruncate(fd, 0) != 0) {
+    const int saved = errno;
+    ::close(fd);
+    errno = saved;
+    return -1;
+  }
+  // Back to blocking writes for the regular file (it never waits anyway).
+  ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  return fd;
+}
+
+bool RegularFile::Write(const std::string& path, const std::string& text, std::string& why) {
+  const int fd = OpenForWriting(path.c_str());
+  if (fd < 0) {
+    why = errno == ELOOP ? "a link; it is not followed" : errno == EINVAL ? "not a regular file" : std::strerror(errno);
+    return false;
+  }
+  const char* data = text.data();
+  size_t left = text.size();
+  while (left > 0) {
+    const ssize_t n = ::write(fd, data, left);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      why = std::strerror(errno);
+      ::close(fd);
+      return false;
+    }
+    data += n;
+    left -= static_cast<size_t>(n);
+  }
+  if (::close(fd) != 0) {
+    why = std::strerror(errno);
+    return false;
+  }
+  return true;
+}
 
 std::string RegularFile::Result::Why(const std::string& what) const {
   switch (status) {

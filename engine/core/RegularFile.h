@@ -32,6 +32,18 @@ class RegularFile {
 
   static Result Read(const std::string& path, std::string& out, std::uint64_t maxBytes);
   static Result Read(const std::string& path, std::vector<std::uint8_t>& out, std::uint64_t maxBytes);
+
+  // A file the game writes at a path it was given (a report, a record):
+  // made or emptied, never through a link placed at its name (the link is
+  // refused, not followed), and only when it is a regular file, so a pipe
+  // there can neither block the write nor take the text. The descriptor, or
+  // -1 with errno set (ELOOP for a link, EINVAL for anything but a regular
+  // file). Only calls that are safe in a signal handler.
+  static int OpenForWriting(const char* path);
+  // Writes `text` as the whole file through OpenForWriting; false with
+  // `why` ("a link; it is not followed", "not a regular file", the system's
+  // reason) when it cannot.
+  static bool Write(const std::string& path, const std::string& text, std::string& why);
 };
 
 }  // namespace engine

@@ -37,6 +37,8 @@
 #include "game/quote/MeshFont.h"
 #include "support/ScratchFolder.h"
 
+namespace fs = std::filesystem;
+
 using namespace engine;
 
 namespace {
@@ -125,7 +127,9 @@ TEST(StrangeFiles, TheShippedMenuKeepsItsOperations) {
 // the test for good.
 class PipeUnblocker {
  public:
-  explicit PipeUnblocker(std::vector<std::string> paths) : paths_(std::move(paths)), thread_([this] { Run(); }) {}
+  // `flags`: O_WRONLY to let a waiting reader go, O_RDONLY a waiting writer.
+  explicit PipeUnblocker(std::vector<std::string> paths, int flags = O_WRONLY)
+      : paths_(std::move(paths)), flags_(flags), thread_([this] { Run(); }) {}
   ~PipeUnblocker() {
     stop_ = true;
     thread_.join();
@@ -135,11 +139,12 @@ class PipeUnblocker {
   void Run() {
     while (!stop_) {
       for (const std::string& p : paths_)
-        if (int fd = ::open(p.c_str(), O_WRONLY | O_NONBLOCK); fd >= 0) ::close(fd);
+        if (int fd = ::open(p.c_str(), flags_ | O_NONBLOCK); fd >= 0) ::close(fd);
       std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
   }
   std::vector<std::string> paths_;
+  int flags_;
   std::atomic<bool> stop_{false};
   std::thread thread_;
 };
@@ -224,6 +229,47 @@ TEST(StrangeFiles, AShaderIncludesOnlyFilesOfItsFolder) {
     }
     EXPECT_EQ(source.vertex.find("_Secret"), std::string::npos);
   }
+}
+
+std::string Text(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+// The files the game writes at a given path, the crash report and the audio
+// record, are never written through a link placed at their name, and a pipe
+// there neither blocks the game nor gets the text.
+TEST(StrangeFiles, TheCrashReportAndTheAudioRecordTakeNoLinkAndNoPipe) {
+  testsupport::ScratchFolder dir("quindle-links");
+  const fs::path victim = dir.path() / "victim.txt";
+  std::ofstream(victim) << "keep me";
+  const std::string prefs = (dir.path() / "prefs.json").string();
+  fs::create_symlink(victim, dir.path() / "quindle-crash.txt");
+  ProcessResult crashed = RunProcess(QuindleExe(), {"--headless", "--scene", "Level1", "--seconds", "3", "--prefs", prefs,
+                                                    "--debug-crash-at", "0.5"});
+  EXPECT_EQ(crashed.status, -1) << crashed.output;
+  EXPECT_EQ(Text(victim), "keep me");
+  EXPECT_TRUE(fs::is_symlink(dir.path() / "quindle-crash.txt"));
+  fs::remove(dir.path() / "quindle-crash.txt");
+
+  fs::create_symlink(victim, dir.path() / "record.json");
+  ::mkfifo((dir.path() / "pipe.json").c_str(), 0600);
+  PipeUnblocker unblocker({(dir.path() / "pipe.json").string()}, O_RDONLY);
+  struct Case {
+    const char* name;
+    const char* why;
+  } cases[] = {{"record.json", "(a link; it is not followed)"}, {"pipe.json", "(not a regular file)"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ProcessResult r = RunProcess(QuindleExe(), {"--headless", "--scene", "Level1", "--seconds", "0.5", "--prefs", prefs,
+                                                "--audio-record", (dir.path() / c.name).string()});
+    EXPECT_EQ(r.status, 1) << r.output;
+    EXPECT_NE(r.output.find("--audio-record: cannot write the audio record " + (dir.path() / c.name).string() + " " +
+                            c.why),
+              std::string::npos)
+        << r.output;
+  }
+  EXPECT_EQ(Text(victim), "keep me");
 }
 
 }  // namespace
