@@ -8,6 +8,8 @@ set(DEPS ${QUINDLE_WEB_DEPS})
 # Emscripten 3.1.6's libc++ has the coroutines under std::experimental only;
 # clang finds them there (and says so once per file unless told not to).
 add_compile_options(-Wno-deprecated-experimental-coroutine -Wno-unknown-warning-option)
+# GLM 0.9.9 writes to a volatile float in a way C++20 deprecates.
+add_compile_options(-Wno-deprecated-volatile)
 # Parsers catch what the JSON library throws at a malformed file: exceptions
 # are on (Emscripten's own, which the prebuilt libc++ of Debian's package
 # supports; wasm's native ones would need the library rebuilt).
