@@ -16,6 +16,7 @@
 #include "app/AudioRecord.h"
 #include "app/AssetsLocation.h"
 #include "app/CrashReport.h"
+#include "app/GeneratorRoomMaker.h"
 #include "app/WindowInput.h"
 #include "engine/audio/AudioSystem.h"
 #include "engine/core/Log.h"
@@ -43,6 +44,7 @@
 #include "game/core/GameEvents.h"
 #include "game/core/PlayerPrefsConstants.h"
 #include "game/devtools/AutoplayDriver.h"
+#include "game/level/DailyRooms.h"
 #include "game/level/GameController.h"
 #include "game/ui/MenuLevelItem.h"
 
@@ -190,7 +192,7 @@ int RunScreenshot(Runtime& rt, Window& window, ForwardRenderer& renderer, const 
   // The picture has exactly the asked size, whatever the desktop made of the
   // window, unless the script names its own screen.
   Screen::SetResolution(o.windowWidth, o.windowHeight);
-  Screen::SetDpi(window.Dpi());
+  Screen::SetDpi(Window::kDefaultDpi);
   ApplyScriptScreen(script);
   renderer.SetOutputSize(Screen::width(), Screen::height());
   renderer.AttachTo(rt);
@@ -278,7 +280,11 @@ int RunWindowed(Runtime& rt, Window& window, ForwardRenderer& renderer, const Ap
     for (const WindowEvent& e : events) {
       switch (e.type) {
         case WindowEventType::Quit: running = false; break;
-        case WindowEventType::Resize: ApplyDrawableSize(window, renderer); break;
+        case WindowEventType::Resize:
+          ApplyDrawableSize(window, renderer);
+          Log::Info("Window: resized to " + std::to_string(window.DrawableWidth()) + "x" +
+                    std::to_string(window.DrawableHeight()) + " pixels");
+          break;
         case WindowEventType::FocusLost: control = false; break;
         case WindowEventType::KeyDown:
         case WindowEventType::KeyUp:
@@ -451,12 +457,17 @@ int RunGame(const AppOptions& o) {
     GameEvents::SetTrace([](std::string_view name, const std::string& payload) {
       Log::Info("event " + std::string(name) + "(" + payload + ") at " + TimeText());
     });
+    GameEvents::SetNote([](const std::string& what) { Log::Info(what + " at " + TimeText()); });
   }
   rt.scenes().onSceneLoaded = [trace = o.traceEvents](const Scene& s) {
     CrashReport::SetScene(s.name());
     if (trace) Log::Info("scene " + s.name() + " loaded at " + TimeText());
   };
 
+  // Headless runs and screenshots play on a screen of the window's default
+  // dpi (the virtual display's own is not the player's); a script's screen
+  // event, applied as it is added, may name another.
+  if (o.headless || !o.screenshotPath.empty()) Screen::SetDpi(Window::kDefaultDpi);
   std::shared_ptr<ScriptedInputSource> script;
   if (!o.inputScript.empty()) {
     if (std::string problem = FileProblem("the input script", o.inputScript); !problem.empty()) {
@@ -472,13 +483,28 @@ int RunGame(const AppOptions& o) {
       return 1;
     }
   }
-  if (!LoadStartScene(rt, o)) return 1;
+  rt.SetService<DailyRoomMaker>(std::make_unique<GeneratorRoomMaker>());
+  AppOptions start = o;
+  if (o.scene == kDailyScene) {
+    // The day's room, made first when this device has not made it yet; its
+    // recorded runs drive autoplay.
+    const DailyDate day = o.date.empty() ? DailyDate::Today() : *DailyDate::Parse(o.date);
+    std::string error;
+    if (!DailyRooms::Ensure(day, error)) {
+      std::fprintf(stderr, "quindle: the daily room of %s cannot be made: %s\n", day.Text().c_str(), error.c_str());
+      return 1;
+    }
+    start.scene.clear();
+    start.sceneFile = DailyRooms::ScenePath(day);
+    if (start.solutionPath.empty()) start.solutionPath = DailyRooms::SolutionPath(day);
+  }
+  if (!LoadStartScene(rt, start)) return 1;
   EnsureGameController(rt);
 
   std::unique_ptr<AutoplayDriver> autoplay;
   if (o.autoplay) {
     AutoplayDriver::Options ao;
-    ao.solutionPath = o.solutionPath;
+    ao.solutionPath = start.solutionPath;
     ao.maxLevels = o.autoplayLevels;
     ao.firstRun = o.autoplayRun;
     autoplay = std::make_unique<AutoplayDriver>(rt, ao);

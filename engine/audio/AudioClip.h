@@ -53,6 +53,10 @@ class AudioClip : public Asset {
   // Process-unique number; the devices key their decoded caches by it.
   std::uint64_t Id() const { return id_; }
 
+  // The samples it decodes to, 16 bits each, as the output device holds
+  // them once played; the file bytes are kept beside them.
+  size_t DecodedBytes() const override;
+
   // Engine-only: the encoded file bytes (WAV or Ogg), for the output device.
   const std::vector<std::uint8_t>& EncodedBytesInternal() const { return bytes_; }
 

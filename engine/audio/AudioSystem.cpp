@@ -34,6 +34,7 @@ void AudioSystem::ReplaceDevice(std::unique_ptr<AudioDevice> device) {
       source.voice = kNoVoice;
       source.oneShots.clear();
     }
+    ringing_.clear();
   }
   device_ = std::move(device);
   silent_ = dynamic_cast<SilentAudioDevice*>(device_.get());
@@ -56,6 +57,7 @@ void AudioSystem::CloseDevice() {
 
 void AudioSystem::Update(double now) {
   if (std::isfinite(now)) now_ = std::max(now_, now);
+  ++frame_;
   device_->Update(now_);
   for (Source& source : sources_) {
     if (!source.alive) continue;
@@ -66,6 +68,52 @@ void AudioSystem::Update(double now) {
     }
     std::erase_if(source.oneShots, [&](const Source::OneShot& shot) { return !device_->IsVoicePlaying(shot.voice); });
   }
+  std::erase_if(ringing_, [&](const Source::OneShot& r) { return !device_->IsVoicePlaying(r.voice); });
+}
+
+// --- voice limits ---------------------------------------------------------
+
+namespace {
+bool SameClip(const AudioClip& a, const AudioClip& b) {
+  return &a == &b || (!a.Path().empty() && a.Path() == b.Path());
+}
+}  // namespace
+
+int AudioSystem::VoiceCount(const AudioClip& clip) const {
+  int count = 0;
+  for (const Source& source : sources_) {
+    if (!source.alive) continue;
+    if (source.playing && source.clip && SameClip(*source.clip, clip) && device_->IsVoicePlaying(source.voice))
+      ++count;
+    for (const Source::OneShot& shot : source.oneShots)
+      if (SameClip(*shot.clip, clip) && device_->IsVoicePlaying(shot.voice)) ++count;
+  }
+  for (const Source::OneShot& r : ringing_)
+    if (SameClip(*r.clip, clip) && device_->IsVoicePlaying(r.voice)) ++count;
+  return count;
+}
+
+bool AudioSystem::AdmitStart(const AudioClip& clip, VoiceHandle replacing) {
+  // A voice that has already run out does not hold its place, even before
+  // the next Update retires it.
+  int sounding = 0;
+  bool startedThisFrame = false;
+  auto consider = [&](VoiceHandle voice, const AudioClip& other, std::uint64_t startFrame) {
+    if (voice == replacing || !SameClip(other, clip)) return;
+    if (startFrame == frame_) startedThisFrame = true;
+    if (device_->IsVoicePlaying(voice)) ++sounding;
+  };
+  for (const Source& source : sources_) {
+    if (!source.alive) continue;
+    if (source.playing && source.clip) consider(source.voice, *source.clip, source.startFrame);
+    for (const Source::OneShot& shot : source.oneShots) consider(shot.voice, *shot.clip, shot.startFrame);
+  }
+  for (const Source::OneShot& r : ringing_) consider(r.voice, *r.clip, r.startFrame);
+  if (startedThisFrame || sounding >= kMaxVoicesPerClip) {
+    ++dropped_;
+    return false;
+  }
+  return true;
 }
 
 // --- volumes --------------------------------------------------------------
@@ -87,6 +135,7 @@ void AudioSystem::SetMasterVolume(float volume) {
   master_ = std::clamp(volume, 0.0f, 1.0f);
   for (Source& source : sources_)
     if (source.alive) ApplyVolumes(source);
+  for (const Source::OneShot& r : ringing_) device_->SetVolume(r.voice, std::clamp(r.scale * master_, 0.0f, 1.0f));
 }
 
 // --- sources --------------------------------------------------------------
@@ -136,6 +185,15 @@ void AudioSystem::StopVoices(Source& source) {
 void AudioSystem::DestroySource(AudioSourceId id) {
   Source* source = Find(id, "DestroySource");
   if (!source) return;
+  for (Source::OneShot& shot : source->oneShots)
+    ringing_.push_back({shot.voice, std::clamp(shot.scale * source->volume, 0.0f, 1.0f), std::move(shot.clip),
+                        shot.startFrame});
+  source->oneShots.clear();
+  if (source->playing && !source->runLoops) {
+    ringing_.push_back({source->voice, source->volume, source->clip, source->startFrame});
+    source->playing = false;
+    source->voice = kNoVoice;
+  }
   StopVoices(*source);
   source->alive = false;
   source->clip.reset();
@@ -170,6 +228,7 @@ void AudioSystem::StartClip(Source& source, std::uint32_t index, double offset) 
   source.playing = source.voice != kNoVoice;
   source.segmentStart = now_;
   source.segmentOffset = offset;
+  source.startFrame = frame_;
 }
 
 void AudioSystem::Play(AudioSourceId id) {
@@ -179,6 +238,7 @@ void AudioSystem::Play(AudioSourceId id) {
     Log::Warning("audio: Play: the source has no clip; nothing played.");
     return;
   }
+  if (!AdmitStart(*source->clip, source->playing ? source->voice : kNoVoice)) return;
   const double offset = source->playing ? 0.0 : source->cued;
   if (source->playing) device_->Stop(source->voice);
   source->cued = 0.0;
@@ -199,14 +259,17 @@ void AudioSystem::PlayOneShot(AudioSourceId id, std::shared_ptr<const AudioClip>
     Log::Warning("audio: PlayOneShot: no clip given; nothing played.");
     return;
   }
+  if (!clip->IsValid()) return;  // an empty clip plays nothing; nothing to limit either
+  if (!AdmitStart(*clip, kNoVoice)) return;
   const float scale = std::isnan(volumeScale) ? 1.0f : std::max(volumeScale, 0.0f);
+  std::shared_ptr<const AudioClip> kept = clip;
   VoiceStart request;
   request.clip = std::move(clip);
   request.volume = Gain(*source, scale);
   request.source = int(id.index);
   request.oneShot = true;
   const VoiceHandle voice = device_->Start(request);
-  if (voice != kNoVoice) source->oneShots.push_back({voice, scale});
+  if (voice != kNoVoice) source->oneShots.push_back({voice, scale, std::move(kept), frame_});
 }
 
 float AudioSystem::GetVolume(AudioSourceId id) const {

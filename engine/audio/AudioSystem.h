@@ -74,8 +74,14 @@ class AudioSystem {
   // A source plays one clip of its own (Play/Stop, position, loop) and any
   // number of one-shots on top. Its volume scales both.
   AudioSourceId CreateSource();
-  // Stops the source's sounds and frees it; later calls with the id do nothing.
+  // Frees the source; later calls with the id do nothing. A looping clip of
+  // its own stops. What it plays once (its one-shots, and its own clip when
+  // not looping) rings out to its end at the gain it had, so a sound is never
+  // cut off mid-wave when its scene goes; master volume changes still reach
+  // it.
   void DestroySource(AudioSourceId source);
+  // Voices of destroyed sources still ringing out.
+  int RingingCount() const { return int(ringing_.size()); }
   bool IsValid(AudioSourceId source) const;
   int SourceCount() const;
 
@@ -91,7 +97,8 @@ class AudioSystem {
   // Stops the source's clip and its one-shots; the position returns to 0.
   void Stop(AudioSourceId source);
   // Plays `clip` once on the source, overlapping whatever it plays; the
-  // source's own clip, position and IsPlaying are untouched. Gain =
+  // source's own clip, position and IsPlaying are untouched (subject to the
+  // voice limits below). Gain =
   // volumeScale (≥ 0) × source volume × master volume, capped at 1, and it
   // follows later changes of the source volume (so a fade of the source fades
   // its one-shots too). A null clip is ignored with a warning.
@@ -119,6 +126,24 @@ class AudioSystem {
   bool GetLoop(AudioSourceId source) const;
   void SetLoop(AudioSourceId source, bool loop);
 
+  // --- voice limits -----------------------------------------------------
+  // Two rules hold for every start, Play and PlayOneShot alike, across all
+  // sources. A clip counts as the same clip when it is the same object or
+  // was read from the same file.
+  //  * One start per clip per frame (between two Updates): a second start of
+  //    a clip in the frame it already started is dropped; the two would
+  //    sound as one voice at double gain.
+  //  * At most kMaxVoicesPerClip voices of one clip at once: a start beyond
+  //    that is dropped (the sounding ones play to their end, so nothing is
+  //    cut off mid-wave).
+  // A dropped start changes nothing: no voice, no record, and a Play leaves
+  // the source as it was.
+  static constexpr int kMaxVoicesPerClip = 4;
+  // Voices of `clip` sounding now, on every source.
+  int VoiceCount(const AudioClip& clip) const;
+  // Starts dropped by the rules above since the service was made.
+  int DroppedStarts() const { return dropped_; }
+
  private:
   struct Source {
     std::uint32_t generation = 0;
@@ -132,9 +157,12 @@ class AudioSystem {
     double segmentStart = 0.0;   // clock time the current run began or jumped
     double segmentOffset = 0.0;  // clip position at segmentStart
     double cued = 0.0;           // start of the next Play while stopped
+    std::uint64_t startFrame = 0;  // frame the current run began
     struct OneShot {
       VoiceHandle voice;
       float scale;
+      std::shared_ptr<const AudioClip> clip;
+      std::uint64_t startFrame;
     };
     std::vector<OneShot> oneShots;
   };
@@ -146,11 +174,21 @@ class AudioSystem {
   void StopVoices(Source& source);
   void StartClip(Source& source, std::uint32_t index, double offset);
   void ReplaceDevice(std::unique_ptr<AudioDevice> device);
+  // Whether a start of `clip` passes the voice limits; `replacing` is a
+  // voice the start will stop first (a Play restarting its source), which
+  // does not count against it.
+  bool AdmitStart(const AudioClip& clip, VoiceHandle replacing);
 
   std::unique_ptr<AudioDevice> device_;
   SilentAudioDevice* silent_ = nullptr;
   std::vector<Source> sources_;
+  // Sounds of destroyed sources that ring out. Their `scale` is the whole
+  // gain before the master volume (the source's volume is folded in), so
+  // mute still reaches them.
+  std::vector<Source::OneShot> ringing_;
   double now_ = 0.0;
+  std::uint64_t frame_ = 0;  // counts Updates: the frame a start belongs to
+  int dropped_ = 0;
   float master_ = 1.0f;
 };
 

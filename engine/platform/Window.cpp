@@ -8,6 +8,7 @@
 #include <cstdlib>
 
 #include "engine/core/Log.h"
+#include "engine/platform/internal/WindowServerSize.h"
 
 namespace engine {
 
@@ -133,6 +134,8 @@ std::string Window::Open(const WindowConfig& config) {
   glDisable(GL_FRAMEBUFFER_SRGB);
 #endif
   RefreshSizes();
+  reportedWidth_ = drawableWidth_;
+  reportedHeight_ = drawableHeight_;
   return {};
 }
 
@@ -165,6 +168,14 @@ void Window::RefreshSizes() {
   if (window_ == nullptr) return;
   SDL_GetWindowSize(Sdl(window_), &windowWidth_, &windowHeight_);
   SDL_GL_GetDrawableSize(Sdl(window_), &drawableWidth_, &drawableHeight_);
+  // SDL's sizes are what it asked for; on X the server says what the window
+  // got (a full-screen request without a window manager changes nothing).
+  // X has no separate drawable scale: the drawable is the window.
+  int w = 0, h = 0;
+  if (WindowServerSizeInternal(Sdl(window_), w, h)) {
+    windowWidth_ = drawableWidth_ = w;
+    windowHeight_ = drawableHeight_ = h;
+  }
 }
 
 int Window::PollEvents(std::vector<WindowEvent>& out) {
@@ -193,8 +204,8 @@ int Window::PollEvents(std::vector<WindowEvent>& out) {
           continue;
         RefreshSizes();
         ev.type = WindowEventType::Resize;
-        ev.width = drawableWidth_;
-        ev.height = drawableHeight_;
+        ev.width = reportedWidth_ = drawableWidth_;
+        ev.height = reportedHeight_ = drawableHeight_;
         break;
       case SDL_KEYDOWN:
       case SDL_KEYUP:
@@ -246,6 +257,17 @@ int Window::PollEvents(std::vector<WindowEvent>& out) {
     }
     out.push_back(ev);
   }
+  if (sizeChecksLeft_ > 0) {
+    --sizeChecksLeft_;
+    RefreshSizes();
+    if (drawableWidth_ != reportedWidth_ || drawableHeight_ != reportedHeight_) {
+      WindowEvent ev;
+      ev.type = WindowEventType::Resize;
+      ev.width = reportedWidth_ = drawableWidth_;
+      ev.height = reportedHeight_ = drawableHeight_;
+      out.push_back(ev);
+    }
+  }
   return static_cast<int>(out.size() - before);
 }
 
@@ -258,11 +280,11 @@ void Window::MakeCurrent() {
 }
 
 float Window::Dpi() const {
-  if (window_ == nullptr) return 96.0f;
+  if (window_ == nullptr) return kDefaultDpi;
   float diagonal = 0, horizontal = 0, vertical = 0;
   const int display = SDL_GetWindowDisplayIndex(Sdl(window_));
   if (display < 0 || SDL_GetDisplayDPI(display, &diagonal, &horizontal, &vertical) != 0 || diagonal <= 0)
-    return 96.0f;
+    return kDefaultDpi;
   return diagonal;
 }
 
@@ -277,6 +299,8 @@ void Window::SetFullscreen(bool fullscreen) {
   }
   fullscreen_ = fullscreen;
   RefreshSizes();
+  // About two seconds of frames for the desktop to answer.
+  sizeChecksLeft_ = 120;
 }
 
 void Window::SetTitle(const std::string& title) {

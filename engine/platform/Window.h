@@ -65,10 +65,18 @@ class Window {
   // Size in screen points; differs from the drawable size on high-DPI screens.
   int WindowWidth() const { return windowWidth_; }
   int WindowHeight() const { return windowHeight_; }
-  // Diagonal dots per inch of the window's display; 96 when the platform
-  // cannot tell (virtual displays).
+  // Diagonal dots per inch of the window's display; kDefaultDpi when the
+  // platform cannot tell (virtual displays).
   float Dpi() const;
+  // The dpi of a screen that says nothing of its own: also the one headless
+  // runs and screenshots play with, so that a script turns the camera as far
+  // as in a window on such a screen.
+  static constexpr float kDefaultDpi = 96;
 
+  // Asks for full screen (the desktop's size) or the window back. The
+  // desktop may carry it out a few frames later, or not at all (X without a
+  // window manager); PollEvents reports a Resize once the size the server
+  // gives the window has changed, so lay out on that event, not on the call.
   void SetFullscreen(bool fullscreen);
   void ToggleFullscreen() { SetFullscreen(!fullscreen_); }
   bool IsFullscreen() const { return fullscreen_; }
@@ -101,6 +109,11 @@ class Window {
   bool vsync_ = false;
   int drawableWidth_ = 0, drawableHeight_ = 0;
   int windowWidth_ = 0, windowHeight_ = 0;
+  // Polls left in which the size is read again after a full-screen change:
+  // the desktop's answer comes later, and SDL, which counted it as done,
+  // passes no event when it does.
+  int sizeChecksLeft_ = 0;
+  int reportedWidth_ = 0, reportedHeight_ = 0;  // the sizes of the last Resize
 };
 
 }  // namespace engine

@@ -35,6 +35,7 @@ std::shared_ptr<Asset> LoadMesh(const std::string& relPath, const std::string& f
 
 [[maybe_unused]] const bool kLoaderRegistered = [] {
   AssetDatabase::RegisterLoader<Mesh>(LoadMesh);
+  AssetDatabase::RegisterBuiltins<Mesh>(LoadMesh);
   return true;
 }();
 

@@ -3,7 +3,10 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/core/Log.h"
+#include "engine/core/Runtime.h"
 #include "engine/core/Time.h"
+#include "engine/render/ParticleBudget.h"
 #include "engine/render/Mesh.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/scene/ComponentRegistry.h"
@@ -49,8 +52,32 @@ void ParticleSystem::VelocityOverLifetimeModule::VisitFields(FieldVisitor& v) {
   v.Field("space", space);
 }
 
-ParticleSystem::ParticleSystem() = default;
-ParticleSystem::~ParticleSystem() = default;
+ParticleSystem::ParticleSystem() {
+  if (Runtime* rt = Runtime::Current()) budget_ = &rt->ServiceOrAdd<ParticleBudget>();
+}
+
+ParticleSystem::~ParticleSystem() {
+  if (budget_) budget_->Change(-static_cast<int64_t>(counted_));
+}
+
+void ParticleSystem::Recount() {
+  if (budget_) budget_->Change(static_cast<int64_t>(particles_.size()) - static_cast<int64_t>(counted_));
+  counted_ = particles_.size();
+}
+
+void ParticleSystem::Awake() {
+  auto clamp = [&](const char* field, float& value, float most, const char* unit) {
+    const float sane = std::clamp(value, 0.0f, most);
+    if (sane == value) return;
+    Log::Warning("ParticleSystem " + (gameObject() ? gameObject()->name() : std::string("?")) + ": " + field + " " +
+                 std::to_string(value) + " is outside 0 to " + std::to_string(static_cast<int>(most)) + unit +
+                 "; it is clamped to " + std::to_string(sane));
+    value = sane;
+  };
+  clamp("main.startLifetime", main.startLifetime, kMaxLifetime, " seconds");
+  clamp("main.duration", main.duration, kMaxDuration, " seconds");
+  clamp("emission.rateOverTime", emission.rateOverTime, kMaxRate, " a second");
+}
 
 void ParticleSystem::VisitFields(FieldVisitor& v) {
   v.Field("main", main);
@@ -81,17 +108,25 @@ void ParticleSystem::Stop(bool withChildren, ParticleSystemStopBehavior behavior
     ps->emitting_ = false;
     ps->emitCarry_ = 0;
     if (behavior == ParticleSystemStopBehavior::StopEmittingAndClear) ps->particles_.clear();
+    ps->Recount();
   }
 }
 
 void ParticleSystem::Clear(bool withChildren) {
-  for (ParticleSystem* ps : Targets(withChildren)) ps->particles_.clear();
+  for (ParticleSystem* ps : Targets(withChildren)) {
+    ps->particles_.clear();
+    ps->Recount();
+  }
 }
 
-int ParticleSystem::Room() const { return std::max(std::min(main.maxParticles, kMaxParticles) - particleCount(), 0); }
+int ParticleSystem::Room() const {
+  const int own = std::max(std::min(main.maxParticles, kMaxParticles) - particleCount(), 0);
+  return budget_ ? static_cast<int>(std::min<int64_t>(own, budget_->room())) : own;
+}
 
 void ParticleSystem::Emit(int count) {
   for (int i = std::min(count, Room()); i > 0; --i) EmitOne();
+  Recount();
 }
 
 void ParticleSystem::OnEnable() {
@@ -115,6 +150,7 @@ void ParticleSystem::Simulate(float dt) {
     particles_[kept++] = p;
   }
   particles_.resize(kept);
+  Recount();
 
   // Emit.
   if (emitting_) {
@@ -151,7 +187,9 @@ int ParticleSystem::GetParticles(std::vector<Particle>& out) const {
 void ParticleSystem::SetParticles(const std::vector<Particle>& in, int size) {
   size_t n = size < 0 ? in.size() : std::min(in.size(), static_cast<size_t>(size));
   n = std::min(n, static_cast<size_t>(std::clamp(main.maxParticles, 0, kMaxParticles)));
+  if (budget_) n = std::min(n, counted_ + static_cast<size_t>(budget_->room()));
   particles_.assign(in.begin(), in.begin() + static_cast<std::ptrdiff_t>(n));
+  Recount();
 }
 
 Matrix4x4 ParticleSystem::EmitterMatrix(bool forShape) const {

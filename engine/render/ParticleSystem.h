@@ -47,6 +47,8 @@
 
 namespace engine {
 
+class ParticleBudget;
+
 class Mesh;
 class MeshRenderer;
 
@@ -88,6 +90,16 @@ class ParticleSystem final : public Component {
   // says (the game's effects hold dozens, a point cloud a mesh's vertices):
   // a scene asking for billions at a huge rate would fill the memory.
   static constexpr int kMaxParticles = 1'000'000;
+  // What a file may set, clamped when the system awakes (with a warning
+  // line naming the object): a particle lives at most kMaxLifetime seconds,
+  // a system emits at most kMaxRate particles a second and its cycle lasts
+  // at most kMaxDuration seconds. The shipped effects ask for 1.2 s, 24 a
+  // second and 1 s. Values set from code after Awake stand (a point cloud
+  // keeps its particles for good). All the systems of a runtime together
+  // hold at most ParticleBudget::kMaxLiveParticles.
+  static constexpr float kMaxLifetime = 600;
+  static constexpr float kMaxRate = 100'000;
+  static constexpr float kMaxDuration = 3600;
   struct MainModule {
     float duration = 5;  // seconds of one emission cycle
     bool loop = true;    // false: emission ends after `duration`
@@ -170,6 +182,7 @@ class ParticleSystem final : public Component {
   Matrix4x4 simulationToWorld() const;
   Vector3 ParticleWorldPosition(const Particle& p) const;
 
+  void Awake() override;
   void OnEnable() override;
   void OnDisable() override;
   void Update() override;
@@ -187,7 +200,12 @@ class ParticleSystem final : public Component {
   Vector3 VelocityOverLifetimeInSimulationSpace() const;
   std::vector<ParticleSystem*> Targets(bool withChildren);
 
+  // Tells the runtime's budget how many particles this system now holds.
+  void Recount();
+
   std::vector<Particle> particles_;
+  ParticleBudget* budget_ = nullptr;
+  size_t counted_ = 0;  // the count the budget last heard
   bool playing_ = false;
   bool emitting_ = false;
   float time_ = 0;

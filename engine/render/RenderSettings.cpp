@@ -1,8 +1,10 @@
 #include "engine/render/RenderSettings.h"
 
 #include "engine/core/Runtime.h"
+#include "engine/core/Tweens.h"
 #include "engine/render/Material.h"
 #include "engine/scene/AssetDatabase.h"
+#include "engine/scene/SceneManager.h"
 
 namespace engine {
 
@@ -16,7 +18,9 @@ RenderSettings& RenderSettings::Current() {
     return fallback;
   }
   if (auto* s = rt->Service<RenderSettings>()) return *s;
-  return *rt->SetService(std::make_unique<RenderSettings>());
+  RenderSettings* made = rt->SetService(std::make_unique<RenderSettings>());
+  rt->scenes().AddSceneChangeHook([] { RestoreSkyInternal(); });
+  return *made;
 }
 
 std::shared_ptr<Material> RenderSettings::skybox() {
@@ -24,6 +28,7 @@ std::shared_ptr<Material> RenderSettings::skybox() {
   if (!s.skybox_ && !s.skyboxTried_) {
     s.skyboxTried_ = true;
     s.skybox_ = AssetDatabase::Current().Load<Material>(kDefaultSkyboxPath);
+    if (s.skybox_) s.skyAsLoaded_ = std::make_shared<Material>(*s.skybox_);
   }
   return s.skybox_;
 }
@@ -31,7 +36,16 @@ std::shared_ptr<Material> RenderSettings::skybox() {
 void RenderSettings::SetSkybox(std::shared_ptr<Material> material) {
   RenderSettings& s = Current();
   s.skybox_ = std::move(material);
+  s.skyAsLoaded_.reset();
   s.skyboxTried_ = s.skybox_ != nullptr;
+}
+
+void RenderSettings::RestoreSkyInternal() {
+  RenderSettings& s = Current();
+  if (!s.skybox_ || !s.skyAsLoaded_) return;
+  // A tween of the scene that is going would go on writing into the next.
+  Tweens::Kill(s.skybox_.get());
+  *s.skybox_ = *s.skyAsLoaded_;
 }
 
 Quaternion RenderSettings::mainLightRotation() { return Current().lightRotation_; }
@@ -43,5 +57,13 @@ Color RenderSettings::mainLightColor() { return Current().lightColor_; }
 void RenderSettings::SetMainLightColor(const Color& color) { Current().lightColor_ = color; }
 Color RenderSettings::ambientLight() { return Current().ambient_; }
 void RenderSettings::SetAmbientLight(const Color& color) { Current().ambient_ = color; }
+
+void RenderSettings::SetScreenCover(const Color& color, float amount) {
+  RenderSettings& s = Current();
+  s.coverColor_ = color;
+  s.cover_ = amount < 0 ? 0 : (amount > 1 ? 1 : amount);
+}
+Color RenderSettings::screenCoverColor() { return Current().coverColor_; }
+float RenderSettings::screenCover() { return Current().cover_; }
 
 }  // namespace engine

@@ -5,7 +5,11 @@
 // One per Runtime, made on first use (a Runtime service); the static
 // functions talk to the current runtime's. The settings outlive scene loads:
 // the sky material is shared by all scenes, and a component that changes it
-// is expected to restore it when disabled.
+// is expected to restore it when disabled. Whatever is left over, the sky
+// loaded from kDefaultSkyboxPath is put back to the file's values at every
+// change of scene (its running tweens killed), so each scene starts with its
+// own sky however it was reached. A sky given through SetSkybox is the
+// caller's to manage and is left alone.
 //
 // The main light is a directional light given by its rotation: light travels
 // along rotation * (0, 0, 1). mainLightDirection() is the unit vector
@@ -38,6 +42,9 @@ class RenderSettings {
   // after SetSkybox).
   static std::shared_ptr<Material> skybox();
   static void SetSkybox(std::shared_ptr<Material> material);
+  // Puts the loaded sky back to the file's values and kills its tweens;
+  // nothing for a sky set through SetSkybox. Run at every scene change.
+  static void RestoreSkyInternal();
 
   static Quaternion mainLightRotation();
   static void SetMainLightRotation(const Quaternion& rotation);
@@ -48,16 +55,26 @@ class RenderSettings {
   static Color ambientLight();
   static void SetAmbientLight(const Color& color);
 
+  // The screen fade: how far (0 to 1) the whole frame is blended towards a
+  // colour. The UI renderer draws it last, over every camera and the UI, so
+  // a fade hides the HUD and the menus with the scene. 0 (none) until set.
+  static void SetScreenCover(const Color& color, float amount);
+  static Color screenCoverColor();
+  static float screenCover();
+
   // The current runtime's settings (made on first use); a process-wide one
   // when no runtime exists.
   static RenderSettings& Current();
 
  private:
   std::shared_ptr<Material> skybox_;
+  std::shared_ptr<Material> skyAsLoaded_;  // the file's values, untouched
   bool skyboxTried_ = false;
   Quaternion lightRotation_;
   Color lightColor_ = Color::White();
   Color ambient_ = Color(0.2f, 0.2f, 0.2f, 1);
+  Color coverColor_ = Color::Black();
+  float cover_ = 0;
 };
 
 }  // namespace engine

@@ -39,6 +39,7 @@ class Texture : public Asset {
   Color32 GetPixel(int x, int y) const;
   void SetPixel(int x, int y, Color32 c);
   const std::vector<uint8_t>& pixels() const { return pixels_; }
+  size_t DecodedBytes() const override { return pixels_.size(); }
   // Replaces the whole image; `rgba` must hold width x height x 4 bytes (else
   // a warning and nothing changes).
   bool SetPixels(int width, int height, std::vector<uint8_t> rgba);

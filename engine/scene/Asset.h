@@ -3,6 +3,7 @@
 // textures, sound clips, templates, data files). Assets are held by
 // std::shared_ptr; the AssetDatabase caches them by path, so two references
 // to the same path share one object.
+#include <cstddef>
 #include <memory>
 #include <string>
 
@@ -18,6 +19,9 @@ class Asset {
   // assets made at run time.
   const std::string& path() const { return path_; }
   void SetPathInternal(std::string p) { path_ = std::move(p); }
+  // Bytes of memory its decoded content takes (pixels, sound samples), for
+  // the AssetDatabase's budget; 0 for the kinds it does not count.
+  virtual size_t DecodedBytes() const { return 0; }
 
  protected:
   std::string name_;

@@ -27,13 +27,25 @@ std::map<std::type_index, AssetDatabase::Loader>& AssetDatabase::Loaders() {
 
 void AssetDatabase::RegisterLoader(std::type_index type, Loader loader) { Loaders()[type] = std::move(loader); }
 
-bool AssetDatabase::Confined(const std::string& relPath, std::string* why) const {
+std::map<std::type_index, AssetDatabase::Loader>& AssetDatabase::BuiltinLoaders() {
+  static std::map<std::type_index, Loader> loaders;
+  return loaders;
+}
+
+void AssetDatabase::RegisterBuiltins(std::type_index type, Loader loader) {
+  BuiltinLoaders()[type] = std::move(loader);
+}
+
+bool AssetDatabase::Resolve(const std::string& relPath, std::string* key, std::string* why) const {
   namespace fs = std::filesystem;
   auto refuse = [&](const char* reason) {
     if (why) *why = reason;
     return false;
   };
-  if (relPath.rfind("builtin:", 0) == 0) return true;
+  if (relPath.rfind("builtin:", 0) == 0) {
+    if (key) *key = relPath;
+    return true;
+  }
   const fs::path rel(relPath);
   if (relPath.empty()) return refuse("the path is empty");
   if (rel.is_absolute() || rel.has_root_name() || relPath[0] == '/') return refuse("an absolute path");
@@ -43,6 +55,7 @@ bool AssetDatabase::Confined(const std::string& relPath, std::string* why) const
     else if (part != "." && !part.empty()) ++depth;
     if (depth < 0) return refuse("the path climbs out of the assets folder");
   }
+  if (key) *key = rel.lexically_normal().generic_string();
 #if defined(__EMSCRIPTEN__)
   // The browser's assets are the game's own bundle, unpacked into memory:
   // it holds no links (and its compressed files answer no link queries).
@@ -56,35 +69,88 @@ bool AssetDatabase::Confined(const std::string& relPath, std::string* why) const
   if (ec) return true;
   const auto [r, f] = std::mismatch(root.begin(), root.end(), full.begin(), full.end());
   if (r != root.end()) return refuse("a link on the way leads out of the assets folder");
+  if (key) {
+    fs::path inside;
+    for (auto it = f; it != full.end(); ++it)
+      if (!it->empty()) inside /= *it;
+    *key = inside.generic_string();
+  }
   return true;
 }
 
+bool AssetDatabase::Confined(const std::string& relPath, std::string* why) const {
+  return Resolve(relPath, nullptr, why);
+}
+
+std::string AssetDatabase::Key(const std::string& relPath) const {
+  if (auto it = keys_.find(relPath); it != keys_.end()) return it->second;
+  std::string key;
+  if (!Resolve(relPath, &key, nullptr)) return std::string();
+  keys_[relPath] = key;
+  return key;
+}
+
 std::string AssetDatabase::FullPath(const std::string& relPath) const {
-  if (relPath.rfind("builtin:", 0) == 0) return relPath;
+  if (relPath.rfind("builtin:", 0) == 0) return std::string();
   if (!Confined(relPath)) return std::string();
   return root_ + "/" + relPath;
 }
 
+bool AssetDatabase::MakeRoom(size_t bytes) {
+  if (bytes > kMaxDecodedBytes) return false;
+  if (decodedBytes_ + bytes <= kMaxDecodedBytes) return true;
+  // Count again (a texture's pixels may have changed since it was cached),
+  // then let go of what nothing else holds.
+  decodedBytes_ = 0;
+  for (const auto& [key, asset] : cache_)
+    if (asset) decodedBytes_ += asset->DecodedBytes();
+  for (auto it = cache_.begin(); it != cache_.end() && decodedBytes_ + bytes > kMaxDecodedBytes;) {
+    if (it->second && it->second.use_count() == 1 && it->second->DecodedBytes() > 0) {
+      decodedBytes_ -= std::min(decodedBytes_, it->second->DecodedBytes());
+      it = cache_.erase(it);
+    } else {
+      ++it;
+    }
+  }
+  return decodedBytes_ + bytes <= kMaxDecodedBytes;
+}
+
 std::shared_ptr<Asset> AssetDatabase::Load(const std::string& relPath, std::type_index type) {
-  auto key = std::make_pair(relPath, type);
+  const bool builtin = relPath.rfind("builtin:", 0) == 0;
+  std::string why;
+  const std::string name = Key(relPath);
+  if (name.empty()) {
+    auto refused = std::make_pair(relPath, type);
+    if (failed_.insert(refused).second) {
+      Resolve(relPath, nullptr, &why);
+      Log::Error("assets: " + relPath + ": refused (" + why + "); assets are read only from " + root_);
+    }
+    return nullptr;
+  }
+  auto key = std::make_pair(name, type);
   auto it = cache_.find(key);
   if (it != cache_.end()) return it->second;
   if (failed_.count(key)) return nullptr;
-  auto lit = Loaders().find(type);
-  if (lit == Loaders().end()) {
-    Log::Error("assets: " + relPath + ": no loader for this kind of asset");
+  const auto& loaders = builtin ? BuiltinLoaders() : Loaders();
+  auto lit = loaders.find(type);
+  if (lit == loaders.end()) {
+    if (builtin && Loaders().count(type))
+      Log::Error("assets: " + relPath + ": no built-in asset of that kind; a \"builtin:\" name opens no file");
+    else
+      Log::Error("assets: " + relPath + ": no loader for this kind of asset");
     failed_.insert(key);
     return nullptr;
   }
-  std::string why;
-  if (!Confined(relPath, &why)) {
-    Log::Error("assets: " + relPath + ": refused (" + why + "); assets are read only from " + root_);
-    failed_.insert(key);
-    return nullptr;
+  std::shared_ptr<Asset> a = lit->second(relPath, builtin ? std::string() : root_ + "/" + name);
+  if (a && !MakeRoom(a->DecodedBytes())) {
+    Log::Error("assets: " + relPath + ": its " + std::to_string(a->DecodedBytes() >> 20) +
+               " MiB decoded would pass the " + std::to_string(kMaxDecodedBytes >> 20) +
+               " MiB the assets in use may take (pixels and sound samples); not loaded");
+    a = nullptr;
   }
-  std::shared_ptr<Asset> a = lit->second(relPath, FullPath(relPath));
   if (a) {
-    a->SetPathInternal(relPath);
+    a->SetPathInternal(name);
+    decodedBytes_ += a->DecodedBytes();
     cache_[key] = a;
   } else {
     failed_.insert(key);
@@ -94,9 +160,14 @@ std::shared_ptr<Asset> AssetDatabase::Load(const std::string& relPath, std::type
 
 void AssetDatabase::Add(const std::string& relPath, std::shared_ptr<Asset> asset) {
   if (!asset) return;
+  std::string name = Key(relPath);
+  if (name.empty()) name = relPath;
   asset->SetPathInternal(relPath);
-  cache_[{relPath, typeid(*asset)}] = asset;
-  failed_.erase({relPath, typeid(*asset)});
+  auto& slot = cache_[{name, typeid(*asset)}];
+  if (slot) decodedBytes_ -= std::min(decodedBytes_, slot->DecodedBytes());
+  slot = asset;
+  decodedBytes_ += asset->DecodedBytes();
+  failed_.erase({name, typeid(*asset)});
 }
 
 size_t AssetDatabase::HeldCount() const {

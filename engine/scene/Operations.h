@@ -13,8 +13,10 @@
 //   }
 //
 // An operation takes no argument or one fixed argument, written in the file
-// beside the call: bool, int32_t, float, std::string (by value or const
-// reference) or a std::shared_ptr to an asset type (a clip, a material).
+// beside the call: bool, int32_t, float, std::string, Color (by value or
+// const reference; a colour is written as a colour field is, "#RRGGBB",
+// "#RRGGBBAA" or [r, g, b, a]) or a std::shared_ptr to an asset type (a clip,
+// a material).
 // Names may repeat with different arities (BeginFadeOut() and
 // BeginFadeOut(float)); the file's call picks by whether it gives an
 // argument. The scene loader resolves every call against this table when the
@@ -48,7 +50,7 @@ struct OperationEntry {
   const char* name = "";
   bool takesArgument = false;
   // What the argument is, for messages: "true or false", "an integer", "a
-  // number", "text", "an asset".
+  // number", "text", "a colour", "an asset".
   const char* argumentKind = "";
   // Only the game's own menu scenes may bind it (see MenuOperation).
   bool menuOnly = false;
@@ -102,8 +104,9 @@ constexpr const char* KindName() {
   else if constexpr (std::is_same_v<T, int32_t>) return "an integer";
   else if constexpr (std::is_same_v<T, float>) return "a number";
   else if constexpr (std::is_same_v<T, std::string>) return "text";
+  else if constexpr (std::is_same_v<T, Color>) return "a colour";
   else if constexpr (IsSharedPtr<T>::value) return "an asset";
-  else static_assert(sizeof(T) == 0, "an operation's argument is bool, int32_t, float, std::string or an asset");
+  else static_assert(sizeof(T) == 0, "an operation's argument is bool, int32_t, float, std::string, Color or an asset");
 }
 
 // Keeps the argument where the scene writer finds it again.
@@ -121,6 +124,9 @@ void Keep(PersistentCall& call, const T& value) {
   } else if constexpr (std::is_same_v<T, std::string>) {
     call.argumentKind = PersistentCall::Argument::String;
     call.stringArgument = value;
+  } else if constexpr (std::is_same_v<T, Color>) {
+    call.argumentKind = PersistentCall::Argument::Color;
+    call.colorArgument = value;
   } else {
     call.argumentKind = PersistentCall::Argument::Asset;
     call.assetArgument = std::static_pointer_cast<Asset>(value);

@@ -77,6 +77,7 @@ void PersistentCall::VisitFields(FieldVisitor& v) {
     case Argument::Float: v.Field("argument", floatArgument); break;
     case Argument::String: v.Field("argument", stringArgument); break;
     case Argument::Asset: v.Field("argument", assetArgument); break;
+    case Argument::Color: v.Field("argument", colorArgument); break;
   }
 }
 

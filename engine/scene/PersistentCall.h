@@ -5,7 +5,9 @@
 //   "onClick": [ { "target": {"ref": "#settings"}, "component": "MenuSettingsController",
 //                  "method": "ShowMenu" },
 //                { "target": {"ref": "#links"}, "component": "OpenHyperlink",
-//                  "method": "OpenURL", "argument": "https://example.org" } ]
+//                  "method": "OpenURL", "argument": "https://example.org" },
+//                { "target": {"ref": "#block"}, "component": "PaintableObject",
+//                  "method": "Paint", "argument": "#E07050" } ]
 //
 // `target` names an object of the same file, `component` the type of one of
 // its components, `method` one of that component's operations (its
@@ -20,6 +22,7 @@
 #include <memory>
 #include <string>
 
+#include "engine/core/Color.h"
 #include "engine/core/Object.h"
 
 namespace engine {
@@ -30,7 +33,7 @@ class FieldVisitor;
 class GameObject;
 
 struct PersistentCall {
-  enum class Argument { None, Bool, Int, Float, String, Asset };
+  enum class Argument { None, Bool, Int, Float, String, Asset, Color };
 
   Handle<GameObject> target;
   std::string component;
@@ -42,6 +45,7 @@ struct PersistentCall {
   float floatArgument = 0;
   std::string stringArgument;
   std::shared_ptr<Asset> assetArgument;
+  Color colorArgument;
 
   // Set when the call was resolved; empty when it was refused.
   std::function<void()> bound;

@@ -129,7 +129,6 @@ GameObject* SceneBuilder::BuildObject(const json& rec, const std::string& ptr, T
     return nullptr;
   }
   if (rec.contains("template")) return PlaceTemplate(rec, ptr, parent, file, paths);
-  ++objects_;
   ReportUnknownKeys(rec, kObjectKeys, ptr, file.log, "an object record");
 
   std::string name = "GameObject";
@@ -137,11 +136,21 @@ GameObject* SceneBuilder::BuildObject(const json& rec, const std::string& ptr, T
     if (it->is_string()) name = it->get<std::string>();
     else file.log.Error(SceneFileLog::Child(ptr, "name"), "expected text" + Found(*it));
   }
+  std::vector<PathEntry> childPaths = ChildPaths(paths, name);
+  size_t pathBytes = 0;
+  for (const PathEntry& e : childPaths) pathBytes += e.parentPath.size();
+  if (pathBytes_ + pathBytes > kMaxPathBytes) {
+    LimitReached(file, ptr, "paths",
+                 "the objects' paths would pass the " + std::to_string(kMaxPathBytes >> 20) +
+                     " MiB one load may keep for references; this object and the rest that would pass it are left out");
+    return nullptr;
+  }
+  pathBytes_ += pathBytes;
+  ++objects_;
   GameObject* go = GameObject::Create(name, &scene_);
   if (parent) go->transform()->SetParent(parent, false);
   ApplyObjectMembers(go, rec, ptr, file);
   AddId(go, rec, ptr, file);
-  std::vector<PathEntry> childPaths = ChildPaths(paths, name);
   for (const PathEntry& e : childPaths) e.scope->AddPath(e.parentPath, go);
   if (auto it = rec.find("components"); it != rec.end())
     ApplyComponents(go, *it, SceneFileLog::Child(ptr, "components"), file, false);
@@ -176,11 +185,25 @@ GameObject* SceneBuilder::PlaceTemplate(const json& rec, const std::string& ptr,
     file.log.Error(tptr, "the template " + path + " places itself; left out");
     return nullptr;
   }
+  if (templateStack_.size() >= kMaxTemplateDepth) {
+    LimitReached(file, tptr, "depth",
+                 "templates nest more than " + std::to_string(kMaxTemplateDepth) +
+                     " deep here, the deepest one load may place them; this placement is left out");
+    return nullptr;
+  }
   std::shared_ptr<Template> t = assets_.Load<Template>(path);
   if (!t) {
     file.log.Error(tptr, "missing template " + path);
     return nullptr;
   }
+  if (templateBytes_ + t->bytes() > kMaxTemplateBytes) {
+    LimitReached(file, tptr, "bytes",
+                 "placing " + path + " would expand more than the " + std::to_string(kMaxTemplateBytes >> 20) +
+                     " MiB of template files one load may read; this placement and the rest that would pass it are "
+                     "left out");
+    return nullptr;
+  }
+  templateBytes_ += t->bytes();
   std::string name;
   if (auto it = rec.find("name"); it != rec.end()) {
     if (it->is_string()) name = it->get<std::string>();
@@ -200,6 +223,11 @@ GameObject* SceneBuilder::PlaceTemplate(const json& rec, const std::string& ptr,
     ApplyComponents(go, *it, SceneFileLog::Child(ptr, "components"), file, true);
   BuildChildren(go, rec, ptr, file, ChildPaths(paths, rootName));
   return go;
+}
+
+void SceneBuilder::LimitReached(File& file, const std::string& ptr, const std::string& limit,
+                                const std::string& message) {
+  if (limitsReported_.insert(limit).second) file.log.Error(ptr, message);
 }
 
 void SceneBuilder::ApplyObjectMembers(GameObject* go, const json& rec, const std::string& ptr, File& file) {

@@ -10,6 +10,7 @@
 // sees resolved references. Errors are logged per file (SceneFileLog) and
 // never stop the build: what is wrong is left out or keeps its default.
 #include <deque>
+#include <set>
 #include <memory>
 #include <string>
 #include <vector>
@@ -37,6 +38,18 @@ class SceneBuilder {
   // and the rest is left out.
   static constexpr size_t kMaxObjects = 20'000;
   static constexpr size_t kMaxComponents = 256;
+  // Templates placed by templates: one load nests them at most this deep
+  // (the shipped files two), expands at most this many bytes of template
+  // files, each placement counting its file again (the menu, with 61
+  // placements, 276 KB), and
+  // keeps at most this many bytes of object paths for references (each
+  // object is known by a path in its own file and in every file around it).
+  // A chain of tiny templates stays within the object count while its paths
+  // grow with the cube of its length. Past a limit, one error line naming it,
+  // and the placement or the object is left out.
+  static constexpr size_t kMaxTemplateDepth = 16;
+  static constexpr size_t kMaxTemplateBytes = size_t{64} << 20;
+  static constexpr size_t kMaxPathBytes = size_t{16} << 20;
 
   SceneBuilder(Scene& scene, AssetDatabase& assets);
   SceneBuilder(const SceneBuilder&) = delete;
@@ -108,6 +121,11 @@ class SceneBuilder {
   std::vector<Pending> pending_;
   std::vector<std::string> templateStack_;  // guards against a template placing itself
   size_t objects_ = 0;                      // built so far, towards kMaxObjects
+  size_t templateBytes_ = 0;                // towards kMaxTemplateBytes
+  size_t pathBytes_ = 0;                    // towards kMaxPathBytes
+  // Each limit of the load is reported once, where it was first reached.
+  std::set<std::string> limitsReported_;
+  void LimitReached(File& file, const std::string& ptr, const std::string& limit, const std::string& message);
   bool menuScene_ = false;
 };
 

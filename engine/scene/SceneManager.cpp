@@ -116,6 +116,7 @@ void SceneManager::ApplyPendingLoadInternal() {
   // new scene's Awake.
   active_->DestroyAllInternal();
   FlushDestroyedInternal();
+  RunSceneChangeHooks();
   std::unique_ptr<Scene> next = loader_(*req);
   if (!next) {
     Log::Error("SceneManager: scene \"" + req->name + req->path + "\" could not be loaded; an empty scene replaces it");
@@ -167,6 +168,7 @@ bool SceneManager::StartScene(std::unique_ptr<Scene> scene) {
 void SceneManager::SetActiveSceneInternal(std::unique_ptr<Scene> scene) {
   active_->DestroyAllInternal();
   FlushDestroyedInternal();
+  RunSceneChangeHooks();
   if (!scene) {
     Log::Error("SceneManager.SetActiveSceneInternal: no scene given; an empty scene replaces the active one");
     scene = std::make_unique<Scene>("");
@@ -174,6 +176,10 @@ void SceneManager::SetActiveSceneInternal(std::unique_ptr<Scene> scene) {
   active_ = std::move(scene);
   if (active_->suspendLifecycleInternal) active_->ActivateLoadedInternal();
   if (onSceneLoaded) onSceneLoaded(*active_);
+}
+
+void SceneManager::RunSceneChangeHooks() {
+  for (const auto& hook : sceneChangeHooks_) hook();
 }
 
 GameObject* SceneManager::FindObject(const std::string& nameOrPath) const {

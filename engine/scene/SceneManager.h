@@ -59,6 +59,12 @@ class SceneManager final : public SceneDriver {
   std::function<void(const Scene&)> onSceneLoaded;
   // Whether a scene of this name exists; answered by the loader's resolver.
   std::function<bool(const std::string&)> sceneExists;
+  // Runs `hook` at every change of the active scene, after the old scene's
+  // objects are destroyed and before the new one's are built: the place for
+  // a service to put shared state (the sky) back, so that no scene starts
+  // with what the one before left in it. Hooks run in the order added and
+  // live as long as this manager.
+  void AddSceneChangeHook(std::function<void()> hook) { sceneChangeHooks_.push_back(std::move(hook)); }
 
   // Type search over the loaded scenes: the persistent scene, then the active.
   template <class T>
@@ -106,6 +112,8 @@ class SceneManager final : public SceneDriver {
   std::unique_ptr<Scene> active_;
   std::unique_ptr<Scene> persistent_;
   std::unique_ptr<SceneRequest> pending_;
+  std::vector<std::function<void()>> sceneChangeHooks_;
+  void RunSceneChangeHooks();
   Loader loader_;
   std::vector<std::unique_ptr<GameObject>> graveyard_;
   std::vector<std::unique_ptr<Component>> componentGraveyard_;

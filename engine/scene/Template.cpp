@@ -16,6 +16,9 @@ void Template::RegisterLoaderInternal() {
       nlohmann::json doc;
       if (!log.ReadDocument(full, doc)) return nullptr;
       auto t = std::make_shared<Template>(std::move(doc), log.label());
+      std::error_code ec;
+      const std::uintmax_t size = std::filesystem::file_size(full, ec);
+      t->SetBytesInternal(ec ? 0 : static_cast<size_t>(size));
       t->set_name(std::filesystem::path(rel).stem().string());
       return t;
     });

@@ -21,6 +21,10 @@ class Template final : public Asset {
   // The root object record.
   const nlohmann::json& root() const { return root_; }
   const std::string& label() const { return label_; }
+  // The size of the file it was read from (0 for one made in code); a load
+  // counts it once for every placement (SceneBuilder::kMaxTemplateBytes).
+  size_t bytes() const { return bytes_; }
+  void SetBytesInternal(size_t bytes) { bytes_ = bytes; }
 
   // Registers the loader with the AssetDatabase; safe to call many times.
   static void RegisterLoaderInternal();
@@ -28,6 +32,7 @@ class Template final : public Asset {
  private:
   nlohmann::json root_;
   std::string label_;
+  size_t bytes_ = 0;
 };
 
 }  // namespace engine

@@ -6,6 +6,7 @@
 #include "engine/audio/AudioSource.h"
 #include "engine/core/Log.h"
 #include "engine/core/Runtime.h"
+#include "engine/core/Time.h"
 #include "engine/scene/ComponentRegistry.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/SceneManager.h"
@@ -90,8 +91,11 @@ void SoundEffectsController::PlayNow(const std::shared_ptr<AudioClip>& clip) {
 }
 
 void SoundEffectsController::HandleTargetRemoved() {
+  // Only the removal that completed the level: a count of 0 alone is also
+  // what the controller shows before it has counted.
   LevelProgressController* progress = _levelProgress.Get();
-  if (progress && progress->numTargetsLeft() <= 0) {
+  if (progress && progress->completed() && progress->numTargetsLeft() <= 0 && !_lastRemovalPlayed) {
+    _lastRemovalPlayed = true;
     PlayNow(lastTargetRemovedSound);
     return;
   }
@@ -120,6 +124,20 @@ void SoundEffectsController::HandleLevelRestartTriggered() {
   levelRestartTriggered.Play(_audioSource.Get());
 }
 
+void SoundEffectsController::PlayLetter(const std::shared_ptr<AudioClip>& clip) {
+  if (!clip) {
+    PlayNow(clip);  // handed on unchanged, as every unset clip is
+    return;
+  }
+  const double now = Time::unscaledTimeAsDouble();
+  if (now == _lastLetterStart) return;  // one letter sound per frame
+  std::erase_if(_letterEnds, [now](double end) { return end <= now; });
+  if (static_cast<int>(_letterEnds.size()) >= kMaxLetterVoices) return;
+  _letterEnds.push_back(now + clip->Length());
+  _lastLetterStart = now;
+  PlayNow(clip);
+}
+
 void SoundEffectsController::WarnNoQuoteChunk() {
   if (_warnedNoQuoteChunk) return;
   _warnedNoQuoteChunk = true;
@@ -136,7 +154,7 @@ void SoundEffectsController::HandleQuoteLetterAppear() {
   const std::shared_ptr<AudioClip>& clip = quoteChunks[static_cast<size_t>(_random.Range(0, n))];
   if (!clip && std::none_of(quoteChunks.begin(), quoteChunks.end(), [](const auto& c) { return c != nullptr; }))
     WarnNoQuoteChunk();
-  PlayNow(clip);
+  PlayLetter(clip);
 }
 
 void SoundEffectsController::HandleQuoteLetterDisappear() {
@@ -163,5 +181,5 @@ void SoundEffectsController::HandleQuoteLetterDisappear() {
     WarnNoQuoteChunk();
     return;
   }
-  PlayNow(clip);
+  PlayLetter(clip);
 }

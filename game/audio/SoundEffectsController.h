@@ -1,14 +1,21 @@
 #pragma once
 // SoundEffectsController: the sound of every moment of play. It listens on
 // the event bus and plays one-shots through the audio source on its own
-// object: a removal (one of several clips at random), the last removal, the
-// quote's appearance, letters and snap, the room assembling, the level's
-// start, completion, restart and exit, and hints.
+// object: each removal (a random pick of several clips) and the final one;
+// for the quote its appearance, its letters, the solve and the snap; the
+// room coming together; hints; and the level opening, being won, restarted
+// or left.
 //
-// It reads the level progress controller's count to tell the last removal
-// from the others; that controller handles each removal first (it subscribes
-// when enabled, before any first frame), so the count seen here is the one
-// after the removal.
+// The last-removal sound is for the removal that completes the level. The
+// level progress controller handles each removal first (it subscribes when
+// enabled, before any first frame), so it has already said here whether this
+// removal completed the level; a removal before the level counted its targets
+// leaves the count at 0 without completing and sounds like any other.
+//
+// Letters: a quote shows dozens of letters within two seconds. At most
+// kMaxLetterVoices letter sounds play at once and at most one starts per
+// frame; the others are skipped, so the letters patter under the designed
+// effects instead of piling up into the loudest moment of the game.
 #include <memory>
 #include <vector>
 
@@ -48,6 +55,8 @@ class SoundEffectsController : public engine::Component {
   // 1.5 s after the restart was asked for).
   static constexpr float kRestartFadeDelay = 1.0f;
   static constexpr float kRestartFadeDuration = 0.5f;
+  // Letter sounds sounding at once, at most.
+  static constexpr int kMaxLetterVoices = 3;
 
   engine::AudioSource* audioSource() const { return _audioSource.Get(); }
 
@@ -71,6 +80,8 @@ class SoundEffectsController : public engine::Component {
   void HandleQuoteDismissed();
 
   void PlayNow(const std::shared_ptr<engine::AudioClip>& clip);
+  // Plays a letter sound unless the letter budget is spent.
+  void PlayLetter(const std::shared_ptr<engine::AudioClip>& clip);
   // Logs, once per controller, that quoteChunks has nothing to play.
   void WarnNoQuoteChunk();
 
@@ -79,5 +90,8 @@ class SoundEffectsController : public engine::Component {
   bool _subscribed = false;
   bool _letterAppearSubscribed = false;
   bool _warnedNoQuoteChunk = false;
+  bool _lastRemovalPlayed = false;   // the completing removal sounded
+  std::vector<double> _letterEnds;   // unscaled end times of sounding letters
+  double _lastLetterStart = -1.0;    // unscaled time of the last letter start
   engine::Random _random{0};  // seeded on the first frame (AudioRandom)
 };

@@ -67,10 +67,18 @@ class GameEvents {
   // form of its payload (the headless runner's --trace-events).
   using Trace = std::function<void(std::string_view name, const std::string& payload)>;
   static void SetTrace(Trace trace) { _trace = std::move(trace); }
+  // Beside the trace: a moment of play that is no event but reads well in a
+  // traced run ("restart offered"); the runner's hook adds the game time.
+  using Note = std::function<void(const std::string& what)>;
+  static void SetNote(Note note) { _note = std::move(note); }
+  static void Notify(const std::string& what) {
+    if (_note) _note(what);
+  }
 
  private:
   static inline GameEvent<> _onQuoteTweenOutFinished{"OnQuoteTweenOutFinished"};
   static inline Trace _trace;
+  static inline Note _note;
 
   static std::string Describe() { return ""; }
   template <class A, class... Rest>

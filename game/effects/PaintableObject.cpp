@@ -11,6 +11,7 @@
 #include "engine/render/Renderer.h"
 #include "engine/scene/ComponentRegistry.h"
 #include "engine/scene/GameObject.h"
+#include "engine/scene/Operations.h"
 
 using namespace engine;
 
@@ -19,6 +20,11 @@ QUINDLE_REGISTER_COMPONENT(PaintableObject)
 Color PaintableObject::PaintColor(const Color& material, const Color& newColor) {
   auto ratio = [](float to, float from) { return from == 0 ? 1.0f : to / from; };
   return {ratio(newColor.r, material.r), ratio(newColor.g, material.g), ratio(newColor.b, material.b), newColor.a};
+}
+
+void PaintableObject::VisitOperations(OperationVisitor& v) {
+  v.Operation("Init", &PaintableObject::Init);
+  v.Operation("Paint", &PaintableObject::Paint);
 }
 
 void PaintableObject::Init() {

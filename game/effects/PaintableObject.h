@@ -1,10 +1,10 @@
 #pragma once
-// PaintableObject: repaints an object to a new colour one vertex per frame,
-// in random order. While it paints, each painted vertex carries the colour
-// that, multiplied by the material's "_Color" in the shader, shows the new
-// colour; at the end the vertex colours go back to white and the material
-// takes the new colour. The object's shader must multiply vertex colour with
-// "_Color" (Quindle/Flat and Quindle/Unlit do).
+// PaintableObject: the new colour creeps over the object a vertex a frame, in
+// a shuffled order. Each painted vertex carries the factor that turns the
+// material's "_Color" into the new colour once the shader multiplies the two;
+// when every vertex is done the factors go back to white and the material
+// itself holds the new colour. It shows only with a shader that multiplies
+// the vertex colour in (Quindle/Flat and Quindle/Unlit do).
 //
 // Vertex colours have 8-bit channels, so a painted vertex can darken a
 // channel but not lift it above the material's: such a channel shows the
@@ -32,6 +32,9 @@ class PaintableObject : public engine::Component {
   virtual void Init();
   // Starts the repaint to `newColor`; finishes after one frame per vertex.
   virtual void Paint(const engine::Color& newColor);
+
+  // Scenes bind both: "Init" and "Paint" with a colour argument (docs/scene-format.md).
+  void VisitOperations(engine::OperationVisitor& v) override;
 
   // The vertex colour that shows `newColor` over a material colour `material`.
   static engine::Color PaintColor(const engine::Color& material, const engine::Color& newColor);

@@ -2,8 +2,9 @@
 // GameController: the order of play. It holds the levels (scene + menu item),
 // the tutorials (tutorial scene + the level it precedes) and the outro, enters
 // levels through their tutorials, records progress when a level completes and
-// moves on to the next level, or the outro after the last. It lives in the
+// goes on to the following level (after the final one, to the outro). It lives in the
 // menu scene and survives every later scene load.
+#include <string>
 #include <vector>
 
 #include "engine/scene/Component.h"
@@ -14,9 +15,13 @@ class MenuLevelItem;
 struct LevelIcon {
   SceneField _Scene;
   engine::Handle<MenuLevelItem> _MenuIcon;
+  // The level's name for players ("First light"); empty when the list gives
+  // none. Written with the list by quindle-menu from tools/levelgen/levels/ORDER.
+  std::string title;
   void VisitFields(engine::FieldVisitor& v) {
     v.Field("_Scene", _Scene);
     v.Field("_MenuIcon", _MenuIcon);
+    v.Field("title", title);
   }
 };
 

@@ -2,8 +2,8 @@
 // LevelProgressController: counts the removal targets still to go, announces
 // the level's completion when none is left and plays the completion sequence
 // (camera drift, emission wave, bloom, and the animation-finished event four
-// seconds later). In a staged tutorial it adds the next stage's targets
-// instead of completing.
+// seconds later). A tutorial with stages does not complete when a stage is
+// cleared: the count grows by the targets of the stage that follows.
 #include <vector>
 
 #include "engine/scene/Component.h"
@@ -19,6 +19,8 @@ class LevelProgressController : public engine::Component {
 
   int32_t numTargetsLeft() const { return _numTargetsLeft; }
   void SetNumTargetsLeft(int32_t value) { _numTargetsLeft = value; }
+  // True once the level has completed (it does so at most once).
+  bool completed() const { return _completed; }
   void InitializeTargets();
   void LogActiveTargetsRequested();
   const std::vector<engine::Handle<RemovalTarget>>& allTargets() const { return _allTargets; }

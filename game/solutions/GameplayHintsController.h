@@ -14,10 +14,14 @@
 #include <condition_variable>
 #include <memory>
 #include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
 
 #include "engine/scene/Component.h"
 #include "game/core/ReceiverSet.h"
 #include "game/solutions/SolutionGraph.h"
+#include "game/solutions/WinnableStates.h"
 
 class LevelSolution;
 class RemovalTarget;
@@ -36,6 +40,22 @@ class GameplayHintsController : public engine::Component {
   // graph was built, or a removal no run records), the recorded state that
   // matches it is followed instead. False without a graph.
   bool RecordedRunContinues();
+  // Whether the level can still be won from the state the player's removals
+  // have made, known exactly from a solution whose winning runs pass through
+  // every winnable state (quindle-solve writes them so and --check proves it).
+  // Answers once the last removal's colours have settled; none before the
+  // first removal, while colours still change, and without winning runs.
+  std::optional<bool> CanStillBeWon();
+  // Whether the solution has winning runs to answer CanStillBeWon from.
+  bool HasWinnableStates();
+
+  // After the hint's effect, the camera turns towards the recorded view of
+  // the hinted move: the first hint in a state stops short, where the target
+  // does not blend yet, so that the player makes the last turn; the next hint
+  // in the same state turns all the way. Each turn logs a "Hint turn: " line.
+  static constexpr float kHintTurnDelay = 1.0f;  // seconds (real time): the white closing in
+  // How far short of the view the first hint stops (degrees), nearest first.
+  static constexpr float kShortOf[] = {20.0f, 35.0f};
 
   // Read-only views for tools and tests.
   const Solutions::SolutionGraph* graph() const { return _graph.get(); }
@@ -63,4 +83,17 @@ class GameplayHintsController : public engine::Component {
   Solutions::SolutionNode* _current = nullptr;
   std::shared_ptr<Handoff> _handoff;
   bool _subscribed = false;
+
+  // The player's removals (target hash, receiver hashes), in order.
+  std::vector<std::pair<std::string, std::vector<std::string>>> _moves;
+  double _settledAt = 0;  // game time when the last removal's colours have landed
+  std::optional<bool> _verdict;  // for the moves as they stand, once settled
+  // The hint turn: the move the last hint named, and how many hints in a row
+  // named it in the same state.
+  void TurnTowardsHintedView(const LevelObject& hinted, bool allTheWay);
+  const Solutions::SolutionNode* _hintedFrom = nullptr;
+  size_t _hintedAfterMoves = 0;
+  int _hintsInState = 0;
+  std::unique_ptr<WinnableStates> _winnable;  // made at the first question
+  WinnableStates::Colours _colours;  // surfaces' on the first frame, targets' at the first question
 };

@@ -99,6 +99,15 @@ void InGameMenuController::Subscribe(bool on) {
 }
 
 void InGameMenuController::Update() {
+  // Once per level, as soon as the level cannot be won any more, the
+  // restart is offered without being asked for.
+  if (!_deadEndOffered && _RestartOffer) {
+    if (!_hints) _hints = Handle<GameplayHintsController>(Scenes().FindObjectOfType<GameplayHintsController>());
+    if (GameplayHintsController* hints = _hints.Get(); hints && hints->CanStillBeWon() == false) {
+      _deadEndOffered = true;
+      ShowRestartOffer();
+    }
+  }
   CanvasGroup* pause = _PauseMenu.Get();
   const bool pauseOpen = pause && pause->gameObject()->activeSelf();
   if (_InteractableHud && Input::GetKeyDown(KeyCode::Escape)) {
@@ -231,11 +240,16 @@ void InGameMenuController::ShowHint() {
     Log::Error("Could not find the GameplayHintsController object in the scene.");
     return;
   }
-  // A stranded level has no hint to give: offer the restart instead. Without
-  // a graph (no recording, or still being built) the controller answers as
-  // it always does.
-  if (hints->isActiveAndEnabled() && hints->graph() && !hints->RecordedRunContinues()) {
-    Log::Info("No recorded run goes on from here: offering a restart.");
+  // A level that can no longer be won has no hint to give: offer the
+  // restart instead. The solution's winning runs tell that exactly once the
+  // last removal's colours have settled; until then (or without winning
+  // runs) the test is whether a recorded run goes on. Without a graph (no
+  // recording, or still being built) the controller answers as it always does.
+  const bool live = hints->isActiveAndEnabled();
+  const std::optional<bool> winnable = live ? hints->CanStillBeWon() : std::nullopt;
+  const bool stranded = winnable ? !*winnable : live && hints->graph() && !hints->RecordedRunContinues();
+  if (stranded) {
+    Log::Info("The level cannot be finished from here: offering a restart.");
     ShowRestartOffer();
     return;
   }
@@ -249,6 +263,7 @@ void InGameMenuController::HandleQuoteDismissed() {
 }
 
 void InGameMenuController::ShowRestartOffer() {
+  GameEvents::Notify("restart offered");
   CanvasGroup* pause = _PauseMenu.Get();
   if (pause && pause->gameObject()->activeSelf()) HidePauseMenu();
   if (CanvasGroup* offer = _RestartOffer.Get()) {

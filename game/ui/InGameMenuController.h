@@ -12,9 +12,10 @@
 // time; the delays before a restart or an exit loads its scene are real time.
 // Main thread only, like every component (Component.h).
 //
-// When a hint is asked for where no recorded run goes on from the player's
-// state (a wrong move stranded the level, or the player left the recorded
-// runs), it opens the restart offer instead: restarting is the way out.
+// When the level can no longer be won (the hint controller knows it once a
+// removal's colours have settled), it opens the restart offer by itself, once
+// per level; the hint button in that state opens the offer too instead of a
+// hint. With --trace-events the offer writes "restart offered at T".
 #include <memory>
 
 #include "engine/core/Math.h"
@@ -27,6 +28,8 @@ class AudioSource;
 class CanvasGroup;
 }  // namespace engine
 
+class GameplayHintsController;
+
 class InGameMenuController : public engine::Component {
   QUINDLE_COMPONENT(InGameMenuController)
  public:
@@ -36,7 +39,7 @@ class InGameMenuController : public engine::Component {
   bool _InteractableHud = false;
   SceneField _MenuScene;
   bool _FadeInHudAutomatically = true;
-  // The panel that offers a restart when no recorded run goes on; optional.
+  // The panel that offers a restart when the level cannot be finished; optional.
   engine::Handle<engine::CanvasGroup> _RestartOffer;
   // Pointer position (screen pixels) at the last press of the primary button.
   engine::Vector3 mouseDownPosition_{0, 0, 0};
@@ -78,6 +81,9 @@ class InGameMenuController : public engine::Component {
   bool _cameraHeldByPause = false;
   // A hint during the quote turned the camera to its view and holds it there.
   bool _cameraHeldByQuoteHint = false;
+  // The offer has come up by itself in this level.
+  bool _deadEndOffered = false;
+  engine::Handle<GameplayHintsController> _hints;
   // The pause menu was open when the primary button went down.
   bool _pressedWhilePaused = false;
 };

@@ -5,8 +5,13 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
+#include <fstream>
 #include <sstream>
+
+#include "engine/render/gl/Png.h"
 
 extern char** environ;
 
@@ -61,4 +66,66 @@ std::string OnPath(const std::string& tool) {
   for (std::string d; std::getline(dirs, d, ':');)
     if (!d.empty() && access((d + "/" + tool).c_str(), X_OK) == 0) return d + "/" + tool;
   return "";
+}
+
+// ---- frames of the game
+
+double Rgb::DistanceTo(const Rgb& o) const {
+  return std::sqrt((r - o.r) * (r - o.r) + (g - o.g) * (g - o.g) + (b - o.b) * (b - o.b));
+}
+
+Rgb GameShot::Mean(int x0, int y0, int x1, int y1) const {
+  Rgb sum;
+  long n = 0;
+  for (int y = std::max(0, y0); y < std::min(height, y1); ++y)
+    for (int x = std::max(0, x0); x < std::min(width, x1); ++x) {
+      const uint8_t* p = &rgba[(static_cast<size_t>(y) * width + x) * 4];
+      sum.r += p[0];
+      sum.g += p[1];
+      sum.b += p[2];
+      ++n;
+    }
+  if (n == 0) return sum;
+  return {sum.r / n, sum.g / n, sum.b / n};
+}
+
+int GameShot::Spread(int x0, int y0, int x1, int y1, const Rgb& of) const {
+  int most = 0;
+  for (int y = std::max(0, y0); y < std::min(height, y1); ++y)
+    for (int x = std::max(0, x0); x < std::min(width, x1); ++x) {
+      const uint8_t* p = &rgba[(static_cast<size_t>(y) * width + x) * 4];
+      most = std::max({most, static_cast<int>(std::lround(std::fabs(p[0] - of.r))),
+                       static_cast<int>(std::lround(std::fabs(p[1] - of.g))),
+                       static_cast<int>(std::lround(std::fabs(p[2] - of.b)))});
+    }
+  return most;
+}
+
+GameShot TakeShot(const std::filesystem::path& dir, const std::string& name, const ShotRequest& q) {
+  const std::filesystem::path script = dir / (name + ".json"), prefs = dir / (name + ".prefs.json"), png = dir / (name + ".png");
+  std::ofstream(script) << nlohmann::json{{"events", q.events}}.dump();
+  std::ofstream(prefs) << q.prefs.dump();
+  std::vector<std::string> args = {"--headless", "--scene", q.scene, "--window",
+                                   std::to_string(q.width) + "x" + std::to_string(q.height), "--input",
+                                   script.string(), "--prefs", prefs.string(), "--screenshot", png.string(),
+                                   "--at", std::to_string(q.at)};
+  args.insert(args.end(), q.extraArgs.begin(), q.extraArgs.end());
+  const ProcessResult r = RunProcess(QuindleExe(), args);
+  GameShot shot;
+  shot.status = r.status;
+  shot.output = r.output;
+  if (r.status != 0) return shot;
+  std::string error;
+  if (!engine::gl::ReadPng(png.string(), shot.width, shot.height, shot.rgba, &error)) {
+    shot.output += "\n" + error;
+    shot.rgba.clear();
+    return shot;
+  }
+  if (!q.keepAs.empty() && std::getenv("QUINDLE_UPDATE_SCREENSHOTS"))
+    std::filesystem::copy_file(png, SourcePath("docs/images/" + q.keepAs + ".png"), std::filesystem::copy_options::overwrite_existing);
+  return shot;
+}
+
+nlohmann::json ClickAt(float t, float x, float yFromTop, int height) {
+  return {{"t", t}, {"mouse", "click"}, {"x", x}, {"y", static_cast<float>(height) - yFromTop}};
 }

@@ -1,11 +1,14 @@
 // A shipped level played by its recorded solution from its first moments on,
 // before the level has counted its targets (2.5 s in): the early removals
-// are not counted, and the level completes once, when its last target goes.
+// are not counted, and the level completes once, when its last target goes;
+// the last-removal sound plays for that removal only.
 #include <gtest/gtest.h>
 
 #include <vector>
 
 #include "e2e/E2eSupport.h"
+#include "engine/audio/AudioSystem.h"
+#include "engine/audio/SilentAudioDevice.h"
 #include "engine/core/Log.h"
 #include "engine/core/Runtime.h"
 #include "engine/core/Time.h"
@@ -26,8 +29,10 @@ namespace {
 struct Watch {
   std::vector<float> removals;
   std::vector<size_t> leftAtCompletion;
+  double completedAt = -1;
   void Removed() { removals.push_back(Time::time()); }
   void Completed() {
+    completedAt = Time::unscaledTimeAsDouble();
     size_t left = 0;
     for (RemovalTarget* t : Runtime::Current()->scenes().FindObjectsOfType<RemovalTarget>())
       left += t->IsActive();
@@ -57,6 +62,16 @@ TEST(EarlyMoves, RemovalsBeforeTheCountCompleteNothing) {
     EXPECT_EQ(driver.status(), AutoplayDriver::kCompleted) << driver.message();
     // Some frames more: nothing completes again.
     for (int f = 0; f < 60 * 3; ++f) rt.Step(1 / 60.f);
+
+    // The removals before the count sound like any other; the cue of the
+    // last target plays once, in the frame the level completes.
+    std::vector<const PlayRecord*> last = AudioSystem::Current()->Silent()->PlaysOf("LastTargetRemoved");
+    ASSERT_EQ(last.size(), 1u);
+    EXPECT_NEAR(last[0]->startTime, watch.completedAt, 1.5 / 60);
+    size_t ordinary = 0;
+    for (const char* clip : {"TargetRemoved1", "TargetRemoved2", "TargetRemoved3", "TargetRemoved4"})
+      ordinary += AudioSystem::Current()->Silent()->PlaysOf(clip).size();
+    EXPECT_GE(ordinary, 1u) << "the removals before the last played no sound";
   }
   ASSERT_FALSE(watch.removals.empty());
   EXPECT_LT(watch.removals.front(), 2.5f) << "the first move must come before the count";

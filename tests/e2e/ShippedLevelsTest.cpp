@@ -2,7 +2,8 @@
 // controller's whole list from the first level by the recorded solutions; the
 // solver proves each level winnable with nothing removable from its start
 // view, and finds what the figures table of docs/levels.md says; no level's
-// pitch range takes the camera under its floor.
+// pitch range takes the camera under its floor; every level's and tutorial's
+// solution file passes through every state from which it can still be won.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -35,13 +36,13 @@ const json* Component(const json& object, const std::string& type) {
 // The levels the game controller lists, in play order, or the levels its
 // tutorials lead to (its template, placed in the boot and menu scenes, holds
 // the lists).
-std::vector<std::string> Listed(const char* list = "levels") {
+std::vector<std::string> Listed(const char* list = "levels", const char* key = "_Level") {
   std::vector<std::string> out;
   json flow = ReadJson(SourcePath("assets/resources/GameFlow.json"));
   if (flow.is_discarded()) return out;
   if (const json* gc = Component(flow, "GameController"))
     for (const json& l : (*gc)["fields"][list])
-      out.push_back(std::string(list) == "levels" ? l["_Scene"]["m_SceneName"] : l["_Level"]["m_SceneName"]);
+      out.push_back(std::string(list) == "levels" ? l["_Scene"]["m_SceneName"] : l[key]["m_SceneName"]);
   return out;
 }
 
@@ -135,6 +136,27 @@ TEST(ShippedLevels, EachLevelIsWinnableAndStartsWithNothingRemovable) {
     EXPECT_TRUE(fs::exists(SourcePath("assets/resources/LevelSolutions/" + level + ".json")));
   }
   fs::remove_all(dir);
+}
+
+// The dead-end offer and the hints rest on it: a winnable state that no
+// winning run passes would be offered a restart.
+TEST(ShippedLevels, EverySolutionFileCoversEveryWinnableState) {
+  std::vector<std::string> scenes = ShippedLevels();
+  for (const std::string& t : Listed("tutorials", "_Tutorial")) scenes.push_back(t);
+  ASSERT_GE(scenes.size(), 4u);
+  for (const std::string& scene : scenes) {
+    SCOPED_TRACE(scene);
+    ProcessResult r = RunProcess(std::string(QUINDLE_BINARY_DIR) + "/quindle-solve",
+                                 {scene, "--check", "--quiet", "--workers", "2"});
+    EXPECT_EQ(r.status, 0) << r.output;
+    const size_t at = r.output.find("hint coverage: ");
+    ASSERT_NE(at, std::string::npos) << r.output;
+    int k = -1, n = -2;
+    ASSERT_EQ(std::sscanf(r.output.c_str() + at, "hint coverage: %d of %d winnable states", &k, &n), 2) << r.output;
+    EXPECT_EQ(k, n);
+    EXPECT_GT(n, 1);
+    EXPECT_EQ(r.output.find("cannot tell every state apart"), std::string::npos) << r.output;
+  }
 }
 
 TEST(ShippedLevels, TheLowestPitchKeepsTheCameraAboveTheFloor) {

@@ -4,6 +4,7 @@
 // nothing.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -172,6 +173,63 @@ TEST_F(SolveAutoplayTest, ACutOffSearchSaysSoAndNeverShrinksOrEmptiesAFile) {
   EXPECT_EQ(none.status, 4);
   EXPECT_NE(none.out.find("no file written at " + fresh), std::string::npos) << none.out;
   EXPECT_FALSE(fs::exists(fresh));
+}
+
+// --check measures a file without touching it: it passes only when the
+// file's winning runs go through every winnable state.
+TEST_F(SolveAutoplayTest, CheckTellsWhetherTheFileCoversEveryWinnableState) {
+  const std::string level = WriteLevel("TinyRoom", e2e::TinyRoomJson());
+  const std::string out = dir + "/TinyRoom.out.json";
+  EXPECT_EQ(Solve("--scene-file " + level + " --out " + out + " --check").status, 1);  // no file yet
+  ASSERT_EQ(Solve("--scene-file " + level + " --out " + out).status, 0);
+  auto full = LevelSolution::LoadFile(out, out);
+  ASSERT_GE(full->runs.size(), 2u);
+  const std::string written = Read(out);
+
+  Result ok = Solve("--scene-file " + level + " --out " + out + " --check");
+  EXPECT_EQ(ok.status, 0) << ok.out << ok.err;
+  int k = 0, n = 0;
+  const size_t at = ok.out.find("hint coverage: ");
+  ASSERT_NE(at, std::string::npos) << ok.out;
+  ASSERT_EQ(std::sscanf(ok.out.c_str() + at, "hint coverage: %d of %d", &k, &n), 2);
+  EXPECT_EQ(k, n);
+  EXPECT_EQ(Read(out), written);
+
+  // Only the first run left: some winnable state is on no run.
+  full->runs.resize(1);
+  ASSERT_TRUE(full->SaveFile(out));
+  Result partial = Solve("--scene-file " + level + " --out " + out + " --check");
+  EXPECT_EQ(partial.status, 5) << partial.out;
+  ASSERT_EQ(std::sscanf(partial.out.c_str() + partial.out.find("hint coverage: "), "hint coverage: %d of %d", &k, &n), 2);
+  EXPECT_LT(k, n);
+  EXPECT_GT(k, 0);
+}
+
+// Level 8 along a losing run: the game offers the restart by itself once the
+// wrong move's colours have settled, behind the level's quote too.
+TEST_F(SolveAutoplayTest, ALosingRunPlayedOutGetsTheRestartOffered) {
+  const std::string losing = dir + "/Level8.losing.json";
+  Result s = Solve("Level8 --out " + dir + "/Level8.json --losing-runs " + losing);
+  ASSERT_EQ(s.status, 0) << s.out << s.err;
+  EXPECT_NE(s.out.find("losing runs: 1 written to " + losing), std::string::npos) << s.out;
+  auto runs = LevelSolution::LoadFile(losing, losing);
+  ASSERT_NE(runs, nullptr);
+  ASSERT_EQ(runs->runs.size(), 1u);
+  EXPECT_FALSE(runs->runs[0].leadsToWin);
+
+  Result p = Exec(std::string(QUINDLE_BINARY_DIR) + "/quindle --headless --seconds 30 --trace-events --scene Level8 "
+                  "--autoplay --solution " + losing);
+  const std::string log = p.out + p.err;
+  const size_t removed = log.find("event OnRemovalTargetRemoveTriggered(" + runs->runs[0].moves[0].target.nameText());
+  ASSERT_NE(removed, std::string::npos) << log;
+  EXPECT_NE(log.find("restart offered at ", removed), std::string::npos) << log;
+  EXPECT_NE(p.status, 0);  // the level does not complete
+
+  // A level without a dead end has no losing run to write.
+  const std::string level = WriteLevel("TinyRoom", e2e::TinyRoomJson());
+  Result none = Solve("--scene-file " + level + " --out " + dir + "/t.json --losing-runs " + dir + "/t.lose.json");
+  EXPECT_NE(none.out.find("losing runs: none"), std::string::npos) << none.out;
+  EXPECT_FALSE(fs::exists(dir + "/t.lose.json"));
 }
 
 // Where the tool writes without --out: the source tree it was built from,

@@ -5,6 +5,7 @@
     tools/levelgen/levelgen.py Level07 Level08      # some of them
     tools/levelgen/levelgen.py --check Level07      # parse and report, write nothing
     tools/levelgen/levelgen.py --check path/to/My.level
+    tools/levelgen/levelgen.py --out DIR path/to/My.level   # the scene into DIR only
 
 Each description (tools/levelgen/levels/NAME.level) becomes assets/scenes/NAME.json;
 the palettes (tools/levelgen/palettes.json) become assets/materials/<Palette><Colour>.json.
@@ -17,6 +18,9 @@ import os
 import re
 import shlex
 import sys
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import palettes as palette_check  # noqa: E402
 
 ROOT = os.path.normpath(os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", ".."))
 LEVELS = os.path.join(ROOT, "tools", "levelgen", "levels")
@@ -55,13 +59,24 @@ SHAPES = {
     "sphere": ("builtin:Sphere", "SphereCollider", (1, 1, 1)),
     "cylinder": ("builtin:Cylinder", "MeshCollider", (1, 2, 1)),
 }
+# The shapes tools/levelgen/shapes.py makes (arch, stepped, lblock, ...):
+# unit meshes like the cube's, hit through their own triangles.
+with open(os.path.join(ROOT, "tools", "levelgen", "shapes.json")) as _f:
+    for _name in json.load(_f):
+        SHAPES[_name] = ("meshes/shapes/%s.obj" % _name, "MeshCollider", (1, 1, 1))
+
+SIDES = ("north", "east", "south", "west")
+CORNERS = {"ne": (1, 1), "nw": (-1, 1), "se": (1, -1), "sw": (-1, -1)}
 
 
 class DescriptionError(Exception):
     pass
 
 
-def fail(where, message):
+def fail(where, message, field=None):
+    """One line naming the file, the line and, where there is one, the field."""
+    if field:
+        raise DescriptionError("%s: %s: %s" % (where, field, message))
     raise DescriptionError("%s: %s" % (where, message))
 
 
@@ -113,6 +128,17 @@ class Level:
         self.controller = False
         self.mirror = None        # reflectivity of a mirror floor ('mirror R'), or None
         self.clouds = []          # point-cloud decorations: dicts name, shape, at, size, density
+        self.cut = None           # an L-shaped room: (corner, width, depth) of the missing corner
+        self.outside = False      # walls face out: the room is a building seen from outside
+        self.ground = None        # the ground's side around a building (outside rooms)
+        self.roof = None          # colour of a roof at the walls' top, or None
+        self.decor = []           # objects for looks only (no collider): dicts
+        self.openings = []        # (wall name, from, to, bottom, top, where): doors, windows, alcoves
+        self.alcoves = []         # dicts: wall, from, to, depth, bottom, top, colours
+        self.teach = []           # blink groups: (target name, [surface names])
+        self.flicker = None       # (min, max) light intensity of a flickering sun, or None
+        self.oneline = False      # a deliberate single-order level
+        self.palette_where = None
 
 
 def shown(path):
@@ -155,9 +181,9 @@ def parse_object(where, words, kind):
     o = {"name": words[1], "shape": words[2], "at": None, "size": [1, 1, 1], "rot": None, "colour": None,
          "band": None, "hidden": None, "onto": None, "parts": [], "where": where}
     if o["shape"] not in SHAPES:
-        fail(where, "unknown shape %r (known: %s)" % (o["shape"], ", ".join(sorted(SHAPES))))
+        fail(where, "unknown shape %r (known: %s)" % (o["shape"], ", ".join(sorted(SHAPES))), "shape")
     if not re.match(r"^[A-Za-z][A-Za-z0-9]*$", o["name"]):
-        fail(where, "a name is letters and digits, starting with a letter: %r" % o["name"])
+        fail(where, "a name is letters and digits, starting with a letter: %r" % o["name"], "name")
     i = 3
     while i < len(words):
         key = words[i]
@@ -174,9 +200,13 @@ def parse_object(where, words, kind):
         elif key == "rot":
             o["rot"], i = take_numbers(where, words, i, 3)
         elif key in ("color", "colour"):
+            if i >= len(words):
+                fail(where, "%r needs a colour" % key, "color")
             o["colour"] = words[i]
             i += 1
         elif key in ("band", "hidden") and kind == "target":
+            if i >= len(words):
+                fail(where, "%r needs a colour" % key, key)
             o[key] = words[i]
             i += 1
         elif key == "onto" and kind == "target":
@@ -184,24 +214,324 @@ def parse_object(where, words, kind):
             while i < len(words) and words[i] not in ("at", "size", "rot", "color", "colour", "band", "hidden"):
                 o["onto"].append(words[i].split("+"))
                 i += 1
+        elif kind == "decor" and key in DECOR_WORDS:
+            i = parse_decor_word(where, words, i, key, o)
         else:
-            fail(where, "unknown word %r in a %s line" % (key, kind))
+            fail(where, "unknown word %r in a %s line" % (key, kind), key)
+        if i > len(words) or (key in ("color", "colour", "band", "hidden") and i > len(words)):
+            fail(where, "%r needs a value" % key, key)
     if o["at"] is None:
-        fail(where, "%s %s needs 'at X Y Z'" % (kind, o["name"]))
+        fail(where, "%s %s needs 'at X Y Z'" % (kind, o["name"]), "at")
     if o["colour"] is None:
-        fail(where, "%s %s needs a colour" % (kind, o["name"]))
+        fail(where, "%s %s needs a colour" % (kind, o["name"]), "color")
+    if o["band"] and o["hidden"]:
+        fail(where, "a target has a band or a hidden colour, not both", "hidden")
+    if any(v <= 0 for v in o["size"]):
+        fail(where, "sizes are above 0", "size")
     return o
 
 
-def box_walls(level, side, panels, where):
+# Decorations: what moves or changes on an object that the rule never sees.
+DECOR_WORDS = ("float", "speed", "rock", "seconds", "tint", "paint", "sparkle")
+
+
+def parse_decor_word(where, words, i, key, o):
+    d = o.setdefault("decor", {})
+    if key == "float":
+        (d["float"],), i = take_numbers(where, words, i, 1)
+    elif key == "speed":
+        (d["speed"],), i = take_numbers(where, words, i, 1)
+    elif key == "rock":
+        d["rock"], i = take_numbers(where, words, i, 3)
+    elif key == "seconds":
+        (d["seconds"],), i = take_numbers(where, words, i, 1)
+    elif key in ("tint", "paint"):
+        if i >= len(words):
+            fail(where, "%r needs a colour" % key, key)
+        d[key] = words[i]
+        i += 1
+    elif key == "sparkle":
+        d["sparkle"] = True
+    return i
+
+
+def side_segment(level, side):
+    """The wall of the room on `side` (north, east, ..., north2, ...) as
+    (p0, p1): from left to right as seen facing it from where the player looks
+    at it (inside the room, or outside a building)."""
     w, h, d = level.room
     x, z = w / 2, d / 2
-    # From left to right as seen from inside the room, facing the wall.
-    ends = {"north": ((-x, z), (x, z)), "east": ((x, z), (x, -z)),
-            "south": ((x, -z), (-x, -z)), "west": ((-x, -z), (-x, z))}
+    ends = {"north": [(-x, z), (x, z)], "east": [(x, z), (x, -z)],
+            "south": [(x, -z), (-x, -z)], "west": [(-x, -z), (-x, z)]}
+    if level.cut:
+        corner, cw, cd = level.cut
+        sx, sz = CORNERS[corner]
+        zside, xside = ("north" if sz > 0 else "south"), ("east" if sx > 0 else "west")
+        # The two walls that met at the missing corner stop short of it ...
+        ends[zside] = [(sx * (x - cw), px[1]) if abs(px[0] - sx * x) < 1e-9 else px for px in ends[zside]]
+        ends[xside] = [(px[0], sz * (z - cd)) if abs(px[1] - sz * z) < 1e-9 else px for px in ends[xside]]
+        # ... and two more close the room round it.
+        inner_z = [(sx * (x - cw), sz * (z - cd)), (sx * x, sz * (z - cd))]
+        inner_x = [(sx * (x - cw), sz * z), (sx * (x - cw), sz * (z - cd))]
+        ends[zside + "2"] = sorted(inner_z, reverse=(zside == "south"))
+        ends[xside + "2"] = sorted(inner_x, key=lambda p: p[1], reverse=(xside == "east"))
+    if side not in ends:
+        return None
     p0, p1 = ends[side]
-    level.walls.append({"name": side.capitalize() + "Wall", "p0": p0, "p1": p1, "height": h, "base": 0,
-                        "facing": (0, 0), "panels": panels, "where": where})
+    return (p1, p0) if level.outside else (p0, p1)
+
+
+def box_walls(level, side, panels, where):
+    seg = side_segment(level, side)
+    if seg is None:
+        known = [s for s in SIDES] + ([s + "2" for s in SIDES if side_segment(level, s + "2")] if level.cut else [])
+        fail(where, "this room has no %s wall (it has: %s)" % (side, ", ".join(known)), side)
+    w, h, d = level.room
+    name = side.capitalize().replace("2", "") + ("Inner" if side.endswith("2") else "") + "Wall"
+    level.walls.append({"name": name, "p0": seg[0], "p1": seg[1], "height": h, "base": 0,
+                        "facing": (0, 0), "outward": level.outside, "panels": panels, "where": where})
+
+
+def room_floors(level, where):
+    """The floor of a box room, or the two rectangles of an L-shaped one, or
+    the ground round a building."""
+    w, h, d = level.room
+    x, z = w / 2, d / 2
+    level.floors = [f for f in level.floors if not f.get("room")]
+    rects = [(-x, -z, x, z)]
+    if level.outside:
+        g = level.ground or max(w, d) + 12
+        rects = [(-g / 2, -g / 2, g / 2, g / 2)]
+    elif level.cut:
+        corner, cw, cd = level.cut
+        sx, sz = CORNERS[corner]
+        xa, xb = sorted([-sx * x, sx * (x - cw)])
+        xc, xd = sorted([sx * (x - cw), sx * x])
+        za, zb = sorted([-sz * z, sz * (z - cd)])
+        rects = [(xa, -z, xb, z), (xc, za, xd, zb)]
+    names = ["Floor", "Floor2"]
+    for n, (x0, z0, x1, z1) in zip(names, rects):
+        level.floors.insert(names.index(n), {"name": n, "colour": None, "x0": x0, "z0": z0, "x1": x1, "z1": z1,
+                                             "y": 0, "where": where, "room": True})
+    if len(rects) > 1:
+        level.links.append(names[:len(rects)])
+
+
+def parse_room(level, where, words):
+    """room W H D [cut CORNER CW CD] [outside] [ground G]"""
+    nums, i = take_numbers(where, words, 1, 3)
+    if any(v <= 0 for v in nums):
+        fail(where, "a room's width, height and depth are above 0", "room")
+    level.room = tuple(nums)
+    while i < len(words):
+        key = words[i]
+        if key == "cut":
+            if i + 1 >= len(words) or words[i + 1] not in CORNERS:
+                fail(where, "cut CORNER WIDTH DEPTH, CORNER one of %s" % ", ".join(CORNERS), "cut")
+            (cw, cd), i = take_numbers(where, words, i + 2, 2)
+            if not (0 < cw < nums[0] and 0 < cd < nums[2]):
+                fail(where, "the cut corner is smaller than the room", "cut")
+            level.cut = (words[i - 3], cw, cd)
+        elif key == "outside":
+            level.outside = True
+            i += 1
+        elif key == "ground":
+            (level.ground,), i = take_numbers(where, words, i + 1, 1)
+        else:
+            fail(where, "unknown word %r in the room line (cut, outside, ground)" % key, key)
+    if level.cut and level.outside:
+        fail(where, "a building seen from outside is a plain box", "cut")
+    room_floors(level, where)
+
+
+def wall_by_name(level, name, where, field):
+    """A wall of the level by its side (north, east2) or its name (Screen)."""
+    for wall in level.walls:
+        if wall["name"] == name or wall.get("side") == name:
+            return wall
+    fail(where, "no wall %r (a side given before this line, or a wall's name)" % name, field)
+
+
+def parse_opening(level, where, words):
+    """door|window WALL FROM TO [bottom Y] [top Y]"""
+    k = words[0]
+    if len(words) < 4:
+        fail(where, "%s WALL FROM TO [bottom Y] [top Y]" % k, k)
+    wall = wall_by_name(level, words[1], where, "wall")
+    (a, b), i = take_numbers(where, words, 2, 2)
+    bottom, top = (0.0, wall["height"] * 0.7) if k == "door" else (wall["height"] * 0.35, wall["height"] * 0.75)
+    while i < len(words):
+        key = words[i]
+        if key == "bottom":
+            (bottom,), i = take_numbers(where, words, i + 1, 1)
+        elif key == "top":
+            (top,), i = take_numbers(where, words, i + 1, 1)
+        else:
+            fail(where, "unknown word %r in a %s line" % (key, k), key)
+    check_opening(wall, a, b, bottom, top, where)
+    wall.setdefault("cuts", []).append((a, b, bottom, top))
+    return wall
+
+
+def check_opening(wall, a, b, bottom, top, where):
+    length = math.hypot(wall["p1"][0] - wall["p0"][0], wall["p1"][1] - wall["p0"][1])
+    if not (0 <= a < b <= length + 1e-6):
+        fail(where, "the opening runs from 0 to the wall's length (%.2f), left to right" % length, "from")
+    if not (0 <= bottom < top <= wall["height"] + 1e-6):
+        fail(where, "the opening's bottom and top lie within the wall's height (%.2f)" % wall["height"], "top")
+
+
+def parse_alcove(level, where, words):
+    """alcove NAME WALL FROM TO depth D [bottom Y] [top Y] : BACK [LEFT RIGHT]"""
+    if ":" not in words or len(words) < 5:
+        fail(where, "alcove NAME WALL FROM TO depth D [bottom Y] [top Y] : BACK [LEFT RIGHT]", "alcove")
+    colon = words.index(":")
+    wall = wall_by_name(level, words[2], where, "wall")
+    (a, b), i = take_numbers(where, words, 3, 2)
+    al = {"name": words[1], "wall": wall, "from": a, "to": b, "depth": None, "bottom": 0.0,
+          "top": wall["height"] * 0.6, "where": where}
+    while i < colon:
+        key = words[i]
+        if key in ("depth", "bottom", "top"):
+            (al[key],), i = take_numbers(where, words, i + 1, 1)
+        else:
+            fail(where, "unknown word %r in an alcove line" % key, key)
+    if al["depth"] is None or al["depth"] <= 0:
+        fail(where, "an alcove needs 'depth D', above 0", "depth")
+    colours = words[colon + 1:]
+    if len(colours) not in (1, 3):
+        fail(where, "an alcove has one colour, or three (back, left, right)", "colours")
+    al["colours"] = colours * 3 if len(colours) == 1 else colours
+    check_opening(wall, a, b, al["bottom"], al["top"], where)
+    wall.setdefault("cuts", []).append((a, b, al["bottom"], al["top"]))
+    level.alcoves.append(al)
+
+
+def parse_split(level, where, words):
+    """split x|z POS [height H] [door A B [top T]] : COLOURS [| COLOURS]"""
+    if not level.room or len(words) < 4 or words[1] not in ("x", "z") or ":" not in words:
+        fail(where, "split x|z POS [height H] [door A B] [top T] : COLOURS [| COLOURS], after the room line",
+             "split")
+    w, h, d = level.room
+    colon = words.index(":")
+    (pos,), i = take_numbers(where, words, 2, 1)
+    height, door, top = h, None, None
+    while i < colon:
+        key = words[i]
+        if key == "height":
+            (height,), i = take_numbers(where, words, i + 1, 1)
+        elif key == "door":
+            door, i = take_numbers(where, words, i + 1, 2)
+        elif key == "top":
+            (top,), i = take_numbers(where, words, i + 1, 1)
+        else:
+            fail(where, "unknown word %r in a split line" % key, key)
+    rest = words[colon + 1:]
+    faces = [rest[:rest.index("|")], rest[rest.index("|") + 1:]] if "|" in rest else [rest, list(reversed(rest))]
+    if words[1] == "x":
+        if not -w / 2 < pos < w / 2:
+            fail(where, "the split stands inside the room (x from %.1f to %.1f)" % (-w / 2, w / 2), "POS")
+        # Seen from the west it is an east wall: left is north.
+        sides = [("SplitEast", (pos, d / 2), (pos, -d / 2), (pos - 1, 0)),
+                 ("SplitWest", (pos, -d / 2), (pos, d / 2), (pos + 1, 0))]
+        along = lambda v, wall: (d / 2 - v) if wall == 0 else (v + d / 2)
+    else:
+        if not -d / 2 < pos < d / 2:
+            fail(where, "the split stands inside the room (z from %.1f to %.1f)" % (-d / 2, d / 2), "POS")
+        sides = [("SplitNorth", (-w / 2, pos), (w / 2, pos), (0, pos - 1)),
+                 ("SplitSouth", (w / 2, pos), (-w / 2, pos), (0, pos + 1))]
+        along = lambda v, wall: (v + w / 2) if wall == 0 else (w / 2 - v)
+    for k, (name, p0, p1, facing) in enumerate(sides):
+        wall = {"name": name, "p0": p0, "p1": p1, "height": height, "base": 0, "facing": facing,
+                "panels": parse_panels(where, faces[k]), "where": where}
+        if door:
+            a, b = sorted([along(door[0], k), along(door[1], k)])
+            t = top if top is not None else min(height, h * 0.7)
+            check_opening(wall, a, b, 0, t, where)
+            wall["cuts"] = [(a, b, 0, t)]
+        level.walls.append(wall)
+
+
+def parse_levels(level, where, words):
+    """platform / steps / ramp / column: the shapes of a second floor height."""
+    k = words[0]
+    usage = {"platform": "platform NAME X0 Z0 X1 Z1 height Y color C",
+             "steps": "steps NAME X0 Z0 X1 Z1 up north|east|south|west to Y [count N] color C",
+             "ramp": "ramp NAME X0 Z0 X1 Z1 up north|east|south|west to Y color C",
+             "column": "column NAME at X Z [height H] [width W] color C"}[k]
+    if len(words) < 3:
+        fail(where, usage, k)
+    name = words[1]
+    opts = {"count": None, "height": None, "width": 0.8, "to": None, "up": None, "color": None}
+    if k == "column":
+        if words[2] != "at":
+            fail(where, usage, "at")
+        (x, z), i = take_numbers(where, words, 3, 2)
+    else:
+        (x0, z0, x1, z1), i = take_numbers(where, words, 2, 4)
+        x0, x1 = sorted([x0, x1])
+        z0, z1 = sorted([z0, z1])
+        if x1 - x0 <= 0 or z1 - z0 <= 0:
+            fail(where, "the rectangle has no area", "X0 Z0 X1 Z1")
+    while i < len(words):
+        key = "color" if words[i] == "colour" else words[i]
+        if key not in opts or i + 1 >= len(words):
+            fail(where, "unknown word %r; %s" % (words[i], usage), words[i])
+        if key in ("color", "up"):
+            opts[key] = words[i + 1]
+            i += 2
+        else:
+            (opts[key],), i = take_numbers(where, words, i + 1, 1)
+    if opts["color"] is None:
+        fail(where, "%s %s needs a colour" % (k, name), "color")
+    base = {"shape": "cube", "rot": None, "colour": opts["color"], "band": None, "hidden": None, "onto": None,
+            "parts": [], "where": where}
+    if k == "column":
+        hh = opts["height"] or (level.room[1] if level.room else 4)
+        level.props.append(dict(base, name=name, shape="cylinder", at=[x, hh / 2, z],
+                                size=[opts["width"], hh, opts["width"]]))
+        return
+    if k == "platform":
+        if not opts["height"] or opts["height"] <= 0:
+            fail(where, "a platform needs 'height Y', above 0", "height")
+        hh = opts["height"]
+        level.props.append(dict(base, name=name, at=[(x0 + x1) / 2, hh / 2, (z0 + z1) / 2],
+                                size=[x1 - x0, hh, z1 - z0]))
+        return
+    if opts["up"] not in SIDES:
+        fail(where, "'up' names the way the %s rise: north, east, south or west" % k, "up")
+    if not opts["to"] or opts["to"] <= 0:
+        fail(where, "'to Y': the height the %s reach, above 0" % k, "to")
+    top = opts["to"]
+    along_x = opts["up"] in ("east", "west")
+    lo, hi = (x0, x1) if along_x else (z0, z1)
+    rising = opts["up"] in ("east", "north")
+    if k == "steps":
+        n = int(opts["count"] or max(2, round(top / 0.4)))
+        for s in range(n):
+            # Step s (0 the lowest) reaches (s + 1) / n of the height.
+            t0 = lo + (hi - lo) * (s if rising else n - 1 - s) / n
+            t1 = t0 + (hi - lo) / n
+            hh = top * (s + 1) / n
+            at = [(t0 + t1) / 2, hh / 2, (z0 + z1) / 2] if along_x else [(x0 + x1) / 2, hh / 2, (t0 + t1) / 2]
+            size = [t1 - t0, hh, z1 - z0] if along_x else [x1 - x0, hh, t1 - t0]
+            level.props.append(dict(base, name="%s%d" % (name, s + 1), at=at, size=size))
+        return
+    # A ramp: one slab laid on the slope, its top surface from the floor to `to`.
+    run = hi - lo
+    length = math.hypot(run, top)
+    angle = math.degrees(math.atan2(top, run))
+    thick = 0.2
+    # The slab's middle sits half a thickness below the slope's middle.
+    nx, ny = -math.sin(math.radians(angle)), math.cos(math.radians(angle))
+    cx, cy = (lo + hi) / 2 - nx * thick / 2 * (1 if rising else -1), top / 2 - ny * thick / 2
+    if along_x:
+        rot = [0, 0, angle if rising else -angle]
+        at, size = [cx, cy, (z0 + z1) / 2], [length, thick, z1 - z0]
+    else:
+        rot = [-angle if rising else angle, 0, 0]
+        at, size = [(x0 + x1) / 2, cy, cx], [x1 - x0, thick, length]
+    level.props.append(dict(base, name=name, shape="slab", at=at, size=size, rot=rot))
 
 
 def parse(path):
@@ -216,6 +546,8 @@ def parse(path):
         if not line:
             continue
         k = line.split(None, 1)[0]
+        if k == "title" and listed_title(name) is not None:
+            fail(where, "the title of a listed level is in tools/levelgen/levels/ORDER", "title")
         if k in ("title", "idea"):
             # Free text to the end of the line.
             setattr(level, k, line[len(k):].strip())
@@ -227,16 +559,46 @@ def parse(path):
         if k == "":
             pass
         elif k == "palette":
+            if len(words) != 2:
+                fail(where, "palette NAME", "palette")
             level.palette = words[1]
+            level.palette_where = where
         elif k == "room":
-            nums, _ = take_numbers(where, words, 1, 3)
-            level.room = tuple(nums)
-            level.floors.append({"name": "Floor", "colour": None, "x0": -nums[0] / 2, "z0": -nums[2] / 2,
-                                 "x1": nums[0] / 2, "z1": nums[2] / 2, "y": 0, "where": where})
-        elif k in ("north", "east", "south", "west"):
+            if level.room:
+                fail(where, "a level has one room line", "room")
+            parse_room(level, where, words)
+        elif k in SIDES or (k[:-1] in SIDES and k.endswith("2")):
             if not level.room:
-                fail(where, "'%s' needs a 'room W H D' line before it" % k)
+                fail(where, "'%s' needs a 'room W H D' line before it" % k, k)
             box_walls(level, k, parse_panels(where, words[1:]), where)
+            level.walls[-1]["side"] = k
+        elif k in ("door", "window"):
+            parse_opening(level, where, words)
+        elif k == "alcove":
+            parse_alcove(level, where, words)
+        elif k == "split":
+            parse_split(level, where, words)
+        elif k in ("platform", "steps", "ramp", "column"):
+            parse_levels(level, where, words)
+            target = None
+        elif k == "roof":
+            if len(words) != 2 or not level.room:
+                fail(where, "roof COLOUR, after the room line", "roof")
+            level.roof = words[1]
+        elif k == "decor":
+            level.decor.append(parse_object(where, words, "decor"))
+        elif k == "teach":
+            # teach TARGET SURFACE ...: blink the surfaces until TARGET goes, then the next line's.
+            if len(words) < 3:
+                fail(where, "teach TARGET SURFACE [SURFACE ...]", "teach")
+            level.teach.append((words[1], words[2:], where))
+        elif k == "flicker":
+            nums, _ = take_numbers(where, words, 1, 2)
+            if not 0 <= nums[0] <= nums[1]:
+                fail(where, "flicker MIN MAX: light intensities, 0 <= MIN <= MAX", "flicker")
+            level.flicker = tuple(nums)
+        elif k == "oneline":
+            level.oneline = True
         elif k == "pointcloud":
             # pointcloud NAME SHAPE at X Y Z size S [density D]: a shape shown as
             # glowing points, for looks only (no collider: the rule never sees it).
@@ -256,11 +618,13 @@ def parse(path):
             # floor COLOUR  |  floor NAME COLOUR x0 z0 x1 z1 [y Y]
             if len(words) == 2:
                 if not level.floors:
-                    fail(where, "'floor COLOUR' needs a 'room' line before it")
-                level.floors[0]["colour"] = words[1]
+                    fail(where, "'floor COLOUR' needs a 'room' line before it", "floor")
+                for fl in level.floors:
+                    if fl.get("room"):
+                        fl["colour"] = words[1]
             else:
                 if len(words) < 7:
-                    fail(where, "floor NAME COLOUR x0 z0 x1 z1 [y Y]")
+                    fail(where, "floor NAME COLOUR x0 z0 x1 z1 [y Y]", "floor")
                 nums, i = take_numbers(where, words, 3, 4)
                 y = 0
                 if i < len(words) and words[i] == "y":
@@ -273,8 +637,12 @@ def parse(path):
                 fail(where, "wall NAME x0 z0 x1 z1 [height H] [base Y] [facing X Z] : COLOUR[:LENGTH] ...")
             colon = words.index(":")
             nums, i = take_numbers(where, words, 2, 4)
+            rest = words[colon + 1:]
+            back = None
+            if "|" in rest:
+                rest, back = rest[:rest.index("|")], rest[rest.index("|") + 1:]
             wall = {"name": words[1], "p0": (nums[0], nums[1]), "p1": (nums[2], nums[3]), "height": 6, "base": 0,
-                    "facing": (0, 0), "panels": parse_panels(where, words[colon + 1:]), "where": where}
+                    "facing": (0, 0), "panels": parse_panels(where, rest), "where": where}
             while i < colon:
                 key = words[i]
                 if key == "height":
@@ -284,9 +652,18 @@ def parse(path):
                 elif key == "facing":
                     f2, i = take_numbers(where, words, i + 1, 2)
                     wall["facing"] = tuple(f2)
+                elif key == "both":
+                    back = back or list(reversed(rest))
+                    i += 1
                 else:
-                    fail(where, "unknown word %r in a wall line" % key)
+                    fail(where, "unknown word %r in a wall line" % key, key)
             level.walls.append(wall)
+            if back is not None:
+                # The other face: the same wall seen from behind.
+                mx, mz = (wall["p0"][0] + wall["p1"][0]) / 2, (wall["p0"][1] + wall["p1"][1]) / 2
+                fx, fz = wall["facing"]
+                level.walls.append(dict(wall, name=wall["name"] + "Back", p0=wall["p1"], p1=wall["p0"],
+                                        facing=(2 * mx - fx, 2 * mz - fz), panels=parse_panels(where, back)))
         elif k == "link":
             if len(words) < 3:
                 fail(where, "link NAME NAME ...")
@@ -302,7 +679,7 @@ def parse(path):
                 elif key == "range":
                     level.camera["range"], i = take_numbers(where, words, i + 1, 2)
                 else:
-                    fail(where, "unknown word %r in the camera line" % key)
+                    fail(where, "unknown word %r in the camera line" % key, key)
         elif k == "sun":
             level.sun, _ = take_numbers(where, words, 1, 3)
         elif k == "prop":
@@ -324,8 +701,16 @@ def parse(path):
             fail(where, "unknown line %r" % k)
     if level.palette is None:
         fail(shown(path), "no 'palette' line")
+    if not level.room:
+        fail(shown(path), "no 'room' line")
     if not level.targets:
         fail(shown(path), "no target")
+    lo, hi = level.camera["range"]
+    if not lo <= level.camera["pitch"] <= hi:
+        fail(shown(path), "the camera's pitch %.0f lies outside its range %.0f to %.0f" % (
+            level.camera["pitch"], lo, hi), "camera")
+    if listed_title(name):
+        level.title = listed_title(name)
     return level
 
 
@@ -337,14 +722,20 @@ class Builder:
         if level.palette not in palettes:
             fail(level.name, "unknown palette %r (known: %s)" % (level.palette, ", ".join(palettes)))
         self.palette = palettes[level.palette]
+        close = palette_check.too_close(self.palette)
+        if close:
+            a, b, vision, d = close[0]
+            fail(level.palette_where or level.name, "palette %s fails the palette check: %s and %s are %.1f apart "
+                 "(%s), under %.0f (tools/levelgen/palettes.py)" % (level.palette, a, b, d, vision,
+                                                                    palette_check.MIN_DELTA_E), "palette")
         self.ids = set()
         self.surfaces = []   # ids of walls, floors and props, in order
         self.byname = {}     # object name -> id
 
-    def mat(self, colour, where):
+    def mat(self, colour, where, field="color"):
         if colour not in self.palette["colours"]:
             fail(where, "palette %s has no colour %r (it has: %s)" % (
-                self.level.palette, colour, ", ".join(self.palette["colours"])))
+                self.level.palette, colour, ", ".join(self.palette["colours"])), field)
         return {"asset": "materials/%s.json" % material_name(self.level.palette, colour)}
 
     def new_id(self, name, where):
@@ -384,26 +775,43 @@ class Builder:
             mx, mz = (x0 + x1) / 2, (z0 + z1) / 2
             if (fx - mx) * nx + (fz - mz) * nz < 0:
                 nx, nz = -nx, -nz
+            if wall.get("outward"):
+                nx, nz = -nx, -nz
             yaw = math.degrees(math.atan2(-nx, -nz))
+            wall["geom"] = (x0, z0, dx, dz, nx, nz, yaw)
             fixed = sum(l for _, l in wall["panels"] if l is not None)
             free = [p for p in wall["panels"] if p[1] is None]
             rest = (length - fixed) / len(free) if free else 0
             if fixed > length + 1e-6 or (free and rest <= 0):
                 fail(wall["where"], "the panels (%.2f) are longer than the wall (%.2f)" % (fixed, length))
             t = 0
-            ids = []
+            groups = []
             for k, (colour, l) in enumerate(wall["panels"]):
                 l = rest if l is None else l
-                c = t + l / 2
                 name = wall["name"] + (chr(ord("A") + k) if len(wall["panels"]) > 1 else "")
-                pos = [x0 + dx * c, wall["base"] + wall["height"] / 2, z0 + dz * c]
-                out.append(self.quad(name, pos, [l, wall["height"], 1], [0, yaw, 0], colour, wall["where"]))
-                ids.append(out[-1]["id"])
+                ids = []
+                for n, (u0, u1, v0, v1) in enumerate(cut_rect(t, t + l, 0, wall["height"], wall.get("cuts", []))):
+                    c = (u0 + u1) / 2
+                    pos = [x0 + dx * c, wall["base"] + (v0 + v1) / 2, z0 + dz * c]
+                    piece = name if n == 0 else "%s%d" % (name, n + 1)
+                    out.append(self.quad(piece, pos, [u1 - u0, v1 - v0, 1], [0, yaw, 0], colour, wall["where"]))
+                    ids.append(out[-1]["id"])
+                groups.append(ids)
                 t += l
             # Neighbouring panels of one wall touch: a colour spreads across
-            # them when they share it.
-            for a, b in zip(ids, ids[1:]):
-                self.level.links.append([a, b])
+            # them when they share it; so do the pieces an opening leaves.
+            for g in groups:
+                if len(g) > 1:
+                    self.level.links.append(list(g))
+            for a, b in zip(groups, groups[1:]):
+                if a and b:
+                    self.level.links.append([a[-1], b[0]])
+        for al in self.level.alcoves:
+            out += self.alcove(al)
+        if self.level.roof:
+            w, h, d = self.level.room
+            out.append(self.quad("Roof", [0, h, 0], [w / 10, 1, d / 10], None, self.level.roof, self.level.name,
+                                 mesh="builtin:Plane"))
         for fl in self.level.floors:
             if fl["colour"] is None:
                 fail(fl["where"], "the floor has no colour: add 'floor COLOUR'")
@@ -413,6 +821,36 @@ class Builder:
                                  mesh="builtin:Plane"))
             if fl is self.level.floors[0] and self.level.mirror is not None:
                 self.mirror_floor(out[-1], fl["colour"])
+        return out
+
+    def alcove(self, al):
+        """A recess behind an opening of a wall: its back, its two sides, its
+        top (and a sill when it starts above the floor), facing the room."""
+        wall = al["wall"]
+        x0, z0, dx, dz, nx, nz, yaw = wall["geom"]
+        back, left, right = al["colours"]
+        a, b, dep = al["from"], al["to"], al["depth"]
+        base = wall["base"]
+        y0, y1 = base + al["bottom"], base + al["top"]
+        at = lambda u, depth: (x0 + dx * u - nx * depth, z0 + dz * u - nz * depth)
+        out = []
+        bx, bz = at((a + b) / 2, dep)
+        out.append(self.quad(al["name"] + "Back", [bx, (y0 + y1) / 2, bz], [b - a, y1 - y0, 1], [0, yaw, 0], back,
+                             al["where"]))
+        # The left side faces along the wall (towards its right end), the right side back.
+        side_yaw = math.degrees(math.atan2(-dx, -dz))
+        for name, u, colour, turn in (("Left", a, left, 0), ("Right", b, right, 180)):
+            sx, sz = at(u, dep / 2)
+            out.append(self.quad(al["name"] + name, [sx, (y0 + y1) / 2, sz], [dep, y1 - y0, 1],
+                                 [0, side_yaw + turn, 0], colour, al["where"]))
+        tx, tz = at((a + b) / 2, dep / 2)
+        if y1 < base + wall["height"] - 1e-6:
+            out.append(self.quad(al["name"] + "Top", [tx, y1, tz], [b - a, dep, 1], [-90, yaw, 0], back, al["where"]))
+        if y0 > base + 1e-6:
+            out.append(self.quad(al["name"] + "Sill", [tx, y0, tz], [(b - a) / 10, 1, dep / 10], [0, yaw, 0], back,
+                                 al["where"], mesh="builtin:Plane"))
+        ids = [o["id"] for o in out]
+        self.level.links.append(ids)
         return out
 
     def point_cloud(self, c):
@@ -469,6 +907,54 @@ class Builder:
             self.surfaces.append(oid)
         return rec
 
+    def rgb(self, colour, where, field):
+        if colour not in self.palette["colours"]:
+            fail(where, "palette %s has no colour %r (it has: %s)" % (
+                self.level.palette, colour, ", ".join(self.palette["colours"])), field)
+        return [round(c, 4) for c in self.palette["colours"][colour]] + [1]
+
+    def decoration(self, o):
+        """An object for looks alone: no collider, so the rule never sees it;
+        it may bob, rock, shift its colour or trail sparks of its colour."""
+        rec = self.solid(o, collider=False, surface=False)
+        d = o.get("decor", {})
+        comps = rec["components"]
+        if "float" in d:
+            comps.append({"type": "FloatingMotion", "fields": {
+                "verticalAmplitude": d["float"], "horizontalAmplitude": round(d["float"] / 3, 4),
+                "speed": d.get("speed", 0.6), "startDelay": 0.5}})
+        if "rock" in d:
+            comps.append({"type": "RotationTween", "fields": {
+                "duration_": d.get("seconds", 6), "delay_": 0.5, "start_rotation_": d["rock"]}})
+        if "tint" in d:
+            comps.append({"type": "MaterialColorTweener", "fields": {
+                "propertyName": "_Color", "endValue": self.rgb(d["tint"], o["where"], "tint"),
+                "duration": d.get("seconds", 4), "delay": 1, "ease": "InOutSine", "loop": True,
+                "loopType": "Yoyo"}})
+        if "paint" in d:
+            comps.append({"type": "PaintableObject"})
+        if d.get("sparkle"):
+            rec["children"] = [{"name": "Sparks", "id": self.new_id(o["name"] + "Sparks", o["where"]), "components": [
+                {"type": "ParticleSystem", "fields": {
+                    "main": {"startLifetime": 1.6, "startSpeed": 0, "startSize": 0.07, "startColor": [1, 1, 1, 0.9],
+                             "maxParticles": 40, "simulationSpace": "World", "playOnAwake": True, "loop": True},
+                    "emission": {"enabled": True, "rateOverTime": 14},
+                    "shape": {"enabled": True, "shapeType": "Sphere", "radius": 0.6},
+                    "velocityOverLifetime": {"enabled": True, "x": 0, "y": 0.3, "z": 0}}},
+                {"type": "ParticleSystemRenderer", "fields": {"material": {"asset": "materials/Particle.json"}}},
+                {"type": "CopyColorFromParent", "fields": {"_CopyOnStart": True, "_CopyOnUpdate": True}}]}]
+        return rec
+
+    def blink_groups(self):
+        """The teaching blinks: each target's surfaces, in the order given."""
+        groups = []
+        for target, surfaces, where in self.level.teach:
+            if target not in [t["name"] for t in self.level.targets]:
+                fail(where, "no target named %r" % target, "teach")
+            groups.append({"target": self.ref(target, where),
+                           "renderers": [self.ref(n, where) for n in surfaces]})
+        return {"type": "BlinkGroups", "fields": {"groups": groups, "blinkTimeout": 6, "blinkDuration": 1.5}}
+
     def ref(self, name, where):
         if name in self.byname:
             return {"ref": "#" + self.byname[name]}
@@ -494,7 +980,7 @@ class Builder:
             child["id"] = cid
             child["components"] = [
                 {"type": "MeshFilter", "fields": {"mesh": {"asset": mesh}}},
-                {"type": "MeshRenderer", "fields": {"material": self.mat(second, t["where"])}}]
+                {"type": "MeshRenderer", "fields": {"material": self.mat(second, t["where"], "band" if t["band"] else "hidden")}}]
             children.append(child)
             fields["nextColorReference"] = {"ref": "#" + cid}
             if t["band"]:
@@ -543,6 +1029,7 @@ class Builder:
                 o["components"].append({"type": "BackgroundLink", "fields": {
                     "adjacentObjects": [{"ref": "#" + b} for b in links[o["id"]]]}})
 
+        decor = [self.decoration(o) for o in L.decor]
         cam = L.camera
         lo, hi = cam["range"]
         objects = [
@@ -557,15 +1044,23 @@ class Builder:
                 {"type": "ScreenColorTransition", "fields": {
                     "shader": {"asset": "shaders/ScreenTransition.shader.json"},
                     "color": [0.96, 0.95, 0.9, 1], "fadeIn": True, "duration": 1}}]},
-            {"name": "Sun", "rotation": L.sun, "components": [{"type": "Light"}]},
+            {"name": "Sun", "rotation": L.sun, "components": [{"type": "Light"}] + (
+                [{"type": "LightFlicker", "fields": {"minLightIntensity": L.flicker[0], "maxLightIntensity": L.flicker[1],
+                                                     "minFlickerSpeed": 0.05, "maxFlickerSpeed": 0.4}}]
+                if L.flicker else [])},
             {"name": "Level", "components": [
                 {"type": "UsedMaterialProvider", "fields": {"usedMaterial": {"asset": "materials/Used.json"}}},
                 {"type": "LevelStartController"},
                 {"type": "LevelProgressController"},
                 {"type": "LevelFailObserver"},
-                {"type": "GameplayHintsController"}]},
+                {"type": "GameplayHintsController"}] + ([self.blink_groups()] if L.teach else [])},
         ]
         objects += template_placements(L.name)
+        if has_template("LevelEffects"):
+            # The effects' post-processing (the completion's bloom) sits on the
+            # camera before its fade.
+            comps = objects[0]["components"]
+            comps.insert(len(comps) - 1, {"type": "PostProcessLayer"})
         if L.controller and not has_template("GameFlow"):
             # Until the menu's game flow exists, the first level carries the list.
             objects.append(game_controller())
@@ -573,32 +1068,76 @@ class Builder:
             {"name": "Walls", "children": walls},
             {"name": "Props", "children": props + parts},
             {"name": "Targets", "children": targets}]}
-        if L.clouds:
-            room["children"].append({"name": "Decor", "children": [self.point_cloud(c) for c in L.clouds]})
+        if L.clouds or decor:
+            room["children"].append({"name": "Decor",
+                                     "children": [self.point_cloud(c) for c in L.clouds] + decor})
         room["children"] = [c for c in room["children"] if c["children"]]
         objects.append(room)
         return {"format": 1, "objects": objects}
 
 
+def read_order():
+    """The one list of the game: tools/levelgen/levels/ORDER, in play order,
+    as (kind, scene name, title). Its lines: "level NAME TITLE", "tutorial
+    NAME" (played before the level that follows it), "outro NAME"."""
+    out = []
+    path = os.path.join(LEVELS, "ORDER")
+    with open(path) as f:
+        for n, raw in enumerate(f, 1):
+            words = raw.split("#", 1)[0].split(None, 2)
+            if not words:
+                continue
+            if words[0] not in ("level", "tutorial", "outro") or len(words) < 2:
+                fail("%s:%d" % (shown(path), n), "a line is 'level NAME TITLE', 'tutorial NAME' or 'outro NAME'")
+            out.append((words[0], words[1], words[2].strip() if len(words) > 2 else ""))
+    return out
+
+
+def cut_rect(u0, u1, v0, v1, cuts):
+    """The rectangle [u0, u1] x [v0, v1] less the openings (a, b, bottom, top)
+    that cross it, as rectangles: columns between the openings' edges, each
+    split round the openings it holds."""
+    edges = sorted({u0, u1} | {e for a, b, _, _ in cuts for e in (a, b) if u0 < e < u1})
+    out = []
+    for c0, c1 in zip(edges, edges[1:]):
+        holes = sorted((lo, hi) for a, b, lo, hi in cuts if a <= c0 + 1e-9 and b >= c1 - 1e-9)
+        y = v0
+        for lo, hi in holes:
+            if lo > y + 1e-9:
+                out.append((c0, c1, y, min(lo, v1)))
+            y = max(y, hi)
+        if y < v1 - 1e-9:
+            out.append((c0, c1, y, v1))
+    return out
+
+
 def level_order():
-    """The play order: tools/levelgen/levels/ORDER, one scene name a line."""
-    with open(os.path.join(LEVELS, "ORDER")) as f:
-        return [l.split("#", 1)[0].strip() for l in f if l.split("#", 1)[0].strip()]
+    """The scene names of ORDER, in play order."""
+    return [name for _, name, _ in read_order()]
+
+
+def listed_title(name):
+    """The title ORDER gives a level, or None for a level it does not list."""
+    for kind, n, title in read_order():
+        if kind == "level" and n == name:
+            return title
+    return None
 
 
 def game_controller():
     """The game controller with the whole list: each tutorial that exists goes
     before the level that follows it in ORDER, the outro after the last level."""
-    order = level_order()
+    order = read_order()
     exists = lambda n: os.path.exists(os.path.join(ASSETS, "scenes", n + ".json"))
-    levels = [n for n in order if n.startswith("Level") and exists(n)]
+    levels = [n for k, n, _ in order if k == "level" and exists(n)]
     tutorials = []
-    for i, n in enumerate(order):
-        if n.startswith("Tutorial") and exists(n):
-            after = next((m for m in order[i + 1:] if m.startswith("Level") and exists(m)), None)
+    for i, (k, n, _) in enumerate(order):
+        if k == "tutorial" and exists(n):
+            after = next((m for km, m, _ in order[i + 1:] if km == "level" and exists(m)), None)
             if after:
                 tutorials.append({"_Tutorial": {"m_SceneName": n}, "_Level": {"m_SceneName": after}})
-    outro = "Outro" if "Outro" in order and exists("Outro") else levels[0]
+    outros = [n for k, n, _ in order if k == "outro" and exists(n)]
+    outro = outros[0] if outros else levels[0]
     return {"name": "Game", "components": [{"type": "GameController", "fields": {
         "levels": [{"_Scene": {"m_SceneName": n}} for n in levels],
         "tutorials": tutorials,
@@ -632,16 +1171,24 @@ def update_game_flow():
     if open(path).read() != text:
         with open(path, "w") as f:
             f.write(text)
-    return [n for n in level_order() if n.startswith("Level")]
+    return [n for k, n, _ in read_order() if k == "level"]
 
 
 def main(argv):
     check = "--check" in argv
+    out_dir = None
+    if "--out" in argv:
+        k = argv.index("--out")
+        if k + 1 >= len(argv):
+            print("levelgen: --out needs a folder", file=sys.stderr)
+            return 2
+        out_dir = argv[k + 1]
+        argv = argv[:k] + argv[k + 2:]
     names = [a for a in argv if not a.startswith("--")]
     palettes = load_palettes()
     if not names:
         names = sorted(os.path.splitext(f)[0] for f in os.listdir(LEVELS) if f.endswith(".level"))
-    if not check:
+    if not check and not out_dir:
         write_materials(palettes)
     status = 0
     # The level with the game controller lists every other scene that exists:
@@ -663,7 +1210,7 @@ def main(argv):
             print("levelgen: %s" % e, file=sys.stderr)
             status = 1
             continue
-        out = os.path.join(ASSETS, "scenes", n + ".json")
+        out = os.path.join(out_dir or os.path.join(ASSETS, "scenes"), n + ".json")
         if level.quote:
             # The quote is build/quindle-quote's (docs/quotes.md): the one in the
             # scene file stays as it is.
@@ -674,15 +1221,14 @@ def main(argv):
         with open(out, "w") as f:
             json.dump(scene, f, indent=1)
             f.write("\n")
-        print("levelgen: wrote %s" % os.path.relpath(out, ROOT))
-    if not check:
+        print("levelgen: wrote %s" % shown(out))
+    if not check and not out_dir:
         levels = update_game_flow()
         if levels:
             menu = os.path.join(ROOT, "build", "quindle-menu")
             if os.path.exists(menu):
                 import subprocess
-                subprocess.call([menu] + [n for n in levels
-                                          if os.path.exists(os.path.join(ASSETS, "scenes", n + ".json"))])
+                subprocess.call([menu, "--assets", ASSETS, "--list", os.path.join(LEVELS, "ORDER")])
             else:
                 print("levelgen: build quindle-menu and run it with the levels of ORDER to list them", file=sys.stderr)
     return status

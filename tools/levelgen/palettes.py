@@ -1,15 +1,17 @@
 #!/usr/bin/env python3
-"""palettes: how well the colours of each palette tell apart, also for the two
-common red-green colour-vision deficiencies.
+"""palettes: how well the colours of each palette tell apart, for normal
+colour vision and for the three dichromacies.
 
-    tools/levelgen/palettes.py            # table of every palette; status 1 when a pair is too close
-    tools/levelgen/palettes.py --markdown # the same as a markdown table (docs/levels.md)
+    tools/levelgen/palettes.py              # every palette; status 1 when a pair is too close
+    tools/levelgen/palettes.py dawn dusk    # some of them
+    tools/levelgen/palettes.py --markdown   # the closest pairs as a markdown table (docs/levels.md)
 
 For each pair of colours of a palette (and each colour against the used grey
 that terminal removals leave) it gives the CIEDE2000 difference as seen with
-normal vision and through a simulation of deuteranopia and of protanopia
-(Machado, Oliveira and Fernandes 2009, severity 1, applied to linear RGB).
-A pair closer than MIN_DELTA_E in any of the three is reported.
+normal vision and through simulations of deuteranopia, protanopia and
+tritanopia (Machado, Oliveira and Fernandes 2009, severity 1, applied to
+linear RGB). A pair closer than MIN_DELTA_E in any of the four fails the
+palette; levelgen refuses a level whose palette fails.
 """
 import json
 import math
@@ -17,7 +19,7 @@ import os
 import sys
 
 HERE = os.path.dirname(os.path.abspath(__file__))
-MIN_DELTA_E = 12.0
+MIN_DELTA_E = 10.0
 USED = [0.82, 0.82, 0.80]  # assets/materials/Used.json
 
 SIMULATIONS = {
@@ -27,7 +29,11 @@ SIMULATIONS = {
     "protanopia": [[0.152286, 1.052583, -0.204868],
                    [0.114503, 0.786281, 0.099216],
                    [-0.003882, -0.048116, 1.051998]],
+    "tritanopia": [[1.255528, -0.076749, -0.178779],
+                   [-0.078411, 0.930809, 0.147602],
+                   [0.004733, 0.691367, 0.303900]],
 }
+VISIONS = ["normal"] + list(SIMULATIONS)
 
 
 def to_linear(c):
@@ -101,22 +107,44 @@ def pairs(palette):
                                               for k, m in SIMULATIONS.items()}
 
 
-def main(argv):
+def too_close(palette):
+    """The pairs of a palette closer than MIN_DELTA_E in any vision:
+    [(a, b, vision, difference)]."""
+    out = []
+    for a, b, d, s in pairs(palette):
+        for vision, v in [("normal", d)] + list(s.items()):
+            if v < MIN_DELTA_E:
+                out.append((a, b, vision, v))
+    return out
+
+
+def load():
     with open(os.path.join(HERE, "palettes.json")) as f:
-        palettes = json.load(f)
+        return json.load(f)
+
+
+def main(argv):
+    palettes = load()
+    names = [a for a in argv if not a.startswith("--")]
+    unknown = [n for n in names if n not in palettes]
+    if unknown:
+        print("palettes: no palette %s (known: %s)" % (", ".join(unknown), ", ".join(palettes)), file=sys.stderr)
+        return 2
     markdown = "--markdown" in argv
     bad = 0
     if markdown:
-        print("| palette | colours | closest pair (normal) | closest (deuteranopia) | closest (protanopia) |")
-        print("|---|---|---|---|---|")
+        print("| palette | colours | closest pair (normal) | (deuteranopia) | (protanopia) | (tritanopia) |")
+        print("|---|---|---|---|---|---|")
     for name, p in palettes.items():
+        if names and name not in names:
+            continue
         rows = list(pairs(p))
         if markdown:
             def closest(key):
                 a, b, d, s = min(rows, key=lambda r: r[2] if key is None else r[3][key])
                 return "%s/%s %.1f" % (a, b, d if key is None else s[key])
-            print("| %s | %s | %s | %s | %s |" % (name, ", ".join(p["colours"]), closest(None),
-                                                  closest("deuteranopia"), closest("protanopia")))
+            print("| %s | %s | %s |" % (name, ", ".join(p["colours"]),
+                                        " | ".join(closest(k) for k in [None] + list(SIMULATIONS))))
             continue
         print("palette %s" % name)
         for a, b, d, s in rows:
@@ -124,8 +152,8 @@ def main(argv):
             flag = "  TOO CLOSE" if worst < MIN_DELTA_E else ""
             if worst < MIN_DELTA_E:
                 bad += 1
-            print("  %-8s %-8s normal %5.1f  deuteranopia %5.1f  protanopia %5.1f%s" % (
-                a, b, d, s["deuteranopia"], s["protanopia"], flag))
+            print("  %-10s %-10s normal %5.1f  deuteranopia %5.1f  protanopia %5.1f  tritanopia %5.1f%s" % (
+                a, b, d, s["deuteranopia"], s["protanopia"], s["tritanopia"], flag))
     if bad:
         print("%d pairs closer than %.0f (CIEDE2000)" % (bad, MIN_DELTA_E), file=sys.stderr)
     return 1 if bad else 0

@@ -8,10 +8,13 @@
 //
 //   build/quindle-menu                      rebuild the items of the listed levels (after a level changed)
 //   build/quindle-menu Level1 Level2 ...    make this the level list, in play order
+//   build/quindle-menu --list FILE          the level list, with titles, from a list file
+//                                           (tools/levelgen/levels/ORDER: "level NAME TITLE" lines)
 //   build/quindle-menu --check              exit 1 when any file is not what the tool would write
 //
 // Exit status: 0 done (or, with --check, everything current), 1 a file is
 // stale or could not be read or written, 2 bad arguments.
+#include <cctype>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -32,7 +35,27 @@ const char* kUsage =
     "usage: quindle-menu [--assets DIR] [--check] [LEVEL ...]\n"
     "  LEVEL          the level list in play order (default: the list resources/GameFlow.json holds)\n"
     "  --assets DIR   the assets folder (default: assets)\n"
+    "  --list FILE    the level list from FILE: its lines \"level NAME TITLE\", in order\n"
     "  --check        write nothing; exit 1 when a file differs from what would be written\n";
+
+// The "level NAME TITLE" lines of a list file, in order; other lines
+// (tutorials, the outro, comments after #) are the level tools' business.
+bool ReadList(const std::string& path, std::vector<std::string>& names, std::vector<std::string>& titles) {
+  std::ifstream in(path);
+  if (!in) return false;
+  std::string line;
+  while (std::getline(in, line)) {
+    line = line.substr(0, line.find('#'));
+    std::istringstream words(line);
+    std::string kind, name, title;
+    if (!(words >> kind) || kind != "level" || !(words >> name)) continue;
+    std::getline(words >> std::ws, title);
+    while (!title.empty() && std::isspace(static_cast<unsigned char>(title.back()))) title.pop_back();
+    names.push_back(name);
+    titles.push_back(title);
+  }
+  return true;
+}
 
 bool ReadJson(const std::string& path, ordered_json& out) {
   std::ifstream in(path);
@@ -67,10 +90,12 @@ ordered_json* FindComponent(ordered_json& object, const std::string& type) {
 int main(int argc, char** argv) {
   std::string assets = "assets";
   bool check = false;
-  std::vector<std::string> levels;
+  std::vector<std::string> levels, titles;
+  std::string listPath;
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
     if (a == "--check") check = true;
+    else if (a == "--list" && i + 1 < argc) listPath = argv[++i];
     else if (a == "--assets" && i + 1 < argc) assets = argv[++i];
     else if (a == "--help") {
       std::fputs(kUsage, stdout);
@@ -83,6 +108,16 @@ int main(int argc, char** argv) {
     }
   }
   engine::Log::SetMinimumLevel(engine::LogLevel::Warning);
+  if (!listPath.empty()) {
+    if (!levels.empty()) {
+      std::fprintf(stderr, "quindle-menu: give the levels either with --list or as arguments\n%s", kUsage);
+      return 2;
+    }
+    if (!ReadList(listPath, levels, titles)) {
+      std::fprintf(stderr, "quindle-menu: cannot read the list %s\n", listPath.c_str());
+      return 1;
+    }
+  }
 
   const std::string menuPath = assets + "/scenes/Menu.json";
   const std::string flowPath = assets + "/resources/GameFlow.json";
@@ -106,8 +141,21 @@ int main(int argc, char** argv) {
   }
   ordered_json& fields = (*controller)["fields"];
   ordered_json& flowFields = (*flowController)["fields"];
-  if (levels.empty() && flowFields.contains("levels"))
-    for (const auto& l : flowFields["levels"]) levels.push_back(l["_Scene"].value("m_SceneName", ""));
+  // Without a list the titles already there stay with their levels.
+  if (flowFields.contains("levels") && titles.empty()) {
+    const bool given = !levels.empty();
+    for (const auto& l : flowFields["levels"]) {
+      const std::string name = l["_Scene"].value("m_SceneName", "");
+      if (!given) levels.push_back(name);
+    }
+    for (const std::string& level : levels) {
+      std::string title;
+      for (const auto& l : flowFields["levels"])
+        if (l["_Scene"].value("m_SceneName", "") == level) title = l.value("title", "");
+      titles.push_back(title);
+    }
+  }
+  titles.resize(levels.size());
   if (levels.empty()) {
     std::fprintf(stderr, "quindle-menu: no levels listed in %s and none given\n%s", flowPath.c_str(), kUsage);
     return 2;
@@ -115,7 +163,8 @@ int main(int argc, char** argv) {
 
   std::vector<std::pair<std::string, std::string>> files;  // path, text
   ordered_json list = ordered_json::array(), names = ordered_json::array(), placements = ordered_json::array();
-  for (const std::string& level : levels) {
+  for (size_t n = 0; n < levels.size(); ++n) {
+    const std::string& level = levels[n];
     MenuItemBuilder::Item item;
     std::string error;
     if (!MenuItemBuilder::Build(assets, level, item, error)) {
@@ -126,8 +175,11 @@ int main(int argc, char** argv) {
     files.emplace_back(assets + "/" + MenuItemBuilder::SkyPath(level), Text(item.skyMaterial));
     const std::string id = "item" + level;
     placements.push_back({{"template", MenuItemBuilder::TemplatePath(level)}, {"name", level}, {"id", id}});
-    list.push_back({{"_Scene", {{"m_SceneName", level}}}, {"_MenuIcon", {{"ref", "#" + id}}}});
-    names.push_back({{"_Scene", {{"m_SceneName", level}}}});
+    ordered_json entry = {{"_Scene", {{"m_SceneName", level}}}, {"_MenuIcon", {{"ref", "#" + id}}}};
+    ordered_json named = {{"_Scene", {{"m_SceneName", level}}}};
+    if (!titles[n].empty()) entry["title"] = named["title"] = titles[n];
+    list.push_back(entry);
+    names.push_back(named);
     std::printf("%s: %d parts\n", level.c_str(), item.parts);
   }
   fields["levels"] = list;

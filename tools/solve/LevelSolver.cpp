@@ -278,11 +278,17 @@ SolverReport LevelSolver::Solve() {
   // The start-up lines of the level are the game's; keep only errors from here.
   if (saved < LogLevel::Error) Log::SetMinimumLevel(LogLevel::Error);
   report.loaded = true;
+  report.colours.TakeStart();
   report.targets = _world->targetCount();
   report.goneAtStart = _world->goneAtStart();
   report.startQuiet = _world->startQuiet();
   report.startYaw = _world->startYaw(), report.startPitch = _world->startPitch();
   report.quietYaw = _world->quietYaw(), report.quietPitch = _world->quietPitch();
+  if (_o.stopWhenLoud && !report.startQuiet) {
+    Log::SetMinimumLevel(saved);
+    StopWorkers();
+    return report;
+  }
 
   State root;
   root.snap = _world->Save();
@@ -353,7 +359,18 @@ SolverReport LevelSolver::Solve() {
   Progress(true);
   report.truncated = _truncated;
   Figures(report);
-  ChooseRuns(report);
+  report.graph = Graph();
+  report.colours.TakeRemovals();
+  report.observerLost.assign(_states.size(), 0);
+  for (size_t i = 1; i < _states.size(); ++i)
+    if (_states[i].explored && _states[i].remaining > 0) {
+      _world->Restore(_states[i].snap);
+      report.observerLost[i] = _world->FailObserverSaysLost();
+    }
+  // A level that cannot be won ships the ways into its dead ends, marked as
+  // not winning, to show its designer where it gets stuck.
+  report.deadEndRuns = LosingRuns(report.graph, _o.maxRuns);
+  report.runs = report.solvable ? CoveringRuns(report.graph, _o.maxRuns) : report.deadEndRuns;
   Log::SetMinimumLevel(saved);
   report.seconds = Now() - t0;
   return report;
@@ -369,37 +386,6 @@ std::vector<int> LevelSolver::ChildrenFirst() const {
     return _states[static_cast<size_t>(a)].remaining < _states[static_cast<size_t>(b)].remaining;
   });
   return order;
-}
-
-void LevelSolver::ShortestPaths(const std::function<bool(int)>& allowed, std::vector<int>& bfs,
-                                std::vector<const Edge*>& via) const {
-  std::vector<char> seen(_states.size(), 0);
-  via.assign(_states.size(), nullptr);
-  bfs.assign(1, 0);
-  seen[0] = 1;
-  for (size_t q = 0; q < bfs.size(); ++q)
-    for (const Edge& e : _states[static_cast<size_t>(bfs[q])].edges) {
-      const size_t c = static_cast<size_t>(e.child);
-      if (seen[c] || !allowed(e.child)) continue;
-      seen[c] = 1;
-      via[c] = &e;
-      bfs.push_back(e.child);
-    }
-}
-
-std::vector<const LevelSolver::Edge*> LevelSolver::PathTo(int state, const std::vector<const Edge*>& via) const {
-  std::vector<const Edge*> path;
-  for (const Edge* e = via[static_cast<size_t>(state)]; e; e = via[static_cast<size_t>(e->parent)]) path.push_back(e);
-  std::reverse(path.begin(), path.end());
-  return path;
-}
-
-LevelRun LevelSolver::RunOf(const std::vector<const Edge*>& path, bool wins) {
-  LevelRun run;
-  run.leadsToWin = wins;
-  for (const Edge* e : path)
-    for (const auto& r : e->removals) run.moves.push_back(_world->MoveOf(r, e->yaw, e->pitch));
-  return run;
 }
 
 void LevelSolver::Figures(SolverReport& report) {
@@ -454,69 +440,19 @@ void LevelSolver::Figures(SolverReport& report) {
   report.branching = branchStates ? static_cast<double>(branchSum) / branchStates : 0;
 }
 
-void LevelSolver::ChooseRuns(SolverReport& report) {
-  const size_t n = _states.size();
-  // Fewest views to a win from each state, children before parents as above.
-  const std::vector<int> order = ChildrenFirst();
-  std::vector<int> toWin(n, std::numeric_limits<int>::max());
-  for (int id : order) {
-    const State& s = _states[static_cast<size_t>(id)];
-    const size_t i = static_cast<size_t>(id);
-    if (s.remaining == 0) {
-      toWin[i] = 0;
-      continue;
-    }
-    if (s.edges.empty()) continue;
+CoverGraph LevelSolver::Graph() {
+  CoverGraph g;
+  g.nodes.resize(_states.size());
+  for (size_t i = 0; i < _states.size(); ++i) {
+    const State& s = _states[i];
+    g.nodes[i].won = s.remaining == 0;
+    g.nodes[i].explored = s.explored;
     for (const Edge& e : s.edges) {
-      if (toWin[static_cast<size_t>(e.child)] != std::numeric_limits<int>::max())
-        toWin[i] = std::min(toWin[i], toWin[static_cast<size_t>(e.child)] + 1);
+      CoverGraph::Edge ce;
+      ce.child = e.child;
+      for (const auto& r : e.removals) ce.moves.push_back(_world->MoveOf(r, e.yaw, e.pitch));
+      g.nodes[i].edges.push_back(std::move(ce));
     }
   }
-  constexpr int kNever = std::numeric_limits<int>::max();
-  std::vector<int> bfs;
-  std::vector<const Edge*> via;
-  if (toWin[0] == kNever) {
-    // No way to win: the ways into the dead ends, marked as not winning, show
-    // the designer where the level gets stuck.
-    ShortestPaths([](int) { return true; }, bfs, via);
-    for (int s : bfs) {
-      if (report.runs.size() >= _o.maxRuns) break;
-      const State& st = _states[static_cast<size_t>(s)];
-      if (s != 0 && st.explored && st.edges.empty()) report.runs.push_back(RunOf(PathTo(s, via), false));
-    }
-    return;
-  }
-
-  // Run 0 is a shortest win from the start; every further run reaches one
-  // more state from which the level can still be won (first found first)
-  // and wins from there, so hints have a next step in as many states as
-  // the runs allow.
-  auto bestEdge = [&](int id) -> const Edge* {
-    const Edge* best = nullptr;
-    for (const Edge& e : _states[static_cast<size_t>(id)].edges) {
-      int w = toWin[static_cast<size_t>(e.child)];
-      if (w == kNever) continue;
-      if (!best || w < toWin[static_cast<size_t>(best->child)]) best = &e;
-    }
-    return best;
-  };
-  ShortestPaths([&](int s) { return toWin[static_cast<size_t>(s)] != kNever; }, bfs, via);
-  std::vector<char> covered(n, 0);
-  auto addRun = [&](int through) {
-    std::vector<const Edge*> path = PathTo(through, via);
-    for (int s = through; _states[static_cast<size_t>(s)].remaining > 0;) {
-      const Edge* e = bestEdge(s);
-      if (!e) return;
-      path.push_back(e);
-      s = e->child;
-    }
-    covered[0] = 1;
-    for (const Edge* e : path) covered[static_cast<size_t>(e->child)] = 1;
-    report.runs.push_back(RunOf(path, true));
-  };
-  addRun(0);
-  for (int s : bfs) {
-    if (report.runs.size() >= _o.maxRuns) break;
-    if (!covered[static_cast<size_t>(s)]) addRun(s);
-  }
+  return g;
 }

@@ -49,14 +49,8 @@ class LevelSolver {
   void StopWorkers();
   [[noreturn]] void WorkerMain(int in, int out);
   std::vector<int> ChildrenFirst() const;
-  // Breadth first from the start through the states `allowed` lets in: the
-  // states in the order found, and the edge each was first reached by.
-  void ShortestPaths(const std::function<bool(int)>& allowed, std::vector<int>& bfs,
-                     std::vector<const Edge*>& via) const;
-  std::vector<const Edge*> PathTo(int state, const std::vector<const Edge*>& via) const;
-  LevelRun RunOf(const std::vector<const Edge*>& path, bool wins);
   void Figures(SolverReport& report);
-  void ChooseRuns(SolverReport& report);
+  CoverGraph Graph();
   void Progress(bool force = false);
 
   SolverOptions _o;

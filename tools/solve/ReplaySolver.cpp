@@ -157,7 +157,7 @@ bool ReplaySolver::Apply(const Step& step) {
     // Played out, unless the new colours let another target go from here too.
     bool more = false;
     for (RemovalTarget* t : RemainingTargets())
-      if (t->WouldBlendNowInternal()) more = true;
+      if (t->CheckNowInternal().blended) more = true;
     if (!more || now - _recorder->lastRemovalTime > settle + maxCheck * 1.5f + 0.25f) break;
   }
   // A tutorial moves on to its next stage a moment after one is solved: the
@@ -182,12 +182,12 @@ std::vector<ReplaySolver::Candidate> ReplaySolver::Search() {
     for (int i = 0; i < nx; ++i) {
       OrbitSnap::Apply(*orbit, yawOf(i), pitchOf(j));
       for (size_t t = 0; t < targets.size(); ++t)
-        if (targets[t]->WouldBlendNowInternal()) hits[t][static_cast<size_t>(j * nx + i)] = 1;
+        if (targets[t]->CheckNowInternal().blended) hits[t][static_cast<size_t>(j * nx + i)] = 1;
     }
 
   auto test = [&](RemovalTarget* t, float yaw, float pitch) {
     OrbitSnap::Apply(*orbit, WrapYaw(yaw), pitch);
-    return t->WouldBlendNowInternal();
+    return t->CheckNowInternal().blended;
   };
 
   for (size_t t = 0; t < targets.size(); ++t) {
@@ -326,33 +326,16 @@ void ReplaySolver::Explore(int id) {
 }
 
 void ReplaySolver::CollectRuns(SolverReport& report) {
-  std::vector<LevelRun> runs;
-  std::vector<SolutionTargetRemovalMove> moves;
-  std::function<void(int)> walk = [&](int id) {
-    if (runs.size() >= _o.maxPaths) return;
-    const State& s = _states[static_cast<size_t>(id)];
-    if (s.edges.empty()) {
-      if (!s.explored && !s.win) return;  // cut off by maxStates: no verdict
-      if (moves.empty()) return;
-      LevelRun run;
-      run.leadsToWin = s.win;
-      run.moves = moves;
-      runs.push_back(std::move(run));
-      return;
-    }
-    for (const Edge& e : s.edges) {
-      size_t n = moves.size();
-      moves.insert(moves.end(), e.moves.begin(), e.moves.end());
-      walk(e.child);
-      moves.resize(n);
-    }
-  };
-  if (!_states.empty()) walk(0);
-  std::stable_sort(runs.begin(), runs.end(), [](const LevelRun& a, const LevelRun& b) {
-    if (a.leadsToWin != b.leadsToWin) return a.leadsToWin;
-    return a.moves.size() < b.moves.size();
-  });
-  report.runs = std::move(runs);
+  CoverGraph& g = report.graph;
+  g.nodes.resize(_states.size());
+  for (size_t i = 0; i < _states.size(); ++i) {
+    g.nodes[i].won = _states[i].win;
+    g.nodes[i].explored = _states[i].explored || _states[i].win;
+    for (const Edge& e : _states[i].edges) g.nodes[i].edges.push_back({e.child, e.moves});
+  }
+  report.colours.TakeRemovals();
+  report.deadEndRuns = LosingRuns(g, _o.maxRuns);
+  report.runs = report.solvable ? CoveringRuns(g, _o.maxRuns) : report.deadEndRuns;
 }
 
 SolverReport ReplaySolver::Solve() {
@@ -374,6 +357,7 @@ SolverReport ReplaySolver::Solve() {
     return report;
   }
   report.loaded = true;
+  report.colours.TakeStart();
   // Later reloads repeat the start-up lines of the first; keep only errors.
   LogLevel saved = Log::MinimumLevel();
   if (saved < LogLevel::Error) Log::SetMinimumLevel(LogLevel::Error);

@@ -6,19 +6,21 @@
 #include <vector>
 
 #include "game/solutions/LevelRun.h"
+#include "tools/solve/StateCover.h"
 
 struct SolverOptions {
   std::string sceneName;  // a scene of assets/scenes, or
   std::string sceneFile;  // a scene file path
+  std::string assetsRoot; // the assets folder the level's world reads; empty: the source tree's
   float yawStep = 5;      // degrees of the coarse grid
   float pitchStep = 5;
   float refineStep = 1;   // degrees of the grid around each hit region
   float fps = 60;
   float startupSeconds = 3;  // the level start counts its targets at 2.5 s
   int maxStates = 20000;
-  size_t maxPaths = 20000;   // runs enumerated before choosing what to write (replay solver)
-  size_t maxRuns = 50;       // winning runs chosen for the solution file
+  size_t maxRuns = static_cast<size_t>(-1);  // runs chosen for the solution file (all that covering takes)
   int workers = 1;           // processes exploring states, each with a world of its own
+  bool stopWhenLoud = false; // end after the start when the start view is not quiet (the room generator)
   std::function<void(const std::string&)> progress;  // one status line at a time
   std::function<void(const std::string&)> trace;     // each candidate and edge, when set
 };
@@ -48,8 +50,19 @@ struct SolverReport {
   bool truncated = false;  // maxStates was reached
   // Per depth (removals made): states explored there and their edges.
   std::vector<int> statesPerDepth, edgesPerDepth;
-  // Runs chosen for the solution file, winning runs first, shorter first.
+  // Runs chosen for the solution file: winning runs that pass through every
+  // winnable state (a shortest first); for a level that cannot be won, the
+  // ways into its dead ends.
   std::vector<LevelRun> runs;
+  // One shortest way into each dead end.
+  std::vector<LevelRun> deadEndRuns;
+  // The explored graph, and the colour each target's removal gives, for
+  // measuring a solution file against it.
+  CoverGraph graph;
+  WinnableStates::Colours colours;
+  // Per node of the graph, whether the fail observer's rule calls it lost
+  // (the state solver only; empty otherwise).
+  std::vector<char> observerLost;
   // Figures of the whole state graph (the state solver fills them).
   double winningRuns = 0;      // distinct removal orders that win
   double losingRuns = 0;       // distinct removal orders that end in a dead end

@@ -5,8 +5,8 @@
 // writing back what differs.
 //
 // Expanding a state asks each remaining target, over a grid of camera yaw and
-// pitch, whether it blends (the game's own check, RemovalTarget::
-// WouldBlendNowInternal), takes one orientation per region of hits, and plays
+// pitch, whether it blends (the game's own rule, BlendCheck, through
+// RemovalTarget::CheckNowInternal), takes one orientation per region of hits, and plays
 // each such view out at once (no frames, no animation):
 //   - every target that blends from there goes together, its receivers as the
 //     game extends them;
@@ -73,6 +73,10 @@ class SolverWorld {
   // Targets still present in the current state.
   int RemainingTargets() const;
   int targetCount() const { return static_cast<int>(_targets.size()); }
+  // Whether the level's fail observer would call the current state lost:
+  // targets are left and none of them has a receiver group wholly of its
+  // colour.
+  bool FailObserverSaysLost() const;
 
   // Every distinct way out of state s.
   std::vector<Edge> Expand(const Snapshot& s);

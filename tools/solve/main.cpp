@@ -1,13 +1,17 @@
 // quindle-solve: explores every state of a level, measures it, and records
-// winning runs as the level's solution file.
+// winning runs as the level's solution file: few runs, which together pass
+// through every state from which the level can still be won.
 //
 //   build/quindle-solve Level1
 //   build/quindle-solve --scene-file path/to/Level.json --out /tmp/Level.json
 //   build/quindle-solve Level1 --report /tmp/Level1.figures.json
+//   build/quindle-solve Level1 --check                  # the shipped file covers every winnable state?
+//   build/quindle-solve Level1 --losing-runs /tmp/L1.lose.json
 //
 // Exit status: 0 when the level can be won, 3 when it cannot (the whole
 // search ran), 4 when the search was cut off by --max-states before it found
-// a win (so nothing is known), 1 when it could not be loaded (or the solution
+// a win (so nothing is known), 5 when --check finds winnable states that no
+// winning run of the file passes through, 1 when it could not be loaded (or the solution
 // file could not be read or written), 2 for bad arguments.
 //
 // Without --out the solution goes into the assets folder of the source tree
@@ -51,7 +55,12 @@ std::string Usage() {
     "                      " + AssetsRoot() + "/resources/LevelSolutions/<w>.json,\n"
     "                      <w> the last word of the level's name, in the source tree\n"
     "                      this tool was built from (new runs are added to the runs there)\n"
-    "  --max-runs N        write at most N runs (default 50)\n"
+    "  --max-runs N        write at most N runs (default: as many as it takes to pass\n"
+    "                      through every winnable state)\n"
+    "  --check             write nothing; measure the solution file (--out, or the\n"
+    "                      level's own) against the search: exit 0 only when its winning\n"
+    "                      runs pass through every winnable state\n"
+    "  --losing-runs PATH  also write one way into each dead end to PATH (not winning)\n"
     "  --step DEGREES      yaw and pitch step of the search grid (default 5)\n"
     "  --max-states N      explore at most N states (default 20000)\n"
     "  --workers N         processes exploring states (default: the cores, at most 4)\n"
@@ -61,6 +70,7 @@ std::string Usage() {
     "  --quiet             no progress line\n"
     "  --trace             one line per candidate orientation tried\n"
     "exit status: 0 solvable, 3 not solvable, 4 cut off by --max-states before a win was found,\n"
+    "             5 (--check) the file's winning runs miss winnable states,\n"
     "             1 the level or the solution file could not be read or written, 2 bad arguments\n";
 }
 
@@ -87,8 +97,8 @@ std::string Names(const LevelRun& run) {
   return s;
 }
 
-// Whether the level's scene file holds a TutorialController.
-bool SceneHasTutorialStages(const SolverOptions& o) {
+// Whether the level's scene file holds a component of the type `type`.
+bool SceneHas(const SolverOptions& o, const std::string& type) {
   std::string path = o.sceneFile;
   if (path.empty()) {
     engine::Runtime paths;  // for the assets folder
@@ -97,14 +107,16 @@ bool SceneHasTutorialStages(const SolverOptions& o) {
   std::ifstream in(path);
   std::stringstream text;
   text << in.rdbuf();
-  return text.str().find("\"TutorialController\"") != std::string::npos;
+  return text.str().find("\"" + type + "\"") != std::string::npos;
 }
 }  // namespace
 
 int main(int argc, char** argv) {
   SolverOptions options;
   std::string out;
-  int maxRuns = 50;
+  int maxRuns = -1;  // no limit
+  bool check = false;
+  std::string losingPath;
   bool quiet = false;
   bool replay = false;
   std::string reportPath;
@@ -127,6 +139,8 @@ int main(int argc, char** argv) {
     else if (a == "--max-states") options.maxStates = static_cast<int>(NumberArgument(a, next(), false, 1));
     else if (a == "--step") options.yawStep = options.pitchStep = static_cast<float>(NumberArgument(a, next(), true, 0));
     else if (a == "--quiet") quiet = true;
+    else if (a == "--check") check = true;
+    else if (a == "--losing-runs") losingPath = next();
     else if (a == "--replay") replay = true;
     else if (a == "--report") reportPath = next();
     else if (a == "--workers") options.workers = static_cast<int>(NumberArgument(a, next(), false, 1));
@@ -137,7 +151,7 @@ int main(int argc, char** argv) {
       return 2;
     }
   }
-  if (options.sceneName.empty() == options.sceneFile.empty() || maxRuns < 0 || options.yawStep <= 0 ||
+  if (options.sceneName.empty() == options.sceneFile.empty() || options.yawStep <= 0 ||
       options.maxStates < 1) {
     std::fprintf(stderr, "%s", Usage().c_str());
     return 2;
@@ -155,7 +169,7 @@ int main(int argc, char** argv) {
   if (!quiet)
     options.progress = [](const std::string& line) { std::fprintf(stderr, "\r%s\033[K", line.c_str()); };
 
-  options.maxRuns = static_cast<size_t>(maxRuns);
+  if (maxRuns >= 0) options.maxRuns = static_cast<size_t>(maxRuns);
   LevelSolver solver(options);
   if (out.empty()) out = AssetsRoot() + "/resources/LevelSolutions/" + LevelSolution::SolutionWord(solver.sceneName()) + ".json";
 
@@ -167,13 +181,16 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "quindle-solve: %s is not a solution file (see above); not touching it\n", out.c_str());
       return 1;
     }
+  } else if (check) {
+    std::fprintf(stderr, "quindle-solve: there is no solution file %s to check\n", out.c_str());
+    return 1;
   } else {
     solution = std::make_shared<LevelSolution>();
   }
 
   // A staged tutorial moves its camera from stage to stage as time passes,
   // which only the frame-by-frame solver plays.
-  if (!replay && SceneHasTutorialStages(options)) {
+  if (!replay && SceneHas(options, "TutorialController")) {
     std::fprintf(stderr, "quindle-solve: %s is a staged tutorial; solving it frame by frame (--replay)\n",
                  solver.sceneName().c_str());
     replay = true;
@@ -186,18 +203,27 @@ int main(int argc, char** argv) {
   }
 
   // A search cut off before its end proves nothing of the runs that did not
-  // win; only its winning runs are kept. The file only ever gains runs, and
-  // a search that adds none leaves it as it is (an empty file would give the
-  // level no hints).
+  // win, nor that its wins pass through every winnable state: its winning
+  // runs are only added to the file. A whole search replaces the file with
+  // its runs, unless they are the file's already. A search that adds none
+  // leaves the file as it is (an empty file would give the level no hints).
   const bool cutOff = report.truncated && !report.solvable;
   size_t existing = solution->runs.size();
   int written = 0;
-  for (const LevelRun& run : report.runs) {
-    if (written >= maxRuns) break;
-    if (report.truncated && !run.leadsToWin) continue;
-    if (solution->Contains(run)) continue;
-    solution->runs.push_back(run);
-    ++written;
+  if (!check && report.truncated) {
+    for (const LevelRun& run : report.runs) {
+      if (!run.leadsToWin || solution->Contains(run)) continue;
+      solution->runs.push_back(run);
+      ++written;
+    }
+  } else if (!check && !report.runs.empty()) {
+    bool same = report.runs.size() == solution->runs.size();
+    for (size_t i = 0; same && i < report.runs.size(); ++i)
+      same = LevelRun::Equal(report.runs[i], solution->runs[i]);
+    if (!same) {
+      solution->runs = report.runs;
+      written = static_cast<int>(report.runs.size());
+    }
   }
   if (written > 0) {
     std::error_code ec;
@@ -206,6 +232,18 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "quindle-solve: could not write %s\n", out.c_str());
       return 1;
     }
+  }
+  int losingWritten = -1;
+  if (!losingPath.empty() && !report.deadEndRuns.empty()) {
+    LevelSolution losing;
+    losing.runs = report.deadEndRuns;
+    std::error_code ec;
+    std::filesystem::create_directories(std::filesystem::path(losingPath).parent_path(), ec);
+    if (!losing.SaveFile(losingPath)) {
+      std::fprintf(stderr, "quindle-solve: could not write %s\n", losingPath.c_str());
+      return 1;
+    }
+    losingWritten = static_cast<int>(losing.runs.size());
   }
 
   size_t wins = 0;
@@ -231,7 +269,10 @@ int main(int argc, char** argv) {
                 "nearest quiet view: yaw %g, pitch %g\n",
                 report.startYaw, report.startPitch, report.quietYaw, report.quietPitch);
   std::printf("states explored: %d%s\n", report.statesExplored, report.truncated ? " (stopped at --max-states)" : "");
-  if (written > 0)
+  if (check)
+    std::printf("runs found: %zu (%zu winning); %s checked, not written (%zu runs)\n", report.runs.size(), wins,
+                out.c_str(), existing);
+  else if (written > 0)
     std::printf("runs found: %zu (%zu winning), written: %d to %s (%zu were there)\n", report.runs.size(), wins, written,
                 out.c_str(), existing);
   else
@@ -259,6 +300,43 @@ int main(int argc, char** argv) {
   } else {
     std::printf("frames stepped: %lld in %.1f s (%.1f states/s)\n", report.framesStepped, report.seconds,
                 report.seconds > 0 ? report.statesExplored / report.seconds : 0.0);
+  }
+  if (!losingPath.empty()) {
+    if (losingWritten > 0) std::printf("losing runs: %d written to %s\n", losingWritten, losingPath.c_str());
+    else std::printf("losing runs: none (no dead end); nothing written to %s\n", losingPath.c_str());
+  }
+  bool covered = true;
+  if (check && !report.truncated) {
+    const Coverage c = CheckCoverage(report.graph, *solution, report.colours);
+    covered = c.covered == c.winnable && c.confused == 0 && c.split == 0;
+    std::printf("hint coverage: %d of %d winnable states\n", c.covered, c.winnable);
+    if (c.confused > 0 || c.split > 0)
+      std::printf("warning: the game cannot tell every state apart: %d lost state%s look%s like winnable ones, %d way%s "
+                  "in give%s a state another key\n",
+                  c.confused, c.confused == 1 ? "" : "s", c.confused == 1 ? "s" : "", c.split, c.split == 1 ? "" : "s",
+                  c.split == 1 ? "s" : "");
+    if (!report.observerLost.empty()) {
+      // The fail observer's rule against the search, over the states after a
+      // removal: lost states it calls winnable, and winnable ones it calls lost.
+      const std::vector<char> winnable = report.graph.Winnable();
+      int missed = 0, deadEnds = 0, wrong = 0;
+      for (size_t i = 1; i < report.graph.nodes.size(); ++i) {
+        const auto& n = report.graph.nodes[i];
+        if (!n.explored || n.won) continue;
+        if (!winnable[i]) {
+          ++deadEnds;
+          if (!report.observerLost[i]) ++missed;
+        } else if (report.observerLost[i]) {
+          ++wrong;
+        }
+      }
+      std::printf("fail observer: misses %d of %d lost states; calls %d winnable state%s lost%s\n", missed, deadEnds,
+                  wrong, wrong == 1 ? "" : "s",
+                  SceneHas(options, "Quote") ? " (by its rule; behind the level's quote it never reports)" : "");
+    }
+  } else if (check) {
+    std::printf("hint coverage: unknown: the search stopped at --max-states %d\n", options.maxStates);
+    covered = false;
   }
   if (!reportPath.empty()) {
     nlohmann::json j = {{"level", solver.sceneName()},
@@ -289,5 +367,6 @@ int main(int argc, char** argv) {
     }
   }
   if (cutOff) return 4;
-  return report.solvable ? 0 : 3;
+  if (!report.solvable) return 3;
+  return covered ? 0 : 5;
 }

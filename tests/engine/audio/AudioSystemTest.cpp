@@ -210,6 +210,7 @@ TEST_F(AudioSystemTest, StopEndsTheSourcesOneShotsAndNewClipStopsTheOld) {
   audio.Play(source);
   audio.PlayOneShot(source, chime);
   const AudioSourceId other = audio.CreateSource();
+  audio.Update(0.1);  // a clip starts once per frame
   audio.PlayOneShot(other, chime);
   audio.Update(0.2);
   audio.Stop(source);
@@ -223,8 +224,59 @@ TEST_F(AudioSystemTest, StopEndsTheSourcesOneShotsAndNewClipStopsTheOld) {
   EXPECT_EQ(record().Plays()[3].end, End::Stopped);
 }
 
+TEST_F(AudioSystemTest, AClipStartsOncePerFrameAndSoundsOnAtMostFourVoices) {
+  const AudioSourceId other = audio.CreateSource();
+  audio.Update(1.0);
+  // The same clip twice in one frame, on one source or two, is one sound;
+  // another clip in that frame is its own.
+  audio.PlayOneShot(source, chime);
+  audio.PlayOneShot(other, chime);
+  audio.PlayOneShot(source, chime);
+  audio.PlayOneShot(source, blip);
+  EXPECT_EQ(record().PlaysOf("chime").size(), 1u);
+  EXPECT_EQ(record().PlaysOf("blip").size(), 1u);
+  EXPECT_EQ(audio.DroppedStarts(), 2);
+
+  // One a frame: four voices of the clip sound together, the fifth and sixth
+  // starts are dropped and the first four play on untouched.
+  for (int i = 1; i <= 5; ++i) {
+    audio.Update(1.0 + 0.05 * i);
+    audio.PlayOneShot(i % 2 ? other : source, chime);
+  }
+  EXPECT_EQ(audio.VoiceCount(*chime), 4);
+  EXPECT_EQ(record().PlaysOf("chime").size(), 4u);
+  for (const PlayRecord* p : record().PlaysOf("chime")) EXPECT_EQ(p->end, End::Playing);
+  // The same file read again is the same clip.
+  auto again = AudioClip::Load(chime->Path());
+  audio.Update(1.3);
+  audio.PlayOneShot(source, again);
+  EXPECT_EQ(record().PlaysOf("chime").size(), 4u);
+
+  // The first voice ends at 2.0: a place is free again.
+  audio.Update(2.01);
+  audio.PlayOneShot(source, chime);
+  EXPECT_EQ(record().PlaysOf("chime").size(), 5u);
+
+  // A source's own clip obeys the same rules: its Play in the frame a
+  // one-shot of that clip started changes nothing; in the next frame it
+  // starts, and a restart of it in a later frame does not count itself.
+  audio.SetClip(other, blip);
+  audio.Update(2.5);
+  audio.PlayOneShot(source, blip);
+  audio.Play(other);
+  EXPECT_FALSE(audio.IsPlaying(other));
+  audio.Update(2.55);
+  audio.Play(other);
+  EXPECT_TRUE(audio.IsPlaying(other));
+  audio.Update(2.6);
+  audio.Play(other);
+  EXPECT_TRUE(audio.IsPlaying(other));
+  EXPECT_DOUBLE_EQ(record().PlaysOf("blip").back()->startTime, 2.6);
+}
+
 TEST_F(AudioSystemTest, DestroyedSourcesAreRecognisedAndHarmless) {
   audio.SetClip(source, music);
+  audio.SetLoop(source, true);
   audio.Play(source);
   const AudioSourceId old = source;
   audio.DestroySource(old);
@@ -252,6 +304,35 @@ TEST_F(AudioSystemTest, DestroyedSourcesAreRecognisedAndHarmless) {
   audio.PlayOneShot(AudioSourceId{}, blip);
   EXPECT_TRUE(capture.Lines().empty());
   EXPECT_EQ(audio.SourceCount(), 1);
+}
+
+TEST_F(AudioSystemTest, WhatASourcePlaysOnceRingsOutWhenItIsDestroyed) {
+  // Three sources as a scene would have them: the effects (half volume, a
+  // one-shot sounding), a logo (its own clip, once) and looping music.
+  const AudioSourceId logo = audio.CreateSource(), theme = audio.CreateSource();
+  audio.SetVolume(source, 0.5f);
+  audio.PlayOneShot(source, chime, 0.8f);
+  audio.SetClip(logo, blip);
+  audio.Play(logo);
+  audio.SetClip(theme, music);
+  audio.SetLoop(theme, true);
+  audio.Play(theme);
+  audio.Update(0.1);
+  for (AudioSourceId id : {source, logo, theme}) audio.DestroySource(id);
+  EXPECT_EQ(audio.RingingCount(), 2);
+  EXPECT_EQ(record().PlaysOf("music")[0]->end, End::Stopped);
+  EXPECT_EQ(record().PlaysOf("chime")[0]->end, End::Playing);
+  EXPECT_EQ(record().PlaysOf("blip")[0]->end, End::Playing);
+
+  // The master volume still reaches them; each ends when its clip runs out.
+  audio.SetMasterVolume(0.5f);
+  EXPECT_FLOAT_EQ(record().PlaysOf("chime")[0]->VolumeAt(0.2), 0.2f);
+  EXPECT_FLOAT_EQ(record().PlaysOf("blip")[0]->VolumeAt(0.2), 0.5f);
+  audio.Update(2.0);
+  EXPECT_EQ(record().PlaysOf("chime")[0]->end, End::Finished);
+  EXPECT_DOUBLE_EQ(*record().PlaysOf("chime")[0]->stopTime, 1.0);
+  EXPECT_DOUBLE_EQ(*record().PlaysOf("blip")[0]->stopTime, 0.5);
+  EXPECT_EQ(audio.RingingCount(), 0);
 }
 
 TEST_F(AudioSystemTest, MissingClipsAreReported) {

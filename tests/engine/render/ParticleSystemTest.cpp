@@ -2,13 +2,20 @@
 
 #include <limits>
 
+#include <nlohmann/json.hpp>
+
+#include "engine/core/Log.h"
 #include "engine/core/Runtime.h"
+#include "engine/render/ParticleBudget.h"
 #include "engine/render/Mesh.h"
 #include "engine/render/MeshFilter.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/ParticleSystem.h"
 #include "engine/render/ParticleSystemRenderer.h"
 #include "engine/scene/GameObject.h"
+#include "engine/scene/Scene.h"
+#include "engine/scene/SceneLoader.h"
+#include "engine/scene/SceneManager.h"
 
 using namespace engine;
 
@@ -114,11 +121,50 @@ TEST_F(ParticleSystemTest, HugeRatesAndLimitsStayWithinTheEnginesLimit) {
   ps->emission.rateOverTime = 3e38f;
   ps->Play();
   Steps(2);
-  EXPECT_EQ(ps->particleCount(), ParticleSystem::kMaxParticles);
+  EXPECT_EQ(ps->particleCount(), std::min<int64_t>(ParticleSystem::kMaxParticles, ParticleBudget::kMaxLiveParticles));
   ps->Clear();
   ps->emission.rateOverTime = 10;
   Steps(1);
   EXPECT_EQ(ps->particleCount(), 1);  // the carry came back to a number
+}
+
+// A room of systems that each look modest but live for ages at a high rate
+// (the probe that grew every frame until the game stalled): a file's
+// lifetimes, rates and cycles are clamped on awake, and all the systems
+// together stay within the runtime's budget, which a destroyed system gives
+// back.
+TEST_F(ParticleSystemTest, AFilesSystemsAreClampedAndShareOneBudget) {
+  LogCapture log;
+  nlohmann::json objects = nlohmann::json::array();
+  for (int i = 0; i < 3; ++i)
+    objects.push_back({{"name", "fx" + std::to_string(i)},
+                       {"components", {{{"type", "ParticleSystem"},
+                                        {"fields", {{"main", {{"startLifetime", 1e30}, {"duration", 1e30},
+                                                              {"maxParticles", 100000}, {"startSpeed", 0}}},
+                                                    {"emission", {{"rateOverTime", 1e30}}}}}}}}});
+  auto scene = SceneLoader::LoadFromJson({{"objects", objects}}, "Bomb", "scene Bomb");
+  ASSERT_NE(scene, nullptr);
+  rt.scenes().SetActiveSceneInternal(std::move(scene));
+  std::vector<ParticleSystem*> systems = rt.scenes().FindObjectsOfType<ParticleSystem>();
+  ASSERT_EQ(systems.size(), 3u);
+  for (ParticleSystem* ps : systems) {
+    EXPECT_EQ(ps->main.startLifetime, ParticleSystem::kMaxLifetime);
+    EXPECT_EQ(ps->main.duration, ParticleSystem::kMaxDuration);
+    EXPECT_EQ(ps->emission.rateOverTime, ParticleSystem::kMaxRate);
+  }
+  EXPECT_TRUE(log.ContainsSubstring("ParticleSystem fx0: main.startLifetime 1000000015047466219876688855040.000000 is "
+                                    "outside 0 to 600 seconds; it is clamped to 600.000000"));
+  for (ParticleSystem* ps : systems) ps->Simulate(5);
+  int total = 0;
+  for (ParticleSystem* ps : systems) total += ps->particleCount();
+  EXPECT_EQ(total, ParticleBudget::kMaxLiveParticles);
+  EXPECT_EQ(systems[2]->particleCount(), 0);  // the first two took it all
+  EXPECT_EQ(rt.ServiceOrAdd<ParticleBudget>().live(), total);
+
+  GameObject::DestroyImmediate(systems[0]->gameObject());
+  systems[2]->Simulate(5);
+  EXPECT_EQ(systems[2]->particleCount(), 100000);
+  EXPECT_EQ(rt.ServiceOrAdd<ParticleBudget>().live(), 200000);
 }
 
 TEST_F(ParticleSystemTest, VelocityOverLifetimeMovesParticlesAndScalesLikeTheGameDoes) {

@@ -2,6 +2,7 @@
 
 #include "engine/core/Runtime.h"
 #include "engine/render/Material.h"
+#include "engine/render/MaterialTweens.h"
 #include "engine/render/Mesh.h"
 #include "engine/render/MeshFilter.h"
 #include "engine/render/MeshPrimitives.h"
@@ -10,6 +11,8 @@
 #include "engine/render/Shader.h"
 #include "engine/scene/ComponentRegistry.h"
 #include "engine/scene/GameObject.h"
+#include "engine/scene/Scene.h"
+#include "engine/scene/SceneManager.h"
 
 using namespace engine;
 
@@ -118,4 +121,31 @@ TEST_F(RendererTest, SkyboxIsLoadedOnceAndSharedAndTheLightLightsTopsAndFronts) 
   EXPECT_GT(glm::dot(l, Vector3(0, 1, 0)), 0.5f);   // tops lit
   EXPECT_GT(glm::dot(l, Vector3(0, 0, -1)), 0.3f);  // faces towards a camera at -Z lit
   EXPECT_GT(glm::dot(l, Vector3(1, 0, 0)), 0.2f);   // one side lit, the other not
+}
+
+// The sky is shared by every scene; a scene that tinted it (and a tint still
+// under way) must not reach the next one. A sky handed in by the caller is the
+// caller's own and stays as it is.
+TEST_F(RendererTest, TheLoadedSkyGoesBackToItsFileAtEverySceneChange) {
+  auto sky = RenderSettings::skybox();
+  ASSERT_NE(sky, nullptr);
+  const Color bottom = sky->GetColor("_Color1");
+  const float exponent = sky->GetFloat("_Exponent");
+  sky->SetColor("_Color1", Color(0.8f, 0.6f, 0.4f, 1));
+  sky->SetFloat("_Exponent", 3);
+  MaterialTweens::Color(sky, "_Color2", Color(1, 0, 1, 1), 2);
+  rt.Step(0.1f);
+  rt.scenes().StartScene(std::make_unique<Scene>("Next"));
+  EXPECT_EQ(RenderSettings::skybox(), sky) << "the same material: components keep it";
+  EXPECT_EQ(sky->GetColor("_Color1"), bottom);
+  EXPECT_EQ(sky->GetFloat("_Exponent"), exponent);
+  const Color top = sky->GetColor("_Color2");
+  rt.Step(1.0f);
+  EXPECT_EQ(sky->GetColor("_Color2"), top) << "the old scene's tween was killed";
+
+  auto own = std::make_shared<Material>(*sky);
+  RenderSettings::SetSkybox(own);
+  own->SetColor("_Color1", Color(0.8f, 0.6f, 0.4f, 1));
+  rt.scenes().StartScene(std::make_unique<Scene>("Third"));
+  EXPECT_EQ(own->GetColor("_Color1"), Color(0.8f, 0.6f, 0.4f, 1));
 }

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cstdio>
+
 #include "engine/scene/ComponentRegistry.h"
 #include "engine/scene/Operations.h"
 #include "engine/scene/Resources.h"
@@ -22,6 +24,11 @@ class Switchboard : public Component {
   void Fade() { calls.push_back("Fade"); }
   void Fade(float t) { calls.push_back("Fade(" + std::to_string(t).substr(0, 4) + ")"); }
   void Paint(std::shared_ptr<Swatch> s) { calls.push_back(s && s->color == Color::Red() ? "Paint(red)" : "Paint(?)"); }
+  void Tint(const Color& c) {
+    char text[32];
+    std::snprintf(text, sizeof text, "Tint(%.2f %.2f %.2f %.2f)", c.r, c.g, c.b, c.a);
+    calls.push_back(text);
+  }
   void Wipe() { calls.push_back("Wipe"); }
 
   void VisitOperations(OperationVisitor& v) override {
@@ -32,6 +39,7 @@ class Switchboard : public Component {
     v.Operation("Fade", static_cast<void (Switchboard::*)()>(&Switchboard::Fade));
     v.Operation("Fade", static_cast<void (Switchboard::*)(float)>(&Switchboard::Fade));
     v.Operation("Paint", &Switchboard::Paint);
+    v.Operation("Tint", &Switchboard::Tint);
     v.MenuOperation("Wipe", &Switchboard::Wipe);
   }
 };
@@ -67,7 +75,9 @@ TEST_F(SceneFileTest, BoundCallsRunInFileOrderBeforeCodeListeners) {
       {"target": {"ref": "#board"}, "component": "Switchboard", "method": "Flag", "argument": true},
       {"target": {"ref": "#board"}, "component": "Switchboard", "method": "Fade"},
       {"target": {"ref": "#board"}, "component": "Switchboard", "method": "Fade", "argument": 0.25},
-      {"target": {"ref": "#board"}, "component": "Switchboard", "method": "Paint", "argument": {"asset": "builtin:Red"}}
+      {"target": {"ref": "#board"}, "component": "Switchboard", "method": "Paint", "argument": {"asset": "builtin:Red"}},
+      {"target": {"ref": "#board"}, "component": "Switchboard", "method": "Tint", "argument": "#FF800080"},
+      {"target": {"ref": "#board"}, "component": "Switchboard", "method": "Tint", "argument": [0.25, 0.5, 1, 1]}
     ]}}]},
     {"name": "Area", "components": [{"type": "EventTrigger", "fields": {"triggers": [
       {"eventID": "BeginDrag", "callback": [{"target": {"ref": "#board"}, "component": "Switchboard", "method": "Say", "argument": "drag"}]},
@@ -81,7 +91,8 @@ TEST_F(SceneFileTest, BoundCallsRunInFileOrderBeforeCodeListeners) {
   auto* button = s->rootObjects()[1]->GetComponent<Button>();
   button->onClick.AddListener([&] { board->calls.push_back("code"); });
   ASSERT_TRUE(button->Click());
-  EXPECT_EQ(Calls(board), "Ping Say(hi) Count(-3) Flag(true) Fade Fade(0.25) Paint(red) code");
+  EXPECT_EQ(Calls(board), "Ping Say(hi) Count(-3) Flag(true) Fade Fade(0.25) Paint(red) Tint(1.00 0.50 0.00 0.50) "
+            "Tint(0.25 0.50 1.00 1.00) code");
 
   board->calls.clear();
   auto* area = s->rootObjects()[2]->GetComponent<EventTrigger>();
@@ -108,7 +119,9 @@ TEST_F(SceneFileTest, BadCallsAreReportedWhereTheyAreAndLeftOut) {
       {R"({"target": {"ref": "#go"}, "component": "Switchboard", "method": "Ping"})",
        "/component: the object \"#go\" has no Switchboard"},
       {R"({"target": {"ref": "#board"}, "component": "Switchboard", "method": "Pong"})",
-       "/method: Switchboard has no operation Pong (it has Ping, Say, Count, Flag, Fade, Paint, Wipe)"},
+       "/method: Switchboard has no operation Pong (it has Ping, Say, Count, Flag, Fade, Paint, Tint, Wipe)"},
+      {R"({"target": {"ref": "#board"}, "component": "Switchboard", "method": "Tint"})",
+       ": Switchboard.Tint takes one argument (a colour)"},
       {R"({"target": {"ref": "#board"}, "component": "SceneMarker", "method": "Ping"})",
        "/method: SceneMarker has no operation Ping (it has none)"},
       {R"({"target": {"ref": "#board"}, "component": "Switchboard", "method": "Ping", "argument": 1})",
@@ -238,6 +251,7 @@ TEST_F(SceneFileTest, SavedCallsLoadAgainWithTheirArguments) {
     {"target": {"ref": "#board"}, "component": "Switchboard", "method": "Say", "argument": "kept"},
     {"target": {"ref": "#board"}, "component": "Switchboard", "method": "Fade", "argument": 0.5},
     {"target": {"ref": "#board"}, "component": "Switchboard", "method": "Paint", "argument": {"asset": "builtin:Red"}},
+    {"target": {"ref": "#board"}, "component": "Switchboard", "method": "Tint", "argument": "#336699"},
     {"target": {"ref": "#board"}, "component": "Switchboard", "method": "Ping"}])"));
   Scene* s = LoadActive("Keep");
   ASSERT_NE(s, nullptr);
@@ -257,7 +271,7 @@ TEST_F(SceneFileTest, SavedCallsLoadAgainWithTheirArguments) {
   ASSERT_NE(again, nullptr);
   EXPECT_EQ(errors, 0) << FirstError();
   ASSERT_TRUE(again->rootObjects()[1]->GetComponent<Button>()->Click());
-  EXPECT_EQ(Calls(again->rootObjects()[0]->GetComponent<Switchboard>()), "Say(kept) Fade(0.50) Paint(red) Ping Fade");
+  EXPECT_EQ(Calls(again->rootObjects()[0]->GetComponent<Switchboard>()), "Say(kept) Fade(0.50) Paint(red) Tint(0.20 0.40 0.60 1.00) Ping Fade");
 }
 
 }  // namespace

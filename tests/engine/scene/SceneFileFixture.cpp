@@ -19,7 +19,7 @@ SceneFileTest::SceneFileTest() {
   std::filesystem::create_directories(root_);
   rt.SetAssetsRoot(root_);
   SceneLoader::Install(rt.scenes());
-  AssetDatabase::RegisterLoader<Swatch>([](const std::string& rel, const std::string& full) -> std::shared_ptr<Asset> {
+  AssetDatabase::Loader swatch = [](const std::string& rel, const std::string& full) -> std::shared_ptr<Asset> {
     auto s = std::make_shared<Swatch>();
     if (rel == "builtin:Red") {
       s->color = Color::Red();
@@ -31,7 +31,9 @@ SceneFileTest::SceneFileTest() {
     auto c = doc.value("color", std::vector<float>{0, 0, 0, 1});
     s->color = Color(c.at(0), c.at(1), c.at(2), c.at(3));
     return s;
-  });
+  };
+  AssetDatabase::RegisterLoader<Swatch>(swatch);
+  AssetDatabase::RegisterBuiltins<Swatch>(swatch);
 }
 
 SceneFileTest::~SceneFileTest() { std::filesystem::remove_all(std::filesystem::path(root_).parent_path()); }

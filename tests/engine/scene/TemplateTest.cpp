@@ -132,6 +132,49 @@ TEST_F(TemplateTest, BrokenTemplatesAreReportedWhereTheyAre) {
   EXPECT_EQ(FirstError(), "template assets/resources/Field.json: /components/0/fields/count: expected an integer, found string");
 }
 
+// Each bound of template expansion stops its own kind of runaway file with
+// one line naming it, and the scene still loads with what came before.
+TEST_F(TemplateTest, RunawayExpansionStopsAtItsLimitAndSaysWhich) {
+  // A chain of tiny templates, each placing the next (the probe that grew
+  // to gigabytes at a thousand links).
+  for (int i = 0; i < 40; ++i)
+    Write("resources/Chain" + std::to_string(i) + ".json",
+          R"({"name": "L", "children": [{"template": "resources/Chain)" + std::to_string(i + 1) + R"(.json"}]})");
+  Write("resources/Chain40.json", R"({"name": "End"})");
+  // One template of a few hundred kilobytes placed over and over.
+  Write("resources/Heavy.json", R"({"name": "Heavy")" + std::string(400'000, ' ') + "}");
+  std::string heavy;
+  for (int k = 0; k < 200; ++k) heavy += std::string(k ? ", " : "") + R"({"template": "resources/Heavy.json"})";
+  // Objects nested a hundred deep with long names: each is known by its
+  // whole path, so the text kept grows with the square of the depth.
+  std::string deep = R"({"name": "Deep"})";
+  for (int k = 0; k < 100; ++k) deep = R"({"name": ")" + std::string(4000, 'a' + k % 26) + R"(", "children": [)" + deep + "]}";
+
+  struct Case {
+    const char* name;
+    std::string objects;
+    std::string error;
+  } cases[] = {
+      {"chain", R"({"template": "resources/Chain0.json"})",
+       "template assets/resources/Chain15.json: /children/0/template: templates nest more than 16 deep here, the "
+       "deepest one load may place them; this placement is left out"},
+      {"heavy", heavy, "of template files one load may read; this placement and the rest that would pass it are left out"},
+      {"deep", deep, "the objects' paths would pass the 16 MiB one load may keep for references"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    log.Clear();
+    Write("scenes/Runaway.json", R"({"objects": [{"name": "Before"}, )" + c.objects + "]}");
+    int errors = -1;
+    Scene* s = LoadActive("Runaway", &errors);
+    ASSERT_NE(s, nullptr);
+    EXPECT_EQ(errors, 1) << FirstError();
+    EXPECT_NE(FirstError().find(c.error), std::string::npos) << FirstError();
+    EXPECT_EQ(s->rootObjects()[0]->name(), "Before");
+    EXPECT_LE(s->rootObjects().size(), 2u + 200u);
+  }
+}
+
 TEST_F(TemplateTest, ResourcesLoadDataFilesAndTemplatesByStem) {
   Write("resources/LevelSolutions/Level3.txt", "{\"moves\": [1, 2]");
   auto text = Resources::Load<TextAsset>("LevelSolutions/Level3");

@@ -68,6 +68,7 @@ TEST_F(SoundEffectsControllerTest, EachMomentOfPlaySoundsItsOwnClipThroughTheSou
       {"level restart", [] { GameEvents::Invoke(GameEvents::OnLevelRestartTriggered); }, "restart"},
   };
   for (const Case& c : cases) {
+    Frame();  // a clip starts at most once per frame ("hint" is two moments)
     Device().ClearRecord();
     c.raise();
     ASSERT_EQ(Plays().size(), 1u) << c.what;
@@ -85,6 +86,7 @@ TEST_F(SoundEffectsControllerTest, ThreeTargetLevelPlaysTheLastRemovalSoundOnlyF
     progress->SetNumTargetsLeft(3);
     const std::set<std::string> ordinary{"removed0", "removed1", "removed2", "removed3"};
     for (int i = 0; i < 3; ++i) {
+      Frame();
       Device().ClearRecord();
       Removal();
       std::vector<std::string> played = PlayedNames();
@@ -109,9 +111,14 @@ TEST_F(SoundEffectsControllerTest, RandomRemovalPickReachesEveryClipAndEmptyList
   const std::uint32_t untouched = Random::SharedNextUInt();
   Random::InitState(7);
   auto* s = Make();
+  s->targetRemovedSounds = {Clip("removed0", 0.01), Clip("removed1", 0.01), Clip("removed2", 0.01),
+                            Clip("removed3", 0.01)};
   progress->SetNumTargetsLeft(1000);
   std::map<std::string, int> counts;
-  for (int i = 0; i < 400; ++i) Removal();
+  for (int i = 0; i < 400; ++i) {
+    Frame();  // one removal a frame: a clip starts at most once per frame
+    Removal();
+  }
   for (const auto& p : Plays()) counts[p.clip]++;
   ASSERT_EQ(counts.size(), 4u);
   for (const auto& [clip, n] : counts) EXPECT_GT(n, 60) << clip;  // about 100 each
@@ -120,9 +127,59 @@ TEST_F(SoundEffectsControllerTest, RandomRemovalPickReachesEveryClipAndEmptyList
   EXPECT_EQ(Random::SharedNextUInt(), untouched);
 
   s->targetRemovedSounds.clear();
+  Frame();
   Device().ClearRecord();
   Removal();
   EXPECT_TRUE(Plays().empty());
+}
+
+TEST_F(SoundEffectsControllerTest, LastRemovalSoundIsOnlyForTheRemovalThatCompletesTheLevel) {
+  Make();
+  // Before the level has counted its targets the count reads 0 too: these
+  // removals leave targets behind and sound like any other.
+  const std::set<std::string> ordinary{"removed0", "removed1", "removed2", "removed3"};
+  for (int i = 0; i < 2; ++i) {
+    Run(0.5f);
+    Removal();
+  }
+  ASSERT_EQ(Plays().size(), 2u);
+  for (const auto& p : Plays()) EXPECT_TRUE(ordinary.count(p.clip)) << p.clip;
+
+  progress->SetNumTargetsLeft(1);  // the count, made after the early removals
+  Run(0.5f);
+  Device().ClearRecord();
+  Removal();
+  EXPECT_EQ(Device().PlaysOf("lastRemoved").size(), 1u);
+  // A target that was already on its way out when the level completed.
+  Run(0.5f);
+  Device().ClearRecord();
+  Removal();
+  ASSERT_EQ(Plays().size(), 1u);
+  EXPECT_TRUE(ordinary.count(Plays()[0].clip)) << Plays()[0].clip;
+}
+
+TEST_F(SoundEffectsControllerTest, LettersPlayAFewAtATimeAndOneAFrame) {
+  auto* s = Make();
+  s->quoteChunks = {Clip("chunkA", 0.3), Clip("chunkB", 0.3)};
+  // A dozen letters in the same frame: one sounds.
+  for (int i = 0; i < 12; ++i) GameEvents::Invoke(GameEvents::OnQuoteLetterAppeared);
+  EXPECT_EQ(Plays().size(), 1u);
+  // One a frame for ten frames: the budget fills, then the rest are skipped
+  // until the first letters have rung out.
+  for (int i = 0; i < 10; ++i) {
+    Frame();
+    GameEvents::Invoke(GameEvents::OnQuoteLetterAppeared);
+  }
+  EXPECT_EQ(Plays().size(), size_t(SoundEffectsController::kMaxLetterVoices));
+  Run(0.3f);
+  GameEvents::Invoke(GameEvents::OnQuoteLetterDisappeared);
+  EXPECT_EQ(Plays().size(), size_t(SoundEffectsController::kMaxLetterVoices) + 1);
+  // Never more letters sounding at once than the budget.
+  for (const auto& p : Plays()) {
+    int atOnce = 0;
+    for (const auto& q : Plays()) atOnce += q.startTime <= p.startTime && q.stopTime.value_or(1e9) > p.startTime;
+    EXPECT_LE(atOnce, SoundEffectsController::kMaxLetterVoices) << p.startTime;
+  }
 }
 
 TEST_F(SoundEffectsControllerTest, DelayedCompletionSoundOverlapsTheLastRemovalSound) {
@@ -169,9 +226,14 @@ TEST_F(SoundEffectsControllerTest, FirstDisappearingLetterSilencesAppearingAndPi
   EXPECT_GT(appeared, 0u);
   EXPECT_LT(appeared, 20u);
 
+  // Every disappearing letter sounds (spaced so that the letter budget never
+  // skips one), the unset pick replaced by chunkA.
+  Run(0.15f);
   Device().ClearRecord();
-  // Every disappearing letter sounds, the unset pick replaced by chunkA.
-  for (int i = 0; i < 20; ++i) GameEvents::Invoke(GameEvents::OnQuoteLetterDisappeared);
+  for (int i = 0; i < 20; ++i) {
+    GameEvents::Invoke(GameEvents::OnQuoteLetterDisappeared);
+    Run(0.15f);
+  }
   EXPECT_EQ(PlayedNames(), std::vector<std::string>(20, "chunkA"));
 
   // The room's pieces flicker in with the letters' event: silent now.

@@ -1,7 +1,7 @@
 // The in-level menu: the HUD's fades with the level's events, the keys, the
 // pause menu by key, button and a tap beside it, restart and exit with their
-// delays, and the hint button, including the restart offered where no
-// recorded run goes on.
+// delays, and the hint button, including the restart offered where the level
+// can no longer be won (by itself once the colours settle, or on the bulb).
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -441,9 +441,9 @@ class InGameMenuHintTest : public InGameMenuTest {
     go->AddComponent<MeshRenderer>()->SetSharedMaterial(std::make_shared<Material>(shader));
     return go->AddComponent<RemovalTarget>();
   }
-  GameplayHintsController* Hints() {
+  GameplayHintsController* Hints(std::shared_ptr<LevelSolution> solution = nullptr) {
     auto* c = GameObject::Create("Hints")->AddComponent<GameplayHintsController>();
-    c->solution = Solution({MakeRun({"A", "B", "C"})});
+    c->solution = solution ? solution : Solution({MakeRun({"A", "B", "C"})});
     Frame();
     for (int i = 0; i < 2000 && !c->graph(); ++i) {
       if (c->HasPendingGraphInternal()) c->AcceptGraphInternal();
@@ -482,7 +482,7 @@ TEST_F(InGameMenuHintTest, StrandedOrUnrecordedStatesOfferTheRestartInstead) {
   m->ShowHint();
   EXPECT_TRUE(events.names.empty());
   EXPECT_TRUE(Shown(offer));
-  EXPECT_TRUE(log.Contains("No recorded run goes on from here: offering a restart."));
+  EXPECT_TRUE(log.Contains("The level cannot be finished from here: offering a restart."));
   Run(0.35f);
   EXPECT_FALSE(Shown(pause));  // the offer replaces the pause menu
   m->Restart();
@@ -537,4 +537,102 @@ TEST_F(InGameMenuHintTest, WithoutHintsControllerOrRecordingNoOfferAndNoHint) {
   EXPECT_TRUE(log.Contains("Can't find a similar solution."));
   EXPECT_FALSE(Shown(offer));
   EXPECT_TRUE(events.names.empty());
+}
+
+// The offer by itself: the solution's winning runs pass through every state
+// from which the level can be won, so a state off them is lost. It comes once
+// the removal's colours have settled, once per level, and the bulb gives it
+// again.
+class InGameMenuDeadEndTest : public InGameMenuHintTest {
+ protected:
+  void SetUp() override {
+    InGameMenuHintTest::SetUp();
+    for (const char* n : {"Wall", "OtherWall"}) {
+      auto* r = GameObject::Create(n)->AddComponent<MeshRenderer>();
+      r->SetSharedMaterial(std::make_shared<Material>(shader));
+      // Coral, not white: A's removal (no used material here) turns them white.
+      r->sharedMaterial()->SetColor("_Color", Color(0.9f, 0.4f, 0.3f, 1));
+      walls.push_back(r);
+    }
+    GameEvents::SetNote([this](const std::string& what) { notes.push_back(what); });
+  }
+  void TearDown() override { GameEvents::SetNote(nullptr); }
+  // A runs onto Wall, then B, then C; or B first, then A onto Wall, then C.
+  GameplayHintsController* CoveringHints() {
+    LevelRun first, second;
+    first.leadsToWin = second.leadsToWin = true;
+    first.moves = {Move("A", {"Wall"}), Move("B"), Move("C")};
+    second.moves = {Move("B"), Move("A", {"Wall"}), Move("C")};
+    return Hints(Solution({first, second}));
+  }
+  void RemoveOnto(RemovalTarget* t, MeshRenderer* wall) {
+    ReceiverSet receivers;
+    if (wall) receivers.Add(ReceiverSet::Ref(wall));
+    t->gameObject()->SetActive(false);
+    GameEvents::Invoke(GameEvents::OnRemovalTargetRemoveTriggered, t, receivers);
+  }
+  std::vector<MeshRenderer*> walls;
+  std::vector<std::string> notes;
+};
+
+TEST_F(InGameMenuDeadEndTest, AStateOffTheWinningRunsOffersTheRestartOnceColoursSettle) {
+  InGameMenuController* m = PlayingMenu();
+  CoveringHints();
+  RemoveOnto(targets[2], nullptr);  // C first: no win goes through {A, B}
+  Run(1.0f);
+  EXPECT_FALSE(Shown(offer));  // the colours are still changing
+  Run(1.5f);
+  EXPECT_TRUE(Shown(offer));
+  EXPECT_EQ(notes, std::vector<std::string>{"restart offered"});
+  // Kept playing: not offered again by itself, but the bulb offers it.
+  m->HideRestartOffer();
+  Run(0.5f);
+  RemoveOnto(targets[1], nullptr);
+  Run(3);
+  EXPECT_FALSE(Shown(offer));
+  m->ShowHint();
+  EXPECT_TRUE(Shown(offer));
+  EXPECT_TRUE(events.names.empty());
+  EXPECT_EQ(notes.size(), 2u);
+}
+
+// The same targets gone can be a winnable state or a lost one, told apart
+// by the colours the removals left; orders that meet in one state are one.
+TEST_F(InGameMenuDeadEndTest, StatesAreKnownByTheColoursLeftNotByTheOrder) {
+  struct Case {
+    const char* name;
+    std::vector<std::pair<int, int>> moves;  // target, wall (-1 none)
+    bool offered;
+  };
+  for (const Case& c : std::vector<Case>{{"A onto its wall", {{0, 0}}, false},
+                                         {"A onto the other wall", {{0, 1}}, true},
+                                         {"B, then A onto its wall", {{1, -1}, {0, 0}}, false},
+                                         {"A onto its wall, then B", {{0, 0}, {1, -1}}, false},
+                                         {"B, then A onto the other wall", {{1, -1}, {0, 1}}, true}}) {
+    SCOPED_TRACE(c.name);
+    InGameMenuController* m = PlayingMenu();
+    auto* hints = CoveringHints();
+    for (auto [t, w] : c.moves) RemoveOnto(targets[static_cast<size_t>(t)], w < 0 ? nullptr : walls[static_cast<size_t>(w)]);
+    Run(2.5f);
+    ASSERT_TRUE(hints->CanStillBeWon().has_value());
+    EXPECT_EQ(*hints->CanStillBeWon(), !c.offered);
+    EXPECT_EQ(Shown(offer), c.offered);
+    // Clear the scene for the next case.
+    for (RemovalTarget* t : targets) t->gameObject()->SetActive(true);
+    GameObject::Destroy(m->gameObject());
+    GameObject::Destroy(hints->gameObject());
+    offer->gameObject()->SetActive(false);
+    Frame();
+  }
+}
+
+// A solution with losing runs only tells nothing exactly: the bulb still
+// asks whether a recorded run goes on, and nothing is offered by itself.
+TEST_F(InGameMenuDeadEndTest, WithoutWinningRunsNothingIsOfferedByItself) {
+  PlayingMenu();
+  auto* c = Hints(Solution({MakeRun({"A", "B"}, false)}));
+  RemoveOnto(targets[0], nullptr);
+  Run(3);
+  EXPECT_FALSE(c->CanStillBeWon().has_value());
+  EXPECT_FALSE(Shown(offer));
 }
