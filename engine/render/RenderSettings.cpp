@@ -62,4 +62,12 @@ void RenderSettings::SetGlobalVector(const std::string& name, const Vector4& val
 }
 void RenderSettings::SetGlobalFloat(const std::string& name, float value) { Current().globalFloats_[name] = value; }
 
+void RenderSettings::SetScreenCover(const Color& color, float amount) {
+  RenderSettings& s = Current();
+  s.coverColor_ = color;
+  s.cover_ = amount < 0 ? 0 : (amount > 1 ? 1 : amount);
+}
+Color RenderSettings::screenCoverColor() { return Current().coverColor_; }
+float RenderSettings::screenCover() { return Current().cover_; }
+
 }  // namespace engine

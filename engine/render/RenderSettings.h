@@ -65,6 +65,13 @@ class RenderSettings {
   static const std::map<std::string, Vector4>& globalVectors() { return Current().globalVectors_; }
   static const std::map<std::string, float>& globalFloats() { return Current().globalFloats_; }
 
+  // The screen fade: how far (0 to 1) the whole frame is blended towards a
+  // colour. The UI renderer draws it last, over every camera and the UI, so
+  // a fade hides the HUD and the menus with the scene. 0 (none) until set.
+  static void SetScreenCover(const Color& color, float amount);
+  static Color screenCoverColor();
+  static float screenCover();
+
   // The current runtime's settings (made on first use); a process-wide one
   // when no runtime exists.
   static RenderSettings& Current();
@@ -78,6 +85,8 @@ class RenderSettings {
   Color ambient_ = Color(0.2f, 0.2f, 0.2f, 1);
   std::map<std::string, Vector4> globalVectors_;
   std::map<std::string, float> globalFloats_;
+  Color coverColor_ = Color::Black();
+  float cover_ = 0;
 };
 
 }  // namespace engine

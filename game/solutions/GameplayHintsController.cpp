@@ -1,9 +1,12 @@
 #include "game/solutions/GameplayHintsController.h"
 
+#include <filesystem>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <deque>
+#include <filesystem>
 #include <optional>
 #include <unordered_set>
 
@@ -16,6 +19,7 @@
 #include "engine/scene/ComponentRegistry.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/Resources.h"
+#include "engine/scene/Scene.h"
 #include "engine/scene/SceneManager.h"
 #include "game/camera/CameraMouseOrbit.h"
 #include "game/core/GameEvents.h"
@@ -45,6 +49,20 @@ void GameplayHintsController::Start() {
   _colours.TakeStart();
   GameEvents::OnRemovalTargetRemoveTriggered.Subscribe(this, &GameplayHintsController::HandleTargetRemoved);
   _subscribed = true;
+  if (!solution) {
+    // A scene from a file of its own (a daily room) keeps its runs beside it:
+    // NAME.json and NAME.solution.json.
+    const Scene* scene = Runtime::Current()->scenes().activeScene();
+    if (scene && !scene->path().empty()) {
+      std::filesystem::path beside = scene->path();
+      beside.replace_extension(".solution.json");
+      std::error_code ec;
+      if (std::filesystem::is_regular_file(beside, ec)) {
+        solution = LevelSolution::LoadFile(beside.string(), beside.string());
+        if (solution) Log::Info("Loaded solution file from " + beside.string());
+      }
+    }
+  }
   if (!solution) {
     std::string path = LevelSolution::ResourcePath(Runtime::Current()->scenes().activeSceneName());
     solution = Resources::Load<LevelSolution>(path);
@@ -304,7 +322,7 @@ void GameplayHintsController::TurnTowardsHintedView(const LevelObject& hinted, b
   auto quiet = [&](float x, float y) {
     OrbitSnap::Apply(*orbit, x, y);
     for (const SceneTarget& s : targets)
-      if (s.target->WouldBlendNowInternal()) return false;
+      if (s.target->CheckNowInternal().blended) return false;
     return true;
   };
   struct Stop {
