@@ -1,9 +1,11 @@
 #include "game/solutions/GameplayHintsController.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <deque>
+#include <filesystem>
 #include <optional>
 #include <unordered_set>
 
@@ -16,6 +18,7 @@
 #include "engine/scene/ComponentRegistry.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/Resources.h"
+#include "engine/scene/Scene.h"
 #include "engine/scene/SceneManager.h"
 #include "game/camera/CameraMouseOrbit.h"
 #include "game/core/GameEvents.h"
@@ -46,6 +49,20 @@ void GameplayHintsController::Start() {
   GameEvents::OnRemovalTargetRemoveTriggered.Subscribe(this, &GameplayHintsController::HandleTargetRemoved);
   _subscribed = true;
   if (!solution) {
+    // A scene from a file of its own (a daily room) keeps its runs beside it:
+    // NAME.json and NAME.solution.json.
+    const Scene* scene = Runtime::Current()->scenes().activeScene();
+    if (scene && !scene->path().empty()) {
+      std::filesystem::path beside = scene->path();
+      beside.replace_extension(".solution.json");
+      std::error_code ec;
+      if (std::filesystem::is_regular_file(beside, ec)) {
+        solution = LevelSolution::LoadFile(beside.string(), beside.string());
+        if (solution) Log::Info("Loaded solution file from " + beside.string());
+      }
+    }
+  }
+  if (!solution) {
     std::string path = LevelSolution::ResourcePath(Runtime::Current()->scenes().activeSceneName());
     solution = Resources::Load<LevelSolution>(path);
     if (!solution) {
@@ -66,9 +83,16 @@ void GameplayHintsController::Start() {
 
 void GameplayHintsController::InitializeGraph(std::shared_ptr<const LevelSolution> sol, std::shared_ptr<Handoff> slot) {
   std::shared_ptr<SolutionGraph> graph;
+  const auto started = std::chrono::steady_clock::now();
   try {
     graph = std::make_shared<SolutionGraph>();
     graph->Initialize(*sol);
+    if constexpr (!ThreadPool::kHasThreads) {
+      // Without threads the build runs inside a frame: say what it cost.
+      const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count();
+      Log::Info("hints: the solution graph (" + std::to_string(graph->NodeCount()) + " states) took " +
+                std::to_string(static_cast<int>(ms + 0.5)) + " ms in the frame");
+    }
   } catch (const std::exception& e) {
     // The main thread may be waiting for this: it must hear of the end.
     Log::Error(std::string("The solution graph could not be built: ") + e.what());
