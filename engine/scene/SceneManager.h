@@ -32,6 +32,9 @@ class SceneManager final : public SceneDriver {
   Scene* activeScene() const { return active_.get(); }
   Scene* persistentScene() const { return persistent_.get(); }
   const std::string& activeSceneName() const;
+  // How many scenes have been made active in this run, the current one
+  // included: 1 in the first scene, more once a scene has led to another.
+  int scenesEntered() const { return scenesEntered_; }
 
   // Requests a load; false (with an error line) when no scene of that name
   // exists. Several requests in one frame: the last one wins.
@@ -98,13 +101,13 @@ class SceneManager final : public SceneDriver {
   std::vector<std::unique_ptr<GameObject>>& graveyardInternal() { return graveyard_; }
   std::vector<std::unique_ptr<Component>>& componentGraveyardInternal() { return componentGraveyard_; }
   void FlushDestroyedInternal();
-  // Destroys the objects of both scenes (runtime shutdown).
-  // The runtime's frame steps for the scenes (Runtime::Step, in the order of
-  // Component.h).
+  // The scenes' phases of a frame (FramePhase in Runtime.h).
   void RunStartsInternal() override;
   void RunUpdatesInternal() override;
   void RunLateUpdatesInternal() override;
-  void EndFrameInternal() override;
+  void RunDestroysInternal() override;
+  void ApplySceneLoadInternal() override;
+  // Destroys the objects of both scenes (runtime shutdown).
   void DestroyAllScenesInternal() override;
   std::vector<Object*>& pendingDestroyInternal() { return pendingDestroy_; }
 
@@ -113,6 +116,7 @@ class SceneManager final : public SceneDriver {
   std::unique_ptr<Scene> persistent_;
   std::unique_ptr<SceneRequest> pending_;
   std::vector<std::function<void()>> sceneChangeHooks_;
+  int scenesEntered_ = 0;
   void RunSceneChangeHooks();
   Loader loader_;
   std::vector<std::unique_ptr<GameObject>> graveyard_;
