@@ -188,7 +188,7 @@ int RunScreenshot(Runtime& rt, Window& window, ForwardRenderer& renderer, const 
   // The picture has exactly the asked size, whatever the desktop made of the
   // window, unless the script names its own screen.
   Screen::SetResolution(o.windowWidth, o.windowHeight);
-  Screen::SetDpi(window.Dpi());
+  Screen::SetDpi(Window::kDefaultDpi);
   ApplyScriptScreen(script);
   renderer.SetOutputSize(Screen::width(), Screen::height());
   renderer.AttachTo(rt);
@@ -377,6 +377,10 @@ int RunGame(const AppOptions& o) {
     if (trace) Log::Info("scene " + s.name() + " loaded at " + TimeText());
   };
 
+  // Headless runs and screenshots play on a screen of the window's default
+  // dpi (the virtual display's own is not the player's); a script's screen
+  // event, applied as it is added, may name another.
+  if (o.headless || !o.screenshotPath.empty()) Screen::SetDpi(Window::kDefaultDpi);
   std::shared_ptr<ScriptedInputSource> script;
   if (!o.inputScript.empty()) {
     if (std::string problem = FileProblem("the input script", o.inputScript); !problem.empty()) {

@@ -141,7 +141,10 @@ void GameController::AnimateIntoLevel(const LevelIcon& level) {
 
 void GameController::HandleLevelCompleteRegistered() {
   Preferences& prefs = Preferences::Current();
-  if (prefs.HasKey(PlayerPrefsConstants::LAST_LEVEL_STARTED_KEY)) {
+  // A daily room is no step of the list: the last level started stays
+  // uncompleted by it.
+  const bool daily = DailyRooms::DayOfScene(Runtime::Current()->scenes().activeSceneName()).has_value();
+  if (!daily && prefs.HasKey(PlayerPrefsConstants::LAST_LEVEL_STARTED_KEY)) {
     int s = prefs.GetInt(PlayerPrefsConstants::LAST_LEVEL_STARTED_KEY, 0);
     int c = prefs.HasKey(PlayerPrefsConstants::LAST_LEVEL_COMPLETED_KEY)
                 ? prefs.GetInt(PlayerPrefsConstants::LAST_LEVEL_COMPLETED_KEY, 0)

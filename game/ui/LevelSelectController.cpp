@@ -31,6 +31,7 @@
 #include "engine/ui/UITweens.h"
 #include "game/camera/CameraMouseOrbit.h"
 #include "game/core/PlayerPrefsConstants.h"
+#include "game/level/DailyRooms.h"
 #include "game/level/GameController.h"
 #include "game/ui/MenuLevelItem.h"
 
@@ -64,6 +65,7 @@ void LevelSelectController::VisitFields(FieldVisitor& v) {
   v.Field("secondsToActivateLevelSelect", secondsToActivateLevelSelect);
   v.Field("moveLeftCapacity", moveLeftCapacity);
   v.Field("merchItem", merchItem);
+  v.Field("dailyItem", dailyItem);
   v.Field("merchUrl", merchUrl);
   v.Field("koFiButton", koFiButton);
 }
@@ -81,8 +83,11 @@ int LevelSelectController::levelCount() const {
   return gc ? static_cast<int>(gc->levels.size()) : 0;
 }
 
+int LevelSelectController::lastIndex() const { return levelCount() - 1 + (dailyItem ? 1 : 0); }
+
 MenuLevelItem* LevelSelectController::ItemAt(int index) const {
   if (index < 0) return merchItem.Get();
+  if (index == levelCount() && dailyItem) return dailyItem.Get();
   GameController* gc = _gameController.Get();
   if (!gc || index >= static_cast<int>(gc->levels.size())) return nullptr;
   return gc->levels[index]._MenuIcon.Get();
@@ -171,6 +176,7 @@ void LevelSelectController::Start() {
   if (MenuLevelItem* merch = merchItem.Get()) merch->transform()->SetPosition(levelIconGap * -1.05f);
   for (int i = 0; i < n; ++i)
     if (MenuLevelItem* item = ItemAt(i)) item->transform()->SetPosition(levelIconGap * static_cast<float>(i));
+  if (MenuLevelItem* daily = dailyItem.Get()) daily->transform()->SetPosition(levelIconGap * static_cast<float>(n));
 
   LockLevelsNotYetOpen();
 
@@ -265,7 +271,7 @@ void LevelSelectController::FadeNavigationButton(Button* button, bool shown) {
 void LevelSelectController::UpdateNavigationButtonsVisibility() {
   const int n = levelCount();
   FadeNavigationButton(buttonLeft.Get(), _currentItemIndex > -moveLeftCapacity);
-  FadeNavigationButton(buttonRight.Get(), _currentItemIndex < n - 1);
+  FadeNavigationButton(buttonRight.Get(), _currentItemIndex < lastIndex());
 }
 
 void LevelSelectController::MoveLeft() {
@@ -279,7 +285,7 @@ void LevelSelectController::MoveLeft() {
 }
 
 void LevelSelectController::MoveRight() {
-  if (!_gameController || _currentItemIndex >= levelCount() - 1) return;
+  if (!_gameController || _currentItemIndex >= lastIndex()) return;
   MenuLevelItem* item = ItemAt(_currentItemIndex);
   if (!item) return;
   item->StopAnimation();
@@ -315,7 +321,7 @@ bool LevelSelectController::SwipeRejected(const PointerEventData& e) const {
   if (glm::length(d) < 5 * t || std::fabs(d.x) < t) return true;
   if (std::fabs(d.x) < std::fabs(d.y)) return true;
   if (d.x > 0 && (i <= -moveLeftCapacity || (i >= 1 && !open(i - 1)))) return true;
-  if (d.x < 0 && (i >= n - 1 || !open(i + 1))) return true;
+  if (d.x < 0 && (i >= lastIndex() || !open(i + 1))) return true;
   return false;
 }
 
@@ -352,6 +358,14 @@ void LevelSelectController::StartCurrentLevel() {
     // No address, no shop: nothing to open (the menu then keeps the focus
     // off the shop item, moveLeftCapacity 0).
     if (Application* app = Application::Current(); app && !merchUrl.empty()) app->OpenURL(merchUrl);
+    return;
+  }
+  if (_currentItemIndex == levelCount() && dailyItem) {
+    // Today's daily room, made on this device the first time.
+    if (_dailyOpening) return;
+    _dailyOpening = true;
+    if (Graphic* g = TargetGraphic(koFiButton.Get())) UITweens::Fade(g, 0, 1);
+    DailyRooms::Open(DailyDate::Today());
     return;
   }
   MenuLevelItem* item = ItemAt(_currentItemIndex);

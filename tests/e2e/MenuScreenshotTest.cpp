@@ -173,16 +173,23 @@ TEST_F(MenuScreenshots, TheArrowAtTheEndOfTheRowLeavesNothingBehind) {
   ShotRequest last;
   last.scene = "Menu";
   last.prefs = EveryLevelDone();  // the last level has the focus
-  last.at = 3;
+  // One step right: the daily room's item ends the row.
+  last.events = json::array({{{"t", 1.5}, {"key", "press"}, {"code", "Right"}}});
+  last.at = 4.5f;
   last.keepAs = "menu-last";
   const GameShot shot = TakeShot(dir_, "menu-last", last);
   ASSERT_TRUE(shot.ok()) << shot.output;
   // The right arrow's circle spans (456..524, 446..514), its chevron the
-  // middle; the room's wall reaches x 487. The sky just above has the same
-  // colour, give or take the gradient.
+  // middle. The sky just above has the same colour, give or take the
+  // gradient.
   const Rgb sky = shot.Mean(492, 400, 524, 430);
   EXPECT_LT(shot.Spread(492, 446, 524, 514, sky), 16) << "something is drawn where the right arrow was";
   EXPECT_GT(shot.Spread(16, 446, 84, 514, sky), 100) << "the left arrow, which leads on, is there";
+  // The calendar's seven days stand in a row under the item.
+  for (int day = 0; day < 7; ++day) {
+    const int x = 78 + 64 * day;
+    EXPECT_GT(shot.Spread(x - 18, 650, x + 18, 684, sky), 40) << "day button " << day << " of the calendar";
+  }
 }
 
 // The credits stand on their own: their card covers the settings card whole
