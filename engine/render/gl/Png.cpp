@@ -85,16 +85,16 @@ bool ReadPng(const std::string& path, int& width, int& height, std::vector<uint8
     std::vector<uint8_t> indices(PNG_IMAGE_SIZE(indexed));
     std::vector<uint8_t> colormap(PNG_IMAGE_COLORMAP_SIZE(indexed));
     if (png_image_finish_read(&indexed, nullptr, indices.data(), 0, colormap.data()) == 0)
-      return Fail(error, path + ": cannot decode PNG (" + Plain(indexed.message) + ")");
+      return fail("cannot decode PNG (" + Plain(indexed.message) + ")");
     for (size_t i = 0; i < indices.size(); ++i)
       if (indices[i] >= indexed.colormap_entries)
-        return Fail(error, path + ": the pixel at (" + std::to_string(i % indexed.width) + ", " +
-                               std::to_string(i / indexed.width) + ") names colour " + std::to_string(indices[i]) +
-                               " of a palette of " + std::to_string(indexed.colormap_entries));
+        return fail("the pixel at (" + std::to_string(i % indexed.width) + ", " + std::to_string(i / indexed.width) +
+                    ") names colour " + std::to_string(indices[i]) + " of a palette of " +
+                    std::to_string(indexed.colormap_entries));
     std::memset(&image, 0, sizeof image);
     image.version = PNG_IMAGE_VERSION;
     if (png_image_begin_read_from_memory(&image, file.data(), file.size()) == 0)
-      return Fail(error, path + ": cannot read PNG (" + Plain(image.message) + ")");
+      return fail("cannot read PNG (" + Plain(image.message) + ")");
   }
   image.format = PNG_FORMAT_RGBA;
   std::vector<uint8_t> pixels(PNG_IMAGE_SIZE(image));
