@@ -492,6 +492,23 @@ TEST_F(BadInputTest, LimitsAreRefusedWithOneLineNamingTheFileAndTheLimit) {
        [&] { WriteFile(root + "/S.json", "{\"runs\": [{\"moves\": " + list(50001, move) + "}]}"); },
        [&] { return LevelSolution::LoadFile(root + "/S.json", "S") != nullptr; },
        "solution S: /runs/0/moves/50000: more than the 100000 moves and receivers a solution may have"},
+      // Accepted without a word before: a turn no float holds in a run past
+      // the first, a name of millions of characters.
+      {"turn beyond a float",
+       [&] {
+         std::string runs = list(40, "{}");
+         runs.pop_back();  // the closing bracket: run 40 follows
+         WriteFile(root + "/S.json", "{\"runs\": " + runs + R"(, {"moves": [{"target": {"hash": "h"}, "inputX": -1.7e308}]}]})");
+       },
+       [&] { return LevelSolution::LoadFile(root + "/S.json", "S") != nullptr; },
+       "solution S: /runs/40/moves/0/inputX: -1.7e+308 is beyond the range of a float"},
+      {"solution name",
+       [&] {
+         WriteFile(root + "/S.json", R"({"runs": [{"moves": [{"target": {"hash": "h", "name": ")" +
+                                         std::string(5'000'000, 'n') + R"("}}]}]})");
+       },
+       [&] { return LevelSolution::LoadFile(root + "/S.json", "S") != nullptr; },
+       "solution S: /runs/0/moves/0/target/name: 5000000 characters, more than the 1024 a name may have"},
       {"solution file", [&] { sparse("S.json"); }, [&] { return LevelSolution::LoadFile(root + "/S.json", "S") != nullptr; },
        "solution S: the file has 33554433 bytes, more than the 32 MiB a JSON file may have"},
       {"shader properties",
