@@ -9,6 +9,8 @@
 #include <atomic>
 #include <cerrno>
 #include <chrono>
+#include <functional>
+#include <mutex>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
@@ -40,6 +42,25 @@ std::atomic<unsigned> g_tempCounter{0};
 // its stale file replace ours once it resumes, so the save fails instead and
 // the next one tries again (a killed holder releases the lock at once).
 constexpr auto kLockWait = std::chrono::seconds(2);
+
+// The seams of SetLockWaitInternal and SetLockBusyObserverInternal.
+std::atomic<std::int64_t> g_lockWaitMs{0};  // 0: kLockWait
+std::mutex g_observerMutex;
+std::function<void(std::chrono::milliseconds)> g_lockBusyObserver;
+
+std::chrono::milliseconds LockWait() {
+  const std::int64_t ms = g_lockWaitMs.load();
+  return ms > 0 ? std::chrono::milliseconds(ms) : std::chrono::milliseconds(kLockWait);
+}
+
+void NoteLockBusy(std::chrono::milliseconds wait) {
+  std::function<void(std::chrono::milliseconds)> observer;
+  {
+    std::lock_guard lock(g_observerMutex);
+    observer = g_lockBusyObserver;
+  }
+  if (observer) observer(wait);
+}
 
 std::string EnvText(const char* name) {
   const char* v = std::getenv(name);
@@ -123,7 +144,7 @@ void SyncFolder(const fs::path& folder) {
 // processes lock two different files of that name.
 class StoreLock {
  public:
-  explicit StoreLock(const fs::path& lockPath, std::chrono::milliseconds wait = kLockWait) {
+  explicit StoreLock(const fs::path& lockPath, std::chrono::milliseconds wait = LockWait()) {
     fd_ = ::open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
     // In a read-only folder an existing lock file still locks out savers
     // elsewhere (a shared folder mounted read-only here).
@@ -133,8 +154,9 @@ class StoreLock {
       return;
     }
     const auto deadline = std::chrono::steady_clock::now() + wait;
-    while (::flock(fd_, LOCK_EX | LOCK_NB) != 0) {
+    for (bool first = true; ::flock(fd_, LOCK_EX | LOCK_NB) != 0; first = false) {
       const bool waiting = errno == EWOULDBLOCK || errno == EINTR;
+      if (first && errno == EWOULDBLOCK) NoteLockBusy(wait);
       if (!waiting || std::chrono::steady_clock::now() >= deadline) {
         error_ = errno;
         busy_ = waiting;
@@ -541,10 +563,11 @@ bool Preferences::SaveLocked(bool atExit) {
 
   // Once a holder has outlasted the wait, later saves only look: each change
   // would otherwise stall the frame for the whole wait again.
-  StoreLock lock(LockPathFor(path_), lockBusy_ ? std::chrono::milliseconds(0) : kLockWait);
+  StoreLock lock(LockPathFor(path_), lockBusy_ ? std::chrono::milliseconds(0) : LockWait());
   lockBusy_ = lock.busy();
   if (lock.busy()) {
-    SaveFailedLocked("another game has held the store's lock for " + std::to_string(kLockWait.count()) + " s", atExit);
+    const auto held = std::chrono::duration_cast<std::chrono::seconds>(LockWait()).count();
+    SaveFailedLocked("another game has held the store's lock for " + std::to_string(held) + " s", atExit);
     return false;
   }
   // The file as it is now, with what other processes saved since we read it.
@@ -692,5 +715,12 @@ Preferences& Preferences::Current() {
 }
 
 void Preferences::SetCurrent(Preferences* store) { Runtime::SetCurrentService(store, "prefs"); }
+
+void Preferences::SetLockWaitInternal(std::chrono::milliseconds wait) { g_lockWaitMs.store(wait.count()); }
+
+void Preferences::SetLockBusyObserverInternal(std::function<void(std::chrono::milliseconds)> observer) {
+  std::lock_guard lock(g_observerMutex);
+  g_lockBusyObserver = std::move(observer);
+}
 
 }  // namespace engine

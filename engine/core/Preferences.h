@@ -51,6 +51,7 @@
 // The engine owns one store per run and installs it with SetCurrent; game
 // code reaches it through Preferences::Current().
 #include <cstdint>
+#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -143,6 +144,12 @@ class Preferences {
     BeforeRename,   // temporary file complete and synced, not yet renamed
   };
   void SimulateCrashInNextSaveInternal(CrashPointInternal point);
+  // Test seams, for every store of the process. How long a read or a save
+  // waits for another game's lock (2 s; 0 ms brings the default back), and a
+  // call, on the thread that found the lock taken, with the wait it is
+  // about to allow (nullptr: none). Tests wait on this instead of the clock.
+  static void SetLockWaitInternal(std::chrono::milliseconds wait);
+  static void SetLockBusyObserverInternal(std::function<void(std::chrono::milliseconds)> observer);
 
  private:
   using Values = std::map<std::string, std::int32_t, std::less<>>;

@@ -112,6 +112,12 @@ bool GameplayHintsController::HasPendingGraphInternal() const {
   return _handoff->graph != nullptr;
 }
 
+void GameplayHintsController::WaitForGraphInternal() const {
+  if (!_handoff) return;
+  std::unique_lock lock(_handoff->mutex);
+  _handoff->built.wait(lock, [&] { return _handoff->done; });
+}
+
 void GameplayHintsController::AcceptGraphInternal() {
   if (!_handoff) return;
   std::shared_ptr<SolutionGraph> g;

@@ -64,6 +64,9 @@ class GameplayHintsController : public engine::Component {
   // Takes over a finished graph now, if one is waiting (the frame loop does
   // this every frame; tests may call it).
   void AcceptGraphInternal();
+  // Blocks until the worker has finished the graph being built (or failed),
+  // without taking it; returns at once when none is being built. For tests.
+  void WaitForGraphInternal() const;
 
   void VisitFields(engine::FieldVisitor& v) override;
   void Start() override;

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <future>
+
 #include <signal.h>
 #include <stdlib.h>
 #include <fcntl.h>
@@ -52,6 +54,8 @@ class PreferencesTest : public testing::Test {
     setenv("QUINDLE_PREFS", (dir_ / "from-env.json").c_str(), 1);
   }
   void TearDown() override {
+    Preferences::SetLockWaitInternal(std::chrono::milliseconds(0));
+    Preferences::SetLockBusyObserverInternal(nullptr);
     for (auto& [name, value] : savedEnv_) {
       if (value) setenv(name.c_str(), value->c_str(), 1);
       else unsetenv(name.c_str());
@@ -495,9 +499,14 @@ TEST_F(PreferencesTest, TornStoreIsReadAgainUnderTheLock) {
   ASSERT_GE(lock, 0);
   ASSERT_EQ(flock(lock, LOCK_EX), 0);
   WriteFile(file_, "{\"Quindle::1::LevelCompleted::Level1\": 1,");  // someone mid-write
+  // The reader says when it finds the lock taken; it may wait a minute, so a
+  // slow machine cannot make it give up before the save below is over.
+  std::promise<void> waiting;
+  Preferences::SetLockWaitInternal(std::chrono::minutes(1));
+  Preferences::SetLockBusyObserverInternal([&](std::chrono::milliseconds) { waiting.set_value(); });
   std::int32_t seen = -1;
   std::thread reader([&] { seen = Preferences(file_).GetInt("Quindle::1::LevelCompleted::Level1", -1); });
-  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  waiting.get_future().wait();
   WriteFile(file_, "{\"Quindle::1::LevelCompleted::Level1\": 1}");
   flock(lock, LOCK_UN);
   close(lock);
@@ -516,16 +525,18 @@ TEST_F(PreferencesTest, SaveWaitsForTheLockAndFailsWhileItIsHeld) {
   ASSERT_GE(lock, 0);
   ASSERT_EQ(flock(lock, LOCK_EX), 0);
   LogCapture log;
+  std::vector<std::chrono::milliseconds> waits;  // what each try was ready to wait
+  Preferences::SetLockWaitInternal(std::chrono::seconds(1));
+  Preferences::SetLockBusyObserverInternal([&](std::chrono::milliseconds w) { waits.push_back(w); });
   prefs.SetInt("b", 2);
   EXPECT_FALSE(prefs.Save());
-  EXPECT_TRUE(log.ContainsSubstring("could not save (another game has held the store's lock for 2 s)"));
+  EXPECT_TRUE(log.ContainsSubstring("could not save (another game has held the store's lock for 1 s)"));
   EXPECT_EQ(ReadText(file_), "{\"a\": 1}");
   // The next tries only look, so a game that saves each change does not
   // stall a frame for the whole wait at every change.
-  const auto start = std::chrono::steady_clock::now();
   prefs.SetInt("c", 3);
   EXPECT_FALSE(prefs.Save());
-  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(500));
+  EXPECT_EQ(waits, (std::vector<std::chrono::milliseconds>{std::chrono::seconds(1), std::chrono::milliseconds(0)}));
   prefs.DeleteKey("c");
   close(lock);  // the holder goes on, or dies
   EXPECT_TRUE(prefs.Save());

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <future>
+
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -86,12 +88,17 @@ TEST(ThreadPool, ShutdownFinishesPendingJobsThenRefusesNewOnes) {
   std::atomic<int> ran{0};
   std::vector<std::future<void>> futures;
   ThreadPool pool(1);
-  futures.push_back(pool.Submit([&] {
-    std::this_thread::sleep_for(30ms);  // the rest pile up behind this one
+  std::promise<void> started, go;
+  std::shared_future<void> released = go.get_future().share();
+  futures.push_back(pool.Submit([&, released] {
+    started.set_value();
+    released.wait();  // the rest pile up behind this one
     ++ran;
   }));
+  started.get_future().wait();
   for (int i = 0; i < 100; ++i) futures.push_back(pool.Submit([&] { ++ran; }));
-  EXPECT_GT(pool.PendingCount(), 0u);
+  EXPECT_EQ(pool.PendingCount(), 100u);
+  go.set_value();
   pool.Shutdown();
   EXPECT_EQ(ran.load(), 101);
   EXPECT_EQ(pool.PendingCount(), 0u);

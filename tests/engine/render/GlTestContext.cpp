@@ -69,7 +69,8 @@ class VirtualDisplay {
     close(fds[1]);
     std::string number;
     pollfd p{fds[0], POLLIN, 0};
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(15);
+    // A loaded machine may take a while; the server says when it is up.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     while (std::chrono::steady_clock::now() < deadline) {
       if (poll(&p, 1, 200) <= 0) continue;
       char c;
@@ -155,7 +156,9 @@ void GlTest::SetUp() {
     Shared().window.MakeCurrent();
     return;
   }
-  if (ContextSkippable()) GTEST_SKIP() << ContextProblem();
+  // CI sets QUINDLE_REQUIRE_DISPLAY: there a GL test that cannot run fails.
+  const char* required = std::getenv("QUINDLE_REQUIRE_DISPLAY");
+  if (ContextSkippable() && !(required && required[0] == '1')) GTEST_SKIP() << ContextProblem();
   FAIL() << "a display is there but no GL context: " << ContextProblem();
 }
 

@@ -69,10 +69,8 @@ class HintsTest : public ::testing::Test {
     return c;
   }
   void WaitForGraph(GameplayHintsController* c) {
-    for (int i = 0; i < 2000 && !c->graph(); ++i) {
-      if (c->HasPendingGraphInternal()) c->AcceptGraphInternal();
-      else std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
+    c->WaitForGraphInternal();
+    c->AcceptGraphInternal();
     ASSERT_NE(c->graph(), nullptr);
   }
 
@@ -192,8 +190,7 @@ TEST_F(HintsTest, UnderTheFixedStepTheGraphArrivesInTheFirstFrame) {
 
 TEST_F(HintsTest, HandOffHappensInTheFrameLoop) {
   auto* c = Controller(Solution({MakeRun({"A"})}), false);
-  for (int i = 0; i < 2000 && !c->HasPendingGraphInternal() && !c->graph(); ++i)
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  c->WaitForGraphInternal();
   rt.Step(1 / 60.f);
   ASSERT_NE(c->graph(), nullptr);
   EXPECT_EQ(c->current(), c->graph()->root);
