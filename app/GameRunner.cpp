@@ -189,7 +189,7 @@ void ApplyScriptScreen(const ScriptedInputSource* script) {
   }
 }
 
-int RunScreenshot(Runtime& rt, Window& window, ForwardRenderer& renderer, const AppOptions& o,
+int RunScreenshot(Runtime& rt, [[maybe_unused]] Window& window, ForwardRenderer& renderer, const AppOptions& o,
                   const ScriptedInputSource* script) {
   // The picture has exactly the asked size, whatever the desktop made of the
   // window, unless the script names its own screen.

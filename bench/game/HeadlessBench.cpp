@@ -81,7 +81,7 @@ void ScaledLevel(benchmark::State& state) {
     Log::SetMinimumLevel(LogLevel::Error);
     // Seeded as a --headless run is: the targets' check times come from the
     // shared generator, and with them how many checks the run makes.
-    auto rt = FreshWorld::Make({.seed = 1});
+    auto rt = FreshWorld::Make("", 1);
     rt->scenes().SetActiveSceneInternal(SceneLoader::LoadFromJson(doc, "Level1", "scaled Level1"));
     const auto start = std::chrono::steady_clock::now();
     rt->RunFor(gameSeconds, 60);

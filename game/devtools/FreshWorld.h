@@ -28,6 +28,13 @@ class FreshWorld {
   // and prepares it as Prepare does.
   static std::unique_ptr<engine::Runtime> Make(const Options& options);
   static std::unique_ptr<engine::Runtime> Make() { return Make(Options{}); }
+  // Make with the assets folder (empty: the default) and the seed.
+  static std::unique_ptr<engine::Runtime> Make(const std::string& assetsRoot, uint32_t seed = kSolverSeed) {
+    Options o;
+    o.assetsRoot = assetsRoot;
+    o.seed = seed;
+    return Make(o);
+  }
   // The same for a runtime the caller holds (made just before).
   static void Prepare(engine::Runtime& rt, const Options& options);
   static void Prepare(engine::Runtime& rt) { Prepare(rt, Options{}); }

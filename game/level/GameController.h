@@ -17,7 +17,7 @@ struct LevelIcon {
   engine::Handle<MenuLevelItem> _MenuIcon;
   // The level's name for players ("First light"); empty when the list gives
   // none. Written with the list by quindle-menu from tools/levelgen/levels/ORDER.
-  std::string title;
+  std::string title = {};
   void VisitFields(engine::FieldVisitor& v) {
     v.Field("_Scene", _Scene);
     v.Field("_MenuIcon", _MenuIcon);

@@ -269,7 +269,6 @@ void LevelSelectController::FadeNavigationButton(Button* button, bool shown) {
 }
 
 void LevelSelectController::UpdateNavigationButtonsVisibility() {
-  const int n = levelCount();
   FadeNavigationButton(buttonLeft.Get(), _currentItemIndex > -moveLeftCapacity);
   FadeNavigationButton(buttonRight.Get(), _currentItemIndex < lastIndex());
 }
@@ -313,7 +312,6 @@ bool LevelSelectController::SwipeRejected(const PointerEventData& e) const {
   const float t = static_cast<float>(_dragThreshold);
   const Vector2 d = e.position - e.pressPosition;
   const int i = _currentItemIndex;
-  const int n = levelCount();
   auto open = [this](int k) {
     MenuLevelItem* item = ItemAt(k);
     return item && item->isActiveAndEnabled();

@@ -35,7 +35,7 @@ struct Sound {
   float volume;
   json volumes;
   double stop = -1;  // -1 while still playing at the end of the run
-  std::string end;
+  std::string end = {};
   float VolumeAt(double t) const {
     float v = volume;
     for (const json& c : volumes)

@@ -210,8 +210,11 @@ TEST_F(LevelgenTest, EveryRoomPieceBecomesItsScene) {
   ProcessResult play = RunProcess(QuindleExe(), {"--headless", "--scene-file", dir + "/Pieces.json", "--seconds", "3",
                                                  "--log-level", "warning"});
   EXPECT_EQ(play.status, 0) << play.output;
-  for (const std::string& line : play.Lines())
-    if (line.rfind("[E]", 0) == 0) EXPECT_NE(line.find("LevelSolutions/Pieces"), std::string::npos) << line;
+  for (const std::string& line : play.Lines()) {
+    if (line.rfind("[E]", 0) == 0) {
+      EXPECT_NE(line.find("LevelSolutions/Pieces"), std::string::npos) << line;
+    }
+  }
 }
 
 // The palettes pass their check under every simulated colour vision, and the

@@ -185,7 +185,9 @@ TEST(WindowedMenu, FullScreenAndBackLayOutForTheWindowsRealSize) {
     ASSERT_EQ(steps.size(), 3u) << game.output;
     EXPECT_EQ(steps[0], "540x960");
     EXPECT_EQ(steps[2], "540x960") << "back from full screen";
-    if (!wm.empty()) EXPECT_EQ(steps[1], "800x1100") << "the window manager made it full screen";
+    if (!wm.empty()) {
+      EXPECT_EQ(steps[1], "800x1100") << "the window manager made it full screen";
+    }
     std::filesystem::remove_all(dir);
   }
 }

@@ -68,7 +68,7 @@ void ReplaySolver::StepFrames(int frames) {
 bool ReplaySolver::Reload() {
   _current = -1;
   _rt.reset();
-  _rt = FreshWorld::Make({.assetsRoot = _o.assetsRoot});
+  _rt = FreshWorld::Make(_o.assetsRoot);
   Quote::_SkipNextStart = true;  // play, and so the search, starts after the quote
   std::unique_ptr<Scene> scene =
       _o.sceneFile.empty() ? SceneLoader::LoadByName(_o.sceneName) : SceneLoader::LoadFile(_o.sceneFile);
