@@ -11,11 +11,12 @@ struct AppOptions {
   std::string sceneFile;  // --scene-file PATH
   std::string date;       // --date YYYY-MM-DD, with --scene Daily
   std::string inputScript;
-  float seconds = -1;     // stop after this much game time; < 0: no limit
+  float seconds = -1;  // stop after this much game time; < 0: no limit
   bool traceEvents = false;
   std::string prefsPath;
   std::string assetsDir;
-  float debugCrashAt = -1;  // --debug-crash-at S: a segmentation fault at game time S (tests the crash report)  // --assets DIR: the game's data folder (else QUINDLE_ASSETS, else found beside the binary)
+  float debugCrashAt = -1;  // --debug-crash-at S: a segmentation fault at game time S (tests the crash report)  //
+                            // --assets DIR: the game's data folder (else QUINDLE_ASSETS, else found beside the binary)
   std::string logLevel = "info";
   int windowWidth = 540;
   int windowHeight = 960;
@@ -27,11 +28,11 @@ struct AppOptions {
   // a fixed one unless --seed says otherwise, so they repeat exactly.
   bool seedGiven = false;
   uint32_t seed = 1;
-  std::string solutionPath;  // --solution PATH: the file autoplay plays the first level from
-  std::string quality;  // --quality low|medium|high; empty: the saved setting, else high
-  bool debugDraw = false;  // --debug-draw: the development view's debug lines from the start
-  int autoplayLevels = 0;    // --autoplay-levels N: scenes autoplay completes before it stops; 0 all
-  int autoplayRun = 0;       // --autoplay-run N: the run of the first level's solution autoplay plays
+  std::string solutionPath;     // --solution PATH: the file autoplay plays the first level from
+  std::string quality;          // --quality low|medium|high; empty: the saved setting, else high
+  bool debugDraw = false;       // --debug-draw: the development view's debug lines from the start
+  int autoplayLevels = 0;       // --autoplay-levels N: scenes autoplay completes before it stops; 0 all
+  int autoplayRun = 0;          // --autoplay-run N: the run of the first level's solution autoplay plays
   std::string audioRecordPath;  // --audio-record PATH: the sounds a headless run played, as JSON
 };
 

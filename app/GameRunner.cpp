@@ -213,8 +213,8 @@ int RunScreenshot(Runtime& rt, [[maybe_unused]] Window& window, ForwardRenderer&
     std::fprintf(stderr, "quindle: cannot write the screenshot %s: %s\n", o.screenshotPath.c_str(), error.c_str());
     return 1;
   }
-  Log::Info("Screenshot: " + o.screenshotPath + " at game time " + TimeText() + ", " + std::to_string(renderer.outputWidth()) +
-            "x" + std::to_string(renderer.outputHeight()) + " pixels");
+  Log::Info("Screenshot: " + o.screenshotPath + " at game time " + TimeText() + ", " +
+            std::to_string(renderer.outputWidth()) + "x" + std::to_string(renderer.outputHeight()) + " pixels");
   return 0;
 }
 
@@ -433,9 +433,8 @@ int RunGame(const AppOptions& o) {
   EngineServices::Install(rt, services);
   // Fatal signals leave a report beside the store; a report from the last
   // run is said once.
-  const std::string crashFolder = Preferences::Current().Path().empty()
-                                      ? std::string()
-                                      : Preferences::Current().Path().parent_path().string();
+  const std::string crashFolder =
+      Preferences::Current().Path().empty() ? std::string() : Preferences::Current().Path().parent_path().string();
   if (std::string said = CrashReport::Install(crashFolder, QUINDLE_VERSION); !said.empty()) Log::Warning(said);
   if (o.debugCrashAt >= 0)
     rt.AddFrameHook(FramePhase::Input, [at = o.debugCrashAt] {

@@ -9,8 +9,7 @@ int WindowInput::TouchId(int64_t fingerId, bool allocate) {
   if (it != touchIds_.end()) return it->second;
   if (!allocate) return -1;
   int id = 0;
-  while (std::any_of(touchIds_.begin(), touchIds_.end(), [id](const auto& entry) { return entry.second == id; }))
-    ++id;
+  while (std::any_of(touchIds_.begin(), touchIds_.end(), [id](const auto& entry) { return entry.second == id; })) ++id;
   touchIds_[fingerId] = id;
   return id;
 }
@@ -30,9 +29,8 @@ std::optional<InputEvent> WindowInput::Translate(const WindowEvent& e, int heigh
     case WindowEventType::MouseUp: {
       const int b = button(e.button);
       if (e.fromTouch || b < 0) return std::nullopt;
-      return InputEvent::Mouse(e.type == WindowEventType::MouseDown ? InputEventType::MouseDown
-                                                                    : InputEventType::MouseUp,
-                               b, at);
+      return InputEvent::Mouse(
+          e.type == WindowEventType::MouseDown ? InputEventType::MouseDown : InputEventType::MouseUp, b, at);
     }
     case WindowEventType::MouseMove:
       if (e.fromTouch) return std::nullopt;
@@ -57,15 +55,13 @@ std::optional<InputEvent> WindowInput::Translate(const WindowEvent& e, int heigh
     case WindowEventType::KeyUp: {
       if (e.repeat || e.key == Key::None) return std::nullopt;
       const KeyCode key = e.key;
-      return InputEvent::KeyEvent(e.type == WindowEventType::KeyDown ? InputEventType::KeyDown
-                                                                     : InputEventType::KeyUp,
+      return InputEvent::KeyEvent(e.type == WindowEventType::KeyDown ? InputEventType::KeyDown : InputEventType::KeyUp,
                                   key);
     }
     case WindowEventType::FocusLost:
       // Fingers down now get no up events; the next touches start afresh.
       touchIds_.clear();
       return InputEvent::Of(InputEventType::FocusLost);
-    default:
-      return std::nullopt;
+    default: return std::nullopt;
   }
 }

@@ -45,8 +45,9 @@ std::vector<Object> Room() {
   std::vector<Object> room;
   const ColliderShape grid = Grid(10, "grid");
   const glm::mat4 I(1.0f);
-  room.push_back({grid, glm::scale(I, {10, 1, 10})});                                                  // floor
-  room.push_back({grid, glm::scale(glm::rotate(glm::translate(I, {0, 4, 0}), glm::radians(180.0f), {1, 0, 0}), {10, 1, 10})});
+  room.push_back({grid, glm::scale(I, {10, 1, 10})});  // floor
+  room.push_back(
+      {grid, glm::scale(glm::rotate(glm::translate(I, {0, 4, 0}), glm::radians(180.0f), {1, 0, 0}), {10, 1, 10})});
   for (int side = 0; side < 4; ++side) {
     glm::mat4 m = glm::rotate(glm::translate(I, {0, 2, 0}), glm::radians(90.0f * side), {0, 1, 0});
     m = glm::rotate(glm::translate(m, {0, 0, 5}), glm::radians(-90.0f), {1, 0, 0});
@@ -56,8 +57,9 @@ std::vector<Object> Room() {
   std::uniform_real_distribution<float> place(-4.0f, 4.0f), size(0.3f, 1.2f), turn(0.0f, 6.28f);
   for (int i = 0; i < 30; ++i) {
     const float s = size(random);
-    room.push_back({ColliderShape::Box({0, 0, 0}, {s, s * 1.5f, s}),
-                    glm::rotate(glm::translate(I, {place(random), s * 0.75f, place(random)}), turn(random), {0, 1, 0})});
+    room.push_back(
+        {ColliderShape::Box({0, 0, 0}, {s, s * 1.5f, s}),
+         glm::rotate(glm::translate(I, {place(random), s * 0.75f, place(random)}), turn(random), {0, 1, 0})});
   }
   room.push_back({ColliderShape::Sphere({0, 0, 0}, 0.5f), glm::translate(I, {1.5f, 0.5f, 1.0f})});
   room.push_back({ColliderShape::Sphere({0, 0, 0}, 0.5f), glm::translate(I, {-2.0f, 1.5f, 2.5f})});
@@ -124,7 +126,8 @@ void Flatten(std::vector<glm::vec3>& positions, std::vector<uint32_t>& indices) 
     } else {
       // Rebuild the same shapes the engine uses: unit box or level-4 icosphere.
       PhysicsBenchUnitShape(object.shape.type, local, tris);
-      const glm::vec3 scale = object.shape.type == ColliderShapeType::Box ? object.shape.size : glm::vec3(object.shape.radius);
+      const glm::vec3 scale =
+          object.shape.type == ColliderShapeType::Box ? object.shape.size : glm::vec3(object.shape.radius);
       placement = glm::scale(glm::translate(placement, object.shape.center), scale);
     }
     const uint32_t base = static_cast<uint32_t>(positions.size());
@@ -144,9 +147,12 @@ void BM_PhysicsWorldRaycast(benchmark::State& state, PhysicsBackend backend, Ray
   state.SetItemsProcessed(state.iterations() * rays.directions.size());
   state.counters["hit_share"] = double(hits) / double(state.iterations() * rays.directions.size());
 }
-BENCHMARK_CAPTURE(BM_PhysicsWorldRaycast, Embree, PhysicsBackend::Embree, RaySet::Scattered)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_PhysicsWorldRaycast, Bullet, PhysicsBackend::Bullet, RaySet::Scattered)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_PhysicsWorldRaycast, Embree_blending, PhysicsBackend::Embree, RaySet::Blending)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_PhysicsWorldRaycast, Embree, PhysicsBackend::Embree, RaySet::Scattered)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_PhysicsWorldRaycast, Bullet, PhysicsBackend::Bullet, RaySet::Scattered)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_PhysicsWorldRaycast, Embree_blending, PhysicsBackend::Embree, RaySet::Blending)
+    ->Unit(benchmark::kMillisecond);
 
 // The blending rays through RaycastBatch, one call per group (as the
 // blending check casts one target's rays).
@@ -167,7 +173,9 @@ void BM_PhysicsWorldRaycastBatch(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * rays.directions.size());
   state.counters["hit_share"] = double(hits) / double(state.iterations() * rays.directions.size());
 }
-BENCHMARK(BM_PhysicsWorldRaycastBatch)->Name("BM_PhysicsWorldRaycastBatch/Embree_blending")->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PhysicsWorldRaycastBatch)
+    ->Name("BM_PhysicsWorldRaycastBatch/Embree_blending")
+    ->Unit(benchmark::kMillisecond);
 
 // The bench room's triangles as one Embree geometry in one scene, world
 // space; `robust` as the engine's scenes are built.
@@ -295,7 +303,8 @@ void BM_RawBulletTriangleMeshes(benchmark::State& state) {
       tris = object.shape.indices;
     } else {
       PhysicsBenchUnitShape(object.shape.type, local, tris);
-      const glm::vec3 scale = object.shape.type == ColliderShapeType::Box ? object.shape.size : glm::vec3(object.shape.radius);
+      const glm::vec3 scale =
+          object.shape.type == ColliderShapeType::Box ? object.shape.size : glm::vec3(object.shape.radius);
       placement = glm::scale(glm::translate(placement, object.shape.center), scale);
     }
     auto mesh = std::make_unique<btTriangleMesh>();

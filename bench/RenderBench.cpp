@@ -153,7 +153,8 @@ struct Level {
       if (!mirror) mirror = floor->AddComponent<MirrorReflection>();
       const bool mirrored = on && without != kNoMirror;
       mirror->set_enabled(mirrored);
-      renderer->SetSharedMaterial(mirrored ? AssetDatabase::Current().Load<Material>("materials/Mirror.json") : floorMaterial);
+      renderer->SetSharedMaterial(mirrored ? AssetDatabase::Current().Load<Material>("materials/Mirror.json")
+                                           : floorMaterial);
     }
   }
   std::shared_ptr<Material> floorMaterial;
@@ -310,7 +311,7 @@ void WholeFrame(benchmark::State& state, bool effects, int without = 0, bool fad
     kept += l.renderer->lastFrameStats().picturesKept;
   }
   state.counters["cpu_ms"] = (ProcessCpuMs() - cpu0) / static_cast<double>(std::max<int64_t>(state.iterations(), 1));
-  SavePicture(!effects ? "frame_noeffects"
+  SavePicture(!effects  ? "frame_noeffects"
               : without ? "frame_without" + std::to_string(without)
               : fading  ? "frame_fading"
               : moving  ? "frame_moving"
@@ -356,10 +357,8 @@ void DrawUi(benchmark::State& state) {
   l.renderer->RenderFrame();
   gl::RenderTexture::BindDefault(kWidth, kHeight);
   for (auto _ : state) {
-    if (state.range(0) != 0)
-      ui.Draw(kWidth, kHeight);
-    else
-      ui.Draw(list, kWidth, kHeight);
+    if (state.range(0) != 0) ui.Draw(kWidth, kHeight);
+    else ui.Draw(list, kWidth, kHeight);
     glFinish();
   }
   state.counters["quads"] = ui.lastFrameStats().quads;
@@ -369,7 +368,13 @@ void DrawUi(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(DrawUi)->Name("Render/UI_540x960/draw")->ArgName("build")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(DrawUi)
+    ->Name("Render/UI_540x960/draw")
+    ->ArgName("build")
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 BENCHMARK(Draw)
     ->Name("Render/Level1_540x960/draw")
     ->ArgNames({"transition", "effects", "msaa"})

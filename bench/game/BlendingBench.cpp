@@ -111,7 +111,8 @@ void BM_RoomFrameFiveTargetsChecking(benchmark::State& state) {
   for (auto* t : room.targets)
     if (!t->IsActive()) state.SkipWithError("a target was removed");
   state.counters["targets"] = 5;
-  state.counters["frames_per_s"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+  state.counters["frames_per_s"] =
+      benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_RoomFrameFiveTargetsChecking)->Unit(benchmark::kMicrosecond);
 

@@ -94,4 +94,12 @@ void ScaledLevel(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(ScaledLevel)->Name("Headless/Level1_scaled")->ArgName("copies")->Arg(1)->Arg(4)->Arg(16)->Arg(32)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(ScaledLevel)
+    ->Name("Headless/Level1_scaled")
+    ->ArgName("copies")
+    ->Arg(1)
+    ->Arg(4)
+    ->Arg(16)
+    ->Arg(32)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(2);

@@ -11,7 +11,8 @@ namespace {
 LevelSolution FiveMoveRuns(int runs) {
   LevelSolution s = solution_reference::GeneratedSolution(runs, 12, 7, false);
   for (LevelRun& run : s.runs) {
-    while (run.moves.size() < 5) run.moves.push_back(solution_reference::TargetMove("T" + std::to_string(run.moves.size() + 20)));
+    while (run.moves.size() < 5)
+      run.moves.push_back(solution_reference::TargetMove("T" + std::to_string(run.moves.size() + 20)));
     run.moves.resize(5);
   }
   return s;
@@ -38,5 +39,15 @@ void Walk(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(Indexed)->Name("SolutionGraph/indexed")->ArgName("runs")->RangeMultiplier(2)->Range(25, 200)->Unit(benchmark::kMillisecond);
-BENCHMARK(Walk)->Name("SolutionGraph/walk")->ArgName("runs")->RangeMultiplier(2)->Range(25, 200)->Unit(benchmark::kMillisecond);
+BENCHMARK(Indexed)
+    ->Name("SolutionGraph/indexed")
+    ->ArgName("runs")
+    ->RangeMultiplier(2)
+    ->Range(25, 200)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(Walk)
+    ->Name("SolutionGraph/walk")
+    ->ArgName("runs")
+    ->RangeMultiplier(2)
+    ->Range(25, 200)
+    ->Unit(benchmark::kMillisecond);

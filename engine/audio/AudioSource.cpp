@@ -74,7 +74,8 @@ void AudioSource::Stop() {
 void AudioSource::VisitOperations(OperationVisitor& v) {
   v.Operation("Play", &AudioSource::Play);
   v.Operation("Stop", &AudioSource::Stop);
-  v.Operation("PlayOneShot", static_cast<void (AudioSource::*)(const std::shared_ptr<AudioClip>&)>(&AudioSource::PlayOneShot));
+  v.Operation("PlayOneShot",
+              static_cast<void (AudioSource::*)(const std::shared_ptr<AudioClip>&)>(&AudioSource::PlayOneShot));
 }
 
 void AudioSource::PlayOneShot(const std::shared_ptr<AudioClip>& c, float volumeScale) {

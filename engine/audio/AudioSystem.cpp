@@ -83,8 +83,7 @@ int AudioSystem::VoiceCount(const AudioClip& clip) const {
   int count = 0;
   for (const Source& source : sources_) {
     if (!source.alive) continue;
-    if (source.playing && source.clip && SameClip(*source.clip, clip) && device_->IsVoicePlaying(source.voice))
-      ++count;
+    if (source.playing && source.clip && SameClip(*source.clip, clip) && device_->IsVoicePlaying(source.voice)) ++count;
     for (const Source::OneShot& shot : source.oneShots)
       if (SameClip(*shot.clip, clip) && device_->IsVoicePlaying(shot.voice)) ++count;
   }
@@ -186,8 +185,8 @@ void AudioSystem::DestroySource(AudioSourceId id) {
   Source* source = Find(id, "DestroySource");
   if (!source) return;
   for (Source::OneShot& shot : source->oneShots)
-    ringing_.push_back({shot.voice, std::clamp(shot.scale * source->volume, 0.0f, 1.0f), std::move(shot.clip),
-                        shot.startFrame});
+    ringing_.push_back(
+        {shot.voice, std::clamp(shot.scale * source->volume, 0.0f, 1.0f), std::move(shot.clip), shot.startFrame});
   source->oneShots.clear();
   if (source->playing && !source->runLoops) {
     ringing_.push_back({source->voice, source->volume, source->clip, source->startFrame});

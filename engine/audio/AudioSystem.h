@@ -152,11 +152,11 @@ class AudioSystem {
     float volume = 1.0f;
     bool loop = false;
     bool playing = false;
-    bool runLoops = false;       // loop setting of the run in progress
+    bool runLoops = false;  // loop setting of the run in progress
     VoiceHandle voice = kNoVoice;
-    double segmentStart = 0.0;   // clock time the current run began or jumped
-    double segmentOffset = 0.0;  // clip position at segmentStart
-    double cued = 0.0;           // start of the next Play while stopped
+    double segmentStart = 0.0;     // clock time the current run began or jumped
+    double segmentOffset = 0.0;    // clip position at segmentStart
+    double cued = 0.0;             // start of the next Play while stopped
     std::uint64_t startFrame = 0;  // frame the current run began
     struct OneShot {
       VoiceHandle voice;

@@ -84,10 +84,8 @@ void SilentAudioDevice::SetVolume(VoiceHandle handle, float volume) {
   const float v = std::clamp(volume, 0.0f, 1.0f);
   if (record.VolumeAt(now_) == v) return;  // no change, nothing to write down
   // Several changes within one frame: the last one is what the frame plays.
-  if (!record.volumeChanges.empty() && record.volumeChanges.back().time == now_)
-    record.volumeChanges.back().volume = v;
-  else
-    record.volumeChanges.push_back({now_, v});
+  if (!record.volumeChanges.empty() && record.volumeChanges.back().time == now_) record.volumeChanges.back().volume = v;
+  else record.volumeChanges.push_back({now_, v});
 }
 
 void SilentAudioDevice::Seek(VoiceHandle handle, double offset) {

@@ -23,9 +23,9 @@ struct PlayRecord {
     double position;
   };
 
-  std::string clip;     // the clip's name
-  int voice = 0;        // device slot; overlapping sounds get different slots
-  int source = -1;      // slot index of the source that asked, -1 if none
+  std::string clip;  // the clip's name
+  int voice = 0;     // device slot; overlapping sounds get different slots
+  int source = -1;   // slot index of the source that asked, -1 if none
   bool oneShot = false;
   bool loop = false;
   double offset = 0.0;  // seconds into the clip where playback began

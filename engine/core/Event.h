@@ -69,7 +69,7 @@ template <class... Args>
 class Event {
  public:
   template <class C>
-    requires HasLifeBlock<C>
+  requires HasLifeBlock<C>
   void Subscribe(C* obj, void (C::*method)(Args...)) {
     Handler h = MakeMember(obj, method);
     if (obj) h.life = obj->lifeInternal();
@@ -79,9 +79,9 @@ class Event {
   // unsubscribe before it is destroyed. Kept so that older code compiles;
   // use Listen instead.
   template <class C>
-    requires(!HasLifeBlock<C>)
-  [[deprecated("this listener is not a scene object: keep the Subscription that Event::Listen(obj, method) returns")]]
-  void Subscribe(C* obj, void (C::*method)(Args...)) {
+  requires(!HasLifeBlock<C>)
+      [[deprecated("this listener is not a scene object: keep the Subscription that Event::Listen(obj, method) returns")]] void Subscribe(
+          C* obj, void (C::*method)(Args...)) {
     Add(MakeMember(obj, method));
   }
   void Subscribe(void (*fn)(Args...)) { Add(MakeFree(fn)); }
@@ -122,7 +122,7 @@ class Event {
  private:
   struct Handler {
     const void* object = nullptr;
-    unsigned char method[sizeof(void (Event::*)()) * 2] = {};
+    unsigned char method[sizeof(void(Event::*)()) * 2] = {};
     size_t methodSize = 0;
     void (*call)(const Handler&, Args...) = nullptr;
     std::shared_ptr<ObjectLife> life;  // the listener's; empty for free functions

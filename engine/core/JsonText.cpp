@@ -44,7 +44,6 @@ struct SaxTypes {
 // Reads the text without keeping anything, for its faults only.
 class FaultFinder : public SaxTypes {
  public:
-
   bool null() { return true; }
   bool boolean(bool) { return true; }
   bool number_integer(number_integer_t) { return true; }
@@ -112,7 +111,8 @@ void Locate(std::string_view text, std::size_t byte, JsonTextError& error) {
     size_t nl = end == 0 ? std::string_view::npos : text.rfind('\n', end - 1);
     return nl == std::string_view::npos ? 0 : nl + 1;
   }();
-  error.line = 1 + static_cast<std::size_t>(std::count(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(end), '\n'));
+  error.line =
+      1 + static_cast<std::size_t>(std::count(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(end), '\n'));
   error.column = end - lineStart + 1;
 }
 
@@ -165,7 +165,6 @@ class Liner {
 // elements of streamed arrays over instead of keeping them.
 class Builder : public SaxTypes {
  public:
-
   // A file full of repeated keys gets this many lines and one that counts
   // the rest.
   static constexpr std::size_t kMaxWarnings = 10;
@@ -298,7 +297,8 @@ class Builder : public SaxTypes {
     }
     JsonTextError w;
     liner_.Place(open + 1, w);
-    w.reason = "duplicate key " + json(k).dump(-1, ' ', false, json::error_handler_t::replace) + "; the last one counts";
+    w.reason =
+        "duplicate key " + json(k).dump(-1, ' ', false, json::error_handler_t::replace) + "; the last one counts";
     if (duplicates_ > kMaxWarnings) firstUnlisted_ = w;
     else warnings_.push_back(std::move(w));
   }
@@ -398,7 +398,9 @@ LoadError JsonText::ReadFile(const std::string& path, std::string& text) {
                              std::to_string(kMaxFileBytes >> 20) + " MiB a JSON file");
 }
 
-std::string JsonTextError::Place() const { return "line " + std::to_string(line) + ", column " + std::to_string(column); }
+std::string JsonTextError::Place() const {
+  return "line " + std::to_string(line) + ", column " + std::to_string(column);
+}
 
 bool JsonText::Parse(std::string_view text, json& out, JsonTextError& error, std::vector<JsonTextError>& warnings) {
   return Build(text, nullptr, out, error, warnings);

@@ -79,8 +79,8 @@ class JsonText {
     std::vector<std::string> arrays;
     std::function<void(const std::string& array, std::size_t index, nlohmann::json& element)> take;
   };
-  static bool ParseStreaming(std::string_view text, const Elements& elements, nlohmann::json& out,
-                             JsonTextError& error, std::vector<JsonTextError>& warnings);
+  static bool ParseStreaming(std::string_view text, const Elements& elements, nlohmann::json& out, JsonTextError& error,
+                             std::vector<JsonTextError>& warnings);
 };
 
 }  // namespace engine

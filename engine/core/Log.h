@@ -54,7 +54,7 @@ class LogCapture {
 
   std::vector<LogLine> Lines() const;
   std::vector<std::string> Texts(LogLevel level) const;
-  bool Contains(std::string_view text) const;          // any level, exact line
+  bool Contains(std::string_view text) const;           // any level, exact line
   bool ContainsSubstring(std::string_view part) const;  // any level
   size_t Count(std::string_view text) const;
   void Clear();

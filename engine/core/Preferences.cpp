@@ -234,7 +234,8 @@ bool Preferences::Open(const fs::path& path) {
 void Preferences::OpenLocked(const fs::path& path) {
   path_ = path.empty() ? DefaultPath() : path;
   if (path_.empty()) {
-    NoteLocked(LogLevel::Warning, "prefs: neither QUINDLE_PREFS, XDG_DATA_HOME nor HOME is set; preferences are kept for this run only");
+    NoteLocked(LogLevel::Warning,
+               "prefs: neither QUINDLE_PREFS, XDG_DATA_HOME nor HOME is set; preferences are kept for this run only");
     return;
   }
 
@@ -274,9 +275,10 @@ void Preferences::OpenLocked(const fs::path& path) {
           // It may be another game's save in progress that we cannot wait
           // out; the file is left alone and this run does not overwrite it.
           writable_ = false;
-          NoteLocked(LogLevel::Warning, "prefs: " + path_.string() + ": " + reason +
-                                            " while another game holds the store's lock; starting with defaults, the file "
-                                            "is left as it is and nothing is saved this run");
+          NoteLocked(LogLevel::Warning,
+                     "prefs: " + path_.string() + ": " + reason +
+                         " while another game holds the store's lock; starting with defaults, the file "
+                         "is left as it is and nothing is saved this run");
           return;
         }
         MoveAsideLocked(reason);
@@ -362,11 +364,13 @@ Preferences::ReadResult Preferences::ReadFileLocked(Values& out, std::string& re
       }
     } else {
       if (noteSkipped)
-        NoteLocked(LogLevel::Warning, where + QuoteKey(it.key()) + " holds " + Describe(v) + ", not a 32-bit integer; skipped");
+        NoteLocked(LogLevel::Warning,
+                   where + QuoteKey(it.key()) + " holds " + Describe(v) + ", not a 32-bit integer; skipped");
       continue;
     }
     if (noteSkipped)
-      NoteLocked(LogLevel::Warning, where + QuoteKey(it.key()) + " holds " + v.dump() + ", outside the 32-bit integer range; skipped");
+      NoteLocked(LogLevel::Warning,
+                 where + QuoteKey(it.key()) + " holds " + v.dump() + ", outside the 32-bit integer range; skipped");
   }
   return ReadResult::Read;
 }
@@ -378,14 +382,15 @@ void Preferences::MoveAsideLocked(const std::string& reason) {
   for (int n = 1; fs::exists(aside, ec) && n < 1000; ++n) aside = base + "-" + std::to_string(n);
 
   if (std::rename(path_.c_str(), aside.c_str()) == 0) {
-    NoteLocked(LogLevel::Warning, "prefs: " + path_.string() + ": " + reason + "; starting with defaults, the bad file is kept as " +
-                 aside.string());
+    NoteLocked(LogLevel::Warning, "prefs: " + path_.string() + ": " + reason +
+                                      "; starting with defaults, the bad file is kept as " + aside.string());
     return;
   }
   int error = errno;
   writable_ = false;
-  NoteLocked(LogLevel::Warning, "prefs: " + path_.string() + ": " + reason + "; starting with defaults; the bad file could not be moved aside (" +
-               ErrnoText(error) + "), so nothing is saved this run");
+  NoteLocked(LogLevel::Warning, "prefs: " + path_.string() + ": " + reason +
+                                    "; starting with defaults; the bad file could not be moved aside (" +
+                                    ErrnoText(error) + "), so nothing is saved this run");
 }
 
 // Called with the store's lock held: every saver holds it while its
@@ -415,7 +420,8 @@ void Preferences::CheckWritableLocked() {
     // The folder is made at the first save; its nearest existing parent must
     // take it.
     fs::path existing = folder;
-    while (!existing.empty() && !fs::exists(existing, ec) && existing.has_parent_path() && existing.parent_path() != existing)
+    while (!existing.empty() && !fs::exists(existing, ec) && existing.has_parent_path() &&
+           existing.parent_path() != existing)
       existing = existing.parent_path();
     std::string reason;
     if (!fs::is_directory(existing, ec)) reason = existing.string() + " is not a folder";
@@ -544,8 +550,10 @@ bool Preferences::SaveLocked(bool atExit) {
   const bool dirty = clearedAll_ || !changes_.empty();
   if (path_.empty() || !writable_) {
     if (!warnedNotSaving_ && dirty) {
-      NoteLocked(LogLevel::Warning, path_.empty() ? "prefs: this store has no file; its values are kept for this run only"
-                                 : "prefs: " + path_.string() + ": not saved, the bad file there could not be moved aside");
+      NoteLocked(LogLevel::Warning,
+                 path_.empty()
+                     ? "prefs: this store has no file; its values are kept for this run only"
+                     : "prefs: " + path_.string() + ": not saved, the bad file there could not be moved aside");
       warnedNotSaving_ = true;
     }
     return false;
@@ -658,8 +666,9 @@ void Preferences::SaveFailedLocked(const std::string& reason, bool atExit) {
     NoteLocked(LogLevel::Warning, "prefs: " + path_.string() + ": could not save at exit (" + reason +
                                       "); what changed since the last save is lost, the file keeps what it held");
   } else if (!saveFailing_) {
-    NoteLocked(LogLevel::Warning, "prefs: " + path_.string() + ": could not save (" + reason +
-                                      "); the game plays on, the file keeps what it held, and each later save tries again");
+    NoteLocked(LogLevel::Warning,
+               "prefs: " + path_.string() + ": could not save (" + reason +
+                   "); the game plays on, the file keeps what it held, and each later save tries again");
   }
   saveFailing_ = true;
 }

@@ -140,8 +140,8 @@ class Preferences {
   // nothing on destruction).
   enum class CrashPointInternal {
     None,
-    MidTempWrite,   // half of the new text written to the temporary file
-    BeforeRename,   // temporary file complete and synced, not yet renamed
+    MidTempWrite,  // half of the new text written to the temporary file
+    BeforeRename,  // temporary file complete and synced, not yet renamed
   };
   void SimulateCrashInNextSaveInternal(CrashPointInternal point);
   // Test seams, for every store of the process. How long a read or a save

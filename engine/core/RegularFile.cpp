@@ -139,7 +139,8 @@ std::string RegularFile::Result::Why(const std::string& what) const {
     case Status::Ok: return {};
     case Status::Missing: return "cannot open the file";
     case Status::NotRegular: return "not a regular file but " + kind + "; it is not read";
-    case Status::TooLarge: return "the file has " + std::to_string(size) + " bytes, more than the " + what + " may have";
+    case Status::TooLarge:
+      return "the file has " + std::to_string(size) + " bytes, more than the " + what + " may have";
     case Status::Unreadable: return "cannot read the file";
   }
   return {};

@@ -27,11 +27,11 @@ class SceneManager;
 class SceneDriver {
  public:
   virtual ~SceneDriver() = default;
-  virtual void RunStartsInternal() = 0;        // FramePhase::Start
-  virtual void RunUpdatesInternal() = 0;       // FramePhase::Update
-  virtual void RunLateUpdatesInternal() = 0;   // FramePhase::LateUpdate
-  virtual void RunDestroysInternal() = 0;      // FramePhase::Destroys
-  virtual void ApplySceneLoadInternal() = 0;   // FramePhase::SceneLoad
+  virtual void RunStartsInternal() = 0;       // FramePhase::Start
+  virtual void RunUpdatesInternal() = 0;      // FramePhase::Update
+  virtual void RunLateUpdatesInternal() = 0;  // FramePhase::LateUpdate
+  virtual void RunDestroysInternal() = 0;     // FramePhase::Destroys
+  virtual void ApplySceneLoadInternal() = 0;  // FramePhase::SceneLoad
   virtual void DestroyAllScenesInternal() = 0;
 };
 
@@ -99,7 +99,8 @@ class Runtime {
   T* SetService(std::unique_ptr<T> s) {
     T* raw = s.get();
     services_.erase(typeid(T));
-    services_.emplace(typeid(T), std::unique_ptr<void, void (*)(void*)>(s.release(), [](void* p) { delete static_cast<T*>(p); }));
+    services_.emplace(typeid(T),
+                      std::unique_ptr<void, void (*)(void*)>(s.release(), [](void* p) { delete static_cast<T*>(p); }));
     serviceOrder_.push_back(typeid(T));
     size_t slot = ServiceSlot<T>();
     if (slot >= slots_.size()) slots_.resize(slot + 1, nullptr);

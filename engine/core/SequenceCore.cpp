@@ -108,8 +108,6 @@ void SequenceCore::BeginLoopInternal(int loop) {
   }
 }
 
-void SequenceCore::RewoundInternal() {
-  ResetPass();
-}
+void SequenceCore::RewoundInternal() { ResetPass(); }
 
 }  // namespace engine

@@ -15,9 +15,9 @@ class SequenceCore final : public TweenCore {
 
   struct Item {
     double start = 0;
-    TweenCore* tween = nullptr;    // owned through the service's slots; null for a callback
+    TweenCore* tween = nullptr;  // owned through the service's slots; null for a callback
     std::function<void()> callback;
-    bool fired = false;            // callback ran during the current pass
+    bool fired = false;  // callback ran during the current pass
   };
 
   // Places `t` (its delay and all its loops) at `at` seconds; the timeline

@@ -26,7 +26,8 @@ std::coroutine_handle<> Task::await_suspend(std::coroutine_handle<promise_type> 
   return h_;
 }
 
-std::coroutine_handle<> Task::promise_type::FinalAwaiter::await_suspend(std::coroutine_handle<promise_type> h) noexcept {
+std::coroutine_handle<> Task::promise_type::FinalAwaiter::await_suspend(
+    std::coroutine_handle<promise_type> h) noexcept {
   auto& p = h.promise();
   if (p.continuation) {
     if (p.entry) p.entry->current = p.continuation;
@@ -74,7 +75,10 @@ void WaitUntil::await_suspend(std::coroutine_handle<Task::promise_type> h) noexc
   if (auto* e = h.promise().entry) e->until = std::move(predicate);
 }
 
-TaskScheduler::~TaskScheduler() { StopAll(); Reap(); }
+TaskScheduler::~TaskScheduler() {
+  StopAll();
+  Reap();
+}
 
 TaskHandle TaskScheduler::Start(Task task, const TaskOwner& owner) { return StartInternal(std::move(task), &owner); }
 

@@ -46,8 +46,8 @@ struct TaskEntry;
 class Task {
  public:
   struct promise_type {
-    TaskEntry* entry = nullptr;               // the scheduler record of the outermost task
-    std::coroutine_handle<> continuation;     // the task awaiting this one
+    TaskEntry* entry = nullptr;            // the scheduler record of the outermost task
+    std::coroutine_handle<> continuation;  // the task awaiting this one
     Task get_return_object() { return Task(std::coroutine_handle<promise_type>::from_promise(*this)); }
     std::suspend_always initial_suspend() noexcept { return {}; }
     struct FinalAwaiter {
@@ -98,8 +98,8 @@ struct TaskOwner {
 };
 
 struct TaskEntry {
-  Task::Handle root;                 // outermost coroutine (owns the chain)
-  std::coroutine_handle<> current;   // innermost suspended coroutine
+  Task::Handle root;                // outermost coroutine (owns the chain)
+  std::coroutine_handle<> current;  // innermost suspended coroutine
   TaskOwner owner;
   bool hasOwner = false;
   WaitKind wait = WaitKind::None;

@@ -107,9 +107,7 @@ Tween& Tween::SetTarget(const void* target) {
   return *this;
 }
 
-Tween& Tween::SetLink(const Object* object) {
-  return object ? SetLinkInternal(object->lifeInternal()) : *this;
-}
+Tween& Tween::SetLink(const Object* object) { return object ? SetLinkInternal(object->lifeInternal()) : *this; }
 
 Tween& Tween::SetLinkInternal(const std::shared_ptr<ObjectLife>& life) {
   if (!life) return *this;

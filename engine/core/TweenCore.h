@@ -37,9 +37,9 @@ class TweenCore {
   const Kind kind;
 
   // ---- options -------------------------------------------------------------
-  float delay = 0;      // seconds before the first loop (not repeated per loop)
-  float duration = 0;   // seconds of one loop
-  int loops = 1;        // -1: endless
+  float delay = 0;     // seconds before the first loop (not repeated per loop)
+  float duration = 0;  // seconds of one loop
+  int loops = 1;       // -1: endless
   LoopType loopType = LoopType::Restart;
   Ease ease = Ease::OutQuad;
   int flashCount = kDefaultFlashCount;
@@ -50,7 +50,7 @@ class TweenCore {
   std::function<void()> onStart, onComplete, onKill, onUpdate;
 
   // ---- state ---------------------------------------------------------------
-  bool started = false;     // start values captured and OnStart run
+  bool started = false;  // start values captured and OnStart run
   bool paused = false;
   // The frame it was made in: the frame's time step passed before it existed,
   // so it starts advancing with the next frame.

@@ -23,7 +23,9 @@ struct TweenLerp {
 
 template <>
 struct TweenLerp<Quaternion> {
-  static Quaternion Lerp(const Quaternion& a, const Quaternion& b, float t) { return Rotation::SlerpUnclamped(a, b, t); }
+  static Quaternion Lerp(const Quaternion& a, const Quaternion& b, float t) {
+    return Rotation::SlerpUnclamped(a, b, t);
+  }
   static Quaternion Add(const Quaternion& a, const Quaternion& b) { return Rotation::Normalize(a * b); }
 };
 

@@ -156,28 +156,36 @@ class Reader {
       InputEventType type;  // the press for the press-and-release action
       bool needsPosition;
     };
-    std::vector<Act> actions;  // in the order the error line lists them
+    std::vector<Act> actions;     // in the order the error line lists them
     const char* pressAndRelease;  // "tap" or "click": a press, then a release after `hold`
     InputEventType release;
   };
 
   static const PointerKind& Touch() {
-    static const PointerKind kind{"touch", "id", 1 << 20, &InputEvent::id,
+    static const PointerKind kind{"touch",
+                                  "id",
+                                  1 << 20,
+                                  &InputEvent::id,
                                   {{"down", InputEventType::TouchDown, true},
                                    {"move", InputEventType::TouchMove, true},
                                    {"up", InputEventType::TouchUp, false},
                                    {"cancel", InputEventType::TouchCancel, false},
                                    {"tap", InputEventType::TouchDown, true}},
-                                  "tap", InputEventType::TouchUp};
+                                  "tap",
+                                  InputEventType::TouchUp};
     return kind;
   }
   static const PointerKind& Mouse() {
-    static const PointerKind kind{"mouse", "button", 6, &InputEvent::button,
+    static const PointerKind kind{"mouse",
+                                  "button",
+                                  6,
+                                  &InputEvent::button,
                                   {{"down", InputEventType::MouseDown, false},
                                    {"up", InputEventType::MouseUp, false},
                                    {"move", InputEventType::MouseMove, true},
                                    {"click", InputEventType::MouseDown, false}},
-                                  "click", InputEventType::MouseUp};
+                                  "click",
+                                  InputEventType::MouseUp};
     return kind;
   }
 

@@ -14,19 +14,15 @@ uint64_t Subject(const InputEvent& e) {
     case InputEventType::TouchDown:
     case InputEventType::TouchMove:
     case InputEventType::TouchUp:
-    case InputEventType::TouchCancel:
-      return (uint64_t{1} << 40) | static_cast<uint32_t>(e.id);
+    case InputEventType::TouchCancel: return (uint64_t{1} << 40) | static_cast<uint32_t>(e.id);
     case InputEventType::MouseDown:
     case InputEventType::MouseUp:
-    case InputEventType::MouseMove:
-      return uint64_t{2} << 40;
+    case InputEventType::MouseMove: return uint64_t{2} << 40;
     case InputEventType::KeyDown:
-    case InputEventType::KeyUp:
-      return (uint64_t{3} << 40) | static_cast<uint32_t>(e.key);
+    case InputEventType::KeyUp: return (uint64_t{3} << 40) | static_cast<uint32_t>(e.key);
     case InputEventType::Scroll:
     case InputEventType::Screen:
-    case InputEventType::FocusLost:
-      return 0;
+    case InputEventType::FocusLost: return 0;
   }
   return 0;
 }
@@ -113,18 +109,12 @@ std::vector<InputEvent> InputState::Releases(const std::set<uint64_t>& waiting) 
 
 InputState::Outcome InputState::Apply(const InputEvent& e) {
   switch (e.type) {
-    case InputEventType::TouchDown:
-      return TouchDown(e.id, e.position, false);
-    case InputEventType::TouchMove:
-      return TouchMove(e.id, e.position);
-    case InputEventType::TouchUp:
-      return TouchUp(e.id, e.hasPosition, e.position, false);
-    case InputEventType::TouchCancel:
-      return TouchUp(e.id, e.hasPosition, e.position, true);
-    case InputEventType::MouseDown:
-      return MouseDown(e.button, e.hasPosition, e.position);
-    case InputEventType::MouseUp:
-      return MouseUp(e.button, e.hasPosition, e.position);
+    case InputEventType::TouchDown: return TouchDown(e.id, e.position, false);
+    case InputEventType::TouchMove: return TouchMove(e.id, e.position);
+    case InputEventType::TouchUp: return TouchUp(e.id, e.hasPosition, e.position, false);
+    case InputEventType::TouchCancel: return TouchUp(e.id, e.hasPosition, e.position, true);
+    case InputEventType::MouseDown: return MouseDown(e.button, e.hasPosition, e.position);
+    case InputEventType::MouseUp: return MouseUp(e.button, e.hasPosition, e.position);
     case InputEventType::MouseMove: {
       MoveMouse(e.position);
       Finger* f = FindFinger(0);
@@ -148,9 +138,7 @@ InputState::Outcome InputState::Apply(const InputEvent& e) {
       }
       return Outcome::Applied;
     }
-    case InputEventType::Scroll:
-      scroll_ += e.scroll;
-      return Outcome::Applied;
+    case InputEventType::Scroll: scroll_ += e.scroll; return Outcome::Applied;
     case InputEventType::Screen:
     case InputEventType::FocusLost:  // expanded in BeginFrame
       return Outcome::Applied;

@@ -15,12 +15,12 @@ enum class TouchPhase : uint8_t {
 };
 
 struct Touch {
-  int fingerId = 0;               // stable while the finger is down
-  Vector2 position{0};            // pixels, origin bottom left
-  Vector2 deltaPosition{0};       // pixels moved since the last frame
-  float deltaTime = 0;            // seconds since this touch's previous sample; 0 on Began
+  int fingerId = 0;          // stable while the finger is down
+  Vector2 position{0};       // pixels, origin bottom left
+  Vector2 deltaPosition{0};  // pixels moved since the last frame
+  float deltaTime = 0;       // seconds since this touch's previous sample; 0 on Began
   TouchPhase phase = TouchPhase::Began;
-  int tapCount = 1;               // 2 for the second of two quick taps at nearly one place, ...
+  int tapCount = 1;  // 2 for the second of two quick taps at nearly one place, ...
 };
 
 }  // namespace engine

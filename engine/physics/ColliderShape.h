@@ -24,9 +24,9 @@ enum class ColliderShapeType { Mesh, Box, Sphere };
 
 struct ColliderShape {
   ColliderShapeType type = ColliderShapeType::Box;
-  glm::vec3 center{0.0f};  // Box, Sphere
-  glm::vec3 size{1.0f};    // Box: full edge lengths
-  float radius = 0.5f;     // Sphere
+  glm::vec3 center{0.0f};            // Box, Sphere
+  glm::vec3 size{1.0f};              // Box: full edge lengths
+  float radius = 0.5f;               // Sphere
   std::vector<glm::vec3> positions;  // Mesh
   std::vector<uint32_t> indices;     // Mesh: three per triangle
   std::string meshKey;               // Mesh: optional sharing key

@@ -25,8 +25,8 @@ class Physics {
  public:
   // The current runtime's world (made, with its frame hook, on first use).
   static PhysicsWorld& World();
-  static bool Raycast(const Vector3& origin, const Vector3& direction, RaycastHit& hit,
-                      float maxDistance = kInfinity, uint32_t layerMask = DefaultRaycastLayers);
+  static bool Raycast(const Vector3& origin, const Vector3& direction, RaycastHit& hit, float maxDistance = kInfinity,
+                      uint32_t layerMask = DefaultRaycastLayers);
   template <class RayT>
   static bool Raycast(const RayT& ray, RaycastHit& hit, float maxDistance = kInfinity,
                       uint32_t layerMask = DefaultRaycastLayers) {

@@ -66,8 +66,7 @@ glm::mat4 ShapePlacement(const Collider& c) {
       return glm::scale(glm::translate(glm::mat4(1.0f), c.center), glm::max(glm::abs(c.size), glm::vec3(1e-6f)));
     case ColliderShapeType::Sphere:
       return glm::scale(glm::translate(glm::mat4(1.0f), c.center), glm::vec3(std::max(std::abs(c.radius), 1e-6f)));
-    case ColliderShapeType::Mesh:
-      break;
+    case ColliderShapeType::Mesh: break;
   }
   return glm::mat4(1.0f);
 }
@@ -171,7 +170,8 @@ struct PhysicsWorld::Impl {
     const float length = glm::length(direction);
     if (!IsFinite(origin) || !IsFinite(direction) || !(length > 0.0f) || !std::isfinite(length)) {
       if (call)
-        Log::Error(std::string("PhysicsWorld.") + call + ": the ray needs a finite origin and a finite non-zero direction.");
+        Log::Error(std::string("PhysicsWorld.") + call +
+                   ": the ray needs a finite origin and a finite non-zero direction.");
       return query;
     }
     if (glm::any(glm::greaterThan(glm::abs(origin), glm::vec3(kMaxRayOrigin)))) {
@@ -247,8 +247,7 @@ ColliderId PhysicsWorld::CreateCollider(const ColliderDesc& desc) {
   c.transform = desc.transform;
   c.meshToWorld = desc.transform * ShapePlacement(c);
   c.invertible = Invertible(c.meshToWorld);
-  if (c.queryable)
-    w.queries->Add(slot, c.mesh, c.invertible ? c.meshToWorld : glm::mat4(1.0f), c.layer, c.Hittable());
+  if (c.queryable) w.queries->Add(slot, c.mesh, c.invertible ? c.meshToWorld : glm::mat4(1.0f), c.layer, c.Hittable());
   if (w.simulation) w.simulation->AddCollider(slot, w.SimulationShapeOf(c), c.transform, c.enabled);
   ++w.liveCount;
   return ColliderId{slot, c.generation};
@@ -303,8 +302,8 @@ void PhysicsWorld::SetLayer(ColliderId id, int layer) {
   Collider* c = impl_->Find(id, "SetLayer");
   if (!c) return;
   if (layer < 0 || layer >= kLayerCount) {
-    Log::Error("PhysicsWorld.SetLayer: layer " + std::to_string(layer) + " is outside 0..31; the collider keeps layer " +
-               std::to_string(c->layer) + ".");
+    Log::Error("PhysicsWorld.SetLayer: layer " + std::to_string(layer) +
+               " is outside 0..31; the collider keeps layer " + std::to_string(c->layer) + ".");
     return;
   }
   if (c->layer == layer) return;
@@ -348,8 +347,8 @@ void PhysicsWorld::RaycastBatch(const glm::vec3* origins, const glm::vec3* direc
   bool logged = false;
   for (size_t i = 0; i < count; ++i) {
     bool ok;
-    const RayQuery query = w.MakeQuery(origins[i], directions[i], maxDistance, layerMask,
-                                       logged ? nullptr : "RaycastBatch", ok);
+    const RayQuery query =
+        w.MakeQuery(origins[i], directions[i], maxDistance, layerMask, logged ? nullptr : "RaycastBatch", ok);
     if (!ok) {
       logged = true;  // one line for the batch
       continue;

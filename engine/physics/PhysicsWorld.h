@@ -43,13 +43,13 @@ struct ColliderDesc {
   glm::mat4 transform{1.0f};  // collider space to world; may scale (mirroring included)
   int layer = kDefaultLayer;  // 0..31
   bool enabled = true;
-  void* userData = nullptr;   // not owned, never dereferenced by the world
+  void* userData = nullptr;  // not owned, never dereferenced by the world
 };
 
 struct RigidBodyDesc {
-  float mass = 1.0f;          // kilograms; 0 or less makes the body kinematic
+  float mass = 1.0f;  // kilograms; 0 or less makes the body kinematic
   bool useGravity = true;
-  bool isKinematic = false;   // moved only by SetTransform, pushes dynamic bodies
+  bool isKinematic = false;  // moved only by SetTransform, pushes dynamic bodies
   bool freezeRotation = false;
   float friction = 0.6f;
   float restitution = 0.0f;
@@ -135,7 +135,7 @@ class PhysicsWorld {
   void SetUseGravity(ColliderId id, bool useGravity);
   void SetFreezeRotation(ColliderId id, bool freezeRotation);
   void SetLinearVelocity(ColliderId id, glm::vec3 velocity);  // world units per second
-  glm::vec3 GetLinearVelocity(ColliderId id) const;          // zero without a body
+  glm::vec3 GetLinearVelocity(ColliderId id) const;           // zero without a body
   // Position and rotation of the collider's frame (the scale stays as set).
   // nullopt for a stale id.
   std::optional<Pose> GetPose(ColliderId id) const;

@@ -213,8 +213,8 @@ bool Application::OpenURL(std::string_view url) {
   pid_t pid = 0;
   const int error = posix_spawnp(&pid, kUrlOpener, nullptr, nullptr, argv, environ);
   if (error != 0) {
-    Log::Warning("application: OpenURL `" + address + "`: cannot start " + kUrlOpener + " (" +
-                 std::to_string(error) + ").");
+    Log::Warning("application: OpenURL `" + address + "`: cannot start " + kUrlOpener + " (" + std::to_string(error) +
+                 ").");
     return false;
   }
   // The opener hands over to the browser and exits; reap it off the main

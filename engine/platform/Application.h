@@ -12,8 +12,8 @@ enum class RuntimePlatform { LinuxPlayer, WindowsPlayer, OSXPlayer, Android, IPh
 // Scene files name platforms as the enumeration does ("LinuxPlayer").
 template <>
 struct EnumNames<RuntimePlatform> {
-  static constexpr std::pair<int, const char*> values[] = {{0, "LinuxPlayer"}, {1, "WindowsPlayer"},
-                                                           {2, "OSXPlayer"},   {3, "Android"},
+  static constexpr std::pair<int, const char*> values[] = {{0, "LinuxPlayer"},  {1, "WindowsPlayer"},
+                                                           {2, "OSXPlayer"},    {3, "Android"},
                                                            {4, "IPhonePlayer"}, {5, "WebGLPlayer"}};
 };
 

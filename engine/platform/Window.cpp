@@ -190,9 +190,7 @@ int Window::PollEvents(std::vector<WindowEvent>& out) {
     WindowEvent ev;
     ev.timestampMs = e.common.timestamp;
     switch (e.type) {
-      case SDL_QUIT:
-        ev.type = WindowEventType::Quit;
-        break;
+      case SDL_QUIT: ev.type = WindowEventType::Quit; break;
       case SDL_WINDOWEVENT:
         if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
           ev.type = WindowEventType::FocusLost;
@@ -241,7 +239,7 @@ int Window::PollEvents(std::vector<WindowEvent>& out) {
       case SDL_FINGERDOWN:
       case SDL_FINGERMOTION:
       case SDL_FINGERUP:
-        ev.type = e.type == SDL_FINGERDOWN   ? WindowEventType::FingerDown
+        ev.type = e.type == SDL_FINGERDOWN ? WindowEventType::FingerDown
                   : e.type == SDL_FINGERUP ? WindowEventType::FingerUp
                                            : WindowEventType::FingerMove;
         ev.fingerId = static_cast<int64_t>(e.tfinger.fingerId);
@@ -252,8 +250,7 @@ int Window::PollEvents(std::vector<WindowEvent>& out) {
         ev.dy = e.tfinger.dy * drawableHeight_;
         ev.pressure = e.tfinger.pressure;
         break;
-      default:
-        continue;
+      default: continue;
     }
     out.push_back(ev);
   }

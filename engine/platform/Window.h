@@ -17,7 +17,7 @@ namespace engine {
 
 struct WindowConfig {
   std::string title = "Quindle";
-  int width = 1280;   // window size in screen points (not pixels on high-DPI)
+  int width = 1280;  // window size in screen points (not pixels on high-DPI)
   int height = 720;
   bool resizable = true;
   bool fullscreen = false;  // desktop full screen (no mode change)

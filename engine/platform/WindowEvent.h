@@ -12,18 +12,18 @@
 namespace engine {
 
 enum class WindowEventType : uint8_t {
-  Quit,         // the user asked to close the window or the application
-  Resize,       // width, height: the new drawable size in pixels (also after a move to another display)
-  KeyDown,      // key, keycode, repeat
-  KeyUp,        // key, keycode
-  MouseDown,    // button, x, y, fromTouch
-  MouseUp,      // button, x, y, fromTouch
-  MouseMove,    // x, y, dx, dy, fromTouch
-  MouseWheel,   // wheelX, wheelY (notches; positive y = away from the user)
-  FingerDown,   // fingerId, x, y, pressure
-  FingerMove,   // fingerId, x, y, dx, dy, pressure
-  FingerUp,     // fingerId, x, y
-  FocusLost,    // the window lost the keyboard focus (no releases follow for what is held)
+  Quit,        // the user asked to close the window or the application
+  Resize,      // width, height: the new drawable size in pixels (also after a move to another display)
+  KeyDown,     // key, keycode, repeat
+  KeyUp,       // key, keycode
+  MouseDown,   // button, x, y, fromTouch
+  MouseUp,     // button, x, y, fromTouch
+  MouseMove,   // x, y, dx, dy, fromTouch
+  MouseWheel,  // wheelX, wheelY (notches; positive y = away from the user)
+  FingerDown,  // fingerId, x, y, pressure
+  FingerMove,  // fingerId, x, y, dx, dy, pressure
+  FingerUp,    // fingerId, x, y
+  FocusLost,   // the window lost the keyboard focus (no releases follow for what is held)
 };
 
 enum class MouseButton : uint8_t { None = 0, Left = 1, Middle = 2, Right = 3, X1 = 4, X2 = 5 };

@@ -138,7 +138,8 @@ Matrix4x4 Camera::CalculateObliqueMatrix(const Vector4& clipPlane) const {
   glm::dvec4 q = glm::inverse(p) * glm::dvec4(sgn(c.x), sgn(c.y), 1.0, 1.0);
   double cq = glm::dot(c, q);
   if (std::fabs(cq) < 1e-12) {
-    Log::Warning("Camera.CalculateObliqueMatrix: the clip plane passes through the far corner; projection left as it is");
+    Log::Warning(
+        "Camera.CalculateObliqueMatrix: the clip plane passes through the far corner; projection left as it is");
     return Matrix4x4(p);
   }
   glm::dvec4 scaled = c * (2.0 / cq);
@@ -184,7 +185,9 @@ const Camera::Derived& Camera::DerivedMatrices() const {
   return d;
 }
 
-Vector3 Camera::WorldToViewportPoint(const Vector3& world) const { return WorldToViewportPoint(DerivedMatrices(), world); }
+Vector3 Camera::WorldToViewportPoint(const Vector3& world) const {
+  return WorldToViewportPoint(DerivedMatrices(), world);
+}
 
 Vector3 Camera::WorldToViewportPoint(const Derived& d, const Vector3& world) {
   Vector4 view = d.view * Vector4(world, 1.0f);
@@ -217,7 +220,9 @@ Vector3 Camera::ScreenToWorldPoint(const Vector3& screen) const {
   return ViewportToWorldPoint(ScreenToViewportPoint(screen));
 }
 
-Ray Camera::ViewportPointToRay(const Vector3& viewport) const { return ViewportPointToRay(DerivedMatrices(), viewport); }
+Ray Camera::ViewportPointToRay(const Vector3& viewport) const {
+  return ViewportPointToRay(DerivedMatrices(), viewport);
+}
 
 Ray Camera::ViewportPointToRay(const Derived& d, const Vector3& viewport) {
   float nx = viewport.x * 2.0f - 1.0f, ny = viewport.y * 2.0f - 1.0f;
@@ -260,8 +265,7 @@ Camera* Camera::main() {
   if (!cache) cache = rt->SetService(std::make_unique<MainCameraCache>());
   int frame = rt->clock().frameCount;
   Camera* cached = cache->camera.Get();
-  if (cache->frame == frame && (cached == nullptr || Qualifies(cached)))
-    return cached;
+  if (cache->frame == frame && (cached == nullptr || Qualifies(cached))) return cached;
   Camera* found = nullptr;
   for (Camera* c : rt->scenes().FindObjectsOfType<Camera>())
     if (Qualifies(c)) {
@@ -297,8 +301,8 @@ void Camera::SetRenderHandlerInternal(RenderHandler handler) {
 void Camera::Render() {
   CameraRendering* r = Rendering(false);
   if (!r || !r->renderHandler) {
-    Log::Warning("Camera.Render: no renderer is installed; " + (gameObject() ? gameObject()->name() : std::string("?")) +
-                 " draws nothing");
+    Log::Warning("Camera.Render: no renderer is installed; " +
+                 (gameObject() ? gameObject()->name() : std::string("?")) + " draws nothing");
     return;
   }
   // A copy: the handler may replace itself while this camera draws.

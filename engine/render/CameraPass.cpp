@@ -184,7 +184,7 @@ bool CameraPass::PictureKey(std::vector<uint64_t>& key) const {
   AddToKey(key, viewProjection);
   key.push_back(static_cast<uint64_t>(camera->clearFlags));
   AddToKey(key, Vector4(camera->backgroundColor.r, camera->backgroundColor.g, camera->backgroundColor.b,
-                   camera->backgroundColor.a));
+                        camera->backgroundColor.a));
   key.push_back(static_cast<uint32_t>(camera->cullingMask));
   key.push_back(static_cast<uint64_t>(width) << 32 | static_cast<uint32_t>(height));
   key.push_back(static_cast<uint64_t>(scene ? scene->antiAliasing() : 0));
@@ -210,8 +210,8 @@ void CameraPass::Clear() {
   ForwardRenderer& r = renderer_;
   gl::RenderTexture* image = r.assets_->TargetFor(*scene);
   if (!image) return;
-  const bool previousPicture = camera->clearFlags == CameraClearFlags::Depth ||
-                               camera->clearFlags == CameraClearFlags::Nothing;
+  const bool previousPicture =
+      camera->clearFlags == CameraClearFlags::Depth || camera->clearFlags == CameraClearFlags::Nothing;
   const bool toScreen = output == r.output_.get();
   if (previousPicture && (!toScreen || r.outputTouched_)) {
     // Draw over what earlier cameras left in the output.
@@ -234,9 +234,7 @@ void CameraPass::Clear() {
       glClear(GL_DEPTH_BUFFER_BIT);
       if (!DrawSky()) glClear(GL_COLOR_BUFFER_BIT);
       break;
-    case CameraClearFlags::SolidColor:
-      glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-      break;
+    case CameraClearFlags::SolidColor: glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT); break;
     case CameraClearFlags::Depth:
       glClear(previousPicture && (!toScreen || r.outputTouched_) ? GL_DEPTH_BUFFER_BIT
                                                                  : GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);

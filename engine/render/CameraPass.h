@@ -34,12 +34,12 @@ class CameraPass {
   Camera* camera = nullptr;
   Matrix4x4 viewProjection{1.0f};
   Matrix4x4 inverseViewProjection{1.0f};
-  Vector3 right{1, 0, 0}, up{0, 1, 0};  // the camera's world axes
-  RenderTexture* output = nullptr;       // where the camera's picture lands
-  std::shared_ptr<RenderTexture> scene;  // the multisampled image drawn into
-  RenderTexture* target = nullptr;       // bound target of command buffers
+  Vector3 right{1, 0, 0}, up{0, 1, 0};                                       // the camera's world axes
+  RenderTexture* output = nullptr;                                           // where the camera's picture lands
+  std::shared_ptr<RenderTexture> scene;                                      // the multisampled image drawn into
+  RenderTexture* target = nullptr;                                           // bound target of command buffers
   std::map<std::string, std::shared_ptr<RenderTexture>, std::less<>> named;  // command-buffer temporaries
-  std::vector<std::shared_ptr<RenderTexture>> held;  // temporaries to give back at the end
+  std::vector<std::shared_ptr<RenderTexture>> held;                          // temporaries to give back at the end
   int width = 1, height = 1;
 
  private:

@@ -9,8 +9,7 @@ namespace engine {
 
 using Type = CommandBuffer::Command::Type;
 
-void CommandBuffer::GetTemporaryRT(const std::string& nameId, int width, int height, int depthBits,
-                                   FilterMode filter) {
+void CommandBuffer::GetTemporaryRT(const std::string& nameId, int width, int height, int depthBits, FilterMode filter) {
   Command c;
   c.type = Type::GetTemporaryRT;
   c.target = RenderTargetIdentifier(nameId);

@@ -58,18 +58,18 @@ class CommandBuffer {
       SetGlobalFloat,
     };
     Type type = Type::SetRenderTarget;
-    RenderTargetIdentifier target;  // SetRenderTarget, Blit destination, temporaries
-    RenderTargetIdentifier source;  // Blit
+    RenderTargetIdentifier target;       // SetRenderTarget, Blit destination, temporaries
+    RenderTargetIdentifier source;       // Blit
     std::shared_ptr<Material> material;  // DrawRenderer, Blit (null: plain copy)
     Handle<Renderer> renderer;           // DrawRenderer
-    int pass = -1;      // DrawRenderer: -1 all passes; Blit: the pass (-1 counts as 0)
+    int pass = -1;                       // DrawRenderer: -1 all passes; Blit: the pass (-1 counts as 0)
     int submesh = 0;
     int width = 0, height = 0;  // GetTemporaryRT, pixels
     int depthBits = 0;
     FilterMode filter = FilterMode::Bilinear;
     bool clearDepth = false, clearColor = false;
-    Color color;  // ClearRenderTarget
-    std::string name;     // SetGlobal*
+    Color color;           // ClearRenderTarget
+    std::string name;      // SetGlobal*
     Vector4 vector{0.0f};  // SetGlobal* (float in x)
   };
 
@@ -92,8 +92,7 @@ class CommandBuffer {
   void ClearRenderTarget(bool clearDepth, bool clearColor, const Color& color);
   // Draws `renderer`'s mesh where its transform puts it, with `material`
   // (nullptr: the renderer's shared material), into the current target.
-  void DrawRenderer(Renderer* renderer, std::shared_ptr<Material> material, int submeshIndex = 0,
-                    int shaderPass = -1);
+  void DrawRenderer(Renderer* renderer, std::shared_ptr<Material> material, int submeshIndex = 0, int shaderPass = -1);
   // Draws `source` over the whole of `destination` through `material`'s pass
   // (no material: a plain copy). Leaves `destination` as the current target.
   void Blit(const RenderTargetIdentifier& source, const RenderTargetIdentifier& destination,

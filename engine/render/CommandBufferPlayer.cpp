@@ -53,12 +53,8 @@ void CommandBufferPlayer::Play(const CommandBuffer& buffer) {
         gotHere.push_back(c.target.name);
         break;
       }
-      case Type::ReleaseTemporaryRT:
-        p.named.erase(c.target.name);
-        break;
-      case Type::SetRenderTarget:
-        BindTarget(c.target);
-        break;
+      case Type::ReleaseTemporaryRT: p.named.erase(c.target.name); break;
+      case Type::SetRenderTarget: BindTarget(c.target); break;
       case Type::ClearRenderTarget: {
         if (!p.target) break;
         if (gl::RenderTexture* t = renderer_.assets_->TargetFor(*p.target)) t->Bind();
@@ -76,7 +72,8 @@ void CommandBufferPlayer::Play(const CommandBuffer& buffer) {
       }
       case Type::DrawRenderer: {
         auto* renderer = dynamic_cast<MeshRenderer*>(c.renderer.Get());
-        std::shared_ptr<Material> material = c.material ? c.material : (renderer ? renderer->sharedMaterial() : nullptr);
+        std::shared_ptr<Material> material =
+            c.material ? c.material : (renderer ? renderer->sharedMaterial() : nullptr);
         if (!renderer || !material || !p.target) break;
         gl::RenderTexture* t = renderer_.assets_->TargetFor(*p.target);
         if (!t) break;
@@ -93,12 +90,8 @@ void CommandBufferPlayer::Play(const CommandBuffer& buffer) {
         p.target = destination;
         break;
       }
-      case Type::SetGlobalVector:
-        renderer_.globals_->SetVector(c.name, c.vector);
-        break;
-      case Type::SetGlobalFloat:
-        renderer_.globals_->SetFloat(c.name, c.vector.x);
-        break;
+      case Type::SetGlobalVector: renderer_.globals_->SetVector(c.name, c.vector); break;
+      case Type::SetGlobalFloat: renderer_.globals_->SetFloat(c.name, c.vector.x); break;
     }
   }
   // Temporaries a buffer forgot to release go with the buffer.

@@ -20,8 +20,8 @@ class DebugLines {
   struct Line {
     Vector3 from{0}, to{0};  // world space
     Color color;
-    double expires = 0;      // game time after which it goes; lines added with 0 last one frame
-    int frame = 0;           // the frame it was added in
+    double expires = 0;  // game time after which it goes; lines added with 0 last one frame
+    int frame = 0;       // the frame it was added in
   };
 
   static bool enabled();

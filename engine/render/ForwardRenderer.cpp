@@ -77,8 +77,9 @@ std::string ForwardRenderer::Initialize() {
   output_ = std::make_shared<RenderTexture>(outputWidth_, outputHeight_, 0, 1);
   output_->set_name("Output");
 
-  Graphics::SetBackendInternal({[this](RenderTexture* s, RenderTexture* d, Material* m, int pass) { Blit(s, d, m, pass); },
-                                [this](RenderTexture* d, const Color& c) { Clear(d, c); }});
+  Graphics::SetBackendInternal(
+      {[this](RenderTexture* s, RenderTexture* d, Material* m, int pass) { Blit(s, d, m, pass); },
+       [this](RenderTexture* d, const Color& c) { Clear(d, c); }});
   RenderTexture::SetGpuHookInternal(&gl::GpuAssetCache::RenderTextureHook);
   Camera::SetRenderHandlerInternal([this](Camera& c) { RenderCamera(c); });
   installed->renderer = this;
@@ -134,9 +135,7 @@ void ForwardRenderer::SetWindowIsOutput(bool on) {
 
 void ForwardRenderer::SetMsaaSamples(int samples) { msaaSamples_ = samples == 0 ? 0 : std::clamp(samples, 1, 16); }
 
-int ForwardRenderer::msaaSamples() const {
-  return msaaSamples_ == 0 ? QualitySettings::msaaSamples() : msaaSamples_;
-}
+int ForwardRenderer::msaaSamples() const { return msaaSamples_ == 0 ? QualitySettings::msaaSamples() : msaaSamples_; }
 
 void ForwardRenderer::AttachTo(Runtime& rt) {
   Detach();
@@ -152,8 +151,7 @@ void ForwardRenderer::Detach() {
   hook_ = 0;
 }
 
-std::shared_ptr<RenderTexture> ForwardRenderer::TemporaryTarget(int width, int height, int depthBits,
-                                                                int samples) {
+std::shared_ptr<RenderTexture> ForwardRenderer::TemporaryTarget(int width, int height, int depthBits, int samples) {
   for (Temporary& t : temporaries_) {
     const RenderTexture& r = *t.texture;
     if (!t.inUse && r.width() == width && r.height() == height && r.depth() == depthBits &&
@@ -324,7 +322,8 @@ void ForwardRenderer::BlitTexture(unsigned sourceTexture, unsigned destinationFr
                                   Material* material, int pass, const gl::RenderTexture* samples) {
   gl::UniformSet uniforms;
   bool hasTexture = false;
-  const gl::ShaderProgram* program = material ? Prepare(*material, uniforms, hasTexture, pass) : shaders_->Program(kCopyShader);
+  const gl::ShaderProgram* program =
+      material ? Prepare(*material, uniforms, hasTexture, pass) : shaders_->Program(kCopyShader);
   if (!program) return;
   glBindFramebuffer(GL_FRAMEBUFFER, destinationFramebuffer);
   glViewport(0, 0, width, height);

@@ -125,10 +125,10 @@ class ForwardRenderer {
 
   struct FrameStats {
     int cameras = 0;
-    int drawCalls = 0;        // meshes, particle batches and command-buffer draws
-    int imagePasses = 0;      // OnRenderImage calls that took part
+    int drawCalls = 0;    // meshes, particle batches and command-buffer draws
+    int imagePasses = 0;  // OnRenderImage calls that took part
     int commandBuffers = 0;
-    int picturesKept = 0;     // cameras that kept their last picture (Camera::keepUnchangedPicture)
+    int picturesKept = 0;  // cameras that kept their last picture (Camera::keepUnchangedPicture)
   };
   const FrameStats& lastFrameStats() const { return stats_; }
 
@@ -147,16 +147,16 @@ class ForwardRenderer {
   void Clear(RenderTexture* destination, const Color& color);
   // `samples`: a multisampled picture whose samples the pass reads itself
   // ("_MainTexSamples", with their count in "_MainTexSampleCount").
-  void BlitTexture(unsigned sourceTexture, unsigned destinationFramebuffer, int width, int height,
-                   Material* material, int pass, const gl::RenderTexture* samples = nullptr);
+  void BlitTexture(unsigned sourceTexture, unsigned destinationFramebuffer, int width, int height, Material* material,
+                   int pass, const gl::RenderTexture* samples = nullptr);
   bool DrawMesh(MeshRenderer& renderer, Material& material, int pass, const CameraPass& p, int targetWidth,
                 int targetHeight);
   // Program and uniforms of `material` (its values over its shader's
   // defaults); nullptr when the shader is unknown or does not build.
   const gl::ShaderProgram* Prepare(const Material& material, gl::UniformSet& uniforms, bool& hasMainTexture,
                                    int pass = 0);
-  void ApplyFrameUniforms(const gl::ShaderProgram& program, const CameraPass& p, int targetWidth,
-                          int targetHeight, int pass) const;
+  void ApplyFrameUniforms(const gl::ShaderProgram& program, const CameraPass& p, int targetWidth, int targetHeight,
+                          int pass) const;
   std::shared_ptr<RenderTexture> TemporaryTarget(int width, int height, int depthBits, int samples);
 
   std::string shaderDirectory_;
@@ -164,9 +164,9 @@ class ForwardRenderer {
   std::unique_ptr<gl::GpuAssetCache> assets_;
   std::unique_ptr<gl::FullScreenPass> fullScreen_;
   std::unique_ptr<gl::GpuMesh> particleMesh_;
-  std::unique_ptr<gl::GpuMesh> lineMesh_;  // debug lines
-  std::shared_ptr<RenderTexture> output_;  // "the screen"
-  std::shared_ptr<RenderTexture> scene_;   // a camera's multisampled image
+  std::unique_ptr<gl::GpuMesh> lineMesh_;       // debug lines
+  std::shared_ptr<RenderTexture> output_;       // "the screen"
+  std::shared_ptr<RenderTexture> scene_;        // a camera's multisampled image
   std::shared_ptr<RenderTexture> ping_, pong_;  // image pass chain
   struct Temporary {
     std::shared_ptr<RenderTexture> texture;
@@ -185,7 +185,7 @@ class ForwardRenderer {
   };
   std::unordered_map<const gl::RenderTexture*, KeptPicture> kept_;
   std::unique_ptr<gl::UniformSet> globals_;  // SetGlobal* of command buffers
-  CameraPass* current_ = nullptr;           // the camera drawing now
+  CameraPass* current_ = nullptr;            // the camera drawing now
   OverlayHook overlay_;
   Runtime* attached_ = nullptr;
   Runtime* installedIn_ = nullptr;  // whose backends this renderer serves

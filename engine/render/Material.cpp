@@ -1,6 +1,5 @@
 #include "engine/render/Material.h"
 
-
 #include <nlohmann/json.hpp>
 
 #include "engine/core/JsonText.h"
@@ -68,7 +67,11 @@ Material::Material(std::shared_ptr<Shader> shader) : shader_(std::move(shader)) 
 }
 
 Material::Material(const Material& other)
-    : Asset(other), shader_(other.shader_), vectors_(other.vectors_), floats_(other.floats_), textures_(other.textures_) {
+    : Asset(other),
+      shader_(other.shader_),
+      vectors_(other.vectors_),
+      floats_(other.floats_),
+      textures_(other.textures_) {
   path_.clear();
 }
 
@@ -162,7 +165,8 @@ std::shared_ptr<Material> Material::Parse(const std::string& text, const std::st
   }
   for (const JsonTextError& w : warnings) Log::Warning("Material: " + origin + ": " + w.Place() + ": " + w.reason);
   if (!j.is_object() || !j.contains("shader") || !j["shader"].is_string()) {
-    error = LoadError::Content(origin, "", "expected an object with a \"shader\" (a shader's name, e.g. \"Quindle/Flat\")");
+    error =
+        LoadError::Content(origin, "", "expected an object with a \"shader\" (a shader's name, e.g. \"Quindle/Flat\")");
     return nullptr;
   }
   auto m = std::make_shared<Material>();

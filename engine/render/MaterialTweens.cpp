@@ -14,7 +14,8 @@ Tween MaterialTweens::Color(const std::shared_ptr<Material>& m, std::string p, c
 
 Tween MaterialTweens::Float(const std::shared_ptr<Material>& m, std::string p, float to, float d) {
   if (!m) return Tween();
-  return Tweens::To([m, p] { return m->GetFloat(p); }, [m, p](float v) { m->SetFloat(p, v); }, to, d).SetTarget(m.get());
+  return Tweens::To([m, p] { return m->GetFloat(p); }, [m, p](float v) { m->SetFloat(p, v); }, to, d)
+      .SetTarget(m.get());
 }
 
 Tween MaterialTweens::Vector(const std::shared_ptr<Material>& m, std::string p, const Vector4& to, float d) {

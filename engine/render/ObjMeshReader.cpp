@@ -149,7 +149,8 @@ std::string ReadError(const std::string& reason) {
   while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
   if (text.rfind("Failed parse `f' line", 0) == 0) {
     const size_t at = text.rfind("line ");
-    const std::string line = at == std::string::npos ? "" : text.substr(at + 5, text.find_first_not_of("0123456789", at + 5) - at - 5);
+    const std::string line =
+        at == std::string::npos ? "" : text.substr(at + 5, text.find_first_not_of("0123456789", at + 5) - at - 5);
     if (!line.empty()) return "line " + line + ": a face corner that is 0 or not a number (corners count from 1)";
   }
   return text;
@@ -202,7 +203,8 @@ std::string Scan(const std::string& text) {
         char* end = nullptr;
         const double value = std::strtod(word.c_str(), &end);
         if (end != word.c_str() + word.size() || !std::isfinite(value)) {
-          why = at(n) + "\"" + word.substr(0, 40) + "\" is not a number (a \"" + std::string(t[0]) + "\" line holds numbers)";
+          why = at(n) + "\"" + word.substr(0, 40) + "\" is not a number (a \"" + std::string(t[0]) +
+                "\" line holds numbers)";
           return false;
         }
       }

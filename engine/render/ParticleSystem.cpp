@@ -263,8 +263,8 @@ void ParticleSystem::SampleShape(Vector3& worldPos, Vector3& worldDir) {
         break;
       }
       case ParticleSystemShapeType::Box: {
-        pos = Vector3(random_.Range(-0.5f, 0.5f), random_.Range(-0.5f, 0.5f), random_.Range(-0.5f, 0.5f)) *
-              shape.boxSize;
+        pos =
+            Vector3(random_.Range(-0.5f, 0.5f), random_.Range(-0.5f, 0.5f), random_.Range(-0.5f, 0.5f)) * shape.boxSize;
         break;
       }
       case ParticleSystemShapeType::Mesh: {
@@ -318,7 +318,8 @@ bool ParticleSystem::SampleMesh(const std::shared_ptr<Mesh>& mesh, Vector3& pos,
   size_t tri = std::upper_bound(cumulativeArea_.begin(), cumulativeArea_.end(), pick) - cumulativeArea_.begin();
   tri = std::min(tri, cumulativeArea_.size() - 1);
   // Skip zero-area triangles the bound may land on.
-  while (tri + 1 < cumulativeArea_.size() && (tri == 0 ? cumulativeArea_[0] : cumulativeArea_[tri] - cumulativeArea_[tri - 1]) <= 0)
+  while (tri + 1 < cumulativeArea_.size() &&
+         (tri == 0 ? cumulativeArea_[0] : cumulativeArea_[tri] - cumulativeArea_[tri - 1]) <= 0)
     ++tri;
   const int a = t[3 * tri], b = t[3 * tri + 1], c = t[3 * tri + 2];
   float r1 = random_.Value(), r2 = random_.Value();

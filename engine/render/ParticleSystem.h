@@ -124,7 +124,7 @@ class ParticleSystem final : public Component {
     float radius = 1;
     float angle = 25;  // degrees, Cone
     Vector3 boxSize{1};
-    std::shared_ptr<Mesh> mesh;      // Mesh
+    std::shared_ptr<Mesh> mesh;         // Mesh
     Handle<MeshRenderer> meshRenderer;  // MeshRenderer
     void VisitFields(FieldVisitor& v);
   };
@@ -148,8 +148,7 @@ class ParticleSystem final : public Component {
   void Play(bool withChildren = true);
   // Stops emitting; with StopEmitting the living particles live out their
   // lifetimes, with StopEmittingAndClear they go at once.
-  void Stop(bool withChildren = true,
-            ParticleSystemStopBehavior behavior = ParticleSystemStopBehavior::StopEmitting);
+  void Stop(bool withChildren = true, ParticleSystemStopBehavior behavior = ParticleSystemStopBehavior::StopEmitting);
   // Removes every particle; emission goes on if playing.
   void Clear(bool withChildren = true);
   // Emits `count` particles now, playing or not (up to maxParticles and

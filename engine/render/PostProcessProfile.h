@@ -21,10 +21,10 @@ namespace engine {
 // through a chain of half-size images and added back, times `intensity`.
 struct BloomSettings {
   bool enabled = true;
-  float intensity = 0;    // 0: no bloom (the pass is skipped)
-  float threshold = 1;    // luminance where the bright part starts
-  float softKnee = 0.5f;  // 0: hard cut at the threshold, 1: a wide ramp below it
-  float diffusion = 1;    // spread of the glow: scales the upsampling filter
+  float intensity = 0;           // 0: no bloom (the pass is skipped)
+  float threshold = 1;           // luminance where the bright part starts
+  float softKnee = 0.5f;         // 0: hard cut at the threshold, 1: a wide ramp below it
+  float diffusion = 1;           // spread of the glow: scales the upsampling filter
   Color color = Color::White();  // tint of the added light
   void VisitFields(FieldVisitor& v);
   // Whether the effect changes the picture at all.

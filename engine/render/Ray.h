@@ -12,7 +12,8 @@ struct Ray {
 
   Ray() = default;
   // `direction` is normalised here; a zero direction becomes +Z.
-  Ray(const Vector3& o, const Vector3& d) : origin(o), direction(glm::length(d) > 1e-12f ? glm::normalize(d) : Vector3(0, 0, 1)) {}
+  Ray(const Vector3& o, const Vector3& d)
+      : origin(o), direction(glm::length(d) > 1e-12f ? glm::normalize(d) : Vector3(0, 0, 1)) {}
 
   // The point `distance` world units along the ray.
   Vector3 GetPoint(float distance) const { return origin + direction * distance; }

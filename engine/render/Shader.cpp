@@ -45,7 +45,8 @@ std::map<std::string, std::string> Scan(const std::string& root) {
     json j;
     JsonTextError bad;  // reported when the shader itself is loaded
     if (!JsonText::Parse(text, j, bad)) continue;
-    if (j.is_object() && j.contains("name") && j["name"].is_string()) names[j["name"].get<std::string>()] = "shaders/" + file;
+    if (j.is_object() && j.contains("name") && j["name"].is_string())
+      names[j["name"].get<std::string>()] = "shaders/" + file;
   }
   return names;
 }
@@ -95,7 +96,8 @@ std::shared_ptr<Shader> Shader::Parse(const std::string& text, const std::string
   }
   for (const JsonTextError& w : warnings) Log::Warning("Shader: " + origin + ": " + w.Place() + ": " + w.reason);
   if (!j.is_object() || !j.contains("name") || !j["name"].is_string() || j["name"].get<std::string>().empty()) {
-    error = LoadError::Content(origin, "", "expected an object with a \"name\" (the shader's name, e.g. \"Quindle/Flat\")");
+    error =
+        LoadError::Content(origin, "", "expected an object with a \"name\" (the shader's name, e.g. \"Quindle/Flat\")");
     return nullptr;
   }
   auto shader = std::make_shared<Shader>();

@@ -46,8 +46,8 @@ class Shader : public Asset {
   bool HasProperty(std::string_view propertyName) const { return FindProperty(propertyName) != nullptr; }
 
   // Names of the GPU source files; empty when the file gives none.
-  std::string sourceFile;    // one file holding both stages ("Flat.glsl")
-  std::string vertexFile;    // or one per stage
+  std::string sourceFile;  // one file holding both stages ("Flat.glsl")
+  std::string vertexFile;  // or one per stage
   std::string fragmentFile;
 
   // Parses the JSON text of a .shader.json file. nullptr with `error` set

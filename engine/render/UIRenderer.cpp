@@ -113,8 +113,8 @@ struct UIRenderer::Gpu {
       uint32_t* i = &indices[q * 6];
       i[0] = v, i[1] = v + 1, i[2] = v + 2, i[3] = v + 2, i[4] = v + 3, i[5] = v;
     }
-    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indices.size() * sizeof(uint32_t)),
-                 indices.data(), GL_STATIC_DRAW);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indices.size() * sizeof(uint32_t)), indices.data(),
+                 GL_STATIC_DRAW);
     quadCapacity = n;
   }
 
@@ -153,10 +153,8 @@ struct UIRenderer::Gpu {
       texel[3] = coverage[i];
     }
     glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
-    if (replace)
-      glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, rgbaScratch.data());
-    else
-      glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, rgbaScratch.data());
+    if (replace) glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, rgbaScratch.data());
+    else glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, rgbaScratch.data());
   }
 
   // The atlas's texture, uploaded again when its content moved on. The
@@ -325,17 +323,14 @@ void UIRenderer::Draw(const UIDrawList& list, int widthPx, int heightPx) {
         uv1.y = 1 - uv1.y;
         break;
     }
-    const uint8_t r = Byte(item.color.r), gr = Byte(item.color.g), b = Byte(item.color.b),
-                  a = Byte(item.color.a);
+    const uint8_t r = Byte(item.color.r), gr = Byte(item.color.g), b = Byte(item.color.b), a = Byte(item.color.a);
     g.vertices.push_back({item.min.x, item.min.y, uv0.x, uv0.y, r, gr, b, a});
     g.vertices.push_back({item.max.x, item.min.y, uv1.x, uv0.y, r, gr, b, a});
     g.vertices.push_back({item.max.x, item.max.y, uv1.x, uv1.y, r, gr, b, a});
     g.vertices.push_back({item.min.x, item.max.y, uv0.x, uv1.y, r, gr, b, a});
     const size_t quad = g.vertices.size() / 4 - 1;
-    if (runs.empty() || runs.back().texture != texture)
-      runs.push_back({texture, quad, 1});
-    else
-      ++runs.back().quads;
+    if (runs.empty() || runs.back().texture != texture) runs.push_back({texture, quad, 1});
+    else ++runs.back().quads;
   }
   if (runs.empty()) return;
   const size_t quads = g.vertices.size() / 4;

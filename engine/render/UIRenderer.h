@@ -51,9 +51,9 @@ class UIRenderer {
   void Draw(const UIDrawList& list, int widthPx, int heightPx);
 
   struct FrameStats {
-    int quads = 0;          // quads drawn
-    int drawCalls = 0;      // one per run of quads sharing a texture
-    int atlasUploads = 0;   // glyph atlases uploaded (first use or new version)
+    int quads = 0;            // quads drawn
+    int drawCalls = 0;        // one per run of quads sharing a texture
+    int atlasUploads = 0;     // glyph atlases uploaded (first use or new version)
     int missingTextures = 0;  // sprite quads drawn flat as their texture is missing
   };
   const FrameStats& lastFrameStats() const { return stats_; }

@@ -131,8 +131,7 @@ std::shared_ptr<Asset> AssetDatabase::Load(const std::string& relPath, std::type
   if (lit == loaders.end()) {
     if (builtin && Loaders().count(type))
       Log::Error("assets: " + relPath + ": no built-in asset of that kind; a \"builtin:\" name opens no file");
-    else
-      Log::Error("assets: " + relPath + ": no loader for this kind of asset");
+    else Log::Error("assets: " + relPath + ": no loader for this kind of asset");
     failed_.insert(key);
     return nullptr;
   }

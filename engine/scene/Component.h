@@ -150,7 +150,9 @@ class Component : public Object {
   virtual uint8_t frameCallsInternal() const { return kUpdateCall | kLateUpdateCall; }
   static constexpr uint8_t FrameCallOfInternal(void (Component::*)()) { return 0; }
   template <class C>
-  static constexpr uint8_t FrameCallOfInternal(void (C::*)()) { return 1; }
+  static constexpr uint8_t FrameCallOfInternal(void (C::*)()) {
+    return 1;
+  }
   // The address that names the most derived class that declares
   // QUINDLE_COMPONENT (nullptr without it); see ComponentCast.
   virtual const void* typeKeyInternal() const { return nullptr; }
@@ -176,15 +178,15 @@ class Component : public Object {
 // whether the class (or a base below Component) overrides Update and
 // LateUpdate. A class derived from one that uses it needs its own, or the
 // frame loop goes by the base's calls.
-#define QUINDLE_COMPONENT(Type)                                                           \
- public:                                                                                  \
-  static constexpr const char* kTypeName = #Type;                                         \
-  const char* TypeName() const override { return #Type; }                                 \
-  using ComponentClassInternal = Type;                                                    \
-  static constexpr char kTypeKeyInternal = 0;                                             \
-  const void* typeKeyInternal() const override { return &kTypeKeyInternal; }             \
-  uint8_t frameCallsInternal() const override {                                           \
-    return static_cast<uint8_t>(FrameCallOfInternal(&Type::Update) * kUpdateCall |        \
+#define QUINDLE_COMPONENT(Type)                                                            \
+ public:                                                                                   \
+  static constexpr const char* kTypeName = #Type;                                          \
+  const char* TypeName() const override { return #Type; }                                  \
+  using ComponentClassInternal = Type;                                                     \
+  static constexpr char kTypeKeyInternal = 0;                                              \
+  const void* typeKeyInternal() const override { return &kTypeKeyInternal; }               \
+  uint8_t frameCallsInternal() const override {                                            \
+    return static_cast<uint8_t>(FrameCallOfInternal(&Type::Update) * kUpdateCall |         \
                                 FrameCallOfInternal(&Type::LateUpdate) * kLateUpdateCall); \
   }
 
@@ -211,7 +213,7 @@ T* ComponentCast(Component* c) {
   if constexpr (std::is_final_v<T> && HasOwnComponentKeyInternal<T>::value) {
     return c->typeKeyInternal() == &T::kTypeKeyInternal ? static_cast<T*>(c) : nullptr;
   } else if constexpr (std::is_base_of_v<Component, T> && !std::is_same_v<T, Component> &&
-                       requires(Component* p) { static_cast<T*>(p); }) {
+                       requires(Component * p) { static_cast<T*>(p); }) {
     if (c->lastCastKeyInternal != &kCastKeyInternal<T>) {
       c->lastCastWasInternal = dynamic_cast<T*>(c) != nullptr;
       c->lastCastKeyInternal = &kCastKeyInternal<T>;

@@ -27,9 +27,9 @@ class ComponentRegistry {
 
 }  // namespace engine
 
-#define QUINDLE_REGISTER_COMPONENT_NAMED(Type, Name)                                     \
-  namespace {                                                                           \
-  [[maybe_unused]] const bool kRegistered_##Type = ::engine::ComponentRegistry::Register( \
-      Name, [] { return std::unique_ptr<::engine::Component>(new Type()); });           \
+#define QUINDLE_REGISTER_COMPONENT_NAMED(Type, Name)                                                                \
+  namespace {                                                                                                       \
+  [[maybe_unused]] const bool kRegistered_##Type =                                                                  \
+      ::engine::ComponentRegistry::Register(Name, [] { return std::unique_ptr<::engine::Component>(new Type()); }); \
   }
 #define QUINDLE_REGISTER_COMPONENT(Type) QUINDLE_REGISTER_COMPONENT_NAMED(Type, #Type)

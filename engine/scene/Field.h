@@ -56,22 +56,14 @@ struct EnumNames;
 template <>
 struct EnumNames<Ease> {
   static constexpr std::pair<int, const char*> values[] = {
-      {static_cast<int>(Ease::Linear), "Linear"},
-      {static_cast<int>(Ease::InSine), "InSine"},
-      {static_cast<int>(Ease::OutSine), "OutSine"},
-      {static_cast<int>(Ease::InOutSine), "InOutSine"},
-      {static_cast<int>(Ease::InQuad), "InQuad"},
-      {static_cast<int>(Ease::OutQuad), "OutQuad"},
-      {static_cast<int>(Ease::InOutQuad), "InOutQuad"},
-      {static_cast<int>(Ease::InCubic), "InCubic"},
-      {static_cast<int>(Ease::OutCubic), "OutCubic"},
-      {static_cast<int>(Ease::InOutCubic), "InOutCubic"},
-      {static_cast<int>(Ease::InExpo), "InExpo"},
-      {static_cast<int>(Ease::OutExpo), "OutExpo"},
-      {static_cast<int>(Ease::InOutExpo), "InOutExpo"},
-      {static_cast<int>(Ease::InElastic), "InElastic"},
-      {static_cast<int>(Ease::OutElastic), "OutElastic"},
-      {static_cast<int>(Ease::InOutElastic), "InOutElastic"},
+      {static_cast<int>(Ease::Linear), "Linear"},         {static_cast<int>(Ease::InSine), "InSine"},
+      {static_cast<int>(Ease::OutSine), "OutSine"},       {static_cast<int>(Ease::InOutSine), "InOutSine"},
+      {static_cast<int>(Ease::InQuad), "InQuad"},         {static_cast<int>(Ease::OutQuad), "OutQuad"},
+      {static_cast<int>(Ease::InOutQuad), "InOutQuad"},   {static_cast<int>(Ease::InCubic), "InCubic"},
+      {static_cast<int>(Ease::OutCubic), "OutCubic"},     {static_cast<int>(Ease::InOutCubic), "InOutCubic"},
+      {static_cast<int>(Ease::InExpo), "InExpo"},         {static_cast<int>(Ease::OutExpo), "OutExpo"},
+      {static_cast<int>(Ease::InOutExpo), "InOutExpo"},   {static_cast<int>(Ease::InElastic), "InElastic"},
+      {static_cast<int>(Ease::OutElastic), "OutElastic"}, {static_cast<int>(Ease::InOutElastic), "InOutElastic"},
       {static_cast<int>(Ease::Flash), "Flash"},
   };
 };
@@ -83,7 +75,6 @@ struct EnumNames<LoopType> {
       {static_cast<int>(LoopType::Yoyo), "Yoyo"},
   };
 };
-
 
 struct EnumInfo {
   const std::pair<int, const char*>* values = nullptr;
@@ -130,7 +121,10 @@ class RecordSlot {
 };
 
 template <class T>
-concept FieldRecord = requires(T t, FieldVisitor& v) { t.VisitFields(v); } && !std::is_base_of_v<Component, T>;
+concept FieldRecord = requires(T t, FieldVisitor& v) {
+  t.VisitFields(v);
+}
+&&!std::is_base_of_v<Component, T>;
 
 template <class T>
 struct IsHandle : std::false_type {};

@@ -53,8 +53,7 @@ void GameObject::AddComponentInternal(std::unique_ptr<Component> c) {
   if (destroyedInternal) {
     // Added from an OnDisable/OnDestroy of this object: the pointer stays
     // valid until the end of the frame, but the component never lives.
-    Log::Warning("GameObject.AddComponent: " + name_ + " is being destroyed; the " + raw->TypeName() +
-                 " is not added");
+    Log::Warning("GameObject.AddComponent: " + name_ + " is being destroyed; the " + raw->TypeName() + " is not added");
     raw->lifeStateInternal().destroyed = true;
     raw->MarkDestroyedInternal();
     components_.push_back(std::move(c));
@@ -97,7 +96,8 @@ void GameObject::ActivateComponentsInternal() {
   std::vector<Transform*> kids = transform_->children();
   for (Transform* t : kids) {
     GameObject* child = t->gameObject();
-    if (child->activeSelf_ && child->activeInHierarchy_ && !child->destroyedInternal) child->ActivateComponentsInternal();
+    if (child->activeSelf_ && child->activeInHierarchy_ && !child->destroyedInternal)
+      child->ActivateComponentsInternal();
   }
 }
 

@@ -272,8 +272,8 @@ void JsonFieldReader::VisitObjectRef(const char* name, ObjectRefSlot& slot) {
   }
   auto it = j->is_object() ? j->find("ref") : j->end();
   if (!j->is_object() || it == j->end() || !it->is_string() || j->size() != 1) {
-    ctx_.log->Error(p, "expected a reference {\"ref\": \"#id\"} or {\"ref\": \"Path/To/Object\"} or null, found " +
-                           j->dump());
+    ctx_.log->Error(
+        p, "expected a reference {\"ref\": \"#id\"} or {\"ref\": \"Path/To/Object\"} or null, found " + j->dump());
     return;
   }
   const std::string& ref = it->get_ref<const std::string&>();
@@ -382,7 +382,7 @@ void JsonFieldReader::BindCall(PersistentCall& call, const json& record, const s
       return;
     }
   GameObject* go = call.target.Get();
-  if (!go) return;  // the references pass has said why
+  if (!go) return;                                                                // the references pass has said why
   if (!record["component"].is_string() || !record["method"].is_string()) return;  // the values pass has said why
 
   const std::string cptr = SceneFileLog::Child(p, "component"), mptr = SceneFileLog::Child(p, "method");
@@ -396,7 +396,8 @@ void JsonFieldReader::BindCall(PersistentCall& call, const json& record, const s
     if (!ComponentRegistry::Has(call.component) && call.component != "Transform")
       ctx_.log->Error(cptr, "unknown component type " + call.component);
     else
-      ctx_.log->Error(cptr, "the object \"" + record["target"].value("ref", std::string()) + "\" has no " + call.component);
+      ctx_.log->Error(cptr,
+                      "the object \"" + record["target"].value("ref", std::string()) + "\" has no " + call.component);
     return;
   }
   std::vector<OperationEntry> entries = FindOperations(*target, call.method);
@@ -421,8 +422,9 @@ void JsonFieldReader::BindCall(PersistentCall& call, const json& record, const s
     return;
   }
   if (pick->menuOnly && !ctx_.menuScene) {
-    ctx_.log->Error(mptr, what + " belongs to the game's own menu (progress, settings, links, purchases); "
-                                 "a level may not bind it, so this call is refused");
+    ctx_.log->Error(mptr, what +
+                              " belongs to the game's own menu (progress, settings, links, purchases); "
+                              "a level may not bind it, so this call is refused");
     return;
   }
   // The argument is a value: read it as the values pass reads fields.

@@ -36,7 +36,8 @@ std::string Resources::Resolve(const std::string& path) {
   std::string stem = rel.filename().string();
   std::vector<std::string> matches;
   for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec))
-    if (it->is_regular_file(ec) && it->path().stem().string() == stem) matches.push_back(it->path().filename().string());
+    if (it->is_regular_file(ec) && it->path().stem().string() == stem)
+      matches.push_back(it->path().filename().string());
   if (matches.empty()) return "";
   std::sort(matches.begin(), matches.end(), [](const std::string& a, const std::string& b) {
     bool aj = fs::path(a).extension() == ".json", bj = fs::path(b).extension() == ".json";
@@ -59,8 +60,8 @@ GameObject* Resources::Instantiate(const std::string& templatePath, Transform* p
   return InstantiateWithPose(Load<Template>(templatePath), nullptr, nullptr, parent);
 }
 
-GameObject* Resources::Instantiate(const std::string& templatePath, const Vector3& position,
-                                   const Quaternion& rotation, Transform* parent) {
+GameObject* Resources::Instantiate(const std::string& templatePath, const Vector3& position, const Quaternion& rotation,
+                                   Transform* parent) {
   return InstantiateWithPose(Load<Template>(templatePath), &position, &rotation, parent);
 }
 

@@ -16,8 +16,9 @@ using nlohmann::json;
 
 namespace {
 
-const char* const kObjectKeys[] = {"name", "id", "active", "layer", "position", "rotation", "scale", "components", "children"};
-const char* const kPlacementKeys[] = {"template", "name", "id",         "active",  "layer",
+const char* const kObjectKeys[] = {"name",     "id",    "active",     "layer",   "position",
+                                   "rotation", "scale", "components", "children"};
+const char* const kPlacementKeys[] = {"template", "name",     "id",    "active",     "layer",
                                       "position", "rotation", "scale", "components", "children"};
 const char* const kComponentKeys[] = {"type", "enabled", "fields"};
 
@@ -25,7 +26,8 @@ template <size_t N>
 void ReportUnknownKeys(const json& rec, const char* const (&known)[N], const std::string& ptr, SceneFileLog& log,
                        const std::string& what) {
   for (auto it = rec.begin(); it != rec.end(); ++it)
-    if (std::find_if(std::begin(known), std::end(known), [&](const char* k) { return it.key() == k; }) == std::end(known))
+    if (std::find_if(std::begin(known), std::end(known), [&](const char* k) { return it.key() == k; }) ==
+        std::end(known))
       log.Error(SceneFileLog::Child(ptr, it.key()), "unknown key of " + what);
 }
 
@@ -316,7 +318,8 @@ void SceneBuilder::ApplyComponents(GameObject* go, const json& list, const std::
     const std::string& typeName = type->get_ref<const std::string&>();
     std::string tptr = SceneFileLog::Child(cptr, "type");
     if (typeName == "Transform") {
-      file.log.Error(tptr, "every object has its Transform; set \"position\", \"rotation\" and \"scale\" on the object");
+      file.log.Error(tptr,
+                     "every object has its Transform; set \"position\", \"rotation\" and \"scale\" on the object");
       continue;
     }
     Component* c = nullptr;
@@ -344,7 +347,8 @@ void SceneBuilder::ApplyComponents(GameObject* go, const json& list, const std::
       else file.log.Error(SceneFileLog::Child(cptr, "enabled"), "expected true or false" + Found(*en));
     }
     if (made) go->AddComponentInternal(std::move(made));
-    if (auto fields = rec.find("fields"); fields != rec.end()) ReadFields(c, *fields, SceneFileLog::Child(cptr, "fields"), file);
+    if (auto fields = rec.find("fields"); fields != rec.end())
+      ReadFields(c, *fields, SceneFileLog::Child(cptr, "fields"), file);
   }
 }
 

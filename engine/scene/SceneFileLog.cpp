@@ -39,7 +39,8 @@ std::string SceneFileLog::Child(const std::string& pointer, size_t index) {
   return pointer + "/" + std::to_string(index);
 }
 
-std::string SceneFileLog::LabelFor(const std::string& kind, const std::string& fullPath, const std::string& assetsRoot) {
+std::string SceneFileLog::LabelFor(const std::string& kind, const std::string& fullPath,
+                                   const std::string& assetsRoot) {
   namespace fs = std::filesystem;
   std::string full = fs::path(fullPath).lexically_normal().generic_string();
   std::string prefix = fs::path(assetsRoot).lexically_normal().generic_string();

@@ -86,8 +86,8 @@ std::unique_ptr<Scene> SceneLoader::LoadFile(const std::string& path, int* error
 std::unique_ptr<Scene> SceneLoader::LoadByName(const std::string& name, int* errors) {
   std::string why;
   if (!IsValidName(name, &why)) {
-    Log::Error("scene \"" + name + "\": refused (" + why + "); scenes load only from " + AssetDatabase::Current().root() +
-               "/scenes");
+    Log::Error("scene \"" + name + "\": refused (" + why + "); scenes load only from " +
+               AssetDatabase::Current().root() + "/scenes");
     if (errors) *errors = 1;
     return nullptr;
   }

@@ -9,8 +9,8 @@ namespace engine {
 namespace {
 
 // Every runtime gets its scene manager from here (see Runtime.h).
-[[maybe_unused]] const bool kSceneFactoryInstalled = Runtime::SetSceneFactoryInternal(
-    [](std::unique_ptr<SceneDriver>& driver) -> SceneManager* {
+[[maybe_unused]] const bool kSceneFactoryInstalled =
+    Runtime::SetSceneFactoryInternal([](std::unique_ptr<SceneDriver>& driver) -> SceneManager* {
       auto scenes = std::make_unique<SceneManager>();
       SceneManager* raw = scenes.get();
       driver = std::move(scenes);

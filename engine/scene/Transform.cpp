@@ -193,7 +193,8 @@ void Transform::SetParent(Transform* newParent, bool worldPositionStays) {
       localPosition_ = parent_->InverseTransformPoint(wp);
       localRotation_ = Rotation::Normalize(glm::inverse(parent_->rotation()) * wr);
       Vector3 ps = parent_->lossyScale();
-      localScale_ = Vector3(ps.x != 0 ? ws.x / ps.x : ws.x, ps.y != 0 ? ws.y / ps.y : ws.y, ps.z != 0 ? ws.z / ps.z : ws.z);
+      localScale_ =
+          Vector3(ps.x != 0 ? ws.x / ps.x : ws.x, ps.y != 0 ? ws.y / ps.y : ws.y, ps.z != 0 ? ws.z / ps.z : ws.z);
     } else {
       localPosition_ = wp;
       localRotation_ = wr;

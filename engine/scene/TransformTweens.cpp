@@ -29,25 +29,29 @@ Tween TransformTween(const char* what, Transform* t, const T& endValue, float du
 }  // namespace
 
 Tween Tweens::Scale(Transform* t, const Vector3& endValue, float duration) {
-  return TransformTween<Vector3>("Scale", t, endValue, duration, [](Transform& x) { return x.localScale(); },
-                                 [](Transform& x, const Vector3& v) { x.SetLocalScale(v); });
+  return TransformTween<Vector3>(
+      "Scale", t, endValue, duration, [](Transform& x) { return x.localScale(); },
+      [](Transform& x, const Vector3& v) { x.SetLocalScale(v); });
 }
 
 Tween Tweens::Scale(Transform* t, float endValue, float duration) { return Scale(t, Vector3(endValue), duration); }
 
 Tween Tweens::Move(Transform* t, const Vector3& endValue, float duration) {
-  return TransformTween<Vector3>("Move", t, endValue, duration, [](Transform& x) { return x.position(); },
-                                 [](Transform& x, const Vector3& v) { x.SetPosition(v); });
+  return TransformTween<Vector3>(
+      "Move", t, endValue, duration, [](Transform& x) { return x.position(); },
+      [](Transform& x, const Vector3& v) { x.SetPosition(v); });
 }
 
 Tween Tweens::LocalMove(Transform* t, const Vector3& endValue, float duration) {
-  return TransformTween<Vector3>("LocalMove", t, endValue, duration, [](Transform& x) { return x.localPosition(); },
-                                 [](Transform& x, const Vector3& v) { x.SetLocalPosition(v); });
+  return TransformTween<Vector3>(
+      "LocalMove", t, endValue, duration, [](Transform& x) { return x.localPosition(); },
+      [](Transform& x, const Vector3& v) { x.SetLocalPosition(v); });
 }
 
 Tween Tweens::Rotate(Transform* t, const Quaternion& endValue, float duration) {
-  return TransformTween<Quaternion>("Rotate", t, endValue, duration, [](Transform& x) { return x.rotation(); },
-                                    [](Transform& x, const Quaternion& q) { x.SetRotation(q); });
+  return TransformTween<Quaternion>(
+      "Rotate", t, endValue, duration, [](Transform& x) { return x.rotation(); },
+      [](Transform& x, const Quaternion& q) { x.SetRotation(q); });
 }
 
 Tween Tweens::Rotate(Transform* t, const Vector3& eulerDegrees, float duration) {
@@ -55,9 +59,9 @@ Tween Tweens::Rotate(Transform* t, const Vector3& eulerDegrees, float duration) 
 }
 
 Tween Tweens::LocalRotate(Transform* t, const Quaternion& endValue, float duration) {
-  return TransformTween<Quaternion>("LocalRotate", t, endValue, duration,
-                                    [](Transform& x) { return x.localRotation(); },
-                                    [](Transform& x, const Quaternion& q) { x.SetLocalRotation(q); });
+  return TransformTween<Quaternion>(
+      "LocalRotate", t, endValue, duration, [](Transform& x) { return x.localRotation(); },
+      [](Transform& x, const Quaternion& q) { x.SetLocalRotation(q); });
 }
 
 Tween Tweens::LocalRotate(Transform* t, const Vector3& eulerDegrees, float duration) {

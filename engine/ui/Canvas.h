@@ -45,8 +45,8 @@ class Canvas final : public Component {
   bool scaleWithScreenSize = true;
   Vector2 referenceResolution{1080, 1920};  // pixels
   CanvasScaleMode screenMatchMode = CanvasScaleMode::MatchWidthOrHeight;
-  float matchWidthOrHeight = 0;             // 0 = width, 1 = height
-  float constantScale = 1;                  // used when scaleWithScreenSize is clear
+  float matchWidthOrHeight = 0;  // 0 = width, 1 = height
+  float constantScale = 1;       // used when scaleWithScreenSize is clear
 
   void VisitFields(FieldVisitor& v) override;
 

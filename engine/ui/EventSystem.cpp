@@ -28,8 +28,7 @@ std::vector<EventSystem*>& Registry() {
 
 bool Handles(const GameObject* go, PointerEventType type) {
   for (Component* c : go->GetComponents<Component>())
-    if (auto* h = dynamic_cast<PointerEventHandler*>(c); h && c->enabled() && h->HandlesPointerEvent(type))
-      return true;
+    if (auto* h = dynamic_cast<PointerEventHandler*>(c); h && c->enabled() && h->HandlesPointerEvent(type)) return true;
   return false;
 }
 

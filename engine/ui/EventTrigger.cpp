@@ -13,7 +13,7 @@ EventTrigger::Entry* EventTrigger::Find(PointerEventType type) {
 }
 
 UIEvent<PointerEventData&>::ListenerId EventTrigger::AddListener(PointerEventType type,
-                                                                  UIEvent<PointerEventData&>::Callback fn) {
+                                                                 UIEvent<PointerEventData&>::Callback fn) {
   Entry* e = Find(type);
   if (!e) {
     triggers.emplace_back();

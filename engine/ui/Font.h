@@ -23,11 +23,11 @@
 namespace engine {
 
 struct GlyphInfo {
-  bool inAtlas = false;   // false for blank glyphs (space) and ones that did not fit
-  int width = 0, height = 0;  // bitmap size, pixels
-  int bearingX = 0;       // pen position to the bitmap's left edge, pixels
-  int bearingY = 0;       // baseline to the bitmap's top edge, pixels (up)
-  float advance = 0;      // pen advance, pixels
+  bool inAtlas = false;        // false for blank glyphs (space) and ones that did not fit
+  int width = 0, height = 0;   // bitmap size, pixels
+  int bearingX = 0;            // pen position to the bitmap's left edge, pixels
+  int bearingY = 0;            // baseline to the bitmap's top edge, pixels (up)
+  float advance = 0;           // pen advance, pixels
   int atlasX = 0, atlasY = 0;  // bitmap's top-left texel in the atlas
 };
 

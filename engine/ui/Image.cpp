@@ -39,8 +39,8 @@ void Image::AppendDrawItems(UIDrawList& out, float alpha) const {
     return;
   }
   const Canvas* canvas = Canvas::Of(gameObject());
-  const float radius = std::min(cornerRadius * (canvas ? canvas->scaleFactor() : 1.0f),
-                                0.5f * std::min(r.width, r.height));
+  const float radius =
+      std::min(cornerRadius * (canvas ? canvas->scaleFactor() : 1.0f), 0.5f * std::min(r.width, r.height));
   if (radius < 0.5f) {
     out.items.push_back(std::move(item));
     return;

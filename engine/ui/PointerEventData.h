@@ -20,9 +20,8 @@ enum class PointerEventType {
 
 template <>
 struct EnumNames<PointerEventType> {
-  static constexpr std::pair<int, const char*> values[] = {{0, "PointerDown"}, {1, "PointerUp"},
-                                                           {2, "PointerClick"}, {3, "BeginDrag"},
-                                                           {4, "Drag"},        {5, "EndDrag"}};
+  static constexpr std::pair<int, const char*> values[] = {{0, "PointerDown"}, {1, "PointerUp"}, {2, "PointerClick"},
+                                                           {3, "BeginDrag"},   {4, "Drag"},      {5, "EndDrag"}};
 };
 
 struct PointerEventData {

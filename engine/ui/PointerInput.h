@@ -14,7 +14,7 @@
 namespace engine {
 
 struct PointerSample {
-  Vector2 position{0};  // pixels, origin bottom left
+  Vector2 position{0};    // pixels, origin bottom left
   bool pressed = false;   // went down this frame
   bool released = false;  // went up this frame (position is where it was lifted)
   bool held = false;      // is down after this frame

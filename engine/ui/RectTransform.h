@@ -33,8 +33,8 @@ class RectTransform final : public Component {
   Vector2 anchorMin{0.5f, 0.5f};
   Vector2 anchorMax{0.5f, 0.5f};
   Vector2 pivot{0.5f, 0.5f};
-  Vector2 sizeDelta{100, 100};       // canvas units
-  Vector2 anchoredPosition{0, 0};    // canvas units
+  Vector2 sizeDelta{100, 100};     // canvas units
+  Vector2 anchoredPosition{0, 0};  // canvas units
 
   void VisitFields(FieldVisitor& v) override;
 

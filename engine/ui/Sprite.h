@@ -10,8 +10,8 @@
 namespace engine {
 
 struct Sprite {
-  std::string texturePath;          // asset path, e.g. "textures/SwipeHand.png"
-  Vector4 uvRect{0, 0, 1, 1};       // x, y, width, height in texture coordinates (origin bottom left)
+  std::string texturePath;     // asset path, e.g. "textures/SwipeHand.png"
+  Vector4 uvRect{0, 0, 1, 1};  // x, y, width, height in texture coordinates (origin bottom left)
 
   bool empty() const { return texturePath.empty(); }
   void VisitFields(FieldVisitor& v) {

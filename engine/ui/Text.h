@@ -22,11 +22,11 @@ class Font;
 class Text final : public Graphic {
   QUINDLE_COMPONENT(Text)
  public:
-  std::string text;                  // UTF-8
-  std::shared_ptr<Font> font;        // asset path in scene files; null: DejaVu Sans
-  int32_t fontSize = 40;             // canvas units
+  std::string text;            // UTF-8
+  std::shared_ptr<Font> font;  // asset path in scene files; null: DejaVu Sans
+  int32_t fontSize = 40;       // canvas units
   TextAnchor alignment = TextAnchor::UpperLeft;
-  bool wrap = true;                  // break lines at the rect's width
+  bool wrap = true;  // break lines at the rect's width
   float lineSpacing = 1;
 
   void VisitFields(FieldVisitor& v) override;

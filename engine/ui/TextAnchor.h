@@ -8,16 +8,22 @@
 namespace engine {
 
 enum class TextAnchor {
-  UpperLeft, UpperCenter, UpperRight,
-  MiddleLeft, MiddleCenter, MiddleRight,
-  LowerLeft, LowerCenter, LowerRight,
+  UpperLeft,
+  UpperCenter,
+  UpperRight,
+  MiddleLeft,
+  MiddleCenter,
+  MiddleRight,
+  LowerLeft,
+  LowerCenter,
+  LowerRight,
 };
 
 template <>
 struct EnumNames<TextAnchor> {
-  static constexpr std::pair<int, const char*> values[] = {
-      {0, "UpperLeft"},  {1, "UpperCenter"},  {2, "UpperRight"},  {3, "MiddleLeft"}, {4, "MiddleCenter"},
-      {5, "MiddleRight"}, {6, "LowerLeft"}, {7, "LowerCenter"}, {8, "LowerRight"}};
+  static constexpr std::pair<int, const char*> values[] = {{0, "UpperLeft"},  {1, "UpperCenter"},  {2, "UpperRight"},
+                                                           {3, "MiddleLeft"}, {4, "MiddleCenter"}, {5, "MiddleRight"},
+                                                           {6, "LowerLeft"},  {7, "LowerCenter"},  {8, "LowerRight"}};
 };
 
 // 0 left / upper, 1 centre / middle, 2 right / lower.

@@ -59,7 +59,7 @@ class TimelinePlayer final : public Component {
   std::vector<TimelineKey> keys;
   bool playOnAwake = true;  // start playing each time it is enabled while stopped
   bool loop = false;
-  float duration = 0;       // seconds; 0: the last key's time
+  float duration = 0;  // seconds; 0: the last key's time
   bool useUnscaledTime = false;
 
   void VisitFields(FieldVisitor& v) override;

@@ -31,13 +31,13 @@ enum class UITextureKind : uint8_t {
 // premultiplied) alpha with every CanvasGroup's alpha already multiplied in;
 // the renderer multiplies it with the texel.
 struct UIDrawItem {
-  Vector2 min{0};  // bottom-left corner, pixels
-  Vector2 max{0};  // top-right corner, pixels
+  Vector2 min{0};       // bottom-left corner, pixels
+  Vector2 max{0};       // top-right corner, pixels
   Vector2 uvMin{0, 0};  // texture coordinates at `min`, origin bottom left
   Vector2 uvMax{1, 1};  // texture coordinates at `max`
   Color color = Color::White();
   UITextureKind kind = UITextureKind::None;
-  std::string texturePath;          // Sprite: asset path, e.g. "textures/Hand.png"
+  std::string texturePath;            // Sprite: asset path, e.g. "textures/Hand.png"
   const GlyphAtlas* atlas = nullptr;  // Glyphs: valid until the next BuildDrawLists
 };
 

@@ -18,7 +18,8 @@ void PlayPreset(HapticPreset preset) {
 
 void HapticFeedbackController::OnEnable() {
   isHapticEnabled = Preferences::Current().GetInt(PlayerPrefsConstants::HAPTIC_ENABLED_KEY, 1) == 1;
-  GameEvents::OnRemovalTargetRemoveTriggeredNoParams.Subscribe(this, &HapticFeedbackController::HandleTargetRemovalTriggered);
+  GameEvents::OnRemovalTargetRemoveTriggeredNoParams.Subscribe(this,
+                                                               &HapticFeedbackController::HandleTargetRemovalTriggered);
   GameEvents::OnLevelCompleteRegistered.Subscribe(this, &HapticFeedbackController::HandleLevelCompleteRegistered);
   GameEvents::OnQuoteSolveSnappingFinished.Subscribe(this, &HapticFeedbackController::HandleQuoteSolveRegistered);
   GameEvents::OnQuoteReadAndDismissed.Subscribe(this, &HapticFeedbackController::LightFeedback);
@@ -26,8 +27,8 @@ void HapticFeedbackController::OnEnable() {
 }
 
 void HapticFeedbackController::OnDisable() {
-  GameEvents::OnRemovalTargetRemoveTriggeredNoParams.Unsubscribe(this,
-                                                                 &HapticFeedbackController::HandleTargetRemovalTriggered);
+  GameEvents::OnRemovalTargetRemoveTriggeredNoParams.Unsubscribe(
+      this, &HapticFeedbackController::HandleTargetRemovalTriggered);
   GameEvents::OnLevelCompleteRegistered.Unsubscribe(this, &HapticFeedbackController::HandleLevelCompleteRegistered);
   GameEvents::OnQuoteSolveSnappingFinished.Unsubscribe(this, &HapticFeedbackController::HandleQuoteSolveRegistered);
   GameEvents::OnQuoteReadAndDismissed.Unsubscribe(this, &HapticFeedbackController::LightFeedback);

@@ -54,7 +54,8 @@ void MusicController::Start() {
 
   AudioSource* a = _audio.Get();
   if (!a) {
-    Log::Warning("MusicController on " + gameObject()->name() + ": no AudioSource on the object or its children; no music.");
+    Log::Warning("MusicController on " + gameObject()->name() +
+                 ": no AudioSource on the object or its children; no music.");
   } else {
     const float authored = a->volume();
     a->SetVolume(0);

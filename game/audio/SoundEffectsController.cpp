@@ -37,7 +37,8 @@ void SoundEffectsController::Start() {
   _random = AudioRandom::For(gameObject());
   _audioSource = gameObject()->GetComponent<AudioSource>();
   if (!_audioSource)
-    Log::Warning("SoundEffectsController on " + gameObject()->name() + ": no AudioSource on its object; it plays nothing.");
+    Log::Warning("SoundEffectsController on " + gameObject()->name() +
+                 ": no AudioSource on its object; it plays nothing.");
   // The level's progress controller usually shares this object; a scene that
   // keeps its sounds on an object of their own finds the level's controller
   // by a search.
@@ -109,7 +110,9 @@ void SoundEffectsController::HandleQuoteAppearStarted() { quoteAppearStarted.Pla
 void SoundEffectsController::HandleQuoteSolvedRegistered(std::shared_ptr<Material>) {
   quoteSolveRegistered.Play(_audioSource.Get());
 }
-void SoundEffectsController::HandleQuoteSolveSnappingFinished(float) { quoteSolveSnapFinished.Play(_audioSource.Get()); }
+void SoundEffectsController::HandleQuoteSolveSnappingFinished(float) {
+  quoteSolveSnapFinished.Play(_audioSource.Get());
+}
 void SoundEffectsController::HandleLevelAssembleStarted() { roomAssembleBegin.Play(_audioSource.Get()); }
 void SoundEffectsController::HandleLevelTweenInFinished() { levelTweenInFinished.Play(_audioSource.Get()); }
 void SoundEffectsController::HandleLevelExit() { levelExitManuallyTriggered.Play(_audioSource.Get()); }

@@ -90,8 +90,8 @@ class SoundEffectsController : public engine::Component {
   bool _subscribed = false;
   bool _letterAppearSubscribed = false;
   bool _warnedNoQuoteChunk = false;
-  bool _lastRemovalPlayed = false;   // the completing removal sounded
-  std::vector<double> _letterEnds;   // unscaled end times of sounding letters
-  double _lastLetterStart = -1.0;    // unscaled time of the last letter start
-  engine::Random _random{0};  // seeded on the first frame (AudioRandom)
+  bool _lastRemovalPlayed = false;  // the completing removal sounded
+  std::vector<double> _letterEnds;  // unscaled end times of sounding letters
+  double _lastLetterStart = -1.0;   // unscaled time of the last letter start
+  engine::Random _random{0};        // seeded on the first frame (AudioRandom)
 };

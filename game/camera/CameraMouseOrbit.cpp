@@ -193,7 +193,8 @@ void CameraMouseOrbit::UpdateCameraPoseLerp() {
   float share = 1.0f - std::exp(-Time::deltaTime() * damping);
   Quaternion q = Rotation::Slerp(transform()->rotation(), target, share);
   if (allowZoom)
-    distanceHorizontal = Mathf::Clamp(distanceHorizontal + Input::GetAxis("Mouse ScrollWheel") * -5.0f, distanceMin, distanceMax);
+    distanceHorizontal =
+        Mathf::Clamp(distanceHorizontal + Input::GetAxis("Mouse ScrollWheel") * -5.0f, distanceMin, distanceMax);
   UpdateCameraPose(q);
 }
 

@@ -39,4 +39,6 @@ std::string GameEvents::DescribeOne(int32_t i) { return std::to_string(i); }
 
 std::string GameEvents::DescribeOne(const LevelObject* o) { return o ? o->nameText() : "null"; }
 
-void Events::OnRemovalTargetRemoveTriggered() { throw std::logic_error("Events.OnRemovalTargetRemoveTriggered is not implemented"); }
+void Events::OnRemovalTargetRemoveTriggered() {
+  throw std::logic_error("Events.OnRemovalTargetRemoveTriggered is not implemented");
+}

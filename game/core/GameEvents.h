@@ -34,7 +34,8 @@ class GameEvents {
  public:
   GameEvents() = delete;
 
-  static inline GameEvent<RemovalTarget*, ReceiverSet&> OnRemovalTargetRemoveTriggered{"OnRemovalTargetRemoveTriggered"};
+  static inline GameEvent<RemovalTarget*, ReceiverSet&> OnRemovalTargetRemoveTriggered{
+      "OnRemovalTargetRemoveTriggered"};
   static inline GameEvent<> OnRemovalTargetRemoveTriggeredNoParams{"OnRemovalTargetRemoveTriggeredNoParams"};
   static inline GameEvent<> OnLevelCompleteRegistered{"OnLevelCompleteRegistered"};
   static inline GameEvent<> OnLevelCompleteAnimationFinished{"OnLevelCompleteAnimationFinished"};

@@ -20,5 +20,7 @@ class PlayerPrefsConstants {
   static inline const std::string COLOUR_ASSIST_OFFERED_KEY = "Quindle::1::ColourAssistOffered";
 
   // The level-completed prefix followed directly by the scene name.
-  static std::string GetLevelCompletedKey(const std::string& sceneName) { return LEVEL_COMPLETED_PREFIX_KEY + sceneName; }
+  static std::string GetLevelCompletedKey(const std::string& sceneName) {
+    return LEVEL_COMPLETED_PREFIX_KEY + sceneName;
+  }
 };

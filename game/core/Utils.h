@@ -33,7 +33,8 @@ class Utils {
   // Keyed by the material's ownership, not its address: an entry keeps the
   // key's memory from being reused, so a later material never inherits the
   // answer of one that is gone.
-  static inline GameStatic<std::map<std::weak_ptr<const engine::Material>, bool, std::owner_less<>>> _textureMaterialsCache;
+  static inline GameStatic<std::map<std::weak_ptr<const engine::Material>, bool, std::owner_less<>>>
+      _textureMaterialsCache;
 
   // The material's "_Color".
   static engine::Color GetColor(const engine::Material& m);

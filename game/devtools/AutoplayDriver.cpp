@@ -69,8 +69,8 @@ void AutoplayDriver::BeginLevel() {
   std::string where;
   if (_firstLevel && !_options.solutionPath.empty()) {
     where = _options.solutionPath;
-    _solution = _options.solution ? _options.solution
-                                  : LevelSolution::LoadFile(_options.solutionPath, _options.solutionPath);
+    _solution =
+        _options.solution ? _options.solution : LevelSolution::LoadFile(_options.solutionPath, _options.solutionPath);
   } else {
     where = "resources/" + LevelSolution::ResourcePath(_sceneName);
     _solution = Resources::Load<LevelSolution>(LevelSolution::ResourcePath(_sceneName));
@@ -78,8 +78,8 @@ void AutoplayDriver::BeginLevel() {
   _run = _firstLevel ? static_cast<size_t>(std::max(0, _options.firstRun)) : 0;
   _firstLevel = false;
   if (!_solution || _solution->runs.size() <= _run) {
-    Finish(kNoSolution, "autoplay: scene " + _sceneName + ": no recorded run " + std::to_string(_run) + " to play (" +
-                            where + ")");
+    Finish(kNoSolution,
+           "autoplay: scene " + _sceneName + ": no recorded run " + std::to_string(_run) + " to play (" + where + ")");
     return;
   }
   Log::Info("autoplay: scene " + _sceneName + ": playing run " + std::to_string(_run) + " (" +
@@ -109,8 +109,7 @@ void AutoplayDriver::PlayQuote(float now) {
   if (!q->isQuoteSolved()) {
     // As a player would: the letters appear first.
     if (now - _phaseStart < _options.startDelay) return;
-    const Vector3 e =
-        Rotation::EulerAngles(Rotation::LookRotation(q->transform()->forward(), q->transform()->up()));
+    const Vector3 e = Rotation::EulerAngles(Rotation::LookRotation(q->transform()->forward(), q->transform()->up()));
     if (CameraMouseOrbit* orbit = OrbitSnap::MainOrbit()) OrbitSnap::Apply(*orbit, e.y, e.x);
   } else if (q->isQuoteRemovalTimeoutReached() && !q->isQuoteReadAndDismissed() && input) {
     input->Push(InputEvent::Mouse(InputEventType::MouseDown, 0, middle));
@@ -138,9 +137,7 @@ void AutoplayDriver::Tick() {
       }
       if (now - _phaseStart >= _options.startDelay) BeginLevel();
       return;
-    case Phase::Quote:
-      PlayQuote(now);
-      return;
+    case Phase::Quote: PlayQuote(now); return;
     case Phase::Playing: {
       const auto& moves = _solution->runs[_run].moves;
       // The view stays until the last removal has played out; then the moves
@@ -160,8 +157,9 @@ void AutoplayDriver::Tick() {
       const auto& m = moves[_move];
       if (now - _phaseStart > _options.moveTimeout) {
         Finish(kMoveFailed, "autoplay: scene " + _sceneName + ": move " + std::to_string(_move) + " (target " +
-                                m.target.nameText() + ", inputX " + Seconds(m.inputX) + ", inputY " + Seconds(m.inputY) +
-                                ") did not remove its target within " + Seconds(_options.moveTimeout) + " s");
+                                m.target.nameText() + ", inputX " + Seconds(m.inputX) + ", inputY " +
+                                Seconds(m.inputY) + ") did not remove its target within " +
+                                Seconds(_options.moveTimeout) + " s");
         return;
       }
       if (CameraMouseOrbit* orbit = OrbitSnap::MainOrbit()) OrbitSnap::Apply(*orbit, m.inputX, m.inputY);
@@ -170,7 +168,8 @@ void AutoplayDriver::Tick() {
     case Phase::AwaitCompletion: {
       if (!_recorder->levelCompleted) {
         if (now - _phaseStart > _options.moveTimeout)
-          Finish(kMoveFailed, "autoplay: scene " + _sceneName + ": every move was played but the level did not complete");
+          Finish(kMoveFailed,
+                 "autoplay: scene " + _sceneName + ": every move was played but the level did not complete");
         return;
       }
       ++_levelsCompleted;
@@ -200,7 +199,6 @@ void AutoplayDriver::Tick() {
       if (now - _phaseStart > 15)
         Finish(kMoveFailed, "autoplay: scene " + _sceneName + " completed but the next level did not open");
       return;
-    case Phase::Done:
-      return;
+    case Phase::Done: return;
   }
 }

@@ -40,7 +40,8 @@ void DebugDraw::DrawCube(const Vector3& p, const Color& color, float scale) {
 }
 
 void DebugDraw::DrawRect(const Rect& r, const Color& color) {
-  const Vector3 a(r.x, r.y, 0), b(r.x + r.width, r.y, 0), c(r.x + r.width, r.y + r.height, 0), d(r.x, r.y + r.height, 0);
+  const Vector3 a(r.x, r.y, 0), b(r.x + r.width, r.y, 0), c(r.x + r.width, r.y + r.height, 0),
+      d(r.x, r.y + r.height, 0);
   DebugLines::AddLine(a, b, color);
   DebugLines::AddLine(b, c, color);
   DebugLines::AddLine(c, d, color);
@@ -49,7 +50,8 @@ void DebugDraw::DrawRect(const Rect& r, const Color& color) {
 
 void DebugDraw::DrawRect(const Vector3& p, const Color& color, float scale) {
   const float h = scale * 0.5f;
-  const Vector3 a = p + Vector3(-h, -h, 0), b = p + Vector3(h, -h, 0), c = p + Vector3(h, h, 0), d = p + Vector3(-h, h, 0);
+  const Vector3 a = p + Vector3(-h, -h, 0), b = p + Vector3(h, -h, 0), c = p + Vector3(h, h, 0),
+                d = p + Vector3(-h, h, 0);
   DebugLines::AddLine(a, b, color);
   DebugLines::AddLine(b, c, color);
   DebugLines::AddLine(c, d, color);

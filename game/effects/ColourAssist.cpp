@@ -36,7 +36,9 @@ void ColourAssist::VisitOperations(OperationVisitor& v) {
   v.Operation("Decline", &ColourAssist::Decline);
 }
 
-bool ColourAssist::IsEnabled() { return Preferences::Current().GetInt(PlayerPrefsConstants::COLOUR_ASSIST_KEY, 0) == 1; }
+bool ColourAssist::IsEnabled() {
+  return Preferences::Current().GetInt(PlayerPrefsConstants::COLOUR_ASSIST_KEY, 0) == 1;
+}
 
 void ColourAssist::SetEnabled(bool on) {
   Preferences& prefs = Preferences::Current();

@@ -109,8 +109,8 @@ float HighlightCommandBuffer::ShowDissolveEffect(const std::vector<Renderer*>& r
   if (renderers.empty()) return 0;
   Renderer* first = renderers.front();
   std::shared_ptr<Material> firstMaterial = first ? first->material() : nullptr;
-  const Color color = HighlightColorFor(firstMaterial ? firstMaterial->GetColor("_Color") : Color::White(),
-                                        overrideColor);
+  const Color color =
+      HighlightColorFor(firstMaterial ? firstMaterial->GetColor("_Color") : Color::White(), overrideColor);
   auto batch = std::make_shared<std::vector<Item>>();
   for (Renderer* r : renderers) {
     Item item;
@@ -133,9 +133,8 @@ float HighlightCommandBuffer::ShowDissolveEffect(const std::vector<Renderer*>& r
   Handle<HighlightCommandBuffer> self(this);
   Tweens::DelayedCall(kBatchLifetime, [self, batch] {
     if (!self) return;
-    std::erase_if(self->items_, [&](const Item& i) {
-      return std::find(batch->begin(), batch->end(), i) != batch->end();
-    });
+    std::erase_if(self->items_,
+                  [&](const Item& i) { return std::find(batch->begin(), batch->end(), i) != batch->end(); });
   }).SetLink(self);
   return kBatchLifetime;
 }

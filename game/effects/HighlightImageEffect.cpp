@@ -35,7 +35,7 @@ bool HighlightImageEffect::IsVisible() const { return material && material->GetF
 PostProcessLayer* HighlightImageEffect::LayerToRideIn() const {
   auto* layer = gameObject()->GetComponent<PostProcessLayer>();
   return layer && layer->isActiveAndEnabled() && QualitySettings::postProcessingEnabled() && IsVisible() ? layer
-                                                                                                        : nullptr;
+                                                                                                         : nullptr;
 }
 
 bool HighlightImageEffect::WillRenderImage() const { return IsVisible() && !LayerToRideIn(); }

@@ -145,9 +145,9 @@ Camera* MirrorReflection::CreateMirrorObjects(Camera* viewer) {
     m_OldReflectionTextureSize = m_TextureSize;
   }
   if (Camera* existing = ReflectionCameraFor(viewer)) return existing;
-  GameObject* go = GameObject::Create("Mirror Reflection Camera id" + std::to_string(instanceId()) + " for " +
-                                          std::to_string(viewer->instanceId()),
-                                      gameObject()->scene());
+  GameObject* go = GameObject::Create(
+      "Mirror Reflection Camera id" + std::to_string(instanceId()) + " for " + std::to_string(viewer->instanceId()),
+      gameObject()->scene());
   auto* reflectionCamera = go->AddComponent<Camera>();
   go->AddComponent<Skybox>();
   // It draws only on request, never as one of the scene's cameras.

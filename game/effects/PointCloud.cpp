@@ -41,7 +41,8 @@ Color PointCloud::PointColor() const {
 void PointCloud::Update() {
   if (spinDegreesPerSecond == 0) return;
   Transform* t = transform();
-  t->SetLocalRotation(t->localRotation() * Rotation::AngleAxis(spinDegreesPerSecond * Time::deltaTime(), Vector3(0, 1, 0)));
+  t->SetLocalRotation(t->localRotation() *
+                      Rotation::AngleAxis(spinDegreesPerSecond * Time::deltaTime(), Vector3(0, 1, 0)));
 }
 
 int PointCloud::SampleCount(const Vector3& A, const Vector3& B, const Vector3& C, float density, bool byArea) {
@@ -78,9 +79,13 @@ void PointCloud::Awake() {
   }
   numUniquePoints = static_cast<int32_t>(uniquePoints.size());
   Handle<PointCloud> self(this);
-  Tweens::DelayedCall(Random::SharedRange(0.2f, 1.0f), [self] {
-    if (self) self->Initialize();
-  }, false).SetLink(self);
+  Tweens::DelayedCall(
+      Random::SharedRange(0.2f, 1.0f),
+      [self] {
+        if (self) self->Initialize();
+      },
+      false)
+      .SetLink(self);
 }
 
 void PointCloud::Initialize() {

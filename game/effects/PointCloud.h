@@ -48,9 +48,9 @@ class PointCloud : public engine::Component {
   float sampleDensity = 1;
   bool sampleFacesByArea = true;
   bool includeVertices = true;
-  float pointSize = 0.1f;                      // world units
+  float pointSize = 0.1f;                          // world units
   engine::Color tint = engine::Color(0, 0, 0, 0);  // alpha 0: the plain blues
-  float hueJitter = 0.02f;                     // +- hue around `tint`, 0..1 turn
+  float hueJitter = 0.02f;                         // +- hue around `tint`, 0..1 turn
   float spinDegreesPerSecond = 0;
 
   std::shared_ptr<engine::Mesh> mesh;
@@ -61,8 +61,8 @@ class PointCloud : public engine::Component {
 
   // Samples of one triangle with corners a, b, c (Heron's area x density, or
   // the density alone, truncated).
-  static int SampleCount(const engine::Vector3& a, const engine::Vector3& b, const engine::Vector3& c,
-                         float density, bool byArea);
+  static int SampleCount(const engine::Vector3& a, const engine::Vector3& b, const engine::Vector3& c, float density,
+                         bool byArea);
 
   // Places the particles (scheduled by Awake).
   void Initialize();

@@ -45,8 +45,7 @@ void PostProcessingController::OnDisable() {
 
 void PostProcessingController::OnDestroy() { OnDisable(); }
 
-void PostProcessingController::FadeInBloom(float duration, float delay, float intensity, float threshold,
-                                           Ease ease) {
+void PostProcessingController::FadeInBloom(float duration, float delay, float intensity, float threshold, Ease ease) {
   if (!_volume || !_profile) return;
   // The tweens hold the settings copy, so they finish safely after the
   // controller is gone; the volume drops the copy with its scene.
@@ -54,8 +53,7 @@ void PostProcessingController::FadeInBloom(float duration, float delay, float in
   Tweens::To([p] { return p->bloom.intensity; }, [p](float v) { p->bloom.intensity = v; }, intensity, duration)
       .SetDelay(delay)
       .SetEase(ease);
-  Tweens::To([p] { return p->bloom.threshold; }, [p](float v) { p->bloom.threshold = v; }, threshold,
-             0.75f * duration)
+  Tweens::To([p] { return p->bloom.threshold; }, [p](float v) { p->bloom.threshold = v; }, threshold, 0.75f * duration)
       .SetDelay(delay + 0.25f * duration)
       .SetEase(ease);
 }

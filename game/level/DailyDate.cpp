@@ -26,8 +26,7 @@ std::optional<DailyDate> DailyDate::Parse(const std::string& text) {
   d.year = std::stoi(text.substr(0, 4));
   d.month = std::stoi(text.substr(5, 2));
   d.day = std::stoi(text.substr(8, 2));
-  if (d.year < 2000 || d.month < 1 || d.month > 12 || d.day < 1 || d.day > DaysIn(d.year, d.month))
-    return std::nullopt;
+  if (d.year < 2000 || d.month < 1 || d.month > 12 || d.day < 1 || d.day > DaysIn(d.year, d.month)) return std::nullopt;
   return d;
 }
 

@@ -186,7 +186,8 @@ void GameController::HandleLevelCompleteAnimationFinished() {
 
 void GameController::Update() {
   if (Input::GetKeyDown(KeyCode::M)) {
-    if (AudioSystem* audio = AudioSystem::Current()) audio->SetMasterVolume(audio->GetMasterVolume() <= 0 ? 1.0f : 0.0f);
+    if (AudioSystem* audio = AudioSystem::Current())
+      audio->SetMasterVolume(audio->GetMasterVolume() <= 0 ? 1.0f : 0.0f);
   }
 }
 

@@ -31,7 +31,8 @@ void LevelFailObserver::Start() {
 }
 
 void LevelFailObserver::OnDestroy() {
-  if (_subscribed) GameEvents::OnRemovalTargetRemoveTriggered.Unsubscribe(this, &LevelFailObserver::HandleObjectRemoved);
+  if (_subscribed)
+    GameEvents::OnRemovalTargetRemoveTriggered.Unsubscribe(this, &LevelFailObserver::HandleObjectRemoved);
 }
 
 float LevelFailObserver::VerdictDelay(const RemovalTarget* removed) {

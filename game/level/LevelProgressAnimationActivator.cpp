@@ -20,12 +20,14 @@ void LevelProgressAnimationActivator::VisitFields(FieldVisitor& v) {
 }
 
 void LevelProgressAnimationActivator::Start() {
-  GameEvents::OnRemovalTargetRemoveTriggeredNoParams.Subscribe(this, &LevelProgressAnimationActivator::HandleTargetRemoved);
+  GameEvents::OnRemovalTargetRemoveTriggeredNoParams.Subscribe(this,
+                                                               &LevelProgressAnimationActivator::HandleTargetRemoved);
   if (_RemovesToActivate <= 0) ActivateListener();
 }
 
 void LevelProgressAnimationActivator::OnDisable() {
-  GameEvents::OnRemovalTargetRemoveTriggeredNoParams.Unsubscribe(this, &LevelProgressAnimationActivator::HandleTargetRemoved);
+  GameEvents::OnRemovalTargetRemoveTriggeredNoParams.Unsubscribe(this,
+                                                                 &LevelProgressAnimationActivator::HandleTargetRemoved);
 }
 
 void LevelProgressAnimationActivator::HandleTargetRemoved() {

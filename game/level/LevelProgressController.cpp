@@ -113,8 +113,7 @@ void LevelProgressController::CompleteLevel() {
   Tweens::DelayedCall(4.0f, [] {
     GameEvents::Invoke(GameEvents::OnLevelCompleteAnimationFinished);
     // A tutorial moves on by itself.
-    if (!GameController::IsPresentInternal() &&
-        !Runtime::Current()->scenes().FindObjectOfType<TutorialController>())
+    if (!GameController::IsPresentInternal() && !Runtime::Current()->scenes().FindObjectOfType<TutorialController>())
       GameController::LeaveLevelWithoutControllerInternal();
   });
 }

@@ -10,5 +10,7 @@ QUINDLE_REGISTER_COMPONENT(LevelStartController)
 
 void LevelStartController::Start() {
   // Linked: a level left within the delay must not start the next one early.
-  Tweens::DelayedCall(kStartDelay, [] { GameEvents::Invoke(GameEvents::OnLevelInitializeDelayFinished); }).SetLink(this);
+  Tweens::DelayedCall(kStartDelay, [] {
+    GameEvents::Invoke(GameEvents::OnLevelInitializeDelayFinished);
+  }).SetLink(this);
 }

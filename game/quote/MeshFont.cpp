@@ -36,8 +36,8 @@ char16_t MeshFont::CharacterForName(const std::string& name) {
   char16_t c = code[0] <= 0xFFFF ? static_cast<char16_t>(code[0]) : u'\uFFFD';
   const std::string lower = Lower(name);
   static const std::pair<const char*, char16_t> kTable[] = {
-      {"apostroph", u'\''}, {"comma", u','},     {"dot", u'.'},         {"dash", u'-'},     {"hyphen", u'-'},
-      {"semicolon", u';'},  {"colon", u':'},     {"exclamation", u'!'}, {"question", u'?'},
+      {"apostroph", u'\''}, {"comma", u','}, {"dot", u'.'},         {"dash", u'-'},     {"hyphen", u'-'},
+      {"semicolon", u';'},  {"colon", u':'}, {"exclamation", u'!'}, {"question", u'?'},
   };
   for (const auto& [word, character] : kTable)
     if (lower.find(word) != std::string::npos) return character;
@@ -129,7 +129,8 @@ std::shared_ptr<MeshFont> MeshFont::Load(const std::string& relPath) {
         continue;
       }
       if (tooLong(*it, ptr)) continue;
-      for (size_t i = 0; i < it->size(); ++i) font->characterMeshes.push_back(mesh((*it)[i], ptr + "/" + std::to_string(i)));
+      for (size_t i = 0; i < it->size(); ++i)
+        font->characterMeshes.push_back(mesh((*it)[i], ptr + "/" + std::to_string(i)));
     } else if (it.key() == "characterMap") {
       if (!it->is_array()) {
         log.Error(ptr, "expected an array of {character, mesh} records");
@@ -168,7 +169,8 @@ std::string MeshFont::ToJson() const {
   doc["characterMeshes"] = meshes;
   if (characterMap) {
     json map = json::array();
-    for (const CharMesh& e : *characterMap) map.push_back({{"character", Text(e.character)}, {"mesh", e.mesh ? e.mesh->path() : ""}});
+    for (const CharMesh& e : *characterMap)
+      map.push_back({{"character", Text(e.character)}, {"mesh", e.mesh ? e.mesh->path() : ""}});
     doc["characterMap"] = map;
   }
   return doc.dump(1) + "\n";

@@ -32,8 +32,8 @@ class MeshFont : public engine::Asset {
   // each 16-bit character); a longer list refuses the font.
   static constexpr size_t kMaxGlyphs = 65'536;
 
-  engine::Vector2 spacing{0.1f, 0.5f};  // x: gap after each letter, y: line height (world units)
-  float spaceWidth = 0.15f;             // advance of a space
+  engine::Vector2 spacing{0.1f, 0.5f};                // x: gap after each letter, y: line height (world units)
+  float spaceWidth = 0.15f;                           // advance of a space
   std::optional<std::vector<CharMesh>> characterMap;  // unset until mapped
   std::vector<std::shared_ptr<engine::Mesh>> characterMeshes;
 

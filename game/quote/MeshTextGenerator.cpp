@@ -107,8 +107,8 @@ void MeshTextGenerator::GenerateQuoteInstance() {
     // unscaled, larger letters would overlap).
     x += w * qScale.x + meshFont->spacing.x * qScale.x;
   }
-  const Vector3 offset =
-      Vector3(-1, 0, 0) * (_Bounds.size().x * 0.5f) + Vector3(0, 1, 0) * (_Bounds.size().y * 0.5f - meshFont->spacing.y * 0.5f);
+  const Vector3 offset = Vector3(-1, 0, 0) * (_Bounds.size().x * 0.5f) +
+                         Vector3(0, 1, 0) * (_Bounds.size().y * 0.5f - meshFont->spacing.y * 0.5f);
   for (GameObject* l : letters) l->transform()->SetPosition(l->transform()->position() + offset);
   _Bounds.center += offset;
 }

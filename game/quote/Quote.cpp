@@ -82,8 +82,7 @@ float Quote::SizeFactor(float aspect) {
   return 1.8f + (1.0f - 1.8f) * t;
 }
 
-bool Quote::IsAligned(const Vector3& cf, const Vector3& cu, const Vector3& qf, const Vector3& qu,
-                      float snapDistance) {
+bool Quote::IsAligned(const Vector3& cf, const Vector3& cu, const Vector3& qf, const Vector3& qu, float snapDistance) {
   const double limit = 1.0 - static_cast<double>(snapDistance);
   if (!(static_cast<double>(Dot(cf, qf)) > limit)) return false;
   return static_cast<double>(Dot(cu, qu)) > limit;
@@ -174,8 +173,7 @@ void Quote::Update() {
   }
   const bool overUI = Utils::IsPointerOverUIObject();
   bool released = Input::GetMouseButtonUp(0);
-  for (int i = 0; i < Input::touchCount() && !released; ++i)
-    released = Input::GetTouch(i).phase == TouchPhase::Ended;
+  for (int i = 0; i < Input::touchCount() && !released; ++i) released = Input::GetTouch(i).phase == TouchPhase::Ended;
   if (_isQuoteSolved && _isQuoteRemovalTimeoutReached && released && !overUI && !_isQuoteReadAndDismissed) {
     _isQuoteReadAndDismissed = true;
     GameEvents::Invoke(GameEvents::OnQuoteReadAndDismissed);
@@ -240,8 +238,9 @@ void Quote::AppearAnimation() {
 Task Quote::HandleQuoteSolved() {
   Log::Info("Quote solved");
   const float tweenOutDelay = _TweenOutDelay;
-  Tweens::DelayedCall(0.3f, [tweenOutDelay] { GameEvents::Invoke(GameEvents::OnQuoteSolveSnappingFinished, tweenOutDelay); })
-      .SetLink(this);
+  Tweens::DelayedCall(0.3f, [tweenOutDelay] {
+    GameEvents::Invoke(GameEvents::OnQuoteSolveSnappingFinished, tweenOutDelay);
+  }).SetLink(this);
   int j = 0;
   Color qc = kWhite;
   if (std::shared_ptr<Material> shared = LetterMaterial()) {
@@ -384,7 +383,8 @@ void Quote::AlignWithCamera() {
   auto* generator = gameObject()->GetComponent<MeshTextGenerator>();
   Camera* cam = Camera::main();
   if (!generator || !cam) {
-    Log::Error("Quote.AlignWithCamera on " + gameObject()->name() + ": needs a MeshTextGenerator here and a main camera.");
+    Log::Error("Quote.AlignWithCamera on " + gameObject()->name() +
+               ": needs a MeshTextGenerator here and a main camera.");
     return;
   }
   const float sy = generator->meshFont ? generator->meshFont->spacing.y : 0.5f;

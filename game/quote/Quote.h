@@ -42,9 +42,9 @@ class Quote : public engine::Component {
   static inline GameStatic<bool> _SkipNextStart{false};
 
   engine::Handle<engine::GameObject> room;  // found by the name "Room" when unset
-  float _SnapDistance = 0.001f;  // solved when both dot products exceed 1 - this
-  float _TweenOutDelay = 0.5f;   // after the solve, before the letters pulse
-  float _bloomIntensity = 0;     // what the quote asks of the bloom while it shows
+  float _SnapDistance = 0.001f;             // solved when both dot products exceed 1 - this
+  float _TweenOutDelay = 0.5f;              // after the solve, before the letters pulse
+  float _bloomIntensity = 0;                // what the quote asks of the bloom while it shows
   float _bloomThreshold = 0;
 
   void SetBloomParams(float intensity, float threshold);

@@ -78,7 +78,8 @@ void GameplayHintsController::Start() {
     return;
   }
   _handoff = std::make_shared<Handoff>();
-  Pool().Submit([sol = std::shared_ptr<const LevelSolution>(solution), slot = _handoff] { InitializeGraph(sol, slot); });
+  Pool().Submit(
+      [sol = std::shared_ptr<const LevelSolution>(solution), slot = _handoff] { InitializeGraph(sol, slot); });
 }
 
 void GameplayHintsController::InitializeGraph(std::shared_ptr<const LevelSolution> sol, std::shared_ptr<Handoff> slot) {
@@ -140,7 +141,8 @@ void GameplayHintsController::AcceptGraphInternal() {
   _handoff.reset();
   _graph = std::move(g);
   _current = _graph->root;
-  Log::Info("Successfully loaded solution file with " + std::to_string(solution ? solution->runs.size() : 0) + " runs.");
+  Log::Info("Successfully loaded solution file with " + std::to_string(solution ? solution->runs.size() : 0) +
+            " runs.");
 }
 
 void GameplayHintsController::Update() { AcceptGraphInternal(); }
@@ -217,8 +219,8 @@ bool MovePossible(const SolutionNode* n, const SolutionNode* child, const std::v
   for (const LevelObject& o : n->objects) {
     if (child->objects.Contains(o)) continue;
     for (const SceneTarget& s : scene)
-      if (s.hash == o.hashText() && (!s.target->ownMaterial() || s.target->receiverGroups.empty() ||
-                                     s.target->HasPossibleReceivers()))
+      if (s.hash == o.hashText() &&
+          (!s.target->ownMaterial() || s.target->receiverGroups.empty() || s.target->HasPossibleReceivers()))
         return true;
     return false;
   }
@@ -272,8 +274,8 @@ void GameplayHintsController::ShowHint() {
   // graph changed under them (it never does, but the copy costs nothing).
   LevelObject copy;
   if (hinted) copy = *hinted;
-  Log::Info(std::string("Hint LevelObject is (null? ") + (hinted ? "False" : "True") + ") " + (hinted ? "LevelObject" : "") +
-            ", name: " + (hinted ? hinted->nameText() : "") + ".");
+  Log::Info(std::string("Hint LevelObject is (null? ") + (hinted ? "False" : "True") + ") " +
+            (hinted ? "LevelObject" : "") + ", name: " + (hinted ? hinted->nameText() : "") + ".");
   GameEvents::Invoke(GameEvents::OnHintProvided, hinted ? &copy : nullptr);
   if (!hinted) return;
 

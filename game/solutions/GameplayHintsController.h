@@ -89,7 +89,7 @@ class GameplayHintsController : public engine::Component {
 
   // The player's removals (target hash, receiver hashes), in order.
   std::vector<std::pair<std::string, std::vector<std::string>>> _moves;
-  double _settledAt = 0;  // game time when the last removal's colours have landed
+  double _settledAt = 0;         // game time when the last removal's colours have landed
   std::optional<bool> _verdict;  // for the moves as they stand, once settled
   // The hint turn: the move the last hint named, and how many hints in a row
   // named it in the same state.
@@ -98,5 +98,5 @@ class GameplayHintsController : public engine::Component {
   size_t _hintedAfterMoves = 0;
   int _hintsInState = 0;
   std::unique_ptr<WinnableStates> _winnable;  // made at the first question
-  WinnableStates::Colours _colours;  // surfaces' on the first frame, targets' at the first question
+  WinnableStates::Colours _colours;           // surfaces' on the first frame, targets' at the first question
 };

@@ -26,9 +26,7 @@ void HintReminder::VisitFields(FieldVisitor& v) {
   v.Field("reminderDuration", reminderDuration);
 }
 
-void HintReminder::VisitOperations(OperationVisitor& v) {
-  v.Operation("ShowReminder", &HintReminder::ShowReminder);
-}
+void HintReminder::VisitOperations(OperationVisitor& v) { v.Operation("ShowReminder", &HintReminder::ShowReminder); }
 
 void HintReminder::OnEnable() {
   GameEvents::OnRemovalTargetRemoveTriggered.Subscribe(this, &HintReminder::HandleTargetRemoved);

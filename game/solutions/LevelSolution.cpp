@@ -56,8 +56,8 @@ class Reader {
   // Counts a move or a receiver; false past the limit, said once.
   bool Entry(const std::string& place) {
     if (++entries_ <= LevelSolution::kMaxEntries) return true;
-    Error(place, "more than the " + std::to_string(LevelSolution::kMaxEntries) +
-                     " moves and receivers a solution may have");
+    Error(place,
+          "more than the " + std::to_string(LevelSolution::kMaxEntries) + " moves and receivers a solution may have");
     return false;
   }
 
@@ -191,7 +191,8 @@ std::shared_ptr<LevelSolution> LevelSolution::Parse(const std::string& text, con
     Log::Error("solution " + where + ": not valid JSON at " + error.Place() + ": " + error.reason);
     return nullptr;
   }
-  for (const engine::JsonTextError& w : warnings) Log::Warning("solution " + where + ": " + w.Place() + ": " + w.reason);
+  for (const engine::JsonTextError& w : warnings)
+    Log::Warning("solution " + where + ": " + w.Place() + ": " + w.reason);
   Reader reader(where);
   if (!doc.is_object()) {
     reader.Error("", "expected an object with \"runs\"");

@@ -23,7 +23,8 @@ SolutionTargetRemovalMove::SolutionTargetRemovalMove(RemovalTarget* removed, con
     if (!r) continue;
     GameObject* rg = r->gameObject();
     std::string mesh = "none";
-    if (auto* f = rg->GetComponent<MeshFilter>()) mesh = f->sharedMesh() ? f->sharedMesh()->name() : std::string("none");
+    if (auto* f = rg->GetComponent<MeshFilter>())
+      mesh = f->sharedMesh() ? f->sharedMesh()->name() : std::string("none");
     receivers.emplace_back(rg->name(), Utils::MakeHashRobust(rg->transform()), mesh);
   }
 }

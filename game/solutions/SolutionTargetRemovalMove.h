@@ -18,7 +18,8 @@ class SolutionTargetRemovalMove {
 
   SolutionTargetRemovalMove() = default;
   // Captures a live removal.
-  SolutionTargetRemovalMove(RemovalTarget* removed, const ReceiverSet& receiverRenderers, const CameraMouseOrbit* orbit);
+  SolutionTargetRemovalMove(RemovalTarget* removed, const ReceiverSet& receiverRenderers,
+                            const CameraMouseOrbit* orbit);
 
   // Same target hash, as many receivers, and every receiver of a matched by
   // hash in b. Angles, names and mesh names take no part.

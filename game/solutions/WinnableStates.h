@@ -34,7 +34,7 @@ class WinnableStates {
   };
   // What the keys are made of, by robust hash.
   struct Colours {
-    std::unordered_map<std::string, Removal> removal;  // every removal target
+    std::unordered_map<std::string, Removal> removal;    // every removal target
     std::unordered_map<std::string, std::string> start;  // every surface, as the level starts
 
     // The targets of the scene now running (removed ones too); take it once

@@ -34,7 +34,8 @@ BlendCheck::Kind BlendCheck::Verdict::kind() const {
 }
 
 int BlendCheck::Verdict::Count(Outcome o) const {
-  return static_cast<int>(std::count_if(samples.begin(), samples.end(), [o](const Sample& s) { return s.outcome == o; }));
+  return static_cast<int>(
+      std::count_if(samples.begin(), samples.end(), [o](const Sample& s) { return s.outcome == o; }));
 }
 
 const BlendCheck::Verdict& BlendCheck::Run(const Camera::Snapshot& view, const Points& target, const Points* secondary,

@@ -47,8 +47,8 @@ class BlendCheck {
   };
 
   struct Hit {
-    float distance = 0;         // world units from the ray origin
-    engine::Vector3 point{0};   // world position
+    float distance = 0;          // world units from the ray origin
+    engine::Vector3 point{0};    // world position
     std::uintptr_t surface = 0;  // the service's name for what was hit (0: unknown)
   };
 
@@ -110,7 +110,7 @@ class BlendCheck {
   };
 
   struct Sample {
-    uint8_t part = 0;  // 0 the target, 1 its secondary object
+    uint8_t part = 0;      // 0 the target, 1 its secondary object
     bool decisive = true;  // false: looked at only for the picture (everyPoint)
     Outcome outcome = Outcome::NoHit;
     int index = 0;                 // vertex index
@@ -196,7 +196,7 @@ class BlendCheck {
   Settings settings_;
   Verdict verdict_;
   std::vector<std::uintptr_t> surfaceKeys_;  // parallel to verdict_.surfaces
-  std::vector<bool> surfaceReceived_;         // parallel too: already in receivers
+  std::vector<bool> surfaceReceived_;        // parallel too: already in receivers
   bool decisive_ = true;
   // Per part.
   const Points* points_ = nullptr;

@@ -12,7 +12,7 @@
 namespace engine {
 class Material;
 class Renderer;
-}
+}  // namespace engine
 class RemovalTarget;
 
 class BlinkGroups : public engine::Component {
@@ -28,7 +28,7 @@ class BlinkGroups : public engine::Component {
   };
 
   std::vector<Group> groups;
-  float blinkTimeout = 8;     // seconds of pause before each blink
+  float blinkTimeout = 8;      // seconds of pause before each blink
   float blinkDuration = 1.5f;  // seconds of one blink
   int32_t currentGroupIndex = 0;
   engine::Sequence currentTweenSequence;

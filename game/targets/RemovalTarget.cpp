@@ -128,7 +128,8 @@ void RemovalTarget::Start() {
   _viewport = Rect(0, 0, 1, 1);
   _material = renderer->material();
   _camera = Handle<Camera>(Camera::main());
-  if (Camera* cam = _camera.Get()) _cameraOrbit = Handle<CameraMouseOrbit>(cam->gameObject()->GetComponent<CameraMouseOrbit>());
+  if (Camera* cam = _camera.Get())
+    _cameraOrbit = Handle<CameraMouseOrbit>(cam->gameObject()->GetComponent<CameraMouseOrbit>());
   if (std::isnan(_cameraDamping) && _cameraOrbit) _cameraDamping = _cameraOrbit->damping;
   _primaryColor = Utils::GetColor(*_material);
   _primaryColorShadow = Utils::GetColorShadow(*_material);
@@ -226,8 +227,7 @@ const BlendCheck::Verdict& RemovalTarget::RunCheck(bool everyPoint, bool verdict
   // Nothing moves the camera while the check runs.
   const Camera::Snapshot view = cam->TakeSnapshot();
   SceneBlendRays rays(*_material, transform());
-  const BlendCheck::Verdict& verdict =
-      _blendCheck.Run(view, own, secondary ? &*secondary : nullptr, rays, settings);
+  const BlendCheck::Verdict& verdict = _blendCheck.Run(view, own, secondary ? &*secondary : nullptr, rays, settings);
   for (Renderer* r : verdict.receivers) _currentReceiverRenderers.Add(Handle<Renderer>(r));
   if (col) col->set_enabled(colliderWasOn);
   return verdict;

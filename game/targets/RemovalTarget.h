@@ -59,8 +59,8 @@ class RemovalTarget : public engine::Component {
   static inline GameStatic<float> _cameraDamping{std::numeric_limits<float>::quiet_NaN()};
   // Keyed by handle: an entry outlives its transform without ever answering
   // for a later one that takes the same memory.
-  static inline GameStatic<std::unordered_map<engine::Handle<engine::Transform>, engine::Handle<engine::Renderer>,
-                                              engine::HandleHash>>
+  static inline GameStatic<
+      std::unordered_map<engine::Handle<engine::Transform>, engine::Handle<engine::Renderer>, engine::HandleHash>>
       _rendererCache;
 
   bool IsActive() const { return _isActive; }

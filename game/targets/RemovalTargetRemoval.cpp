@@ -34,7 +34,8 @@ bool RemovalTarget::NextColors(Color& next, Color& nextShadow) const {
   } else {
     // Every level provides a used material; without one the receivers keep
     // their colour rather than turning an arbitrary one.
-    Log::Warning("RemovalTarget " + gameObject()->name() + ": no used material in the scene; receivers keep their colour");
+    Log::Warning("RemovalTarget " + gameObject()->name() +
+                 ": no used material in the scene; receivers keep their colour");
     next = Utils::GetColor(*_material);
     nextShadow = Utils::GetColorShadow(*_material);
   }
@@ -136,9 +137,13 @@ Task RemovalTarget::RemovalSequence() {
   for (auto& part : extraParts) add(part.Get());
   const float s = highlight->ShowDissolveEffect(glowing, false);
   Handle<RemovalTarget> self(this);
-  Tweens::DelayedCall(std::max(s - 0.5f, 0.0f), [self] {
-    if (self) self->TweenOutDependants(0.4f);
-  }, false).SetLink(self);
+  Tweens::DelayedCall(
+      std::max(s - 0.5f, 0.0f),
+      [self] {
+        if (self) self->TweenOutDependants(0.4f);
+      },
+      false)
+      .SetLink(self);
   co_return;
 }
 

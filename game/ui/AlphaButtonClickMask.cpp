@@ -41,7 +41,9 @@ bool AlphaButtonClickMask::IsRaycastLocationValid(const Vector2& local) const {
   const float x = u * w - 0.5f, y = (1 - v) * h - 0.5f;
   const int x0 = static_cast<int>(std::floor(x)), y0 = static_cast<int>(std::floor(y));
   const float fx = x - x0, fy = y - y0;
-  auto a = [&](int px, int py) { return _texture->GetPixel(std::clamp(px, 0, w - 1), std::clamp(py, 0, h - 1)).a / 255.0f; };
+  auto a = [&](int px, int py) {
+    return _texture->GetPixel(std::clamp(px, 0, w - 1), std::clamp(py, 0, h - 1)).a / 255.0f;
+  };
   const float top = a(x0, y0) * (1 - fx) + a(x0 + 1, y0) * fx;
   const float bottom = a(x0, y0 + 1) * (1 - fx) + a(x0 + 1, y0 + 1) * fx;
   return top * (1 - fy) + bottom * fy > kAlphaThreshold;

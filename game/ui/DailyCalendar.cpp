@@ -60,7 +60,8 @@ void DailyCalendar::Start() {
         text->text = DayText(day);
         text->fontSize = fontSize;
       }
-      if (auto* image = go->GetComponent<Image>()) image->SetColor(DailyRooms::Completed(day) ? playedColor : openColor);
+      if (auto* image = go->GetComponent<Image>())
+        image->SetColor(DailyRooms::Completed(day) ? playedColor : openColor);
       auto* button = go->GetComponent<Button>();
       if (!button) continue;
       button->onClick.AddListener([this, day] {

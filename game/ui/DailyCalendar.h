@@ -31,8 +31,8 @@ class DailyCalendar : public engine::Component {
   engine::Handle<LevelSelectController> levelSelect;
   std::shared_ptr<engine::Template> dayButton;
   engine::Handle<engine::Text> streakLabel;
-  float spacing = 128;                       // canvas units between button centres
-  float buttonSize = 112;                    // canvas units, square
+  float spacing = 128;     // canvas units between button centres
+  float buttonSize = 112;  // canvas units, square
   int32_t fontSize = 30;
   engine::Color playedColor{0.36f, 0.62f, 0.56f, 1};  // a completed day's button
   engine::Color openColor{0.23f, 0.27f, 0.38f, 1};    // a day still to play

@@ -132,7 +132,8 @@ void InGameMenuController::Update() {
   if (_InteractableHud && pause && pause->gameObject()->activeSelf() && _pressedWhilePaused &&
       Input::GetMouseButtonUp(0)) {
     Vector2 p = Input::mousePosition();
-    const float threshold = EventSystem::current() ? static_cast<float>(EventSystem::current()->pixelDragThreshold) : 10.0f;
+    const float threshold =
+        EventSystem::current() ? static_cast<float>(EventSystem::current()->pixelDragThreshold) : 10.0f;
     const Vector2 down(mouseDownPosition_.x, mouseDownPosition_.y);
     if (p.x < kTapBesideFraction * static_cast<float>(Screen::width()) && glm::length(p - down) < threshold)
       HidePauseMenu();

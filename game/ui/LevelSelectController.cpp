@@ -126,8 +126,8 @@ void LevelSelectController::LockLevelsNotYetOpen() {
     MenuLevelItem* item = ItemAt(i);
     if (!item || item->IsLocked() || completed(i) || completed(i - 1)) continue;
     Transform* t = item->transform();
-    GameObject* lock = lockedLevelPrefab ? Resources::Instantiate(lockedLevelPrefab, t->position(), t->rotation())
-                                         : nullptr;
+    GameObject* lock =
+        lockedLevelPrefab ? Resources::Instantiate(lockedLevelPrefab, t->position(), t->rotation()) : nullptr;
     MenuLevelItem* lockItem = lock ? lock->GetComponent<MenuLevelItem>() : nullptr;
     if (lockItem) lockItem->StartAnimation();
     item->HideAndLock();
@@ -214,7 +214,8 @@ void LevelSelectController::Start() {
   if (n > 0) s = std::clamp(s, 0, n - 1);
   const int m = prefs.GetInt(PlayerPrefsConstants::LEVEL_COMPLETED_MAX_INDEX_KEY, -1);
   _currentItemIndex = s;
-  while (_currentItemIndex >= 1 && ItemAt(_currentItemIndex) && ItemAt(_currentItemIndex)->IsLocked()) --_currentItemIndex;
+  while (_currentItemIndex >= 1 && ItemAt(_currentItemIndex) && ItemAt(_currentItemIndex)->IsLocked())
+    --_currentItemIndex;
 
   // Camera.
   if (auto* orbit = Runtime::Current()->scenes().FindObjectOfType<CameraMouseOrbit>()) {
@@ -263,7 +264,8 @@ void LevelSelectController::FocusOnCurrentLevelItem(bool animate) {
 void LevelSelectController::FadeNavigationButton(Button* button, bool shown) {
   if (!button) return;
   std::vector<Graphic*> graphics = button->gameObject()->GetComponentsInChildren<Graphic>(true);
-  if (Graphic* target = TargetGraphic(button); target && std::find(graphics.begin(), graphics.end(), target) == graphics.end())
+  if (Graphic* target = TargetGraphic(button);
+      target && std::find(graphics.begin(), graphics.end(), target) == graphics.end())
     graphics.push_back(target);
   for (Graphic* g : graphics) UITweens::Fade(g, shown ? 1.0f : 0.0f, 1);
 }
@@ -304,7 +306,8 @@ void LevelSelectController::HandleSwipeRegionDrag(PointerEventData& e) {
   if (!_cameraOrbit) return;
   const float dpi = Screen::dpi() > 0 ? Screen::dpi() : kFallbackDpi;
   Vector3 target = CameraTarget();
-  target.x = CameraOriginOf(ItemAt(_currentItemIndex)).x + (e.position.x - e.pressPosition.x) / dpi * -kDragUnitsPerInch;
+  target.x =
+      CameraOriginOf(ItemAt(_currentItemIndex)).x + (e.position.x - e.pressPosition.x) / dpi * -kDragUnitsPerInch;
   SetCameraTarget(target);
 }
 

@@ -12,7 +12,7 @@
 namespace engine {
 class Button;
 class Text;
-}
+}  // namespace engine
 class LevelSelectController;
 
 class LevelSelectLabel : public engine::Component {

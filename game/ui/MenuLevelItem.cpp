@@ -46,7 +46,8 @@ void MenuLevelItem::Update() {
 }
 
 void MenuLevelItem::TweenEmission(bool bright) {
-  for (auto& [material, authored] : _materials) MaterialTweens::Float(material, kEmission, bright ? authored : dimStateEmission, kEmissionSeconds);
+  for (auto& [material, authored] : _materials)
+    MaterialTweens::Float(material, kEmission, bright ? authored : dimStateEmission, kEmissionSeconds);
 }
 
 void MenuLevelItem::StartAnimation() {

@@ -56,7 +56,7 @@ void StagingSceneController::RequestSkip() {
 
 std::string StagingSceneController::NextSceneName() const {
   return TutorialCompletionPersistence::IsTutorialCompleted(_TutorialScene) ? _MenuScene.SceneName()
-                                                                             : _TutorialScene.SceneName();
+                                                                            : _TutorialScene.SceneName();
 }
 
 void StagingSceneController::LoadNextScene() {

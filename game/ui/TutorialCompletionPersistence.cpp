@@ -27,7 +27,8 @@ void TutorialCompletionPersistence::Start() {
 
 void TutorialCompletionPersistence::OnDisable() {
   if (!_subscribed) return;
-  GameEvents::OnLevelCompleteRegistered.Unsubscribe(this, &TutorialCompletionPersistence::HandleLevelCompleteRegistered);
+  GameEvents::OnLevelCompleteRegistered.Unsubscribe(this,
+                                                    &TutorialCompletionPersistence::HandleLevelCompleteRegistered);
   _subscribed = false;
 }
 

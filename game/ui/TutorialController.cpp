@@ -231,4 +231,6 @@ void TutorialController::HandleTutorialCompleted() {
   }
 }
 
-void TutorialController::HandleInstructionsDismissed() { GameEvents::Invoke(GameEvents::OnTutorialInstructionsDismissed); }
+void TutorialController::HandleInstructionsDismissed() {
+  GameEvents::Invoke(GameEvents::OnTutorialInstructionsDismissed);
+}

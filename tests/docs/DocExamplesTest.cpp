@@ -216,7 +216,7 @@ TEST(ReadmeExamples, EveryRunOfTheGameDoesWhatItSays) {
     int claims = 0;
     for (std::sregex_iterator it(line.begin(), line.end(), prints), end; it != end; ++it, ++claims)
       EXPECT_NE(r.output.find((*it)[1].str()), std::string::npos) << "no `" << (*it)[1] << "` in\n"
-                                                                 << r.output.substr(0, 4000);
+                                                                  << r.output.substr(0, 4000);
     EXPECT_GT(claims, 0) << "each run says what it prints";
   }
   EXPECT_GE(runs, 4);

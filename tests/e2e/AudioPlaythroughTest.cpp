@@ -82,8 +82,7 @@ TEST(AudioPlaythrough, Level1SoundsEachMomentWhenTheTraceSaysAndTheMusicFades) {
   json doc = ReadJson(record);
   ASSERT_FALSE(doc.is_discarded()) << record;
   std::vector<Sound> sounds;
-  for (const json& p : doc["plays"])
-    sounds.push_back({p["clip"], p["start"], p["volume"].get<float>(), p["volumes"]});
+  for (const json& p : doc["plays"]) sounds.push_back({p["clip"], p["start"], p["volume"].get<float>(), p["volumes"]});
 
   // A sound starts in the frame of its event (the record's clock may be one
   // frame behind the trace's).
@@ -285,8 +284,7 @@ TEST(AudioMix, ButtonsClickAtOneGainAndLeavingALevelRingsOut) {
   ASSERT_GE(clicks.size(), 2u) << run.process.output;
   EXPECT_LT(clicks.front()->start, menu) << "a click in the level";
   EXPECT_GT(clicks.back()->start, menu) << "a click in the menu";
-  for (const Sound* c : clicks)
-    EXPECT_FLOAT_EQ(c->volume, clicks.front()->volume) << c->clip << " at " << c->start;
+  for (const Sound* c : clicks) EXPECT_FLOAT_EQ(c->volume, clicks.front()->volume) << c->clip << " at " << c->start;
 
   // The exit sound is not cut off when the level's scene goes.
   auto exits = run.Of("LevelExit");

@@ -188,7 +188,8 @@ std::vector<Mutant> MakeMutants(const std::string& text, uint32_t seed, int plac
     json& obj = d[at.parent_pointer()];
     if (!obj.is_object() || obj.empty()) continue;
     std::string key = obj.begin().key();
-    obj["\x01" "dup"] = 0;
+    obj["\x01"
+        "dup"] = 0;
     std::string t = d.dump();
     const std::string marker = "\"\\u0001dup\":0";
     size_t m = t.find(marker);
@@ -201,7 +202,9 @@ std::vector<Mutant> MakeMutants(const std::string& text, uint32_t seed, int plac
   for (const char* big : {"1e400", "-1e400", "123456789e999"}) {
     const json::json_pointer& at = places[pos(places.size())];
     json d = doc;
-    d[at] = "\x01" "big";
+    d[at] =
+        "\x01"
+        "big";
     std::string t = d.dump();
     const std::string marker = "\"\\u0001big\"";
     size_t m = t.find(marker);
@@ -287,7 +290,8 @@ class BadInputTest : public ::testing::Test {
       for (char ch : f.filename().string()) seed = (seed ^ static_cast<unsigned char>(ch)) * 16777619u;
       for (const Mutant& m : MakeMutants(original, seed, placeMutants)) {
         SCOPED_TRACE(f.filename().string() + ": " + m.name);
-        if (std::getenv("QUINDLE_BADINPUT_TRACE")) std::fprintf(stderr, "mutant %s: %s\n", f.filename().c_str(), m.name.c_str());
+        if (std::getenv("QUINDLE_BADINPUT_TRACE"))
+          std::fprintf(stderr, "mutant %s: %s\n", f.filename().c_str(), m.name.c_str());
         LogCapture log;
         load(m.text);
         ++g_mutantsRun;
@@ -357,7 +361,8 @@ std::vector<Mutant> ContentMutants(const std::string& text) {
 }
 
 TEST_F(BadInputTest, DamagedScenesLoadAndPlay) {
-  ForEachMutant(Files(SourceAssets() + "/scenes", ".json"), 40, "Mutant.json", [&](const std::string& t) { RunScene(t); });
+  ForEachMutant(Files(SourceAssets() + "/scenes", ".json"), 40, "Mutant.json",
+                [&](const std::string& t) { RunScene(t); });
 }
 
 TEST_F(BadInputTest, DamagedTemplatesInstantiate) {
@@ -365,7 +370,8 @@ TEST_F(BadInputTest, DamagedTemplatesInstantiate) {
   ForEachMutant(files, 30, "Mutant.json", [&](const std::string& t) {
     WriteFile(root + "/resources/Mutant.json", t);
     InRuntime([&](Runtime& rt) {
-      rt.scenes().SetActiveSceneInternal(SceneLoader::LoadFromJson(json::parse("{\"objects\": []}"), "Empty", "scene Empty"));
+      rt.scenes().SetActiveSceneInternal(
+          SceneLoader::LoadFromJson(json::parse("{\"objects\": []}"), "Empty", "scene Empty"));
       rt.Step(1 / 60.f);
       Resources::Instantiate("Mutant");
       // Also placed by a scene file.
@@ -393,10 +399,11 @@ TEST_F(BadInputTest, DamagedMaterialsAndShadersLoad) {
       if (m) (void)m->shader();
     });
   });
-  ForEachMutant(Files(SourceAssets() + "/shaders", ".shader.json"), 12, "Mutant.shader.json", [&](const std::string& t) {
-    WriteFile(root + "/shaders/Mutant.shader.json", t);
-    InRuntime([&](Runtime&) { (void)AssetDatabase::Current().Load<Shader>("shaders/Mutant.shader.json"); });
-  });
+  ForEachMutant(
+      Files(SourceAssets() + "/shaders", ".shader.json"), 12, "Mutant.shader.json", [&](const std::string& t) {
+        WriteFile(root + "/shaders/Mutant.shader.json", t);
+        InRuntime([&](Runtime&) { (void)AssetDatabase::Current().Load<Shader>("shaders/Mutant.shader.json"); });
+      });
 }
 
 TEST_F(BadInputTest, DamagedInputScriptsParse) {
@@ -498,7 +505,8 @@ TEST_F(BadInputTest, LimitsAreRefusedWithOneLineNamingTheFileAndTheLimit) {
        [&] {
          std::string runs = list(40, "{}");
          runs.pop_back();  // the closing bracket: run 40 follows
-         WriteFile(root + "/S.json", "{\"runs\": " + runs + R"(, {"moves": [{"target": {"hash": "h"}, "inputX": -1.7e308}]}]})");
+         WriteFile(root + "/S.json",
+                   "{\"runs\": " + runs + R"(, {"moves": [{"target": {"hash": "h"}, "inputX": -1.7e308}]}]})");
        },
        [&] { return LevelSolution::LoadFile(root + "/S.json", "S") != nullptr; },
        "solution S: /runs/40/moves/0/inputX: -1.7e+308 is beyond the range of a float"},
@@ -509,17 +517,22 @@ TEST_F(BadInputTest, LimitsAreRefusedWithOneLineNamingTheFileAndTheLimit) {
        },
        [&] { return LevelSolution::LoadFile(root + "/S.json", "S") != nullptr; },
        "solution S: /runs/0/moves/0/target/name: 5000000 characters, more than the 1024 a name may have"},
-      {"solution file", [&] { sparse("S.json"); }, [&] { return LevelSolution::LoadFile(root + "/S.json", "S") != nullptr; },
+      {"solution file", [&] { sparse("S.json"); },
+       [&] { return LevelSolution::LoadFile(root + "/S.json", "S") != nullptr; },
        "solution S: the file has 33554433 bytes, more than the 32 MiB a JSON file may have"},
       {"shader properties",
        [&] {
          WriteFile(root + "/shaders/Big.shader.json",
-                   "{\"name\": \"Big\", \"properties\": " + list(Shader::kMaxProperties + 1, R"({"name": "_C", "type": "Color"})") + "}");
+                   "{\"name\": \"Big\", \"properties\": " +
+                       list(Shader::kMaxProperties + 1, R"({"name": "_C", "type": "Color"})") + "}");
        },
        [&] { return AssetDatabase::Current().Load<Shader>("shaders/Big.shader.json") != nullptr; },
        "Shader: shaders/Big.shader.json: 257 properties, more than the 256 a shader may declare"},
       {"material properties",
-       [&] { WriteFile(root + "/materials/Big.json", "{\"shader\": \"Quindle/Flat\", \"properties\": " + properties(257) + "}"); },
+       [&] {
+         WriteFile(root + "/materials/Big.json",
+                   "{\"shader\": \"Quindle/Flat\", \"properties\": " + properties(257) + "}");
+       },
        [&] {
          auto m = AssetDatabase::Current().Load<Material>("materials/Big.json");
          return m && m->HasProperty("_P0");
@@ -529,7 +542,9 @@ TEST_F(BadInputTest, LimitsAreRefusedWithOneLineNamingTheFileAndTheLimit) {
        [&] { return AssetDatabase::Current().Load<Material>("materials/Big.json") != nullptr; },
        "Material: materials/Big.json: the file has 33554433 bytes, more than the 32 MiB a JSON file may have"},
       {"mesh font",
-       [&] { WriteFile(root + "/fonts/Big.meshfont.json", "{\"characterMeshes\": " + list(65537, "\"meshes/A.obj\"") + "}"); },
+       [&] {
+         WriteFile(root + "/fonts/Big.meshfont.json", "{\"characterMeshes\": " + list(65537, "\"meshes/A.obj\"") + "}");
+       },
        [&] { return AssetDatabase::Current().Load<MeshFont>("fonts/Big.meshfont.json") != nullptr; },
        "mesh font assets/fonts/Big.meshfont.json: /characterMeshes: 65537 entries, more than the 65536 a mesh font may "
        "have"},
@@ -552,8 +567,12 @@ TEST_F(BadInputTest, LimitsAreRefusedWithOneLineNamingTheFileAndTheLimit) {
   Preferences p(prefs);
   const auto warnings = log.Texts(LogLevel::Warning);
   ASSERT_EQ(warnings.size(), 1u);
-  EXPECT_EQ(warnings[0].rfind("prefs: " + prefs + ": has 33554433 bytes, more than the 32 MiB a JSON file may have; "
-                              "starting with defaults, the bad file is kept as ", 0), 0u) << warnings[0];
+  EXPECT_EQ(warnings[0].rfind("prefs: " + prefs +
+                                  ": has 33554433 bytes, more than the 32 MiB a JSON file may have; "
+                                  "starting with defaults, the bad file is kept as ",
+                              0),
+            0u)
+      << warnings[0];
 }
 
 // ---- faults found by the mutants ------------------------------------------
@@ -620,8 +639,9 @@ TEST_F(BadInputTest, PartsWithoutAMaterialAreNamedAndLeftOut) {
   LogCapture log;
   PlayScene(doc.dump(), "LevelSolutions/Level1", 12);
   // One line each time the level starts, never one per frame.
-  const size_t lines = log.Count("RemovalTarget " + first +
-                                 ": Band has a renderer without a material; it is left out of the target's colours and effects");
+  const size_t lines =
+      log.Count("RemovalTarget " + first +
+                ": Band has a renderer without a material; it is left out of the target's colours and effects");
   EXPECT_GE(lines, 1u);
   EXPECT_LE(lines, 3u);
   EXPECT_TRUE(log.ContainsSubstring("autoplay: scene Mutant: playing run 0"));
@@ -676,8 +696,9 @@ TEST_F(BadInputTest, TouchesFarOffTheScreenLeaveTheGameRunning) {
         d["events"][e][end][axis] = (n++ % 2) ? -3e38 : 5e30;
         SCOPED_TRACE(d["events"][e].dump());
         WriteFile(root + "/Far.json", d.dump());
-        ProcessResult r = RunProcess("/usr/bin/timeout", {"60", QuindleExe(), "--headless", "--scene", "TestRoom", "--input",
-                                                 root + "/Far.json", "--seconds", "12", "--prefs", root + "/far.prefs"});
+        ProcessResult r =
+            RunProcess("/usr/bin/timeout", {"60", QuindleExe(), "--headless", "--scene", "TestRoom", "--input",
+                                            root + "/Far.json", "--seconds", "12", "--prefs", root + "/far.prefs"});
         EXPECT_EQ(r.status, 0) << r.output;
         ++g_mutantsRun;
       }
@@ -693,7 +714,9 @@ TEST_F(BadInputTest, NumberTooLargeAnywhereInAMaterialNamesTheFile) {
     for (const char* big : {"1e400", "-1e400", "123456789e999"}) {
       SCOPED_TRACE(at.to_string() + " = " + big);
       json d = doc;
-      d[at] = "\x01" "big";
+      d[at] =
+          "\x01"
+          "big";
       std::string t = d.dump();
       const std::string marker = "\"\\u0001big\"";
       t.replace(t.find(marker), marker.size(), big);
@@ -747,7 +770,8 @@ TEST_F(BadInputTest, NumberTooLargeForADoubleIsOneLineInEveryLoader) {
       {"material", "materials/Mutant.json",
        [&] {
          WriteFile(root + "/materials/Mutant.json", text);
-         InRuntime([](Runtime&) { EXPECT_EQ(AssetDatabase::Current().Load<Material>("materials/Mutant.json"), nullptr); });
+         InRuntime(
+             [](Runtime&) { EXPECT_EQ(AssetDatabase::Current().Load<Material>("materials/Mutant.json"), nullptr); });
        }},
       {"preferences", prefsPath,
        [&] {
@@ -758,7 +782,8 @@ TEST_F(BadInputTest, NumberTooLargeForADoubleIsOneLineInEveryLoader) {
          EXPECT_EQ(Preferences(prefsPath).GetInt("Quindle::1::LevelCompleted::Level1", 0), 1);
          int asideWithText = 0;
          for (const auto& e : fs::directory_iterator(root + "/prefs"))
-           asideWithText += e.path().filename().string().starts_with("prefs.json.corrupt-") && ReadText(e.path()) == text;
+           asideWithText +=
+               e.path().filename().string().starts_with("prefs.json.corrupt-") && ReadText(e.path()) == text;
          EXPECT_EQ(asideWithText, 1);
        }},
   };

@@ -23,12 +23,12 @@ TEST(ColourBlindTool, EachVisionMapsPixelsThroughItsMatrix) {
     const char* vision;
     int red[3];  // what pure red becomes (the matrix's first column, back in sRGB)
   };
-  for (const Case& c : {Case{"protanopia", {109, 95, 0}}, Case{"deuteranopia", {163, 144, 0}},
-                        Case{"tritanopia", {255, 0, 15}}}) {
+  for (const Case& c :
+       {Case{"protanopia", {109, 95, 0}}, Case{"deuteranopia", {163, 144, 0}}, Case{"tritanopia", {255, 0, 15}}}) {
     SCOPED_TRACE(c.vision);
     const std::string out = dir + "/" + c.vision + ".png";
-    ProcessResult r = RunProcess(SourcePath("tools/levelgen/colourblind.py"),
-                                 {dir + "/in.png", "--vision", c.vision, "--out", out});
+    ProcessResult r =
+        RunProcess(SourcePath("tools/levelgen/colourblind.py"), {dir + "/in.png", "--vision", c.vision, "--out", out});
     ASSERT_EQ(r.status, 0) << r.output;
     int w = 0, h = 0;
     std::vector<uint8_t> seen;

@@ -42,7 +42,8 @@ float FloorUnder(const Vector3& p) {
   float top = -std::numeric_limits<float>::infinity();
   // Inactive ones too: a quote hides the room, floor included, at first.
   for (Renderer* r : Runtime::Current()->scenes().FindObjectsOfType<Renderer>(true))
-    if (r->gameObject()->name() == "Floor" && r->bounds().max().y <= p.y + 1e-3f) top = std::max(top, r->bounds().max().y);
+    if (r->gameObject()->name() == "Floor" && r->bounds().max().y <= p.y + 1e-3f)
+      top = std::max(top, r->bounds().max().y);
   return top;
 }
 

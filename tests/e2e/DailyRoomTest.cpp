@@ -31,19 +31,21 @@ TEST(DailyRoomTest, AutoplayCompletesThreeDaysRoomsMadeOnTheDevice) {
                                                 "--prefs", prefs, "--seconds", "200"});
     ASSERT_EQ(r.status, 0) << r.output;
     EXPECT_NE(r.output.find("Daily room: making the room of " + std::string(date)), std::string::npos) << r.output;
-    EXPECT_NE(r.output.find("autoplay: scene Daily-" + std::string(date) + " completed"), std::string::npos) << r.output;
+    EXPECT_NE(r.output.find("autoplay: scene Daily-" + std::string(date) + " completed"), std::string::npos)
+        << r.output;
     EXPECT_NE(r.output.find("Loaded solution file from " + dir / ("data/daily/Daily-" + std::string(date))),
               std::string::npos)
         << "the hints take the room's own runs";
-    EXPECT_NE(ReadText(prefs).find("\"Quindle::1::LevelCompleted::Daily-" + std::string(date) + "\": 1"), std::string::npos);
+    EXPECT_NE(ReadText(prefs).find("\"Quindle::1::LevelCompleted::Daily-" + std::string(date) + "\": 1"),
+              std::string::npos);
     const bool quote = ReadText(scene).find("\"QuoteInstance\"") != std::string::npos;
     EXPECT_EQ(quote, std::string(date) != "2027-01-04") << "a quote on the hard days only";
   }
   // Played again: the kept room, not a new one.
   const std::string scene = dir / "data/daily/Daily-2027-01-04.json";
   const std::string before = ReadText(scene);
-  ProcessResult again = RunProcess(QuindleExe(), {"--headless", "--scene", "Daily", "--date", "2027-01-04", "--autoplay",
-                                                  "--prefs", prefs, "--seconds", "200"});
+  ProcessResult again = RunProcess(QuindleExe(), {"--headless", "--scene", "Daily", "--date", "2027-01-04",
+                                                  "--autoplay", "--prefs", prefs, "--seconds", "200"});
   ASSERT_EQ(again.status, 0) << again.output;
   EXPECT_EQ(again.output.find("Daily room: making"), std::string::npos) << again.output;
   EXPECT_EQ(ReadText(scene), before);

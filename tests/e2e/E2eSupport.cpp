@@ -102,13 +102,23 @@ int GameShot::Spread(int x0, int y0, int x1, int y1, const Rgb& of) const {
 }
 
 GameShot TakeShot(const std::filesystem::path& dir, const std::string& name, const ShotRequest& q) {
-  const std::filesystem::path script = dir / (name + ".json"), prefs = dir / (name + ".prefs.json"), png = dir / (name + ".png");
+  const std::filesystem::path script = dir / (name + ".json"), prefs = dir / (name + ".prefs.json"),
+                              png = dir / (name + ".png");
   std::ofstream(script) << nlohmann::json{{"events", q.events}}.dump();
   std::ofstream(prefs) << q.prefs.dump();
-  std::vector<std::string> args = {"--headless", "--scene", q.scene, "--window",
-                                   std::to_string(q.width) + "x" + std::to_string(q.height), "--input",
-                                   script.string(), "--prefs", prefs.string(), "--screenshot", png.string(),
-                                   "--at", std::to_string(q.at)};
+  std::vector<std::string> args = {"--headless",
+                                   "--scene",
+                                   q.scene,
+                                   "--window",
+                                   std::to_string(q.width) + "x" + std::to_string(q.height),
+                                   "--input",
+                                   script.string(),
+                                   "--prefs",
+                                   prefs.string(),
+                                   "--screenshot",
+                                   png.string(),
+                                   "--at",
+                                   std::to_string(q.at)};
   args.insert(args.end(), q.extraArgs.begin(), q.extraArgs.end());
   const ProcessResult r = RunProcess(QuindleExe(), args);
   GameShot shot;
@@ -122,7 +132,8 @@ GameShot TakeShot(const std::filesystem::path& dir, const std::string& name, con
     return shot;
   }
   if (!q.keepAs.empty() && std::getenv("QUINDLE_UPDATE_SCREENSHOTS"))
-    std::filesystem::copy_file(png, SourcePath("docs/images/" + q.keepAs + ".png"), std::filesystem::copy_options::overwrite_existing);
+    std::filesystem::copy_file(png, SourcePath("docs/images/" + q.keepAs + ".png"),
+                               std::filesystem::copy_options::overwrite_existing);
   return shot;
 }
 

@@ -34,8 +34,7 @@ struct Watch {
   void Completed() {
     completedAt = Time::unscaledTimeAsDouble();
     size_t left = 0;
-    for (RemovalTarget* t : Runtime::Current()->scenes().FindObjectsOfType<RemovalTarget>())
-      left += t->IsActive();
+    for (RemovalTarget* t : Runtime::Current()->scenes().FindObjectsOfType<RemovalTarget>()) left += t->IsActive();
     leftAtCompletion.push_back(left);
   }
 };

@@ -29,9 +29,7 @@ int EdgeBlends(const std::vector<uint8_t>& rgba, int w, int h) {
   for (int y = 1; y + 1 < h; ++y)
     for (int x = 1; x + 1 < w; ++x) {
       const int c = lum(x, y);
-      auto between = [&](int a, int b) {
-        return std::min(a, b) + kApart < c && c + kApart < std::max(a, b);
-      };
+      auto between = [&](int a, int b) { return std::min(a, b) + kApart < c && c + kApart < std::max(a, b); };
       if (between(lum(x - 1, y), lum(x + 1, y)) || between(lum(x, y - 1), lum(x, y + 1))) ++blends;
     }
   return blends;
@@ -46,9 +44,9 @@ class EdgesTest : public testgl::GlTest {
     const std::string png = (dir / (quality + ".png")).string();
     // At 5 s: the level's title card (the first four seconds, its words
     // anti-aliased at every level) has gone.
-    const ProcessResult r = RunProcess(QuindleExe(), {"--headless", "--scene", "Level1", "--window", "180x320",
-                                                      "--quality", quality, "--screenshot", png, "--at", "5",
-                                                      "--prefs", (dir / "prefs.json").string()});
+    const ProcessResult r =
+        RunProcess(QuindleExe(), {"--headless", "--scene", "Level1", "--window", "180x320", "--quality", quality,
+                                  "--screenshot", png, "--at", "5", "--prefs", (dir / "prefs.json").string()});
     EXPECT_EQ(r.status, 0) << r.output;
     int w = 0, h = 0;
     std::vector<uint8_t> rgba;

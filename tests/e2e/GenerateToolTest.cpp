@@ -31,10 +31,11 @@ TEST(GenerateToolTest, SameArgumentsGiveTheSameFilesAndADateIsItsSeed) {
   ProcessResult first = RunProcess(Generate(), {"--difficulty", "4", "--date", "2027-01-05", "--out", a});
   ASSERT_EQ(first.status, 0) << first.output;
   // Another worker count, and the date's seed by hand under the date's name.
-  ProcessResult second = RunProcess(Generate(), {"--difficulty", "4", "--date", "2027-01-05", "--out", b, "--workers", "1"});
+  ProcessResult second =
+      RunProcess(Generate(), {"--difficulty", "4", "--date", "2027-01-05", "--out", b, "--workers", "1"});
   ASSERT_EQ(second.status, 0) << second.output;
-  ProcessResult third = RunProcess(
-      Generate(), {"--difficulty", "4", "--seed", "20270105", "--name", "Daily-2027-01-05", "--out", c});
+  ProcessResult third =
+      RunProcess(Generate(), {"--difficulty", "4", "--seed", "20270105", "--name", "Daily-2027-01-05", "--out", c});
   ASSERT_EQ(third.status, 0) << third.output;
   for (const char* ext : kFiles) {
     const std::string file = std::string("Daily-2027-01-05") + ext;
@@ -54,7 +55,8 @@ TEST(GenerateToolTest, SameArgumentsGiveTheSameFilesAndADateIsItsSeed) {
 
   // The description is one the level tools take, with the targets the
   // report counts.
-  ProcessResult check = RunProcess(SourcePath("tools/levelgen/levelgen.py"), {"--check", a + "/Daily-2027-01-05.level"});
+  ProcessResult check =
+      RunProcess(SourcePath("tools/levelgen/levelgen.py"), {"--check", a + "/Daily-2027-01-05.level"});
   EXPECT_EQ(check.status, 0) << check.output;
   const std::string report = ReadText(a + "/Daily-2027-01-05.report.json");
   const size_t at = report.find("\"targets\": ");
@@ -112,7 +114,8 @@ TEST(GenerateToolTest, AFruitlessSearchExitsFourAndLeavesNoFolder) {
   testsupport::ScratchFolder dir("generate-tool");
   const std::string out = dir / "deep/room";
   // One candidate is not enough for the hardest band from this seed.
-  ProcessResult r = RunProcess(Generate(), {"--difficulty", "10", "--seed", "3", "--max-candidates", "1", "--out", out});
+  ProcessResult r =
+      RunProcess(Generate(), {"--difficulty", "10", "--seed", "3", "--max-candidates", "1", "--out", out});
   EXPECT_EQ(r.status, 4) << r.output;
   EXPECT_NE(r.output.find("quindle-generate: no room at difficulty 10 from seed 3 in 1 candidates"), std::string::npos)
       << r.output;

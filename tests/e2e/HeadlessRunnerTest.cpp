@@ -75,11 +75,15 @@ TEST(HeadlessRunner, ExitStatusesForBadArgumentsAndMissingScenes) {
       {{"--headless", "--scene", ""}, 2, "--scene needs a value, not an empty text"},
       // Folders are named as folders, not as malformed JSON.
       {{"--headless", "--scene-file", QUINDLE_SOURCE_DIR}, 1, " is a folder, not a file"},
-      {{"--headless", "--scene", "TestRoom", "--input", QUINDLE_SOURCE_DIR}, 2, "the input script " QUINDLE_SOURCE_DIR " is a folder"},
-      {{"--headless", "--scene", "TestRoom", "--autoplay", "--solution", "/nonexistent/s.json"}, 1,
+      {{"--headless", "--scene", "TestRoom", "--input", QUINDLE_SOURCE_DIR},
+       2,
+       "the input script " QUINDLE_SOURCE_DIR " is a folder"},
+      {{"--headless", "--scene", "TestRoom", "--autoplay", "--solution", "/nonexistent/s.json"},
+       1,
        "the solution file /nonexistent/s.json does not exist"},
       // Stopped by --seconds is not a failed move.
-      {{"--headless", "--scene", "TestRoom", "--autoplay", "--seconds", "1"}, 5,
+      {{"--headless", "--scene", "TestRoom", "--autoplay", "--seconds", "1"},
+       5,
        "autoplay: stopped by --seconds before the level completed"},
       {{"--headless", "--scene", "TestRoom", "--seconds", "0.5"}, 0, ""},
   };

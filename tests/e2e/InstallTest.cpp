@@ -14,7 +14,8 @@ TEST(Install, TheInstalledGamePlaysALevelFromElsewhere) {
   std::string pattern = (fs::temp_directory_path() / "quindle-install-XXXXXX").string();
   ASSERT_NE(mkdtemp(pattern.data()), nullptr);
   const fs::path prefix = pattern;
-  ProcessResult install = RunProcess("/usr/bin/env", {"cmake", "--install", QUINDLE_BINARY_DIR, "--prefix", prefix.string()});
+  ProcessResult install =
+      RunProcess("/usr/bin/env", {"cmake", "--install", QUINDLE_BINARY_DIR, "--prefix", prefix.string()});
   ASSERT_EQ(install.status, 0) << install.output;
   const fs::path exe = prefix / "bin" / "quindle";
   ASSERT_TRUE(fs::exists(exe));
@@ -26,8 +27,8 @@ TEST(Install, TheInstalledGamePlaysALevelFromElsewhere) {
   fs::current_path(elsewhere);
   ProcessResult run = RunProcess(exe.string(), {"--headless", "--scene", "Level1", "--trace-events", "--seconds", "4",
                                                 "--prefs", (elsewhere / "prefs.json").string()});
-  ProcessResult overridden = RunProcess(exe.string(), {"--headless", "--scene", "Level1", "--seconds", "0.1", "--assets",
-                                                       (elsewhere / "nothing").string()});
+  ProcessResult overridden = RunProcess(exe.string(), {"--headless", "--scene", "Level1", "--seconds", "0.1",
+                                                       "--assets", (elsewhere / "nothing").string()});
   fs::current_path(before);
   EXPECT_EQ(run.status, 0) << run.output;
   EXPECT_NE(run.output.find("Assets: " + (prefix / "share" / "quindle" / "assets").string() + " (installed)"),

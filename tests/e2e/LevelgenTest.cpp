@@ -66,8 +66,10 @@ TEST_F(LevelgenTest, MistakesAreNamedByFileAndLine) {
        "5: up: 'up' names the way the steps rise"},
       {"decoration words on a target", "target A cube at 0 1 3 color coral float 1\n",
        "5: float: unknown word 'float' in a target line"},
-      {"a decoration's tint outside the palette", "decor Kite sphere at 0 5 0 size 1 color sky tint crimson\n"
-       "target A cube at 0 1 3 color coral\n", "5: tint: palette dawn has no colour 'crimson'"},
+      {"a decoration's tint outside the palette",
+       "decor Kite sphere at 0 5 0 size 1 color sky tint crimson\n"
+       "target A cube at 0 1 3 color coral\n",
+       "5: tint: palette dawn has no colour 'crimson'"},
       {"teaching a target that is not there", "teach Z NorthWall\ntarget A cube at 0 1 3 color coral\n",
        "5: teach: no target named 'Z'"},
       {"panels longer than the wall", "east coral:6 teal:6\ntarget A cube at 0 1 3 color coral\n",
@@ -121,7 +123,9 @@ std::vector<std::string> Types(const json& o) {
   return out;
 }
 
-bool Has(const std::vector<std::string>& v, const std::string& s) { return std::find(v.begin(), v.end(), s) != v.end(); }
+bool Has(const std::vector<std::string>& v, const std::string& s) {
+  return std::find(v.begin(), v.end(), s) != v.end();
+}
 
 }  // namespace
 
@@ -207,8 +211,8 @@ TEST_F(LevelgenTest, EveryRoomPieceBecomesItsScene) {
 
   // The game opens the room with no error line but the one for its missing
   // hints (it has no solution file).
-  ProcessResult play = RunProcess(QuindleExe(), {"--headless", "--scene-file", dir + "/Pieces.json", "--seconds", "3",
-                                                 "--log-level", "warning"});
+  ProcessResult play = RunProcess(
+      QuindleExe(), {"--headless", "--scene-file", dir + "/Pieces.json", "--seconds", "3", "--log-level", "warning"});
   EXPECT_EQ(play.status, 0) << play.output;
   for (const std::string& line : play.Lines()) {
     if (line.rfind("[E]", 0) == 0) {

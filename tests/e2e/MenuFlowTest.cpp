@@ -74,12 +74,21 @@ TEST_F(MenuFlowTest, BootOpensTheFirstTutorialForANewPlayerAndTheMenuOtherwise) 
     double nextAt;
   } cases[] = {
       {"new player, logo left to run", nlohmann::json::object(), nlohmann::json::array(), "Boot > Tutorial1", 8},
-      {"tutorial done, logo left to run", {{"Quindle::1::TutorialCompleted::Tutorial1", 1}}, nlohmann::json::array(),
-       "Boot > Menu", 8},
-      {"tutorial done, a tap skips", {{"Quindle::1::TutorialCompleted::Tutorial1", 1}},
-       {{{"t", 1.0}, {"mouse", "click"}, {"x", 270}, {"y", 480}}}, "Boot > Menu", 2},
-      {"tutorial done, the space bar skips", {{"Quindle::1::TutorialCompleted::Tutorial1", 1}},
-       {{{"t", 1.0}, {"key", "press"}, {"code", "Space"}}}, "Boot > Menu", 2},
+      {"tutorial done, logo left to run",
+       {{"Quindle::1::TutorialCompleted::Tutorial1", 1}},
+       nlohmann::json::array(),
+       "Boot > Menu",
+       8},
+      {"tutorial done, a tap skips",
+       {{"Quindle::1::TutorialCompleted::Tutorial1", 1}},
+       {{{"t", 1.0}, {"mouse", "click"}, {"x", 270}, {"y", 480}}},
+       "Boot > Menu",
+       2},
+      {"tutorial done, the space bar skips",
+       {{"Quindle::1::TutorialCompleted::Tutorial1", 1}},
+       {{{"t", 1.0}, {"key", "press"}, {"code", "Space"}}},
+       "Boot > Menu",
+       2},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -108,13 +117,17 @@ TEST_F(MenuFlowTest, TheMenuResumesAtTheLastLevelStarted) {
       {"first visit: level 1, through its tutorial", {{"Quindle::1::TutorialCompleted::Tutorial1", 1}}, "Tutorial1", 0},
       // Tutorial2 comes before level 2 (tools/levelgen/levels/ORDER).
       {"level 2 started before and level 1 completed",
-       {{"Quindle::1::TutorialCompleted::Tutorial1", 1}, {"Quindle::1::LevelCompleted::Level1", 1},
+       {{"Quindle::1::TutorialCompleted::Tutorial1", 1},
+        {"Quindle::1::LevelCompleted::Level1", 1},
         {"Quindle::1::LastLevelStarted", 1}},
-       "Tutorial2", 1},
+       "Tutorial2",
+       1},
       {"level 3 started but locked: back to level 2",
-       {{"Quindle::1::TutorialCompleted::Tutorial1", 1}, {"Quindle::1::LevelCompleted::Level1", 1},
+       {{"Quindle::1::TutorialCompleted::Tutorial1", 1},
+        {"Quindle::1::LevelCompleted::Level1", 1},
         {"Quindle::1::LastLevelStarted", 2}},
-       "Tutorial2", 1},
+       "Tutorial2",
+       1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -135,7 +148,8 @@ TEST_F(MenuFlowTest, TheMenuResumesAtTheLastLevelStarted) {
 TEST_F(MenuFlowTest, SevenFingersStoreTheLastIndexAndReloadTheMenu) {
   Prefs({{"Quindle::1::TutorialCompleted::Tutorial1", 1}});
   nlohmann::json events = {{{"t", 0.5}, {"mouse", "click"}, {"x", 270}, {"y", 480}}};
-  for (int id = 0; id < 7; ++id) events.push_back({{"t", 3.0}, {"touch", "down"}, {"id", id}, {"x", 60 + 60 * id}, {"y", 500}});
+  for (int id = 0; id < 7; ++id)
+    events.push_back({{"t", 3.0}, {"touch", "down"}, {"id", id}, {"x", 60 + 60 * id}, {"y", 500}});
   for (int id = 0; id < 7; ++id) events.push_back({{"t", 3.2}, {"touch", "up"}, {"id", id}});
   ProcessResult r = Play(events, 4);
   ASSERT_EQ(r.status, 0) << r.output;
@@ -146,8 +160,8 @@ TEST_F(MenuFlowTest, SevenFingersStoreTheLastIndexAndReloadTheMenu) {
 }
 
 TEST(MenuCarousel, ItemsAndListAreCurrentWithTheLevelFiles) {
-  ProcessResult r = RunProcess(std::string(QUINDLE_BINARY_DIR) + "/quindle-menu",
-                               {"--check", "--assets", SourcePath("assets")});
+  ProcessResult r =
+      RunProcess(std::string(QUINDLE_BINARY_DIR) + "/quindle-menu", {"--check", "--assets", SourcePath("assets")});
   EXPECT_EQ(r.status, 0) << r.output;
 }
 

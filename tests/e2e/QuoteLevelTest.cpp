@@ -38,8 +38,8 @@ class QuoteLevel : public ::testing::Test {
 }  // namespace
 
 TEST_F(QuoteLevel, MomentsComeInOrderAndOnTime) {
-  ProcessResult r = RunProcess(QuindleExe(), {"--headless", "--scene", kQuoteLevel, "--autoplay", "--autoplay-levels", "1",
-                                              "--trace-events", "--seconds", "90", "--prefs", Prefs()});
+  ProcessResult r = RunProcess(QuindleExe(), {"--headless", "--scene", kQuoteLevel, "--autoplay", "--autoplay-levels",
+                                              "1", "--trace-events", "--seconds", "90", "--prefs", Prefs()});
   ASSERT_EQ(r.status, 0) << r.output;
   std::map<std::string, double> first;
   std::vector<std::string> order;
@@ -52,10 +52,10 @@ TEST_F(QuoteLevel, MomentsComeInOrderAndOnTime) {
     if (name == "OnQuoteReadAndDismissed") ++dismissals;
     if (first.emplace(name, t).second) order.push_back(name);
   }
-  const std::vector<std::string> moments = {"OnQuoteAppearStarted",        "OnQuoteSolveRegistered",
-                                            "OnQuoteSolveSnappingFinished", "OnQuoteReadAndDismissed",
-                                            "OnLevelAssembleAnimationStarted", "OnQuoteTweenOutFinished",
-                                            "OnRemovalTargetRemoveTriggered", "OnLevelCompleteRegistered"};
+  const std::vector<std::string> moments = {
+      "OnQuoteAppearStarted",           "OnQuoteSolveRegistered",          "OnQuoteSolveSnappingFinished",
+      "OnQuoteReadAndDismissed",        "OnLevelAssembleAnimationStarted", "OnQuoteTweenOutFinished",
+      "OnRemovalTargetRemoveTriggered", "OnLevelCompleteRegistered"};
   std::vector<std::string> seen;
   for (const std::string& n : order)
     if (std::find(moments.begin(), moments.end(), n) != moments.end()) seen.push_back(n);
@@ -99,8 +99,15 @@ TEST_F(QuoteLooks, ScrambledIsAJumbleAndSolvedReadsInTwoLines) {
   ASSERT_NE(mkdtemp(pattern.data()), nullptr);
   const fs::path dir = pattern;
   auto shot = [&](const std::string& name, const std::vector<std::string>& extra, int& w, int& h) {
-    std::vector<std::string> args = {"--headless", "--scene", kQuoteLevel, "--window", "270x480", "--prefs",
-                                     (dir / (name + ".prefs.json")).string(), "--screenshot", (dir / (name + ".png")).string()};
+    std::vector<std::string> args = {"--headless",
+                                     "--scene",
+                                     kQuoteLevel,
+                                     "--window",
+                                     "270x480",
+                                     "--prefs",
+                                     (dir / (name + ".prefs.json")).string(),
+                                     "--screenshot",
+                                     (dir / (name + ".png")).string()};
     args.insert(args.end(), extra.begin(), extra.end());
     ProcessResult r = RunProcess(QuindleExe(), args);
     EXPECT_EQ(r.status, 0) << r.output;

@@ -125,7 +125,9 @@ class Child {
 };
 
 bool IsEvent(const std::string& line) { return line.find("event ") != std::string::npos && TraceTime(line) >= 0; }
-bool IsCompletion(const std::string& line) { return IsEvent(line) && line.find("event OnLevelCompleteRegistered(") != std::string::npos; }
+bool IsCompletion(const std::string& line) {
+  return IsEvent(line) && line.find("event OnLevelCompleteRegistered(") != std::string::npos;
+}
 
 // Completions whose handlers had all run when the output ended: a later
 // event was raised after them.
@@ -139,7 +141,6 @@ int FinishedCompletions(const std::vector<std::string>& lines) {
   }
   return finished;
 }
-
 
 class SaveDurabilityTest : public testing::Test {
  protected:
@@ -156,8 +157,8 @@ class SaveDurabilityTest : public testing::Test {
 
   // Autoplay from Level1 into the scene after it, as a player would finish them.
   std::vector<std::string> PlayArgs(const std::string& seconds = "60") const {
-    return {"--headless", "--scene", "Level1", "--autoplay", "--autoplay-levels", "2", "--trace-events",
-            "--prefs", store_.string(), "--seconds", seconds};
+    return {"--headless", "--scene",       "Level1",    "--autoplay", "--autoplay-levels", "2", "--trace-events",
+            "--prefs",    store_.string(), "--seconds", seconds};
   }
 
   fs::path dir_, store_;
@@ -241,8 +242,9 @@ TEST_F(SaveDurabilityTest, StoreReadsBackWholeAfterKillsAtRandomMoments) {
   }
   for (const auto& e : fs::directory_iterator(dir_))
     EXPECT_EQ(e.path().filename().string().find(".corrupt"), std::string::npos) << e.path();
-  std::cout << "[ durability ] one run: " << runUs.count() / 1000 << " ms; kills: 200, after a finished completion: " << withCompletion
-            << ", after both levels: " << whole << "\n";
+  std::cout << "[ durability ] one run: " << runUs.count() / 1000
+            << " ms; kills: 200, after a finished completion: " << withCompletion << ", after both levels: " << whole
+            << "\n";
   // The moments must reach into play, or the test proves little.
   EXPECT_GT(withCompletion, 20);
 }
@@ -256,8 +258,9 @@ TEST_F(SaveDurabilityTest, TwoGamesOnOneStoreKeepBothProgress) {
   firstArgs.insert(firstArgs.end(), {"--fps", "1000"});
   Child first(firstArgs);
   ASSERT_TRUE(first.started());
-  ASSERT_TRUE(first.ReadUntil([](const std::string& l) { return l.find("autoplay: scene Level1: playing") != std::string::npos; },
-                              std::chrono::seconds(60)))
+  ASSERT_TRUE(first.ReadUntil(
+      [](const std::string& l) { return l.find("autoplay: scene Level1: playing") != std::string::npos; },
+      std::chrono::seconds(60)))
       << first.Output();
   // Stopped with its store open and nothing saved yet, and never in the
   // middle of a save (holding the store's lock).
@@ -309,7 +312,8 @@ TEST_F(SaveDurabilityTest, AFolderGivenAsTheStoreIsLeftAlone) {
     game.Wait();
     unsetenv("QUINDLE_PREFS");
     int said = 0;
-    for (const std::string& l : game.lines) said += l.find(folder.string() + ": is a folder, not a preferences file") != std::string::npos;
+    for (const std::string& l : game.lines)
+      said += l.find(folder.string() + ": is a folder, not a preferences file") != std::string::npos;
     EXPECT_EQ(said, 1) << game.Output();
     EXPECT_NE(game.Output().find("completed"), std::string::npos) << game.Output();  // the game played on
     std::vector<std::string> names;

@@ -35,9 +35,9 @@ class ScreenshotScript : public testgl::GlTest {
     const fs::path script = dir_ / (name + ".json"), png = dir_ / (name + ".png");
     std::ofstream(script) << R"({"events": [{"t": 0, "screen": )" << screen
                           << R"(}, {"t": 0.3, "drag": "touch", "from": [20, 80], "to": [70, 80], "duration": 0.5}]})";
-    ProcessResult r = RunProcess(QuindleExe(), {"--headless", "--scene", "TestRoom", "--window", "90x160", "--input",
-                                                script.string(), "--screenshot", png.string(), "--at", "1.5", "--prefs",
-                                                (dir_ / "prefs.json").string()});
+    ProcessResult r = RunProcess(
+        QuindleExe(), {"--headless", "--scene", "TestRoom", "--window", "90x160", "--input", script.string(),
+                       "--screenshot", png.string(), "--at", "1.5", "--prefs", (dir_ / "prefs.json").string()});
     EXPECT_EQ(r.status, 0) << r.output;
     std::vector<uint8_t> rgba;
     std::string error;
@@ -80,9 +80,9 @@ TEST_F(ScreenshotScript, WithoutADpiHeadlessAndScreenshotRunsPlayAlike) {
       if (line.find("event OnRemovalTargetRemoveTriggered(") != std::string::npos) out.push_back(line);
     return out;
   };
-  const ProcessResult headless = RunProcess(QuindleExe(), {"--headless", "--scene", "TestRoom", "--input", script,
-                                                           "--trace-events", "--seconds", "12", "--prefs",
-                                                           (dir_ / "a.json").string()});
+  const ProcessResult headless =
+      RunProcess(QuindleExe(), {"--headless", "--scene", "TestRoom", "--input", script, "--trace-events", "--seconds",
+                                "12", "--prefs", (dir_ / "a.json").string()});
   ASSERT_EQ(headless.status, 0) << headless.output;
   const ProcessResult shot = RunProcess(
       QuindleExe(), {"--headless", "--scene", "TestRoom", "--input", script, "--trace-events", "--screenshot",

@@ -77,8 +77,9 @@ TEST(ShippedLevels, AutoplayPlaysTheWholeListFromTheFirstLevel) {
   for (const std::string& next : Listed("tutorials")) scenes += next != levels.front();
   const std::string prefs = std::string(QUINDLE_BINARY_DIR) + "/tests/autoplay_shipped.prefs";
   std::remove(prefs.c_str());
-  ProcessResult r = RunProcess(QuindleExe(), {"--headless", "--scene", levels.front(), "--autoplay", "--prefs", prefs,
-                                              "--seconds", std::to_string(60 * levels.size()), "--log-level", "warning"});
+  ProcessResult r =
+      RunProcess(QuindleExe(), {"--headless", "--scene", levels.front(), "--autoplay", "--prefs", prefs, "--seconds",
+                                std::to_string(60 * levels.size()), "--log-level", "warning"});
   std::remove(prefs.c_str());
   EXPECT_EQ(r.status, 0) << r.output;
   EXPECT_NE(r.output.find("autoplay: scene " + levels.back() + " completed (" + std::to_string(scenes) + " levels)"),
@@ -97,9 +98,9 @@ TEST(ShippedLevels, TheFirstRecordedRunsOfEveryLevelWinInTheGame) {
     for (size_t run = 1; run < runs; ++run) {
       SCOPED_TRACE(level + " run " + std::to_string(run));
       std::remove(prefs.c_str());
-      ProcessResult r = RunProcess(QuindleExe(), {"--headless", "--scene", level, "--autoplay", "--autoplay-levels", "1",
-                                                  "--autoplay-run", std::to_string(run), "--prefs", prefs, "--seconds",
-                                                  "120", "--log-level", "warning"});
+      ProcessResult r = RunProcess(
+          QuindleExe(), {"--headless", "--scene", level, "--autoplay", "--autoplay-levels", "1", "--autoplay-run",
+                         std::to_string(run), "--prefs", prefs, "--seconds", "120", "--log-level", "warning"});
       EXPECT_EQ(r.status, 0) << r.output;
       EXPECT_NE(r.output.find("autoplay: scene " + level + " completed"), std::string::npos) << r.output;
     }
@@ -114,9 +115,9 @@ TEST(ShippedLevels, EachLevelIsWinnableAndStartsWithNothingRemovable) {
   for (const std::string& level : ShippedLevels()) {
     SCOPED_TRACE(level);
     const std::string report = dir + "/" + level + ".report.json";
-    ProcessResult r = RunProcess(std::string(QUINDLE_BINARY_DIR) + "/quindle-solve",
-                                 {level, "--quiet", "--workers", "2", "--out", dir + "/" + level + ".json",
-                                  "--report", report});
+    ProcessResult r =
+        RunProcess(std::string(QUINDLE_BINARY_DIR) + "/quindle-solve",
+                   {level, "--quiet", "--workers", "2", "--out", dir + "/" + level + ".json", "--report", report});
     EXPECT_EQ(r.status, 0) << r.output;
     json j = ReadJson(report);
     ASSERT_FALSE(j.is_discarded()) << r.output;
@@ -146,8 +147,8 @@ TEST(ShippedLevels, EverySolutionFileCoversEveryWinnableState) {
   ASSERT_GE(scenes.size(), 4u);
   for (const std::string& scene : scenes) {
     SCOPED_TRACE(scene);
-    ProcessResult r = RunProcess(std::string(QUINDLE_BINARY_DIR) + "/quindle-solve",
-                                 {scene, "--check", "--quiet", "--workers", "2"});
+    ProcessResult r =
+        RunProcess(std::string(QUINDLE_BINARY_DIR) + "/quindle-solve", {scene, "--check", "--quiet", "--workers", "2"});
     EXPECT_EQ(r.status, 0) << r.output;
     const size_t at = r.output.find("hint coverage: ");
     ASSERT_NE(at, std::string::npos) << r.output;
@@ -189,9 +190,9 @@ TEST(ShippedLevels, TheLowestPitchKeepsTheCameraAboveTheFloor) {
     const json& f = (*orbit)["fields"];
     ASSERT_TRUE(f.value("clampAngle", false));
     const double lowest = f["yMinLimit"].get<double>() * M_PI / 180;
-    const double height = f["targetPosition"][1].get<double>() +
-                          std::min(f["distanceHorizontal"].get<double>(), f["distanceVertical"].get<double>()) *
-                              std::sin(lowest);
+    const double height =
+        f["targetPosition"][1].get<double>() +
+        std::min(f["distanceHorizontal"].get<double>(), f["distanceVertical"].get<double>()) * std::sin(lowest);
     // Clear of the floor (at 0) by more than the near clip plane.
     EXPECT_GT(height, 0.5);
   }

@@ -49,7 +49,9 @@ class SolveAutoplayTest : public ::testing::Test {
     r.err = ReadText(dir + "/stderr.txt");
     return r;
   }
-  Result Solve(const std::string& args) { return Exec(std::string(QUINDLE_BINARY_DIR) + "/quindle-solve --quiet " + args); }
+  Result Solve(const std::string& args) {
+    return Exec(std::string(QUINDLE_BINARY_DIR) + "/quindle-solve --quiet " + args);
+  }
   Result Play(const std::string& args) {
     return Exec(std::string(QUINDLE_BINARY_DIR) + "/quindle --headless --log-level error --seconds 120 " + args);
   }
@@ -101,7 +103,8 @@ TEST_F(SolveAutoplayTest, SolverSolvesAndAutoplayCompletesFromItsFile) {
 }
 
 TEST_F(SolveAutoplayTest, TheTestRoomOfTheGameSolvesAndPlays) {
-  if (!fs::exists(std::string(QUINDLE_SOURCE_DIR) + "/assets/scenes/TestRoom.json")) GTEST_SKIP() << "no TestRoom scene";
+  if (!fs::exists(std::string(QUINDLE_SOURCE_DIR) + "/assets/scenes/TestRoom.json"))
+    GTEST_SKIP() << "no TestRoom scene";
   std::string out = dir + "/TestRoom.json";
   Result s = Solve("TestRoom --out " + out);
   ASSERT_EQ(s.status, 0) << s.out << s.err;
@@ -160,7 +163,8 @@ TEST_F(SolveAutoplayTest, ACutOffSearchSaysSoAndNeverShrinksOrEmptiesAFile) {
 
   Result cut = Solve("--scene-file " + level + " --out " + out + " --max-states 1");
   EXPECT_EQ(cut.status, 4) << cut.out << cut.err;
-  EXPECT_NE(cut.out.find("level TinyRoom: undecided: the search stopped at --max-states 1"), std::string::npos) << cut.out;
+  EXPECT_NE(cut.out.find("level TinyRoom: undecided: the search stopped at --max-states 1"), std::string::npos)
+      << cut.out;
   EXPECT_EQ(cut.out.find("not solvable"), std::string::npos) << cut.out;
   EXPECT_EQ(ReadText(out), full);
 
@@ -196,7 +200,8 @@ TEST_F(SolveAutoplayTest, CheckTellsWhetherTheFileCoversEveryWinnableState) {
   ASSERT_TRUE(full->SaveFile(out));
   Result partial = Solve("--scene-file " + level + " --out " + out + " --check");
   EXPECT_EQ(partial.status, 5) << partial.out;
-  ASSERT_EQ(std::sscanf(partial.out.c_str() + partial.out.find("hint coverage: "), "hint coverage: %d of %d", &k, &n), 2);
+  ASSERT_EQ(std::sscanf(partial.out.c_str() + partial.out.find("hint coverage: "), "hint coverage: %d of %d", &k, &n),
+            2);
   EXPECT_LT(k, n);
   EXPECT_GT(k, 0);
 }
@@ -213,8 +218,10 @@ TEST_F(SolveAutoplayTest, ALosingRunPlayedOutGetsTheRestartOffered) {
   ASSERT_EQ(runs->runs.size(), 1u);
   EXPECT_FALSE(runs->runs[0].leadsToWin);
 
-  Result p = Exec(std::string(QUINDLE_BINARY_DIR) + "/quindle --headless --seconds 30 --trace-events --scene Level8 "
-                  "--autoplay --solution " + losing);
+  Result p = Exec(std::string(QUINDLE_BINARY_DIR) +
+                  "/quindle --headless --seconds 30 --trace-events --scene Level8 "
+                  "--autoplay --solution " +
+                  losing);
   const std::string log = p.out + p.err;
   const size_t removed = log.find("event OnRemovalTargetRemoveTriggered(" + runs->runs[0].moves[0].target.nameText());
   ASSERT_NE(removed, std::string::npos) << log;
@@ -233,7 +240,8 @@ TEST_F(SolveAutoplayTest, ALosingRunPlayedOutGetsTheRestartOffered) {
 TEST_F(SolveAutoplayTest, HelpNamesWhereSolutionsGo) {
   Result help = Exec(std::string(QUINDLE_BINARY_DIR) + "/quindle-solve --help");
   EXPECT_EQ(help.status, 0);
-  EXPECT_NE(help.out.find(std::string(QUINDLE_SOURCE_DIR) + "/assets/resources/LevelSolutions/<w>.json"), std::string::npos)
+  EXPECT_NE(help.out.find(std::string(QUINDLE_SOURCE_DIR) + "/assets/resources/LevelSolutions/<w>.json"),
+            std::string::npos)
       << help.out;
   EXPECT_NE(help.out.find("4 cut off by --max-states"), std::string::npos) << help.out;
   const std::string level = WriteLevel("TinyRoom", e2e::TinyRoomJson());

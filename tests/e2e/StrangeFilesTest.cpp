@@ -57,10 +57,12 @@ struct ShippedWorld {
 // of the room holding that component.
 std::string RoomCalling(const std::string& component, const std::string& method, const std::string& argument) {
   return R"({"objects": [
-    {"name": "Holder", "id": "holder", "components": [{"type": ")" + component + R"("}]},
+    {"name": "Holder", "id": "holder", "components": [{"type": ")" +
+         component + R"("}]},
     {"name": "Trap", "components": [{"type": "Button", "fields": {"onClick": [
-      {"target": {"ref": "#holder"}, "component": ")" + component + R"(", "method": ")" + method + "\"" +
-         (argument.empty() ? "" : ", \"argument\": " + argument) + "}]}}]}]}";
+      {"target": {"ref": "#holder"}, "component": ")" +
+         component + R"(", "method": ")" + method + "\"" + (argument.empty() ? "" : ", \"argument\": " + argument) +
+         "}]}}]}]}";
 }
 
 // The operations on the player's progress, settings, links and purchases
@@ -154,8 +156,8 @@ class PipeUnblocker {
 TEST(StrangeFiles, APipeInTheAssetsFolderIsRefusedByEveryReader) {
   testsupport::ScratchFolder dir("quindle-pipes");
   const std::filesystem::path root = dir.path() / "assets";
-  const char* names[] = {"scenes/Pipe.json",  "resources/Pipe.json", "materials/Pipe.json", "data/Pipe.json",
-                         "sounds/Pipe.wav",   "textures/Pipe.png",   "meshes/Pipe.obj",     "fonts/Pipe.ttf",
+  const char* names[] = {"scenes/Pipe.json",         "resources/Pipe.json", "materials/Pipe.json", "data/Pipe.json",
+                         "sounds/Pipe.wav",          "textures/Pipe.png",   "meshes/Pipe.obj",     "fonts/Pipe.ttf",
                          "fonts/Pipe.meshfont.json", "shaders/Pipe.glsl"};
   std::vector<std::string> pipes;
   for (const char* n : names) {
@@ -219,7 +221,8 @@ TEST(StrangeFiles, AShaderIncludesOnlyFilesOfItsFolder) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.include);
-    std::ofstream(shaders / "Peek.glsl") << "// Quindle/Peek\n@vertex\n#include \"" << c.include << "\"\n@fragment\nvoid main() {}\n";
+    std::ofstream(shaders / "Peek.glsl") << "// Quindle/Peek\n@vertex\n#include \"" << c.include
+                                         << "\"\n@fragment\nvoid main() {}\n";
     gl::ShaderSource source;
     std::string error;
     const bool loaded = gl::LoadShaderSource((shaders / "Peek.glsl").string(), source, error);
@@ -245,8 +248,8 @@ TEST(StrangeFiles, TheCrashReportAndTheAudioRecordTakeNoLinkAndNoPipe) {
   std::ofstream(victim) << "keep me";
   const std::string prefs = (dir.path() / "prefs.json").string();
   fs::create_symlink(victim, dir.path() / "quindle-crash.txt");
-  ProcessResult crashed = RunProcess(QuindleExe(), {"--headless", "--scene", "Level1", "--seconds", "3", "--prefs", prefs,
-                                                    "--debug-crash-at", "0.5"});
+  ProcessResult crashed = RunProcess(
+      QuindleExe(), {"--headless", "--scene", "Level1", "--seconds", "3", "--prefs", prefs, "--debug-crash-at", "0.5"});
   EXPECT_EQ(crashed.status, -1) << crashed.output;
   EXPECT_EQ(Text(victim), "keep me");
   EXPECT_TRUE(fs::is_symlink(dir.path() / "quindle-crash.txt"));
@@ -264,9 +267,9 @@ TEST(StrangeFiles, TheCrashReportAndTheAudioRecordTakeNoLinkAndNoPipe) {
     ProcessResult r = RunProcess(QuindleExe(), {"--headless", "--scene", "Level1", "--seconds", "0.5", "--prefs", prefs,
                                                 "--audio-record", (dir.path() / c.name).string()});
     EXPECT_EQ(r.status, 1) << r.output;
-    EXPECT_NE(r.output.find("--audio-record: cannot write the audio record " + (dir.path() / c.name).string() + " " +
-                            c.why),
-              std::string::npos)
+    EXPECT_NE(
+        r.output.find("--audio-record: cannot write the audio record " + (dir.path() / c.name).string() + " " + c.why),
+        std::string::npos)
         << r.output;
   }
   EXPECT_EQ(Text(victim), "keep me");

@@ -41,34 +41,32 @@ inline std::string TinyRoomJson(const std::string& targetBColor = "Teal",
   northB["id"] = "northB";
   json east = Cube("EastWall", {5.1, 3, -3.5}, {0.2, 6, 3}, "Teal");
   east["id"] = "east";
-  json a = Cube("TargetA", {3.5, 1.5, 4.5}, {0.6, 0.6, 0.6}, "Coral", json::array({Target("northA", "Room/TargetA/Inner")}));
+  json a =
+      Cube("TargetA", {3.5, 1.5, 4.5}, {0.6, 0.6, 0.6}, "Coral", json::array({Target("northA", "Room/TargetA/Inner")}));
   a["children"] = json::array({Cube("Inner", {0, 0, 0}, {0.5, 0.5, 0.5}, "Ivory", json::array(), false)});
   json b = Cube("TargetB", {-2, 1.5, -3.5}, {0.6, 0.6, 0.6}, targetBColor, json::array({Target("east")}));
   json c = Cube("TargetC", {-4.5, 1.5, -4}, {0.6, 0.6, 0.6}, "Ivory", json::array({Target("northB")}));
   json level = {{"name", "Level"},
-                {"components",
-                 json::array({{{"type", "UsedMaterialProvider"},
-                               {"fields", {{"usedMaterial", {{"asset", "materials/Used.json"}}}}}},
-                              {{"type", "LevelStartController"}},
-                              {{"type", "LevelProgressController"}}})}};
+                {"components", json::array({{{"type", "UsedMaterialProvider"},
+                                             {"fields", {{"usedMaterial", {{"asset", "materials/Used.json"}}}}}},
+                                            {{"type", "LevelStartController"}},
+                                            {{"type", "LevelProgressController"}}})}};
   for (auto& e : extraLevelComponents) level["components"].push_back(e);
-  json camera = {
-      {"name", "Main Camera"},
-      {"rotation", {75, 225, 0}},
-      {"components",
-       json::array({{{"type", "Camera"}},
-                    {{"type", "CameraMouseOrbit"},
-                     {"fields",
-                      {{"targetPosition", {0, 1.5, 0}},
-                       {"distanceHorizontal", 14},
-                       {"distanceVertical", 14},
-                       {"autoMovement", false},
-                       {"clampAngle", true},
-                       {"yMinLimit", -10},
-                       {"yMaxLimit", 80}}}}})}};
+  json camera = {{"name", "Main Camera"},
+                 {"rotation", {75, 225, 0}},
+                 {"components", json::array({{{"type", "Camera"}},
+                                             {{"type", "CameraMouseOrbit"},
+                                              {"fields",
+                                               {{"targetPosition", {0, 1.5, 0}},
+                                                {"distanceHorizontal", 14},
+                                                {"distanceVertical", 14},
+                                                {"autoMovement", false},
+                                                {"clampAngle", true},
+                                                {"yMinLimit", -10},
+                                                {"yMaxLimit", 80}}}}})}};
   json room = {{"name", "Room"},
-               {"children", json::array({Cube("Floor", {0, -0.1, 0}, {10.4, 0.2, 10.4}, "Sand"), northA, northB, east,
-                                         a, b, c})}};
+               {"children",
+                json::array({Cube("Floor", {0, -0.1, 0}, {10.4, 0.2, 10.4}, "Sand"), northA, northB, east, a, b, c})}};
   json scene = {{"format", 1}, {"objects", json::array({camera, level, room})}};
   return scene.dump(1);
 }

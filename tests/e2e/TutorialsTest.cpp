@@ -41,8 +41,8 @@ TEST_P(ShippedTutorialTest, SolverProvesItAndAutoplayCompletesItsStages) {
   EXPECT_NE(solve.output.find("dead ends: " + std::to_string(c.deadEnds)), std::string::npos) << solve.output;
 
   const std::string prefs = dir + "/prefs.json";
-  ProcessResult play = RunProcess(QuindleExe(), {"--headless", "--scene", c.scene, "--autoplay", "--autoplay-levels", "1", "--prefs", prefs,
-                                                 "--seconds", "120", "--trace-events"});
+  ProcessResult play = RunProcess(QuindleExe(), {"--headless", "--scene", c.scene, "--autoplay", "--autoplay-levels",
+                                                 "1", "--prefs", prefs, "--seconds", "120", "--trace-events"});
   ASSERT_EQ(play.status, 0) << play.output;
   EXPECT_NE(play.output.find(std::string("autoplay: scene ") + c.scene + " completed"), std::string::npos)
       << play.output;

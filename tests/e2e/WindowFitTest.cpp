@@ -38,7 +38,8 @@ std::string FindXvfb() {
 
 // Spawns `args` with extra environment entries and returns its output up to
 // the first line holding `until` (or the end), then kills it.
-std::string OutputUntil(const std::vector<std::string>& args, const std::vector<std::string>& env, const std::string& until) {
+std::string OutputUntil(const std::vector<std::string>& args, const std::vector<std::string>& env,
+                        const std::string& until) {
   int fds[2];
   if (pipe(fds) != 0) return {};
   posix_spawn_file_actions_t actions;
@@ -118,11 +119,16 @@ class SmallScreen : public ::testing::Test {
   }
 
   std::string WindowLine(std::vector<std::string> extra) {
-    std::vector<std::string> args = {QuindleExe(), "--scene", "TestRoom", "--log-level", "info", "--prefs",
+    std::vector<std::string> args = {QuindleExe(),
+                                     "--scene",
+                                     "TestRoom",
+                                     "--log-level",
+                                     "info",
+                                     "--prefs",
                                      ::testing::TempDir() + "quindle_window_fit.prefs"};
     args.insert(args.end(), extra.begin(), extra.end());
-    const std::string out = OutputUntil(args, {"DISPLAY=:" + display_, "LIBGL_ALWAYS_SOFTWARE=1", "SDL_AUDIODRIVER=dummy"},
-                                        " pixels, ");
+    const std::string out =
+        OutputUntil(args, {"DISPLAY=:" + display_, "LIBGL_ALWAYS_SOFTWARE=1", "SDL_AUDIODRIVER=dummy"}, " pixels, ");
     const size_t at = out.find("Window: ");
     return at == std::string::npos ? out : out.substr(at, out.find(" pixels", at) - at);
   }
@@ -150,12 +156,19 @@ TEST_F(SmallScreen, WindowedRunEndsAfterItsSeconds) {
   };
   const std::vector<Case> cases = {
       {{"--scene", "TestRoom", "--seconds", "1"}, 0, "Window: "},
-      {{"--scene", "TestRoom", "--autoplay", "--seconds", "1"}, 5,
+      {{"--scene", "TestRoom", "--autoplay", "--seconds", "1"},
+       5,
        "autoplay: stopped by --seconds before the level completed"},
   };
   for (const Case& c : cases) {
-    std::vector<std::string> args = {"DISPLAY=:" + display_, "LIBGL_ALWAYS_SOFTWARE=1", "SDL_AUDIODRIVER=dummy",
-                                     "timeout", "120", QuindleExe(), "--prefs", dir / "prefs.json"};
+    std::vector<std::string> args = {"DISPLAY=:" + display_,
+                                     "LIBGL_ALWAYS_SOFTWARE=1",
+                                     "SDL_AUDIODRIVER=dummy",
+                                     "timeout",
+                                     "120",
+                                     QuindleExe(),
+                                     "--prefs",
+                                     dir / "prefs.json"};
     args.insert(args.end(), c.args.begin(), c.args.end());
     const ProcessResult r = RunProcess("/usr/bin/env", args);
     EXPECT_EQ(r.status, c.status) << r.output;

@@ -33,8 +33,8 @@ TEST(WindowedFlow, BootSwipeKeysLevelMenuSettingsAndResetWithRealInput) {
   // A player who has done the first tutorial and level 1 and last started level 2.
   std::ofstream(prefs) << R"({"Quindle::1::TutorialCompleted::Tutorial1": 1, "Quindle::1::LevelCompleted::Level1": 1,
                              "Quindle::1::LastLevelStarted": 1})";
-  ProcessResult r = RunProcess(xvfb, {"-a", "-s", "-screen 0 800x1100x24", SourcePath("tests/e2e/data/WindowedFlowRun.sh"),
-                                      QuindleExe(), prefs, log});
+  ProcessResult r = RunProcess(xvfb, {"-a", "-s", "-screen 0 800x1100x24",
+                                      SourcePath("tests/e2e/data/WindowedFlowRun.sh"), QuindleExe(), prefs, log});
   const std::string output = ReadText(log);
   ASSERT_EQ(r.status, 0) << r.output << output;
   ASSERT_NE(output.find("windowed run: done"), std::string::npos) << output;

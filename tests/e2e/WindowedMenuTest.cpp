@@ -33,8 +33,9 @@ TEST(WindowedMenu, PauseHintRestartAndExitWithRealInput) {
   ASSERT_NE(mkdtemp(pattern.data()), nullptr);
   const std::string dir = pattern;
   const std::string log = dir + "/run.log";
-  ProcessResult r = RunProcess(xvfb, {"-a", "-s", "-screen 0 800x1100x24", SourcePath("tests/e2e/data/WindowedMenuRun.sh"),
-                                            QuindleExe(), dir + "/prefs.json", log});
+  ProcessResult r =
+      RunProcess(xvfb, {"-a", "-s", "-screen 0 800x1100x24", SourcePath("tests/e2e/data/WindowedMenuRun.sh"),
+                        QuindleExe(), dir + "/prefs.json", log});
   std::ifstream in(log);
   std::stringstream text;
   text << in.rdbuf();
@@ -71,9 +72,9 @@ TEST(WindowedMenu, AWrongMoveOffersTheRestartInsteadOfAHint) {
   std::string pattern = ::testing::TempDir() + "quindle_wrong_move_XXXXXX";
   ASSERT_NE(mkdtemp(pattern.data()), nullptr);
   const std::string dir = pattern;
-  ProcessResult r = RunProcess(QuindleExe(), {"--headless", "--scene", "Tutorial3", "--prefs", dir + "/prefs.json",
-                                              "--input", SourcePath("tests/e2e/data/Tutorial3WrongMove.json"),
-                                              "--trace-events", "--seconds", "12.5"});
+  ProcessResult r = RunProcess(
+      QuindleExe(), {"--headless", "--scene", "Tutorial3", "--prefs", dir + "/prefs.json", "--input",
+                     SourcePath("tests/e2e/data/Tutorial3WrongMove.json"), "--trace-events", "--seconds", "12.5"});
   ASSERT_EQ(r.status, 0) << r.output;
   const std::vector<std::string> lines = r.Lines();
   const int wrong = Find(lines, "event OnRemovalTargetRemoveTriggered(Lantern, receivers [NorthWall])");
@@ -82,7 +83,8 @@ TEST(WindowedMenu, AWrongMoveOffersTheRestartInsteadOfAHint) {
   const int offered = Find(lines, "restart offered at", wrong);
   ASSERT_NE(offered, -1) << r.output;
   const std::string& line = lines[static_cast<size_t>(offered)];
-  EXPECT_GT(std::atof(line.c_str() + line.rfind(" at ") + 4), TraceTime(lines[static_cast<size_t>(wrong)]) + 1.5) << line;
+  EXPECT_GT(std::atof(line.c_str() + line.rfind(" at ") + 4), TraceTime(lines[static_cast<size_t>(wrong)]) + 1.5)
+      << line;
   const int offer = Find(lines, "The level cannot be finished from here: offering a restart.", offered);
   ASSERT_NE(offer, -1) << r.output;
   EXPECT_EQ(Find(lines, "event OnHintProvided", wrong), -1) << r.output;
@@ -114,12 +116,14 @@ TEST(WindowedMenu, TheFirstHintTurnsPartOfTheWayAndTheSecondAllTheWay) {
   EXPECT_NE(lines[static_cast<size_t>(part)].find("degrees short of"), std::string::npos);
   const int second = Find(lines, "event OnHintProvided(" + name + ")", part);
   ASSERT_NE(second, -1) << r.output;
-  EXPECT_EQ(Find(lines, "event OnRemovalTargetRemoveTriggered(" + name, first), Find(lines, "event OnRemovalTargetRemoveTriggered(" + name, second))
+  EXPECT_EQ(Find(lines, "event OnRemovalTargetRemoveTriggered(" + name, first),
+            Find(lines, "event OnRemovalTargetRemoveTriggered(" + name, second))
       << "the first turn removed the target: " << r.output;
   ASSERT_NE(Find(lines, "Hint turn: all the way", second), -1) << r.output;
   const int removed = Find(lines, "event OnRemovalTargetRemoveTriggered(" + name, second);
   ASSERT_NE(removed, -1) << r.output;
-  EXPECT_LT(TraceTime(lines[static_cast<size_t>(removed)]), TraceTime(lines[static_cast<size_t>(second)]) + 3) << r.output;
+  EXPECT_LT(TraceTime(lines[static_cast<size_t>(removed)]), TraceTime(lines[static_cast<size_t>(second)]) + 3)
+      << r.output;
   std::filesystem::remove_all(dir);
 }
 
@@ -159,8 +163,13 @@ TEST(WindowedMenu, FullScreenAndBackLayOutForTheWindowsRealSize) {
     ASSERT_NE(mkdtemp(pattern.data()), nullptr);
     const std::string dir = pattern, log = dir + "/game.log";
     std::ofstream(dir + "/prefs.json") << R"({"Quindle::1::TutorialCompleted::Tutorial1": 1})";
-    std::vector<std::string> args = {"-a", "-s", "-screen 0 800x1100x24", SourcePath("tests/e2e/data/FullScreenRun.sh"),
-                                     QuindleExe(), dir + "/prefs.json", log};
+    std::vector<std::string> args = {"-a",
+                                     "-s",
+                                     "-screen 0 800x1100x24",
+                                     SourcePath("tests/e2e/data/FullScreenRun.sh"),
+                                     QuindleExe(),
+                                     dir + "/prefs.json",
+                                     log};
     if (!wm.empty()) args.push_back(wm);
     ProcessResult r = RunProcess(xvfb, args);
     std::ifstream in(log);

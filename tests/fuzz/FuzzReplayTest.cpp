@@ -26,7 +26,8 @@ TEST(FuzzReplay, EveryKeptFindingStaysFixed) {
       const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
       const auto start = std::chrono::steady_clock::now();
       run(bytes.data(), bytes.size());
-      EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(), 10.0) << "too slow: a hang";
+      EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(), 10.0)
+          << "too slow: a hang";
       ++replayed;
     }
   }

@@ -206,9 +206,18 @@ void ShaderFile(const uint8_t* data, size_t size) {
 
 const std::vector<NamedTarget>& Targets() {
   static const std::vector<NamedTarget> targets = {
-      {"scene", Scene},   {"template", TemplateFile}, {"material", MaterialFile}, {"solution", Solution},
-      {"prefs", Prefs},   {"input", Input},           {"obj", Obj},                {"wav", Wav},
-      {"png", Png},       {"meshfont", MeshFontFile}, {"font", FontFile},         {"ui", UiLayout},
+      {"scene", Scene},
+      {"template", TemplateFile},
+      {"material", MaterialFile},
+      {"solution", Solution},
+      {"prefs", Prefs},
+      {"input", Input},
+      {"obj", Obj},
+      {"wav", Wav},
+      {"png", Png},
+      {"meshfont", MeshFontFile},
+      {"font", FontFile},
+      {"ui", UiLayout},
       {"shader", ShaderFile},
   };
   return targets;

@@ -83,9 +83,8 @@ inline LevelSolution GeneratedSolution(int runs, int targets, uint32_t seed, boo
       const auto& prev = s.runs.back().moves;
       std::vector<int> shared;
       for (size_t i = 0; i < prev.size() / 2; ++i) shared.push_back(std::stoi(prev[i].target.nameText().substr(1)));
-      std::stable_partition(order.begin(), order.end(), [&](int t) {
-        return std::find(shared.begin(), shared.end(), t) != shared.end();
-      });
+      std::stable_partition(order.begin(), order.end(),
+                            [&](int t) { return std::find(shared.begin(), shared.end(), t) != shared.end(); });
       std::copy(shared.begin(), shared.end(), order.begin());
     }
     const size_t length = 1 + rng() % static_cast<uint32_t>(targets);

@@ -175,7 +175,8 @@ TEST(ColourVisionTest, SimulationsCloseTheGapsEachDeficiencyLoses) {
   for (const Pair& p : pairs) {
     SCOPED_TRACE(ColourVision::Name(p.loses));
     const double normal = ColourVision::DeltaE(p.a, p.b);
-    const double seen = ColourVision::DeltaE(ColourVision::Simulate(p.a, p.loses), ColourVision::Simulate(p.b, p.loses));
+    const double seen =
+        ColourVision::DeltaE(ColourVision::Simulate(p.a, p.loses), ColourVision::Simulate(p.b, p.loses));
     EXPECT_GT(normal, 20);
     EXPECT_LT(seen, normal / 2);
   }

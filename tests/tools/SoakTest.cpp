@@ -106,9 +106,10 @@ TEST(SoakMonitorTest, FindsDifferencesPerSetOfKeptObjects) {
   leak.tweens = 2;
   leak.assetsCached = 31;
   EXPECT_FALSE(m.Matches(leak));
-  EXPECT_EQ(m.Record("Level7", 6, leak, 0, true),
-            "after Level7 (game time 6.00) the engine holds what the first census did not: tweens 0 -> 2, assets cached "
-            "30 -> 31");
+  EXPECT_EQ(
+      m.Record("Level7", 6, leak, 0, true),
+      "after Level7 (game time 6.00) the engine holds what the first census did not: tweens 0 -> 2, assets cached "
+      "30 -> 31");
   EXPECT_TRUE(m.Matches(leak));
   EXPECT_EQ(m.Record("Level8", 7, leak, 0, true), "");
   EXPECT_EQ(m.findings().size(), 1u);
@@ -169,8 +170,9 @@ TEST(SoakMonitorTest, MemoryMayNotGrowAfterWarmUp) {
 // quote's letters in Level4, flashing parts from Level10 on, the outro's
 // credits), for a minute of game time.
 TEST(SoakRunTest, AMinuteOverTheScenesThatLeftWorkBehind) {
-  const ProcessResult r = RunProcess(SoakExe(), {"--seconds", "60", "--scenes", "Boot,Menu,Tutorial1,Level4,Level12,Outro",
-                                                 "--visit", "2,5", "--quiet", "--seed", "7"});
+  const ProcessResult r =
+      RunProcess(SoakExe(), {"--seconds", "60", "--scenes", "Boot,Menu,Tutorial1,Level4,Level12,Outro", "--visit",
+                             "2,5", "--quiet", "--seed", "7"});
   EXPECT_EQ(r.status, 0) << r.output;
   EXPECT_NE(r.output.find("soak: nothing found"), std::string::npos) << r.output;
 }
@@ -214,8 +216,10 @@ TEST(SoakRunTest, AnInterruptEndsTheRunWithItsSummary) {
 }
 
 TEST(SoakRunTest, RefusesBadOptions) {
-  for (const std::vector<std::string>& args :
-       {std::vector<std::string>{"--seconds", "nan"}, {"--scenes", "../etc/x"}, {"--visit", "5,2"}, {"--scenes", "Nowhere"}}) {
+  for (const std::vector<std::string>& args : {std::vector<std::string>{"--seconds", "nan"},
+                                               {"--scenes", "../etc/x"},
+                                               {"--visit", "5,2"},
+                                               {"--scenes", "Nowhere"}}) {
     const ProcessResult r = RunProcess(SoakExe(), args);
     EXPECT_EQ(r.status, 2) << args[0] << " " << args[1] << ": " << r.output;
   }

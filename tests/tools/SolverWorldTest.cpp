@@ -21,7 +21,8 @@ using nlohmann::json;
 class SolverWorldTest : public ::testing::Test {
  protected:
   SolverWorldTest() {
-    dir = ::testing::TempDir() + "quindle_solver_world_" + ::testing::UnitTest::GetInstance()->current_test_info()->name();
+    dir = ::testing::TempDir() + "quindle_solver_world_" +
+          ::testing::UnitTest::GetInstance()->current_test_info()->name();
     fs::remove_all(dir);
     fs::create_directories(dir);
     GameStatics::ResetAll();
@@ -64,7 +65,8 @@ TEST_F(SolverWorldTest, ARestoredStateIsTheSavedOneAndLeadsTheSameWay) {
     world.Restore(e.child);
     const std::vector<SolverWorld::Edge> restored = world.Expand(e.child);
     ASSERT_EQ(again.size(), restored.size());
-    for (size_t i = 0; i < again.size(); ++i) EXPECT_EQ(SolverWorld::Key(again[i].child), SolverWorld::Key(restored[i].child));
+    for (size_t i = 0; i < again.size(); ++i)
+      EXPECT_EQ(SolverWorld::Key(again[i].child), SolverWorld::Key(restored[i].child));
   }
   world.Restore(root);
   EXPECT_EQ(world.RemainingTargets(), 3);

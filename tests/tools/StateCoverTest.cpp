@@ -22,7 +22,9 @@ CoverGraph Fixture() {
   g.nodes.resize(8);
   for (auto& n : g.nodes) n.explored = true;
   g.nodes[7].won = true;
-  auto edge = [&](int from, int to, const char* target) { g.nodes[static_cast<size_t>(from)].edges.push_back({to, {Move(target)}}); };
+  auto edge = [&](int from, int to, const char* target) {
+    g.nodes[static_cast<size_t>(from)].edges.push_back({to, {Move(target)}});
+  };
   edge(0, 1, "A"), edge(0, 2, "B"), edge(0, 4, "C");
   edge(1, 3, "B"), edge(1, 5, "C"), edge(2, 3, "A"), edge(2, 6, "C");
   edge(3, 7, "C"), edge(5, 7, "B");

@@ -17,15 +17,12 @@ double ToSrgb(double c) {
 using Matrix = std::array<std::array<double, 3>, 3>;
 
 // Machado et al. 2009, severity 1.
-constexpr Matrix kProtan = {{{0.152286, 1.052583, -0.204868},
-                             {0.114503, 0.786281, 0.099216},
-                             {-0.003882, -0.048116, 1.051998}}};
-constexpr Matrix kDeutan = {{{0.367322, 0.860646, -0.227968},
-                             {0.280085, 0.672501, 0.047413},
-                             {-0.011820, 0.042940, 0.968881}}};
-constexpr Matrix kTritan = {{{1.255528, -0.076749, -0.178779},
-                             {-0.078411, 0.930809, 0.147602},
-                             {0.004733, 0.691367, 0.303900}}};
+constexpr Matrix kProtan = {
+    {{0.152286, 1.052583, -0.204868}, {0.114503, 0.786281, 0.099216}, {-0.003882, -0.048116, 1.051998}}};
+constexpr Matrix kDeutan = {
+    {{0.367322, 0.860646, -0.227968}, {0.280085, 0.672501, 0.047413}, {-0.011820, 0.042940, 0.968881}}};
+constexpr Matrix kTritan = {
+    {{1.255528, -0.076749, -0.178779}, {-0.078411, 0.930809, 0.147602}, {0.004733, 0.691367, 0.303900}}};
 
 std::array<double, 3> Lab(const Srgb& c) {
   const double r = ToLinear(c[0]), g = ToLinear(c[1]), b = ToLinear(c[2]);
@@ -53,13 +50,14 @@ const char* ColourVision::Name(Vision v) {
 }
 
 Srgb ColourVision::Simulate(const Srgb& c, Vision v) {
-  const Matrix* m = v == Vision::Protanopia ? &kProtan : v == Vision::Deuteranopia ? &kDeutan
-                    : v == Vision::Tritanopia ? &kTritan : nullptr;
+  const Matrix* m = v == Vision::Protanopia     ? &kProtan
+                    : v == Vision::Deuteranopia ? &kDeutan
+                    : v == Vision::Tritanopia   ? &kTritan
+                                                : nullptr;
   if (!m) return c;
   const Srgb lin = {ToLinear(c[0]), ToLinear(c[1]), ToLinear(c[2])};
   Srgb out{};
-  for (int i = 0; i < 3; ++i)
-    out[i] = ToSrgb((*m)[i][0] * lin[0] + (*m)[i][1] * lin[1] + (*m)[i][2] * lin[2]);
+  for (int i = 0; i < 3; ++i) out[i] = ToSrgb((*m)[i][0] * lin[0] + (*m)[i][1] * lin[1] + (*m)[i][2] * lin[2]);
   return out;
 }
 
@@ -88,8 +86,8 @@ double ColourVision::DeltaE(const Srgb& c1, const Srgb& c2) {
   if (C1p * C2p == 0) hm = h1p + h2p;
   else if (std::fabs(h1p - h2p) <= 180) hm = (h1p + h2p) / 2;
   else hm = h1p + h2p < 360 ? (h1p + h2p + 360) / 2 : (h1p + h2p - 360) / 2;
-  const double T = 1 - 0.17 * std::cos(Rad(hm - 30)) + 0.24 * std::cos(Rad(2 * hm)) +
-                   0.32 * std::cos(Rad(3 * hm + 6)) - 0.20 * std::cos(Rad(4 * hm - 63));
+  const double T = 1 - 0.17 * std::cos(Rad(hm - 30)) + 0.24 * std::cos(Rad(2 * hm)) + 0.32 * std::cos(Rad(3 * hm + 6)) -
+                   0.20 * std::cos(Rad(4 * hm - 63));
   const double dTheta = 30 * std::exp(-std::pow((hm - 275) / 25, 2));
   const double Rc = 2 * std::sqrt(std::pow(Cmp, 7) / (std::pow(Cmp, 7) + p25));
   const double Sl = 1 + 0.015 * std::pow(Lm - 50, 2) / std::sqrt(20 + std::pow(Lm - 50, 2));

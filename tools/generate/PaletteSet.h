@@ -16,9 +16,9 @@ struct PaletteColour {
 };
 
 struct Palette {
-  std::string name;  // "dawn"
+  std::string name;                    // "dawn"
   std::vector<PaletteColour> colours;  // by name
-  Srgb background{};  // the camera's clear colour for this palette
+  Srgb background{};                   // the camera's clear colour for this palette
 };
 
 class PaletteSet {

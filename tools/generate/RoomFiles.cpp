@@ -61,7 +61,8 @@ bool RoomFiles::Write(const std::string& folder, const std::string& name, const 
   // The folders this call makes, outermost first, so that a failure can take
   // them away again.
   std::vector<fs::path> made;
-  for (fs::path p = fs::absolute(dir, ec); !p.empty() && !fs::exists(p, ec) && p != p.parent_path(); p = p.parent_path())
+  for (fs::path p = fs::absolute(dir, ec); !p.empty() && !fs::exists(p, ec) && p != p.parent_path();
+       p = p.parent_path())
     made.insert(made.begin(), p);
   fs::create_directories(dir, ec);
   if (ec) {

@@ -22,6 +22,5 @@ class RoomFiles {
   // temporary name first; only when all four are written are they renamed
   // into place. On failure nothing new is left (not even a folder it made)
   // and `error` says what failed.
-  static bool Write(const std::string& folder, const std::string& name, const GeneratedRoom& room,
-                    std::string& error);
+  static bool Write(const std::string& folder, const std::string& name, const GeneratedRoom& room, std::string& error);
 };

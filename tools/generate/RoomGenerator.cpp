@@ -45,28 +45,28 @@ namespace {
 
 constexpr double kPi = 3.14159265358979323846;
 constexpr double kRoomHeight = 6;
-constexpr double kFov = 50;               // vertical, degrees
+constexpr double kFov = 50;                 // vertical, degrees
 constexpr double kNarrowAspect = 9.0 / 16;  // the narrowest screen a room must fit
-constexpr double kFrame = 0.92;           // of the half screen the room may take
+constexpr double kFrame = 0.92;             // of the half screen the room may take
 constexpr double kLookY = 1.8;
 
 // What one difficulty asks of a candidate's make-up; the band then judges
 // its figures.
 struct Recipe {
   int targets;
-  int colours;          // palette colours in play
-  double terminal;      // chance that a removal leaves the used grey
-  double share;         // chance that a target goes before a panel that already has one
-  double trap;          // chance, while three or more are left, of a three-block trap (DrawPlan)
-  double shaped;        // chance that a target is of another shape than the cube
+  int colours;      // palette colours in play
+  double terminal;  // chance that a removal leaves the used grey
+  double share;     // chance that a target goes before a panel that already has one
+  double trap;      // chance, while three or more are left, of a three-block trap (DrawPlan)
+  double shaped;    // chance that a target is of another shape than the cube
 };
 
 Recipe RecipeOf(int d) {
-  static const Recipe kRecipes[10] = {
-      {3, 3, 0.00, 0.00, 0.0, 0.2}, {4, 3, 0.00, 0.15, 0.0, 0.3}, {4, 4, 0.20, 0.30, 0.3, 0.4},
-      {5, 4, 0.25, 0.35, 0.5, 0.4}, {5, 4, 0.30, 0.40, 0.7, 0.5}, {6, 4, 0.35, 0.45, 0.8, 0.5},
-      {6, 5, 0.40, 0.50, 1.0, 0.5}, {7, 5, 0.45, 0.50, 1.0, 0.6}, {8, 5, 0.50, 0.55, 1.0, 0.6},
-      {9, 5, 0.60, 0.60, 1.0, 0.6}};
+  static const Recipe kRecipes[10] = {{3, 3, 0.00, 0.00, 0.0, 0.2}, {4, 3, 0.00, 0.15, 0.0, 0.3},
+                                      {4, 4, 0.20, 0.30, 0.3, 0.4}, {5, 4, 0.25, 0.35, 0.5, 0.4},
+                                      {5, 4, 0.30, 0.40, 0.7, 0.5}, {6, 4, 0.35, 0.45, 0.8, 0.5},
+                                      {6, 5, 0.40, 0.50, 1.0, 0.5}, {7, 5, 0.45, 0.50, 1.0, 0.6},
+                                      {8, 5, 0.50, 0.55, 1.0, 0.6}, {9, 5, 0.60, 0.60, 1.0, 0.6}};
   return kRecipes[std::clamp(d, 1, 10) - 1];
 }
 
@@ -96,9 +96,9 @@ std::string IdOf(const std::string& name) {
 
 struct Panel {
   std::string name;
-  int wall = 0;          // 0 north, 1 east, 2 south, 3 west
+  int wall = 0;                 // 0 north, 1 east, 2 south, 3 west
   double from = 0, length = 0;  // along the wall, left to right seen from inside
-  int colour = 0;        // index into the colours in play
+  int colour = 0;               // index into the colours in play
 };
 
 // A target's shape: its mesh, its collider and the mesh's own size (the
@@ -216,7 +216,8 @@ std::vector<const PaletteColour*> PickColours(const Palette& palette, const Srgb
     for (const PaletteColour* c : pool) {
       if (static_cast<int>(chosen.size()) == count) break;
       bool ok = ColourVision::WorstDeltaE(c->rgb, used) >= RoomGenerator::kMinDeltaE;
-      for (const PaletteColour* o : chosen) ok = ok && ColourVision::WorstDeltaE(c->rgb, o->rgb) >= RoomGenerator::kMinDeltaE;
+      for (const PaletteColour* o : chosen)
+        ok = ok && ColourVision::WorstDeltaE(c->rgb, o->rgb) >= RoomGenerator::kMinDeltaE;
       if (ok) chosen.push_back(c);
     }
     if (static_cast<int>(chosen.size()) < count) continue;
@@ -237,7 +238,7 @@ std::vector<const PaletteColour*> PickColours(const Palette& palette, const Srgb
   return {};
 }
 
-const char* kTargetNames[] = {"Ash", "Bell", "Cove", "Dune", "Elm", "Fern", "Gull", "Hive",
+const char* kTargetNames[] = {"Ash",  "Bell", "Cove", "Dune", "Elm",  "Fern", "Gull", "Hive",
                               "Iris", "Jade", "Kite", "Lark", "Moth", "Nook", "Opal", "Pike"};
 
 // Draws a candidate: walls cut into panels, then the targets one after
@@ -419,9 +420,7 @@ ordered_json Vec(std::initializer_list<double> v) {
   return a;
 }
 
-ordered_json Material(const Plan& p, int c) {
-  return {{"asset", p.colours[static_cast<size_t>(c)]->material}};
-}
+ordered_json Material(const Plan& p, int c) { return {{"asset", p.colours[static_cast<size_t>(c)]->material}}; }
 
 bool HasTemplate(const std::string& assets, const std::string& name) {
   std::error_code ec;
@@ -437,14 +436,15 @@ ordered_json SceneOf(const Plan& p, const std::string& assets, const std::string
     // The quad faces -Z; it turns to face into the room.
     const double yaw = std::atan2(-f.nx, -f.nz) * 180 / kPi;
     const double c = panel.from + panel.length / 2;
-    ordered_json o = {{"name", panel.name}, {"id", IdOf(panel.name)},
+    ordered_json o = {{"name", panel.name},
+                      {"id", IdOf(panel.name)},
                       {"position", Vec({f.x0 + f.dx * c, kRoomHeight / 2, f.z0 + f.dz * c})}};
     if (Clean(yaw) != 0) o["rotation"] = Vec({0, yaw, 0});
     o["scale"] = Vec({panel.length, kRoomHeight, 1});
-    o["components"] = ordered_json::array(
-        {{{"type", "MeshFilter"}, {"fields", {{"mesh", {{"asset", "builtin:Quad"}}}}}},
-         {{"type", "MeshRenderer"}, {"fields", {{"material", Material(p, panel.colour)}}}},
-         {{"type", "MeshCollider"}}});
+    o["components"] =
+        ordered_json::array({{{"type", "MeshFilter"}, {"fields", {{"mesh", {{"asset", "builtin:Quad"}}}}}},
+                             {{"type", "MeshRenderer"}, {"fields", {{"material", Material(p, panel.colour)}}}},
+                             {{"type", "MeshCollider"}}});
     surfaces.push_back(IdOf(panel.name));
     walls.push_back(std::move(o));
   }
@@ -457,12 +457,14 @@ ordered_json SceneOf(const Plan& p, const std::string& assets, const std::string
     if (!adjacent.empty())
       walls[i]["components"].push_back({{"type", "BackgroundLink"}, {"fields", {{"adjacentObjects", adjacent}}}});
   }
-  walls.push_back({{"name", "Floor"}, {"id", "floor"}, {"position", Vec({0, 0, 0})},
+  walls.push_back({{"name", "Floor"},
+                   {"id", "floor"},
+                   {"position", Vec({0, 0, 0})},
                    {"scale", Vec({p.width / 10, 1, p.depth / 10})},
-                   {"components", ordered_json::array(
-                        {{{"type", "MeshFilter"}, {"fields", {{"mesh", {{"asset", "builtin:Plane"}}}}}},
-                         {{"type", "MeshRenderer"}, {"fields", {{"material", Material(p, p.floor)}}}},
-                         {{"type", "MeshCollider"}}})}});
+                   {"components",
+                    ordered_json::array({{{"type", "MeshFilter"}, {"fields", {{"mesh", {{"asset", "builtin:Plane"}}}}}},
+                                         {{"type", "MeshRenderer"}, {"fields", {{"material", Material(p, p.floor)}}}},
+                                         {{"type", "MeshCollider"}}})}});
   surfaces.push_back("floor");
 
   ordered_json targets = ordered_json::array();
@@ -471,24 +473,28 @@ ordered_json SceneOf(const Plan& p, const std::string& assets, const std::string
     for (const std::string& s : surfaces) groups.push_back({{"receivers", {{{"ref", "#" + s}}}}});
     ordered_json fields = {{"receiverGroups", groups}, {"timeBetweenChecks", 0.25}};
     const Shape& shape = *t.shape;
-    ordered_json rec = {{"name", t.name}, {"id", IdOf(t.name)}, {"position", Vec({t.x, t.y, t.z})},
+    ordered_json rec = {{"name", t.name},
+                        {"id", IdOf(t.name)},
+                        {"position", Vec({t.x, t.y, t.z})},
                         {"scale", Vec({t.size * shape.size[0] / shape.base[0], t.size * shape.size[1] / shape.base[1],
                                        t.size * shape.size[2] / shape.base[2]})}};
     if (t.band >= 0) {
       const std::string band = IdOf(t.name) + "Band";
       rec["children"] = ordered_json::array(
-          {{{"name", "Band"}, {"id", band}, {"scale", Vec({1.04, shape.band, 1.04})},
-            {"components", ordered_json::array(
-                 {{{"type", "MeshFilter"}, {"fields", {{"mesh", {{"asset", shape.mesh}}}}}},
-                  {{"type", "MeshRenderer"}, {"fields", {{"material", Material(p, t.band)}}}}})}}});
+          {{{"name", "Band"},
+            {"id", band},
+            {"scale", Vec({1.04, shape.band, 1.04})},
+            {"components",
+             ordered_json::array({{{"type", "MeshFilter"}, {"fields", {{"mesh", {{"asset", shape.mesh}}}}}},
+                                  {{"type", "MeshRenderer"}, {"fields", {{"material", Material(p, t.band)}}}}})}}});
       fields["nextColorReference"] = {{"ref", "#" + band}};
       fields["flashingParts"] = ordered_json::array({{{"ref", "#" + band}}});
     }
-    rec["components"] = ordered_json::array(
-        {{{"type", "MeshFilter"}, {"fields", {{"mesh", {{"asset", shape.mesh}}}}}},
-         {{"type", "MeshRenderer"}, {"fields", {{"material", Material(p, t.colour)}}}},
-         {{"type", shape.collider}},
-         {{"type", "RemovalTarget"}, {"fields", fields}}});
+    rec["components"] =
+        ordered_json::array({{{"type", "MeshFilter"}, {"fields", {{"mesh", {{"asset", shape.mesh}}}}}},
+                             {{"type", "MeshRenderer"}, {"fields", {{"material", Material(p, t.colour)}}}},
+                             {{"type", shape.collider}},
+                             {{"type", "RemovalTarget"}, {"fields", fields}}});
     targets.push_back(std::move(rec));
   }
 
@@ -497,21 +503,35 @@ ordered_json SceneOf(const Plan& p, const std::string& assets, const std::string
   objects.push_back(
       {{"name", "Main Camera"},
        {"rotation", Vec({p.pitch, p.yaw, 0})},
-       {"components",
-        ordered_json::array(
-            {{{"type", "Camera"},
-              {"fields", {{"fieldOfView", kFov}, {"nearClipPlane", 0.3}, {"farClipPlane", 200},
-                          {"backgroundColor", Vec({bg[0], bg[1], bg[2], 1})}}}},
-             {{"type", "CameraMouseOrbit"},
-              {"fields", {{"targetPosition", Vec({0, kLookY, 0})}, {"distanceHorizontal", Clean(p.distance)},
-                          {"distanceVertical", Clean(p.distance)}, {"xSpeed", 2}, {"ySpeed", 2}, {"damping", 3},
-                          {"clampAngle", true}, {"yMinLimit", 4}, {"yMaxLimit", 80}, {"autoMovement", false},
-                          {"autoSpeedX", 0.2}, {"autoSpeedY", 0}, {"autoSpeedDistance", 0}}}},
-             {{"type", "ScreenColorTransition"},
-              {"fields", {{"shader", {{"asset", "shaders/ScreenTransition.shader.json"}}},
-                          {"color", Vec({0.96, 0.95, 0.9, 1})}, {"fadeIn", true}, {"duration", 1}}}}})}});
-  objects.push_back({{"name", "Sun"}, {"rotation", Vec({48.6, 122, 0})},
-                     {"components", ordered_json::array({{{"type", "Light"}}})}});
+       {"components", ordered_json::array({{{"type", "Camera"},
+                                            {"fields",
+                                             {{"fieldOfView", kFov},
+                                              {"nearClipPlane", 0.3},
+                                              {"farClipPlane", 200},
+                                              {"backgroundColor", Vec({bg[0], bg[1], bg[2], 1})}}}},
+                                           {{"type", "CameraMouseOrbit"},
+                                            {"fields",
+                                             {{"targetPosition", Vec({0, kLookY, 0})},
+                                              {"distanceHorizontal", Clean(p.distance)},
+                                              {"distanceVertical", Clean(p.distance)},
+                                              {"xSpeed", 2},
+                                              {"ySpeed", 2},
+                                              {"damping", 3},
+                                              {"clampAngle", true},
+                                              {"yMinLimit", 4},
+                                              {"yMaxLimit", 80},
+                                              {"autoMovement", false},
+                                              {"autoSpeedX", 0.2},
+                                              {"autoSpeedY", 0},
+                                              {"autoSpeedDistance", 0}}}},
+                                           {{"type", "ScreenColorTransition"},
+                                            {"fields",
+                                             {{"shader", {{"asset", "shaders/ScreenTransition.shader.json"}}},
+                                              {"color", Vec({0.96, 0.95, 0.9, 1})},
+                                              {"fadeIn", true},
+                                              {"duration", 1}}}}})}});
+  objects.push_back(
+      {{"name", "Sun"}, {"rotation", Vec({48.6, 122, 0})}, {"components", ordered_json::array({{{"type", "Light"}}})}});
   objects.push_back(
       {{"name", "Level"},
        {"components", ordered_json::array({{{"type", "UsedMaterialProvider"},
@@ -554,16 +574,16 @@ std::string TitleOf(const Plan& p, SeededRandom& rng) {
   static const std::vector<std::string> kLong = {"Hall", "Gallery", "Passage", "Loft"};
   const bool square = std::fabs(p.width - p.depth) < 1;
   const std::string& noun = rng.Pick(square ? kSquare : kLong);
-  return std::string(kCountWords[std::min<size_t>(p.targets.size(), 10)]) + " in the " +
-         Capital(ColourName(p, main)) + " " + noun;
+  return std::string(kCountWords[std::min<size_t>(p.targets.size(), 10)]) + " in the " + Capital(ColourName(p, main)) +
+         " " + noun;
 }
 
 // Lines of our own for the hard days' rooms, each two short lines that fit
 // a phone held upright.
-const std::vector<std::string> kQuoteLines = {
-    "See it from\nwhere it belongs", "Every colour\nhas its wall",  "Turn until\nit fits",
-    "Look again,\nfrom elsewhere",   "The order is\nthe puzzle",     "Slowly, then\nall at once",
-    "Not every wall\nwill wait",     "What you take,\nyou paint"};
+const std::vector<std::string> kQuoteLines = {"See it from\nwhere it belongs", "Every colour\nhas its wall",
+                                              "Turn until\nit fits",           "Look again,\nfrom elsewhere",
+                                              "The order is\nthe puzzle",      "Slowly, then\nall at once",
+                                              "Not every wall\nwill wait",     "What you take,\nyou paint"};
 
 // The quote's object record: letters laid out by the game's own generator
 // around the orbit target, in a world of its own (as build/quindle-quote
@@ -652,7 +672,8 @@ std::string TryCandidate(const Search& search, int k, GeneratedRoom& out) {
   double closest = 0;
   std::string closestPair;
   Vision closestVision = Vision::Normal;
-  if (!DrawPlan(plan, palettes, assets, recipe, rng, closest, closestPair, closestVision)) return "no room for the blocks";
+  if (!DrawPlan(plan, palettes, assets, recipe, rng, closest, closestPair, closestVision))
+    return "no room for the blocks";
 
   SolverReport report;
   bool viewMoved = false;
@@ -701,8 +722,8 @@ std::string TryCandidate(const Search& search, int k, GeneratedRoom& out) {
   out.found = true;
   out.title = TitleOf(plan, rng);
   if (o.difficulty >= 8) out.quote = rng.Pick(kQuoteLines);
-  const std::string idea = "Made for difficulty " + std::to_string(o.difficulty) + " from seed " +
-                           std::to_string(o.seed) + ".";
+  const std::string idea =
+      "Made for difficulty " + std::to_string(o.difficulty) + " from seed " + std::to_string(o.seed) + ".";
   ordered_json scene = SceneOf(plan, assets, out.title);
   if (!out.quote.empty()) {
     ordered_json quote = QuoteRecord(out.quote, assets, o.seed);
@@ -722,38 +743,41 @@ std::string TryCandidate(const Search& search, int k, GeneratedRoom& out) {
   out.randomWinChance = report.randomWinChance;
   ordered_json colours = ordered_json::array();
   for (const PaletteColour* c : plan.colours) colours.push_back(c->name);
-  ordered_json j = {
-      {"name", o.name},
-      {"title", out.title},
-      {"difficulty", o.difficulty},
-      {"seed", o.seed},
-      {"date", o.date.empty() ? ordered_json(nullptr) : ordered_json(o.date)},
-      {"quote", out.quote.empty() ? ordered_json(nullptr) : ordered_json(out.quote)},
-      {"candidatesTried", (k + 1)},
-      {"band", {{"randomPlayWins", {band.minRandomWin, band.maxRandomWin}},
-                {"deadEnds", {band.minDeadEnds, Bound(band.maxDeadEnds)}},
-                {"viewsToWinAtLeast", band.minViews},
-                {"states", {band.minStates, Bound(band.maxStates)}}}},
-      {"figures", {{"targets", report.targets},
-                   {"states", report.statesExplored},
-                   {"winningOrders", report.winningRuns},
-                   {"losingOrders", report.losingRuns},
-                   {"viewsToWin", {report.shortestWin, report.longestWin}},
-                   {"branching", std::round(report.branching * 1000) / 1000},
-                   {"deadEnds", report.deadEnds},
-                   {"firstDeadEndAfter", report.firstDeadEndDepth},
-                   {"randomPlayWins", std::round(report.randomWinChance * 10000) / 10000},
-                   {"runsRecorded", report.runs.size()}}},
-      {"rules", {{"startView", {Clean(plan.yaw), Clean(plan.pitch)}},
-                 {"startViewMovedToQuiet", viewMoved},
-                 {"startQuiet", report.startQuiet},
-                 {"goneAtStart", report.goneAtStart},
-                 {"wholeRoomInView", RoomFits(plan, plan.yaw, plan.pitch, plan.distance)},
-                 {"palette", plan.palette->name},
-                 {"colours", colours},
-                 {"closestColours", {{"pair", closestPair},
-                                     {"deltaE", std::round(closest * 10) / 10},
-                                     {"vision", ColourVision::Name(closestVision)}}}}}};
+  ordered_json j = {{"name", o.name},
+                    {"title", out.title},
+                    {"difficulty", o.difficulty},
+                    {"seed", o.seed},
+                    {"date", o.date.empty() ? ordered_json(nullptr) : ordered_json(o.date)},
+                    {"quote", out.quote.empty() ? ordered_json(nullptr) : ordered_json(out.quote)},
+                    {"candidatesTried", (k + 1)},
+                    {"band",
+                     {{"randomPlayWins", {band.minRandomWin, band.maxRandomWin}},
+                      {"deadEnds", {band.minDeadEnds, Bound(band.maxDeadEnds)}},
+                      {"viewsToWinAtLeast", band.minViews},
+                      {"states", {band.minStates, Bound(band.maxStates)}}}},
+                    {"figures",
+                     {{"targets", report.targets},
+                      {"states", report.statesExplored},
+                      {"winningOrders", report.winningRuns},
+                      {"losingOrders", report.losingRuns},
+                      {"viewsToWin", {report.shortestWin, report.longestWin}},
+                      {"branching", std::round(report.branching * 1000) / 1000},
+                      {"deadEnds", report.deadEnds},
+                      {"firstDeadEndAfter", report.firstDeadEndDepth},
+                      {"randomPlayWins", std::round(report.randomWinChance * 10000) / 10000},
+                      {"runsRecorded", report.runs.size()}}},
+                    {"rules",
+                     {{"startView", {Clean(plan.yaw), Clean(plan.pitch)}},
+                      {"startViewMovedToQuiet", viewMoved},
+                      {"startQuiet", report.startQuiet},
+                      {"goneAtStart", report.goneAtStart},
+                      {"wholeRoomInView", RoomFits(plan, plan.yaw, plan.pitch, plan.distance)},
+                      {"palette", plan.palette->name},
+                      {"colours", colours},
+                      {"closestColours",
+                       {{"pair", closestPair},
+                        {"deltaE", std::round(closest * 10) / 10},
+                        {"vision", ColourVision::Name(closestVision)}}}}}};
   out.report = j.dump(1) + "\n";
   out.found = true;
   out.candidatesTried = k + 1;
@@ -761,10 +785,20 @@ std::string TryCandidate(const Search& search, int k, GeneratedRoom& out) {
 }
 
 nlohmann::json ToJson(const GeneratedRoom& r) {
-  return {{"found", r.found}, {"tried", r.candidatesTried}, {"title", r.title}, {"quote", r.quote},
-          {"description", r.description}, {"scene", r.scene}, {"solution", r.solution}, {"report", r.report},
-          {"targets", r.targets}, {"states", r.states}, {"deadEnds", r.deadEnds}, {"shortestWin", r.shortestWin},
-          {"longestWin", r.longestWin}, {"randomWinChance", r.randomWinChance}};
+  return {{"found", r.found},
+          {"tried", r.candidatesTried},
+          {"title", r.title},
+          {"quote", r.quote},
+          {"description", r.description},
+          {"scene", r.scene},
+          {"solution", r.solution},
+          {"report", r.report},
+          {"targets", r.targets},
+          {"states", r.states},
+          {"deadEnds", r.deadEnds},
+          {"shortestWin", r.shortestWin},
+          {"longestWin", r.longestWin},
+          {"randomWinChance", r.randomWinChance}};
 }
 
 GeneratedRoom FromJson(const nlohmann::json& j) {
@@ -935,8 +969,8 @@ GeneratedRoom RoomGenerator::Generate(const GenerateOptions& o) {
     out.error = "cannot make the work folder " + work.string() + " (" + ec.message() + ")";
     return out;
   }
-  const Search search{o, palettes, RecipeOf(o.difficulty), Band(o.difficulty), assets,
-                      (work / (o.name + ".json")).string()};
+  const Search search{
+      o, palettes, RecipeOf(o.difficulty), Band(o.difficulty), assets, (work / (o.name + ".json")).string()};
   if (o.workers > 1) {
     std::vector<std::string> verdicts;
     out = ForkedSearch(search, work, o.workers, verdicts);

@@ -31,17 +31,17 @@ struct DifficultyBand {
   int difficulty = 1;
   double minRandomWin = 0, maxRandomWin = 1;  // the chance that random play wins
   int minDeadEnds = 0, maxDeadEnds = 1 << 30;
-  int minViews = 1;                           // the fewest views a winning run needs
-  int minStates = 1, maxStates = 1 << 30;     // states of the whole graph
+  int minViews = 1;                        // the fewest views a winning run needs
+  int minStates = 1, maxStates = 1 << 30;  // states of the whole graph
 };
 
 struct GenerateOptions {
-  int difficulty = 1;     // 1 gentle ... 10 hard
+  int difficulty = 1;  // 1 gentle ... 10 hard
   uint64_t seed = 1;
   std::string name = "Generated";  // the scene's name, and the files' stem
-  std::string date;       // "YYYY-MM-DD" when made for a day; goes into the report
-  std::string assetsRoot; // where palettes and templates are read; empty: the source tree's
-  std::string workFolder; // scratch folder for candidates; empty: one under the system's temp folder
+  std::string date;                // "YYYY-MM-DD" when made for a day; goes into the report
+  std::string assetsRoot;          // where palettes and templates are read; empty: the source tree's
+  std::string workFolder;          // scratch folder for candidates; empty: one under the system's temp folder
   int maxCandidates = 400;
   // Processes trying candidates side by side (forked; 1: this process only,
   // as the game does). The kept room does not depend on it.
@@ -51,10 +51,10 @@ struct GenerateOptions {
 
 struct GeneratedRoom {
   bool found = false;
-  std::string error;      // why nothing was found (or why the search could not run)
+  std::string error;  // why nothing was found (or why the search could not run)
   int candidatesTried = 0;
-  std::string title;      // "Five in the Coral Hall"
-  std::string quote;      // a line shown before the room at difficulty 8 and up; else empty
+  std::string title;  // "Five in the Coral Hall"
+  std::string quote;  // a line shown before the room at difficulty 8 and up; else empty
   // The files, as text: the level description (docs/levels.md), the scene,
   // the solution file (docs/solution-format.md) and the report.
   std::string description, scene, solution, report;

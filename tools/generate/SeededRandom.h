@@ -22,7 +22,9 @@ class SeededRandom {
   double Between(double lo, double hi) { return lo + (hi - lo) * Unit(); }
   bool Chance(double p) { return Unit() < p; }
   template <class T>
-  const T& Pick(const std::vector<T>& v) { return v[static_cast<size_t>(Range(0, static_cast<int>(v.size()) - 1))]; }
+  const T& Pick(const std::vector<T>& v) {
+    return v[static_cast<size_t>(Range(0, static_cast<int>(v.size()) - 1))];
+  }
   template <class T>
   void Shuffle(std::vector<T>& v) {
     for (size_t i = v.size(); i > 1; --i) std::swap(v[i - 1], v[static_cast<size_t>(Next() % i)]);

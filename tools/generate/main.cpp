@@ -91,7 +91,8 @@ int main(int argc, char** argv) {
       out = next();
     } else if (a == "--name") {
       name = next();
-      if (!RoomFiles::ValidName(name)) Bad("--name takes letters, digits and '-', starting with a letter, not \"" + name + "\"");
+      if (!RoomFiles::ValidName(name))
+        Bad("--name takes letters, digits and '-', starting with a letter, not \"" + name + "\"");
     } else if (a == "--assets") {
       o.assetsRoot = next();
     } else if (a == "--max-candidates") {
@@ -113,7 +114,8 @@ int main(int argc, char** argv) {
   if (out.empty()) Bad("--out is needed");
   o.name = !name.empty() ? name : dateText.empty() ? "Generated" : "Daily-" + o.date;
   if (std::string why = RoomFiles::CheckOutFolder(out); !why.empty()) Bad(why);
-  if (!o.assetsRoot.empty() && !std::filesystem::is_directory(o.assetsRoot)) Bad("--assets " + o.assetsRoot + " is not a folder");
+  if (!o.assetsRoot.empty() && !std::filesystem::is_directory(o.assetsRoot))
+    Bad("--assets " + o.assetsRoot + " is not a folder");
 
   engine::Log::SetMinimumLevel(engine::LogLevel::Error);
   if (verbose) o.progress = [](const std::string& line) { std::fprintf(stderr, "%s\n", line.c_str()); };
@@ -127,9 +129,10 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "quindle-generate: %s\n", error.c_str());
     return 1;
   }
-  std::printf("%s: \"%s\", difficulty %d, %d targets, %d states, %d dead ends, %d-%d views, random play wins %.0f%% "
-              "(%d candidates)\n",
-              o.name.c_str(), room.title.c_str(), o.difficulty, room.targets, room.states, room.deadEnds,
-              room.shortestWin, room.longestWin, room.randomWinChance * 100, room.candidatesTried);
+  std::printf(
+      "%s: \"%s\", difficulty %d, %d targets, %d states, %d dead ends, %d-%d views, random play wins %.0f%% "
+      "(%d candidates)\n",
+      o.name.c_str(), room.title.c_str(), o.difficulty, room.targets, room.states, room.deadEnds, room.shortestWin,
+      room.longestWin, room.randomWinChance * 100, room.candidatesTried);
   return 0;
 }

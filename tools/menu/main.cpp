@@ -135,8 +135,10 @@ int main(int argc, char** argv) {
   ordered_json* controller = game ? FindComponent(*game, "GameController") : nullptr;
   ordered_json* row = FindById(menu["objects"], "levelItems");
   if (!controller || !row) {
-    std::fprintf(stderr, "quindle-menu: %s needs an object with id \"game\" holding the GameController and one with id "
-                 "\"levelItems\" for the carousel\n", menuPath.c_str());
+    std::fprintf(stderr,
+                 "quindle-menu: %s needs an object with id \"game\" holding the GameController and one with id "
+                 "\"levelItems\" for the carousel\n",
+                 menuPath.c_str());
     return 1;
   }
   ordered_json& fields = (*controller)["fields"];

@@ -75,7 +75,8 @@ int ConicTo(const FT_Vector* control, const FT_Vector* to, void* user) {
   const P2 a = f->last, c = f->At(control), b = f->At(to);
   for (int i = 1; i <= kCurveSteps; ++i) {
     const double t = double(i) / kCurveSteps, u = 1 - t;
-    f->contours.back().push_back({u * u * a.x + 2 * u * t * c.x + t * t * b.x, u * u * a.y + 2 * u * t * c.y + t * t * b.y});
+    f->contours.back().push_back(
+        {u * u * a.x + 2 * u * t * c.x + t * t * b.x, u * u * a.y + 2 * u * t * c.y + t * t * b.y});
   }
   f->last = b;
   return 0;
@@ -87,7 +88,8 @@ int CubicTo(const FT_Vector* c1, const FT_Vector* c2, const FT_Vector* to, void*
   for (int i = 1; i <= kCurveSteps; ++i) {
     const double t = double(i) / kCurveSteps, u = 1 - t;
     const double wa = u * u * u, wp = 3 * u * u * t, wq = 3 * u * t * t, wb = t * t * t;
-    f->contours.back().push_back({wa * a.x + wp * p.x + wq * q.x + wb * b.x, wa * a.y + wp * p.y + wq * q.y + wb * b.y});
+    f->contours.back().push_back(
+        {wa * a.x + wp * p.x + wq * q.x + wb * b.x, wa * a.y + wp * p.y + wq * q.y + wb * b.y});
   }
   f->last = b;
   return 0;
@@ -100,7 +102,8 @@ void Clean(std::vector<Contour>& contours) {
     Contour out;
     for (const P2& p : c)
       if (out.empty() || std::hypot(p.x - out.back().x, p.y - out.back().y) > 1e-9) out.push_back(p);
-    while (out.size() > 1 && std::hypot(out.front().x - out.back().x, out.front().y - out.back().y) <= 1e-9) out.pop_back();
+    while (out.size() > 1 && std::hypot(out.front().x - out.back().x, out.front().y - out.back().y) <= 1e-9)
+      out.pop_back();
     c = out;
   }
   std::erase_if(contours, [](const Contour& c) { return c.size() < 3; });
@@ -155,7 +158,7 @@ void GLAPIENTRY OnEndTriangles(void* user) {
   o->triangles.insert(o->triangles.end(), o->current.begin(), o->current.end());
 }
 void GLAPIENTRY OnEdgeFlag(GLboolean, void*) {}  // its presence makes GLU give plain triangles
-void GLAPIENTRY OnCombine(GLdouble coords[3], void*[4], GLfloat[4], void** out, void* user) {
+void GLAPIENTRY OnCombine(GLdouble coords[3], void* [4], GLfloat[4], void** out, void* user) {
   auto* o = static_cast<TessOut*>(user);
   o->points.push_back({coords[0], coords[1]});
   *out = reinterpret_cast<void*>(static_cast<intptr_t>(o->points.size() - 1));
@@ -336,8 +339,8 @@ std::vector<std::pair<char, std::string>> CharacterSet() {
   for (char c = 'A'; c <= 'Z'; ++c) set.push_back({c, std::string(1, c) + "_upper"});
   for (char c = 'a'; c <= 'z'; ++c) set.push_back({c, std::string(1, c) + "_lower"});
   for (char c = '0'; c <= '9'; ++c) set.push_back({c, std::string(1, c) + "_digit"});
-  const std::pair<char, const char*> punctuation[] = {{'\'', "apostrophe"}, {',', "comma"}, {'.', "dot"},
-                                                      {'-', "hyphen"},      {';', "semicolon"}, {':', "colon"},
+  const std::pair<char, const char*> punctuation[] = {{'\'', "apostrophe"}, {',', "comma"},       {'.', "dot"},
+                                                      {'-', "hyphen"},      {';', "semicolon"},   {':', "colon"},
                                                       {'!', "exclamation"}, {'?', "questionMark"}};
   for (const auto& [c, name] : punctuation) set.push_back({c, name});
   return set;
@@ -387,7 +390,8 @@ int main(int argc, char** argv) {
   std::filesystem::create_directories(out + "/fonts");
   std::vector<std::string> written;
   for (const auto& [c, name] : CharacterSet()) {
-    if (FT_Load_Char(face, static_cast<FT_ULong>(static_cast<unsigned char>(c)), FT_LOAD_NO_SCALE | FT_LOAD_NO_HINTING) != 0 ||
+    if (FT_Load_Char(face, static_cast<FT_ULong>(static_cast<unsigned char>(c)),
+                     FT_LOAD_NO_SCALE | FT_LOAD_NO_HINTING) != 0 ||
         face->glyph->format != FT_GLYPH_FORMAT_OUTLINE) {
       std::fprintf(stderr, "quindle-meshfont: the font has no outline for `%c`\n", c);
       return 1;

@@ -125,7 +125,8 @@ int main(int argc, char** argv) {
     } else if (a == "--bloom") {
       if (!Floats(argv[++i], bloom, 2)) return bad("--bloom takes INTENSITY,THRESHOLD (finite numbers)");
     } else if (a == "--scale") {
-      if (!Floats(argv[++i], scale, 1) || !(scale[0] > 0.01f && scale[0] < 100)) return bad("--scale takes a number from 0.01 to 100");
+      if (!Floats(argv[++i], scale, 1) || !(scale[0] > 0.01f && scale[0] < 100))
+        return bad("--scale takes a number from 0.01 to 100");
     } else if (a == "--seed") {
       char* end = nullptr;
       seed = std::strtol(argv[++i], &end, 10);

@@ -57,9 +57,11 @@ std::string SoakCensus::Difference(const SoakCensus& was, const SoakCensus& now)
   // Name the assets that are held now and were not, and the reverse.
   std::string more, fewer;
   for (const std::string& p : now.heldPaths)
-    if (std::find(was.heldPaths.begin(), was.heldPaths.end(), p) == was.heldPaths.end()) more += (more.empty() ? "" : ", ") + p;
+    if (std::find(was.heldPaths.begin(), was.heldPaths.end(), p) == was.heldPaths.end())
+      more += (more.empty() ? "" : ", ") + p;
   for (const std::string& p : was.heldPaths)
-    if (std::find(now.heldPaths.begin(), now.heldPaths.end(), p) == now.heldPaths.end()) fewer += (fewer.empty() ? "" : ", ") + p;
+    if (std::find(now.heldPaths.begin(), now.heldPaths.end(), p) == now.heldPaths.end())
+      fewer += (fewer.empty() ? "" : ", ") + p;
   if (!more.empty()) out += " (now held: " + more + ")";
   if (!fewer.empty()) out += " (no longer held: " + fewer + ")";
   return out;
@@ -145,8 +147,8 @@ std::string SoakMonitor::Record(const std::string& scene, double gameTime, const
     }
   }
   if (census == expected) return {};
-  std::string finding = "after " + scene + " (game time " + at + ") the engine holds what the first census did not: " +
-                        SoakCensus::Difference(expected, census);
+  std::string finding = "after " + scene + " (game time " + at +
+                        ") the engine holds what the first census did not: " + SoakCensus::Difference(expected, census);
   Found(finding);
   // The next finding counts from here: a leak once is one line, a leak on
   // every visit one line a visit.

@@ -16,9 +16,9 @@ namespace {
 
 // Keys a player might press: the back button, the ones menus and tests know,
 // and a few that mean nothing here.
-constexpr std::array kKeys = {KeyCode::Escape, KeyCode::Return, KeyCode::Space, KeyCode::Left, KeyCode::Right,
-                              KeyCode::Up,     KeyCode::Down,   KeyCode::P,     KeyCode::H,    KeyCode::R,
-                              KeyCode::Tab,    KeyCode::F3};
+constexpr std::array kKeys = {KeyCode::Escape, KeyCode::Return, KeyCode::Space, KeyCode::Left,
+                              KeyCode::Right,  KeyCode::Up,     KeyCode::Down,  KeyCode::P,
+                              KeyCode::H,      KeyCode::R,      KeyCode::Tab,   KeyCode::F3};
 
 }  // namespace
 

@@ -119,7 +119,8 @@ bool Parse(int argc, char** argv, Options& o, std::string& error) {
       o.scenes = Split(v);
       for (const std::string& s : o.scenes) {
         std::string why;
-        if (!SceneLoader::IsValidName(s, &why)) return error = "--scenes: \"" + s + "\" is refused (" + why + ")", false;
+        if (!SceneLoader::IsValidName(s, &why))
+          return error = "--scenes: \"" + s + "\" is refused (" + why + ")", false;
       }
     } else if (a == "--visit") {
       if (!value(v)) return false;
@@ -263,7 +264,8 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "quindle-soak: cannot write %s\n", o.curvePath.c_str());
       return 2;
     }
-    curve << "game_time,left,warm,objects,components,tweens,tasks,subscriptions,assets_cached,assets_held,rss_kib,heap_kib\n";
+    curve
+        << "game_time,left,warm,objects,components,tweens,tasks,subscriptions,assets_cached,assets_held,rss_kib,heap_kib\n";
   }
 
   // Warm-up is the first pass over the scenes in order; after it the soak
@@ -277,8 +279,8 @@ int main(int argc, char** argv) {
   std::set<std::string> visited;
   bool warm = false;
   double visitEnds = 0;
-  std::string current;     // the scene being played
-  std::string after;       // the scene the interlude leads to
+  std::string current;      // the scene being played
+  std::string after;        // the scene the interlude leads to
   long long interlude = 0;  // frames of the empty scene still to go
   long long waited = 0;     // frames the interlude was made longer
   std::map<std::string, int> visitsOf;
@@ -335,10 +337,11 @@ int main(int argc, char** argv) {
             << c.tweens << ',' << c.tasks << ',' << c.subscriptions << ',' << c.assetsCached << ',' << c.assetsHeld
             << ',' << rss / 1024 << ',' << HeapInUse() / 1024 << '\n';
     if (!o.quiet)
-      std::printf("%9.2f after %-10s objects %zu components %zu tweens %d tasks %zu subscriptions %zu assets %zu/%zu "
-                  "rss %s MiB%s\n",
-                  now, current.c_str(), c.objects, c.components, c.tweens, c.tasks, c.subscriptions, c.assetsHeld,
-                  c.assetsCached, Mib(rss).c_str(), warm ? "" : " (warm-up)");
+      std::printf(
+          "%9.2f after %-10s objects %zu components %zu tweens %d tasks %zu subscriptions %zu assets %zu/%zu "
+          "rss %s MiB%s\n",
+          now, current.c_str(), c.objects, c.components, c.tweens, c.tasks, c.subscriptions, c.assetsHeld,
+          c.assetsCached, Mib(rss).c_str(), warm ? "" : " (warm-up)");
     // The recording devices keep what they heard; a long run forgets it.
     if (AudioSystem* audio = AudioSystem::Current(); audio && audio->Silent()) audio->Silent()->ClearRecord();
     if (Haptics* haptics = Haptics::Current()) haptics->ClearCalls();
@@ -419,9 +422,10 @@ int main(int argc, char** argv) {
   if (!warm) findings.push_back("the run ended before warm-up did (every scene once): give it more --seconds");
 
   const int64_t first = monitor.firstWarmBytes(), highest = monitor.highestWarmBytes(), last = monitor.lastWarmBytes();
-  std::printf("soak: %.0f s of game time, seed %u, %zu scene changes over %zu scenes, %llu player actions, %d late loads, %zu warnings\n",
-              Time::timeAsDouble(), o.seed, monitor.visits(), visitsOf.size(),
-              static_cast<unsigned long long>(player.actions()), lateLoads, warnings);
+  std::printf(
+      "soak: %.0f s of game time, seed %u, %zu scene changes over %zu scenes, %llu player actions, %d late loads, %zu warnings\n",
+      Time::timeAsDouble(), o.seed, monitor.visits(), visitsOf.size(),
+      static_cast<unsigned long long>(player.actions()), lateLoads, warnings);
   std::printf("soak: %d removals, %d levels completed, %d restarts, %d exits to the menu, %d hints\n", tally.removals,
               tally.completions, tally.restarts, tally.exits, tally.hints);
   std::printf("soak: memory in use after warm-up %s MiB, highest %s MiB, last %s MiB, growth %s MiB\n",
@@ -429,7 +433,8 @@ int main(int argc, char** argv) {
   std::printf("soak: resident memory after warm-up %s MiB, highest %s MiB, last %s MiB (shown, not judged)\n",
               Mib(firstRss).c_str(), Mib(highestRss).c_str(), Mib(lastRss).c_str());
   for (const std::string& f : findings) std::fprintf(stderr, "quindle-soak: %s\n", f.c_str());
-  std::printf("soak: %s\n", findings.empty() ? "nothing found" : (std::to_string(findings.size()) + " findings").c_str());
+  std::printf("soak: %s\n",
+              findings.empty() ? "nothing found" : (std::to_string(findings.size()) + " findings").c_str());
   rt.scenes().onSceneLoaded = nullptr;
   Log::SetSink(nullptr);
   return findings.empty() ? 0 : 1;

@@ -19,9 +19,7 @@ using namespace engine;
 
 namespace {
 
-double Now() {
-  return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
-}
+double Now() { return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count(); }
 
 // Messages between this process and its workers: a 32-bit length, then that
 // many bytes. A request is a state id and its snapshot; an answer is the
@@ -150,9 +148,7 @@ std::vector<SolverWorld::Edge> ReadEdges(Reader& r) {
 
 }  // namespace
 
-LevelSolver::LevelSolver(SolverOptions options) : _o(std::move(options)) {
-  _sceneName = SolverSceneName(_o);
-}
+LevelSolver::LevelSolver(SolverOptions options) : _o(std::move(options)) { _sceneName = SolverSceneName(_o); }
 
 LevelSolver::~LevelSolver() {
   StopWorkers();
@@ -406,7 +402,8 @@ void LevelSolver::Figures(SolverReport& report) {
     if (!s.explored) continue;
     ++report.statesExplored;
     if (report.statesPerDepth.size() <= static_cast<size_t>(depth))
-      report.statesPerDepth.resize(static_cast<size_t>(depth) + 1), report.edgesPerDepth.resize(static_cast<size_t>(depth) + 1);
+      report.statesPerDepth.resize(static_cast<size_t>(depth) + 1),
+          report.edgesPerDepth.resize(static_cast<size_t>(depth) + 1);
     ++report.statesPerDepth[static_cast<size_t>(depth)];
     if (s.remaining == 0) {
       wins[i] = 1, chance[i] = 1, shortest[i] = 0, longest[i] = 0;

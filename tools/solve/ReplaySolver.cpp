@@ -50,7 +50,8 @@ bool SameMoves(const std::vector<SolutionTargetRemovalMove>& a, const std::vecto
 
 }  // namespace
 
-ReplaySolver::ReplaySolver(SolverOptions options) : _o(std::move(options)), _recorder(std::make_unique<RemovalRecorder>()) {
+ReplaySolver::ReplaySolver(SolverOptions options)
+    : _o(std::move(options)), _recorder(std::make_unique<RemovalRecorder>()) {
   _sceneName = SolverSceneName(_o);
 }
 

@@ -9,18 +9,18 @@
 #include "tools/solve/StateCover.h"
 
 struct SolverOptions {
-  std::string sceneName;  // a scene of assets/scenes, or
-  std::string sceneFile;  // a scene file path
-  std::string assetsRoot; // the assets folder the level's world reads; empty: the source tree's
-  float yawStep = 5;      // degrees of the coarse grid
+  std::string sceneName;   // a scene of assets/scenes, or
+  std::string sceneFile;   // a scene file path
+  std::string assetsRoot;  // the assets folder the level's world reads; empty: the source tree's
+  float yawStep = 5;       // degrees of the coarse grid
   float pitchStep = 5;
-  float refineStep = 1;   // degrees of the grid around each hit region
+  float refineStep = 1;  // degrees of the grid around each hit region
   float fps = 60;
   float startupSeconds = 3;  // the level start counts its targets at 2.5 s
   int maxStates = 20000;
   size_t maxRuns = static_cast<size_t>(-1);  // runs chosen for the solution file (all that covering takes)
-  int workers = 1;           // processes exploring states, each with a world of its own
-  bool stopWhenLoud = false; // end after the start when the start view is not quiet (the room generator)
+  int workers = 1;                           // processes exploring states, each with a world of its own
+  bool stopWhenLoud = false;  // end after the start when the start view is not quiet (the room generator)
   std::function<void(const std::string&)> progress;  // one status line at a time
   std::function<void(const std::string&)> trace;     // each candidate and edge, when set
 };
@@ -64,10 +64,10 @@ struct SolverReport {
   // (the state solver only; empty otherwise).
   std::vector<char> observerLost;
   // Figures of the whole state graph (the state solver fills them).
-  double winningRuns = 0;      // distinct removal orders that win
-  double losingRuns = 0;       // distinct removal orders that end in a dead end
+  double winningRuns = 0;               // distinct removal orders that win
+  double losingRuns = 0;                // distinct removal orders that end in a dead end
   int shortestWin = 0, longestWin = 0;  // removals in a winning run
-  double branching = 0;        // mean distinct next states of a state that is not an end
+  double branching = 0;                 // mean distinct next states of a state that is not an end
   int maxBranching = 0;
   double randomWinChance = 0;  // chance that uniformly random choices win
   int firstDeadEndDepth = -1;  // fewest removals that reach a dead end

@@ -414,7 +414,8 @@ std::vector<SolverWorld::Removal> SolverWorld::PlayOut(float yaw, float pitch, b
     if (round.size() > 1) {
       const Snapshot forward = Save();
       Restore(before);
-      for (auto it = round.rbegin(); it != round.rend(); ++it) _targets[static_cast<size_t>(*it)]->RecolourAfterRemovalInternal();
+      for (auto it = round.rbegin(); it != round.rend(); ++it)
+        _targets[static_cast<size_t>(*it)]->RecolourAfterRemovalInternal();
       if (Save().colors != forward.colors) ambiguous = true;
       Restore(forward);
     }

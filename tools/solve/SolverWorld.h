@@ -112,10 +112,10 @@ class SolverWorld {
     float yaw, pitch;
   };
   struct CacheEntry {
-    std::vector<int> deps;            // objects the rays hit, and the target itself
-    std::vector<uint8_t> depActive;   // their activeInHierarchy then
-    std::vector<float> depColors;     // their colour slots then, in order
-    std::vector<int> inactiveThen;    // objects inactive in hierarchy then
+    std::vector<int> deps;           // objects the rays hit, and the target itself
+    std::vector<uint8_t> depActive;  // their activeInHierarchy then
+    std::vector<float> depColors;    // their colour slots then, in order
+    std::vector<int> inactiveThen;   // objects inactive in hierarchy then
     std::vector<Candidate> candidates;
   };
 

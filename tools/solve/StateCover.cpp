@@ -118,7 +118,8 @@ std::vector<LevelRun> CoveringRuns(const CoverGraph& g, size_t maxRuns) {
     if (node.won) toWin[static_cast<size_t>(s)] = 0;
     for (const auto& e : node.edges)
       if (toWin[static_cast<size_t>(e.child)] != kNever)
-        toWin[static_cast<size_t>(s)] = std::min(toWin[static_cast<size_t>(s)], toWin[static_cast<size_t>(e.child)] + 1);
+        toWin[static_cast<size_t>(s)] =
+            std::min(toWin[static_cast<size_t>(s)], toWin[static_cast<size_t>(e.child)] + 1);
   }
   walk([&](int s) -> const CoverGraph::Edge* {
     const CoverGraph::Edge* best = nullptr;
@@ -148,7 +149,8 @@ std::vector<LevelRun> CoveringRuns(const CoverGraph& g, size_t maxRuns) {
         const size_t c = static_cast<size_t>(e.child);
         if (gain[c] < 0) continue;
         if (!next[i] || gain[c] > gain[static_cast<size_t>(next[i]->child)] ||
-            (gain[c] == gain[static_cast<size_t>(next[i]->child)] && views[c] < views[static_cast<size_t>(next[i]->child)]))
+            (gain[c] == gain[static_cast<size_t>(next[i]->child)] &&
+             views[c] < views[static_cast<size_t>(next[i]->child)]))
           next[i] = &e;
       }
       if (next[i]) {
@@ -166,11 +168,13 @@ std::vector<LevelRun> LosingRuns(const CoverGraph& g, size_t maxRuns) {
   std::vector<LevelRun> runs;
   if (g.nodes.empty()) return runs;
   std::vector<int> order, parent;
-  const auto via = FirstWayIn(g, [](int) { return true; }, order, parent);
+  const auto via = FirstWayIn(
+      g, [](int) { return true; }, order, parent);
   for (int s : order) {
     if (runs.size() >= maxRuns) break;
     const auto& node = g.nodes[static_cast<size_t>(s)];
-    if (s != 0 && node.explored && !node.won && node.edges.empty()) runs.push_back(RunOf(PathTo(s, via, parent), false));
+    if (s != 0 && node.explored && !node.won && node.edges.empty())
+      runs.push_back(RunOf(PathTo(s, via, parent), false));
   }
   return runs;
 }
@@ -182,7 +186,8 @@ Coverage CheckCoverage(const CoverGraph& g, const LevelSolution& solution, const
   // Every node's key, by the first way in; every other edge into a node
   // must give the same key.
   std::vector<int> order, parent;
-  const auto via = FirstWayIn(g, [](int) { return true; }, order, parent);
+  const auto via = FirstWayIn(
+      g, [](int) { return true; }, order, parent);
   std::vector<WinnableStates::State> states(g.nodes.size());
   std::vector<std::string> keys(g.nodes.size());
   std::vector<char> reached(g.nodes.size(), 0);

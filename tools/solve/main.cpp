@@ -46,32 +46,35 @@ std::string AssetsRoot() {
 }
 
 std::string Usage() {
-  return
-    "usage: quindle-solve LEVEL | --scene-file PATH [options]\n"
-    "  LEVEL               a scene of " + AssetsRoot() + "/scenes\n"
-    "                      (Level1 for .../scenes/Level1.json)\n"
-    "  --scene-file PATH   a scene file\n"
-    "  --out PATH          the solution file to write; by default\n"
-    "                      " + AssetsRoot() + "/resources/LevelSolutions/<w>.json,\n"
-    "                      <w> the last word of the level's name, in the source tree\n"
-    "                      this tool was built from (new runs are added to the runs there)\n"
-    "  --max-runs N        write at most N runs (default: as many as it takes to pass\n"
-    "                      through every winnable state)\n"
-    "  --check             write nothing; measure the solution file (--out, or the\n"
-    "                      level's own) against the search: exit 0 only when its winning\n"
-    "                      runs pass through every winnable state\n"
-    "  --losing-runs PATH  also write one way into each dead end to PATH (not winning)\n"
-    "  --step DEGREES      yaw and pitch step of the search grid (default 5)\n"
-    "  --max-states N      explore at most N states (default 20000)\n"
-    "  --workers N         processes exploring states (default: the cores, at most 4)\n"
-    "  --report PATH       also write the level's figures as JSON\n"
-    "  --replay            the literal solver: reloads and replays the game frame by frame\n"
-    "                      for every state (slow; the reference the state solver is checked against)\n"
-    "  --quiet             no progress line\n"
-    "  --trace             one line per candidate orientation tried\n"
-    "exit status: 0 solvable, 3 not solvable, 4 cut off by --max-states before a win was found,\n"
-    "             5 (--check) the file's winning runs miss winnable states,\n"
-    "             1 the level or the solution file could not be read or written, 2 bad arguments\n";
+  return "usage: quindle-solve LEVEL | --scene-file PATH [options]\n"
+         "  LEVEL               a scene of " +
+         AssetsRoot() +
+         "/scenes\n"
+         "                      (Level1 for .../scenes/Level1.json)\n"
+         "  --scene-file PATH   a scene file\n"
+         "  --out PATH          the solution file to write; by default\n"
+         "                      " +
+         AssetsRoot() +
+         "/resources/LevelSolutions/<w>.json,\n"
+         "                      <w> the last word of the level's name, in the source tree\n"
+         "                      this tool was built from (new runs are added to the runs there)\n"
+         "  --max-runs N        write at most N runs (default: as many as it takes to pass\n"
+         "                      through every winnable state)\n"
+         "  --check             write nothing; measure the solution file (--out, or the\n"
+         "                      level's own) against the search: exit 0 only when its winning\n"
+         "                      runs pass through every winnable state\n"
+         "  --losing-runs PATH  also write one way into each dead end to PATH (not winning)\n"
+         "  --step DEGREES      yaw and pitch step of the search grid (default 5)\n"
+         "  --max-states N      explore at most N states (default 20000)\n"
+         "  --workers N         processes exploring states (default: the cores, at most 4)\n"
+         "  --report PATH       also write the level's figures as JSON\n"
+         "  --replay            the literal solver: reloads and replays the game frame by frame\n"
+         "                      for every state (slow; the reference the state solver is checked against)\n"
+         "  --quiet             no progress line\n"
+         "  --trace             one line per candidate orientation tried\n"
+         "exit status: 0 solvable, 3 not solvable, 4 cut off by --max-states before a win was found,\n"
+         "             5 (--check) the file's winning runs miss winnable states,\n"
+         "             1 the level or the solution file could not be read or written, 2 bad arguments\n";
 }
 
 // A whole number >= `least` or a number > 0 (for `fraction`), the whole text;
@@ -80,12 +83,13 @@ double NumberArgument(const std::string& option, const char* text, bool fraction
   char* end = nullptr;
   errno = 0;
   const double v = fraction ? std::strtod(text, &end) : static_cast<double>(std::strtol(text, &end, 10));
-  const bool ok = end != text && *end == '\0' && errno == 0 && std::isfinite(v) &&
-                  (fraction ? v > 0 : v >= least && v <= 1e9);
+  const bool ok =
+      end != text && *end == '\0' && errno == 0 && std::isfinite(v) && (fraction ? v > 0 : v >= least && v <= 1e9);
   if (!ok) {
-    std::fprintf(stderr, "quindle-solve: %s takes %s, not \"%s\"\n%s", option.c_str(),
-                 fraction ? "a number of degrees above 0" : (least > 0 ? "a whole number from 1" : "a whole number from 0"),
-                 text, Usage().c_str());
+    std::fprintf(
+        stderr, "quindle-solve: %s takes %s, not \"%s\"\n%s", option.c_str(),
+        fraction ? "a number of degrees above 0" : (least > 0 ? "a whole number from 1" : "a whole number from 0"),
+        text, Usage().c_str());
     std::exit(2);
   }
   return v;
@@ -137,22 +141,23 @@ int main(int argc, char** argv) {
     else if (a == "--out") out = next();
     else if (a == "--max-runs") maxRuns = static_cast<int>(NumberArgument(a, next(), false, 0));
     else if (a == "--max-states") options.maxStates = static_cast<int>(NumberArgument(a, next(), false, 1));
-    else if (a == "--step") options.yawStep = options.pitchStep = static_cast<float>(NumberArgument(a, next(), true, 0));
+    else if (a == "--step")
+      options.yawStep = options.pitchStep = static_cast<float>(NumberArgument(a, next(), true, 0));
     else if (a == "--quiet") quiet = true;
     else if (a == "--check") check = true;
     else if (a == "--losing-runs") losingPath = next();
     else if (a == "--replay") replay = true;
     else if (a == "--report") reportPath = next();
     else if (a == "--workers") options.workers = static_cast<int>(NumberArgument(a, next(), false, 1));
-    else if (a == "--trace") options.trace = [](const std::string& line) { std::fprintf(stderr, "%s\n", line.c_str()); };
+    else if (a == "--trace")
+      options.trace = [](const std::string& line) { std::fprintf(stderr, "%s\n", line.c_str()); };
     else if (!a.empty() && a[0] != '-' && options.sceneName.empty()) options.sceneName = a;
     else {
       std::fprintf(stderr, "quindle-solve: unknown argument \"%s\"\n%s", a.c_str(), Usage().c_str());
       return 2;
     }
   }
-  if (options.sceneName.empty() == options.sceneFile.empty() || options.yawStep <= 0 ||
-      options.maxStates < 1) {
+  if (options.sceneName.empty() == options.sceneFile.empty() || options.yawStep <= 0 || options.maxStates < 1) {
     std::fprintf(stderr, "%s", Usage().c_str());
     return 2;
   }
@@ -166,12 +171,12 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "quindle-solve: the scene file %s does not exist\n", options.sceneFile.c_str());
     return 1;
   }
-  if (!quiet)
-    options.progress = [](const std::string& line) { std::fprintf(stderr, "\r%s\033[K", line.c_str()); };
+  if (!quiet) options.progress = [](const std::string& line) { std::fprintf(stderr, "\r%s\033[K", line.c_str()); };
 
   if (maxRuns >= 0) options.maxRuns = static_cast<size_t>(maxRuns);
   LevelSolver solver(options);
-  if (out.empty()) out = AssetsRoot() + "/resources/LevelSolutions/" + LevelSolution::SolutionWord(solver.sceneName()) + ".json";
+  if (out.empty())
+    out = AssetsRoot() + "/resources/LevelSolutions/" + LevelSolution::SolutionWord(solver.sceneName()) + ".json";
 
   // Runs already in the file stay, and the new ones go after them.
   std::shared_ptr<LevelSolution> solution;
@@ -218,8 +223,7 @@ int main(int argc, char** argv) {
     }
   } else if (!check && !report.runs.empty()) {
     bool same = report.runs.size() == solution->runs.size();
-    for (size_t i = 0; same && i < report.runs.size(); ++i)
-      same = LevelRun::Equal(report.runs[i], solution->runs[i]);
+    for (size_t i = 0; same && i < report.runs.size(); ++i) same = LevelRun::Equal(report.runs[i], solution->runs[i]);
     if (!same) {
       solution->runs = report.runs;
       written = static_cast<int>(report.runs.size());
@@ -256,35 +260,38 @@ int main(int argc, char** argv) {
     if (!longest || r.moves.size() > longest->moves.size()) longest = &r;
   }
   if (cutOff)
-    std::printf("level %s: undecided: the search stopped at --max-states %d before it found a win (raise --max-states)\n",
-                solver.sceneName().c_str(), options.maxStates);
-  else
-    std::printf("level %s: %s\n", solver.sceneName().c_str(), report.solvable ? "solvable" : "not solvable");
+    std::printf(
+        "level %s: undecided: the search stopped at --max-states %d before it found a win (raise --max-states)\n",
+        solver.sceneName().c_str(), options.maxStates);
+  else std::printf("level %s: %s\n", solver.sceneName().c_str(), report.solvable ? "solvable" : "not solvable");
   std::printf("targets: %d\n", report.targets);
   for (const std::string& name : report.goneAtStart)
     std::printf("warning: %s blends from the start view and goes before the level has counted its targets\n",
                 name.c_str());
   if (!report.startQuiet)
-    std::printf("warning: from the start view (yaw %g, pitch %g) a target blends (or does one grid step away); the "
-                "nearest quiet view: yaw %g, pitch %g\n",
-                report.startYaw, report.startPitch, report.quietYaw, report.quietPitch);
+    std::printf(
+        "warning: from the start view (yaw %g, pitch %g) a target blends (or does one grid step away); the "
+        "nearest quiet view: yaw %g, pitch %g\n",
+        report.startYaw, report.startPitch, report.quietYaw, report.quietPitch);
   std::printf("states explored: %d%s\n", report.statesExplored, report.truncated ? " (stopped at --max-states)" : "");
   if (check)
     std::printf("runs found: %zu (%zu winning); %s checked, not written (%zu runs)\n", report.runs.size(), wins,
                 out.c_str(), existing);
   else if (written > 0)
-    std::printf("runs found: %zu (%zu winning), written: %d to %s (%zu were there)\n", report.runs.size(), wins, written,
-                out.c_str(), existing);
+    std::printf("runs found: %zu (%zu winning), written: %d to %s (%zu were there)\n", report.runs.size(), wins,
+                written, out.c_str(), existing);
   else
     std::printf("runs found: %zu (%zu winning), written: 0; %s\n", report.runs.size(), wins,
-                existing > 0 || std::filesystem::exists(out) ? (out + " left as it was (" + std::to_string(existing) + " runs)").c_str()
-                                                             : ("no file written at " + out).c_str());
+                existing > 0 || std::filesystem::exists(out)
+                    ? (out + " left as it was (" + std::to_string(existing) + " runs)").c_str()
+                    : ("no file written at " + out).c_str());
   if (shortest) std::printf("shortest winning run: %zu moves: %s\n", shortest->moves.size(), Names(*shortest).c_str());
   if (longest) std::printf("longest winning run: %zu moves: %s\n", longest->moves.size(), Names(*longest).c_str());
   std::printf("branching per depth:");
   for (size_t d = 0; d < report.statesPerDepth.size(); ++d)
-    std::printf(" %zu:%.2f", d,
-                report.statesPerDepth[d] ? static_cast<double>(report.edgesPerDepth[d]) / report.statesPerDepth[d] : 0.0);
+    std::printf(
+        " %zu:%.2f", d,
+        report.statesPerDepth[d] ? static_cast<double>(report.edgesPerDepth[d]) / report.statesPerDepth[d] : 0.0);
   std::printf("\n");
   std::printf("dead ends: %d", report.deadEnds);
   if (report.firstDeadEndDepth >= 0) std::printf(" (the first after %d removals)", report.firstDeadEndDepth);
@@ -311,10 +318,11 @@ int main(int argc, char** argv) {
     covered = c.covered == c.winnable && c.confused == 0 && c.split == 0;
     std::printf("hint coverage: %d of %d winnable states\n", c.covered, c.winnable);
     if (c.confused > 0 || c.split > 0)
-      std::printf("warning: the game cannot tell every state apart: %d lost state%s look%s like winnable ones, %d way%s "
-                  "in give%s a state another key\n",
-                  c.confused, c.confused == 1 ? "" : "s", c.confused == 1 ? "s" : "", c.split, c.split == 1 ? "" : "s",
-                  c.split == 1 ? "s" : "");
+      std::printf(
+          "warning: the game cannot tell every state apart: %d lost state%s look%s like winnable ones, %d way%s "
+          "in give%s a state another key\n",
+          c.confused, c.confused == 1 ? "" : "s", c.confused == 1 ? "s" : "", c.split, c.split == 1 ? "" : "s",
+          c.split == 1 ? "s" : "");
     if (!report.observerLost.empty()) {
       // The fail observer's rule against the search, over the states after a
       // removal: lost states it calls winnable, and winnable ones it calls lost.

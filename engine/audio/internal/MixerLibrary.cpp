@@ -22,9 +22,12 @@ bool Bind(void* library, const char* name, F& out, std::string& error) {
 // The web build links SDL2_mixer in (there are no shared libraries to load).
 const MixerLibrary* MixerLibrary::Load(std::string& error) {
   error.clear();
-  static const MixerLibrary calls{&Mix_Init,         &Mix_Quit,        &Mix_OpenAudio,  &Mix_CloseAudio,
-                                  &Mix_QuerySpec,    &Mix_AllocateChannels, &Mix_LoadWAV_RW, &Mix_QuickLoad_RAW,
-                                  &Mix_FreeChunk,    &Mix_PlayChannelTimed, &Mix_HaltChannel, &Mix_Volume,
+  static const MixerLibrary calls{&Mix_Init,        &Mix_Quit,
+                                  &Mix_OpenAudio,   &Mix_CloseAudio,
+                                  &Mix_QuerySpec,   &Mix_AllocateChannels,
+                                  &Mix_LoadWAV_RW,  &Mix_QuickLoad_RAW,
+                                  &Mix_FreeChunk,   &Mix_PlayChannelTimed,
+                                  &Mix_HaltChannel, &Mix_Volume,
                                   &Mix_Playing};
   return &calls;
 }
@@ -43,7 +46,8 @@ const MixerLibrary* MixerLibrary::Load(std::string& error) {
   }
   MixerLibrary c{};
   bool ok = Bind(library, "Mix_Init", c.Init, error) && Bind(library, "Mix_Quit", c.Quit, error) &&
-            Bind(library, "Mix_OpenAudio", c.OpenAudio, error) && Bind(library, "Mix_CloseAudio", c.CloseAudio, error) &&
+            Bind(library, "Mix_OpenAudio", c.OpenAudio, error) &&
+            Bind(library, "Mix_CloseAudio", c.CloseAudio, error) &&
             Bind(library, "Mix_QuerySpec", c.QuerySpec, error) &&
             Bind(library, "Mix_AllocateChannels", c.AllocateChannels, error) &&
             Bind(library, "Mix_LoadWAV_RW", c.LoadWAV_RW, error) &&

@@ -27,7 +27,9 @@ struct MixerLibrary {
   int (*Volume)(int channel, int volume);
   int (*Playing)(int channel);
 
-  int PlayChannel(int channel, Mix_Chunk* chunk, int loops) const { return PlayChannelTimed(channel, chunk, loops, -1); }
+  int PlayChannel(int channel, Mix_Chunk* chunk, int loops) const {
+    return PlayChannelTimed(channel, chunk, loops, -1);
+  }
 
   // The calls, loaded on the first use; nullptr with `error` saying why when
   // the library or one of its calls cannot be found (then again on each try).

@@ -94,8 +94,8 @@ void Filter(const RTCFilterFunctionNArguments* args) {
     if (!args->valid[i]) continue;
     const float nx = RTCHitN_Ng_x(args->hit, n, i), ny = RTCHitN_Ng_y(args->hit, n, i),
                 nz = RTCHitN_Ng_z(args->hit, n, i);
-    const float facing = RTCRayN_dir_x(args->ray, n, i) * nx + RTCRayN_dir_y(args->ray, n, i) * ny +
-                         RTCRayN_dir_z(args->ray, n, i) * nz;
+    const float facing =
+        RTCRayN_dir_x(args->ray, n, i) * nx + RTCRayN_dir_y(args->ray, n, i) * ny + RTCRayN_dir_z(args->ray, n, i) * nz;
     const uint32_t slot = SlotOf(context, RTCHitN_instID(args->hit, n, i, 0), RTCHitN_geomID(args->hit, n, i));
     if (!Accept(context, slot, facing)) {
       args->valid[i] = 0;

@@ -63,9 +63,9 @@ class EmbreeRayQueries final : public RayQueryBackend {
     // Baked: each triangle's world unit normal (either side), made with the
     // geometry, so that a hit costs no square root and division.
     std::vector<glm::vec3> normals;
-    RTCGeometry instance = nullptr;              // movers
-    glm::mat3 normalMatrix{1.0f};                // movers: object-space normals to world space
-    uint64_t lastChange = 0;                     // movers: the query count at their last change
+    RTCGeometry instance = nullptr;  // movers
+    glm::mat3 normalMatrix{1.0f};    // movers: object-space normals to world space
+    uint64_t lastChange = 0;         // movers: the query count at their last change
   };
 
   RTCScene AcquireMeshScene(const std::shared_ptr<const TriangleMesh>& mesh);
@@ -97,9 +97,9 @@ class EmbreeRayQueries final : public RayQueryBackend {
   uint64_t lastRebuild_ = 0, nextSettledCheck_ = 0;
   std::unordered_map<const TriangleMesh*, MeshScene> meshScenes_;
   std::vector<Slot> slots_;
-  std::vector<uint8_t> hittable_;       // by slot, read by the filter
-  std::vector<uint32_t> bakedOwner_;    // static geometry id -> slot (or none), read by the filter
-  std::vector<uint32_t> leftBehind_;    // static geometry ids owned by no one, detached by the rebuild
+  std::vector<uint8_t> hittable_;     // by slot, read by the filter
+  std::vector<uint32_t> bakedOwner_;  // static geometry id -> slot (or none), read by the filter
+  std::vector<uint32_t> leftBehind_;  // static geometry ids owned by no one, detached by the rebuild
 };
 
 }  // namespace engine::physics_internal

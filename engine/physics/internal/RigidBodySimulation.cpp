@@ -65,8 +65,7 @@ btBvhTriangleMeshShape* RigidBodySimulation::StaticMeshShape(const std::shared_p
 
 void RigidBodySimulation::Insert(Entry& entry) {
   if (entry.inWorld || !entry.enabled || !entry.object) return;
-  if (btRigidBody* body = entry.Body())
-    world_->addRigidBody(body);
+  if (btRigidBody* body = entry.Body()) world_->addRigidBody(body);
   else
     world_->addCollisionObject(entry.object.get(), btBroadphaseProxy::StaticFilter,
                                btBroadphaseProxy::AllFilter ^ btBroadphaseProxy::StaticFilter);
@@ -75,10 +74,8 @@ void RigidBodySimulation::Insert(Entry& entry) {
 
 void RigidBodySimulation::Extract(Entry& entry) {
   if (!entry.inWorld) return;
-  if (btRigidBody* body = entry.Body())
-    world_->removeRigidBody(body);
-  else
-    world_->removeCollisionObject(entry.object.get());
+  if (btRigidBody* body = entry.Body()) world_->removeRigidBody(body);
+  else world_->removeCollisionObject(entry.object.get());
   entry.inWorld = false;
 }
 
@@ -103,10 +100,12 @@ void RigidBodySimulation::Rebuild(Entry& entry) {
   std::unique_ptr<btCollisionShape> primitive;
   switch (source.type) {
     case ColliderShapeType::Box:
-      primitive = std::make_unique<btBoxShape>(ToBullet(glm::max(glm::abs(source.size) * scale * 0.5f, glm::vec3(1e-4f))));
+      primitive =
+          std::make_unique<btBoxShape>(ToBullet(glm::max(glm::abs(source.size) * scale * 0.5f, glm::vec3(1e-4f))));
       break;
     case ColliderShapeType::Sphere:
-      primitive = std::make_unique<btSphereShape>(std::max(std::abs(source.radius) * std::max({scale.x, scale.y, scale.z}), 1e-4f));
+      primitive = std::make_unique<btSphereShape>(
+          std::max(std::abs(source.radius) * std::max({scale.x, scale.y, scale.z}), 1e-4f));
       break;
     case ColliderShapeType::Mesh:
       if (source.mesh->positions.empty() || source.mesh->TriangleCount() == 0) {
@@ -117,7 +116,8 @@ void RigidBodySimulation::Rebuild(Entry& entry) {
         hull->recalcLocalAabb();
         primitive = std::move(hull);
       } else {
-        primitive = std::make_unique<btScaledBvhTriangleMeshShape>(StaticMeshShape(source.mesh), ToBullet(entry.parts.scale));
+        primitive =
+            std::make_unique<btScaledBvhTriangleMeshShape>(StaticMeshShape(source.mesh), ToBullet(entry.parts.scale));
       }
       break;
   }
@@ -200,10 +200,8 @@ void RigidBodySimulation::SetTransform(uint32_t slot, const glm::mat4& transform
 void RigidBodySimulation::SetEnabled(uint32_t slot, bool enabled) {
   Entry& entry = *entries_[slot];
   entry.enabled = enabled;
-  if (enabled)
-    Insert(entry);
-  else
-    Extract(entry);
+  if (enabled) Insert(entry);
+  else Extract(entry);
 }
 
 void RigidBodySimulation::AddBody(uint32_t slot, const RigidBodyDesc& desc) {

@@ -82,7 +82,7 @@ class RigidBodySimulation {
   std::unique_ptr<btDiscreteDynamicsWorld> world_;
   using MeshShape = BulletMeshShape;
   std::unordered_map<const TriangleMesh*, std::unique_ptr<MeshShape>> meshShapes_;  // kept for the world's life
-  std::vector<std::unique_ptr<Entry>> entries_;  // by slot
+  std::vector<std::unique_ptr<Entry>> entries_;                                     // by slot
 };
 
 }  // namespace engine::physics_internal

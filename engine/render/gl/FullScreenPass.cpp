@@ -40,7 +40,9 @@ void FullScreenPass::Draw(const ShaderProgram& program, const UniformSet& unifor
 void FullScreenPass::DrawGrid(const ShaderProgram& program, const UniformSet& uniforms, int cells) const {
   if (vao_ == 0 || !program.IsValid() || cells < 1) {
     Log::Warning(std::string("FullScreenPass: DrawGrid: ") +
-                 (vao_ == 0 ? "the pass was not created" : !program.IsValid() ? "the program is not valid" : "no cells") +
+                 (vao_ == 0            ? "the pass was not created"
+                  : !program.IsValid() ? "the program is not valid"
+                                       : "no cells") +
                  "; skipped.");
     return;
   }

@@ -55,8 +55,7 @@ MeshArrays ArraysOf(const Mesh& mesh, const Mesh* colors) {
   a.positions = mesh.vertices();
   if (mesh.normals().size() == n) a.normals = mesh.normals();
   if (mesh.uv().size() == n) a.uvs = mesh.uv();
-  const std::vector<Color32>& c =
-      colors && colors->colors32().size() == n ? colors->colors32() : mesh.colors32();
+  const std::vector<Color32>& c = colors && colors->colors32().size() == n ? colors->colors32() : mesh.colors32();
   if (c.size() == n) {
     a.colors.reserve(n);
     for (const Color32& k : c) a.colors.emplace_back(k.r, k.g, k.b, k.a);
@@ -121,7 +120,8 @@ RenderTexture* GpuAssetCache::TargetFor(engine::RenderTexture& texture) {
   TargetResource* r = &TargetResourceOf(texture);
   if (r->object->IsValid() && r->object->Width() == texture.width() && r->object->Height() == texture.height())
     return r->object.get();
-  if (r->object->IsWindow()) return r->object->CreateWindowTarget(texture.width(), texture.height()) ? r->object.get() : nullptr;
+  if (r->object->IsWindow())
+    return r->object->CreateWindowTarget(texture.width(), texture.height()) ? r->object.get() : nullptr;
   if (!r->object->Create(texture.width(), texture.height(), texture.antiAliasing(), texture.depth() > 0))
     return nullptr;
   if (texture.filterMode == FilterMode::Point) {

@@ -133,10 +133,8 @@ void GpuMesh::Destroy() {
 void GpuMesh::Draw() const {
   if (vao_ == 0 || vertexCount_ == 0) return;
   glBindVertexArray(vao_);
-  if (indexCount_ > 0)
-    glDrawElements(mode_, static_cast<GLsizei>(indexCount_), GL_UNSIGNED_INT, nullptr);
-  else
-    glDrawArrays(mode_, 0, static_cast<GLsizei>(vertexCount_));
+  if (indexCount_ > 0) glDrawElements(mode_, static_cast<GLsizei>(indexCount_), GL_UNSIGNED_INT, nullptr);
+  else glDrawArrays(mode_, 0, static_cast<GLsizei>(vertexCount_));
   glBindVertexArray(0);
 }
 

@@ -51,7 +51,7 @@ class ShaderLibrary {
     ShaderSource source;
     std::unique_ptr<ShaderProgram> program;
     bool failed = false;
-    bool perPass = false;  // the source mentions QUINDLE_PASS
+    bool perPass = false;                                  // the source mentions QUINDLE_PASS
     std::map<int, std::unique_ptr<ShaderProgram>> passes;  // built variants; null: failed
   };
   std::string directory_;

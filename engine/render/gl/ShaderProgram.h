@@ -27,8 +27,7 @@ class ShaderProgram {
   // the program invalid and sets `error` to the driver's log headed by the
   // shader's name and stage ("shader Quindle/Flat: fragment stage does not
   // compile:\n0:42(7): error: ..."); line numbers are those of the file.
-  bool Build(std::string_view name, std::string_view vertexSource, std::string_view fragmentSource,
-             std::string& error);
+  bool Build(std::string_view name, std::string_view vertexSource, std::string_view fragmentSource, std::string& error);
   bool Build(const ShaderSource& source, std::string& error);
   void Destroy();
   bool IsValid() const { return id_ != 0; }

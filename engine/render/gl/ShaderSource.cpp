@@ -257,7 +257,8 @@ bool LoadShaderSource(const std::string& path, ShaderSource& out, std::string& e
   constexpr std::uint64_t kMaxSourceBytes = 4u << 20;  // the shipped ones are a few KiB
   std::string text;
   if (const RegularFile::Result r = RegularFile::Read(path, text, kMaxSourceBytes); !r.ok()) {
-    error = path + ": " + (r.status == RegularFile::Status::Missing ? std::string("cannot be read") : r.Why("4 MiB a shader"));
+    error = path + ": " +
+            (r.status == RegularFile::Status::Missing ? std::string("cannot be read") : r.Why("4 MiB a shader"));
     return false;
   }
   const fs::path folder = fs::path(path).parent_path();

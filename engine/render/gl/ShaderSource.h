@@ -49,7 +49,7 @@ struct ShaderSource {
   std::string name;  // "Quindle/Flat"
   std::string path;  // file it came from, for messages; empty for inline text
   std::vector<ShaderProperty> properties;
-  std::string vertex;    // complete GLSL of each stage
+  std::string vertex;  // complete GLSL of each stage
   std::string fragment;
 
   const ShaderProperty* FindProperty(std::string_view propertyName) const;

@@ -13,7 +13,9 @@ namespace engine::gl {
 Texture2D::~Texture2D() { Destroy(); }
 
 Texture2D::Texture2D(Texture2D&& other) noexcept
-    : id_(std::exchange(other.id_, 0)), width_(std::exchange(other.width_, 0)), height_(std::exchange(other.height_, 0)) {}
+    : id_(std::exchange(other.id_, 0)),
+      width_(std::exchange(other.width_, 0)),
+      height_(std::exchange(other.height_, 0)) {}
 
 Texture2D& Texture2D::operator=(Texture2D&& other) noexcept {
   if (this != &other) {

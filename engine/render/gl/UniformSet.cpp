@@ -22,10 +22,8 @@ UniformSet UniformSet::FromDefaults(const ShaderSource& source) {
 
 void UniformSet::Set(std::string_view name, const Value& value) {
   auto it = values_.find(name);
-  if (it != values_.end())
-    it->second = value;
-  else
-    values_.emplace(std::string(name), value);
+  if (it != values_.end()) it->second = value;
+  else values_.emplace(std::string(name), value);
 }
 
 void UniformSet::Remove(std::string_view name) {

@@ -63,7 +63,8 @@ TEST(AudioClip, WavFilesGiveNameFormatAndLength) {
     int rate;
     int channels;
   };
-  for (const Case& c : {Case{"blip", 0.25, 8000, 1}, Case{"Music_Level3", 1.5, 22050, 2}, Case{"tick", 0.01, 44100, 1}}) {
+  for (const Case& c :
+       {Case{"blip", 0.25, 8000, 1}, Case{"Music_Level3", 1.5, 22050, 2}, Case{"tick", 0.01, 44100, 1}}) {
     LogCapture capture;
     auto clip = AudioClip::Load(testing_audio::WriteWav(dir.path(), c.name, c.seconds, c.rate, c.channels).string());
     ASSERT_NE(clip, nullptr);
@@ -160,7 +161,10 @@ TEST(AudioClip, ChunksThatClaimMoreThanTheFileAndHugeFilesAreRefused) {
   LogCapture capture;
   EXPECT_FALSE(AudioClip::Load(lying)->IsValid());
   EXPECT_FALSE(AudioClip::Load(huge)->IsValid());
-  EXPECT_TRUE(capture.ContainsSubstring("audio: sound file `" + lying + "` is unreadable (its `data` chunk claims 4294967295 bytes, the file has "));
-  EXPECT_TRUE(capture.Contains("audio: sound file `" + huge + "` is unreadable (68157440 bytes, more than the 64 MiB a sound may have); the clip plays as silence."));
+  EXPECT_TRUE(capture.ContainsSubstring("audio: sound file `" + lying +
+                                        "` is unreadable (its `data` chunk claims 4294967295 bytes, the file has "));
+  EXPECT_TRUE(capture.Contains(
+      "audio: sound file `" + huge +
+      "` is unreadable (68157440 bytes, more than the 64 MiB a sound may have); the clip plays as silence."));
   EXPECT_EQ(capture.Texts(LogLevel::Warning).size(), 2u);
 }

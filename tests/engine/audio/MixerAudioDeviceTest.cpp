@@ -51,7 +51,8 @@ TEST(MixerAudioDevice, PlaysStopsAndGrowsChannelsOnTheDummyDriver) {
   const VoiceHandle quick = device->Start(request);
   ASSERT_NE(quick, kNoVoice);
   EXPECT_TRUE(device->IsVoicePlaying(quick));
-  EXPECT_TRUE(WaitUntil(*device, [&] { return !device->IsVoicePlaying(quick); }, 2.0));
+  EXPECT_TRUE(WaitUntil(
+      *device, [&] { return !device->IsVoicePlaying(quick); }, 2.0));
 
   // More overlapping voices than the channels allocated at start.
   request.clip = longClip;
@@ -64,7 +65,8 @@ TEST(MixerAudioDevice, PlaysStopsAndGrowsChannelsOnTheDummyDriver) {
   device->Seek(voices[1], 2.999);  // nearly at the end: it runs out soon
   device->Seek(voices[2], 10.0);   // past the end: nothing left to play
   EXPECT_FALSE(device->IsVoicePlaying(voices[2]));
-  EXPECT_TRUE(WaitUntil(*device, [&] { return !device->IsVoicePlaying(voices[1]); }, 2.0));
+  EXPECT_TRUE(WaitUntil(
+      *device, [&] { return !device->IsVoicePlaying(voices[1]); }, 2.0));
   device->Stop(voices[0]);
   EXPECT_FALSE(device->IsVoicePlaying(voices[0]));
   EXPECT_TRUE(device->IsVoicePlaying(voices[3]));

@@ -8,9 +8,9 @@ using namespace engine;
 
 namespace {
 
-constexpr Ease kAll[] = {Ease::Linear,    Ease::InSine,     Ease::OutSine,     Ease::InOutSine,  Ease::InQuad,
-                         Ease::OutQuad,   Ease::InOutQuad,  Ease::InCubic,     Ease::OutCubic,   Ease::InOutCubic,
-                         Ease::InExpo,    Ease::OutExpo,    Ease::InOutExpo,   Ease::InElastic,  Ease::OutElastic,
+constexpr Ease kAll[] = {Ease::Linear,       Ease::InSine,    Ease::OutSine,   Ease::InOutSine, Ease::InQuad,
+                         Ease::OutQuad,      Ease::InOutQuad, Ease::InCubic,   Ease::OutCubic,  Ease::InOutCubic,
+                         Ease::InExpo,       Ease::OutExpo,   Ease::InOutExpo, Ease::InElastic, Ease::OutElastic,
                          Ease::InOutElastic, Ease::Flash};
 
 struct EasePoint {

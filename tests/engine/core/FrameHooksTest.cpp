@@ -23,8 +23,8 @@ class Caller : public Component {
   void OnDestroy() override { g_said->push_back("OnDestroy()"); }
 };
 
-const char* const kNames[kFramePhaseCount] = {"Input",  "Physics",    "Start",  "Update",     "Tasks",    "Tweens",
-                                               "Audio",  "LateUpdate", "Render", "EndOfFrame", "Destroys", "SceneLoad"};
+const char* const kNames[kFramePhaseCount] = {"Input", "Physics",    "Start",  "Update",     "Tasks",    "Tweens",
+                                              "Audio", "LateUpdate", "Render", "EndOfFrame", "Destroys", "SceneLoad"};
 
 class FrameHooksTest : public ::testing::Test {
  protected:

@@ -65,8 +65,10 @@ TEST(JsonTextTest, DuplicateKeysWarnAtTheSecondKeyAndTheLastValueCounts) {
   };
   const std::vector<Case> cases = {
       {R"({"a": 1, "a": 2})", {"line 1, column 10: duplicate key \"a\"; the last one counts"}, "/a", 2},
-      {"{\"o\": {\"k\": [1],\n  \"k\": {\"x\": 1}}}", {"line 2, column 3: duplicate key \"k\"; the last one counts"},
-       "/o/k", {{"x", 1}}},
+      {"{\"o\": {\"k\": [1],\n  \"k\": {\"x\": 1}}}",
+       {"line 2, column 3: duplicate key \"k\"; the last one counts"},
+       "/o/k",
+       {{"x", 1}}},
       // Escaped quotes and backslashes inside the key do not mislead the place.
       {R"({"a\"b": 1, "a\"b": 2})", {"line 1, column 13: duplicate key \"a\\\"b\"; the last one counts"}, "/a\"b", 2},
       {R"({"x\\": 1,  "x\\": 2})", {"line 1, column 13: duplicate key \"x\\\\\"; the last one counts"}, "/x\\", 2},
@@ -113,8 +115,10 @@ TEST(JsonTextTest, StreamedArraysHandTheirElementsOverAndStayEmpty) {
     std::string rest;                // the document without them
   };
   const std::vector<Case> cases = {
-      {R"({"events": [1, {"a": [2]}, "x"], "b": [3]})", {"/events"},
-       {"/events 0 1", "/events 1 {\"a\":[2]}", "/events 2 \"x\""}, R"({"b":[3],"events":[]})"},
+      {R"({"events": [1, {"a": [2]}, "x"], "b": [3]})",
+       {"/events"},
+       {"/events 0 1", "/events 1 {\"a\":[2]}", "/events 2 \"x\""},
+       R"({"b":[3],"events":[]})"},
       {"[[1], [2]]", {""}, {" 0 [1]", " 1 [2]"}, "[]"},
       {R"({"a": [{"x/y": [5, 6]}]})", {"/a/0/x~1y"}, {"/a/0/x~1y 0 5", "/a/0/x~1y 1 6"}, R"({"a":[{"x/y":[]}]})"},
       // Only arrays stream; an object at a streamed place is kept.

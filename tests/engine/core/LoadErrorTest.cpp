@@ -74,7 +74,8 @@ TEST(LoadErrorTest, ParseErrorsCarryTheirPlace) {
   };
   for (const Case& c : cases) {
     LoadError e;
-    const bool made = c.shader ? Shader::Parse(c.text, "s.json", e) != nullptr : Material::Parse(c.text, "m.json", e) != nullptr;
+    const bool made =
+        c.shader ? Shader::Parse(c.text, "s.json", e) != nullptr : Material::Parse(c.text, "m.json", e) != nullptr;
     EXPECT_FALSE(made) << c.text;
     EXPECT_EQ(e.kind, c.kind) << c.text;
     EXPECT_EQ(e.place, c.place) << c.text;
@@ -96,7 +97,8 @@ TEST(LoadErrorTest, JsonAssetsReportFailuresAlike) {
   EXPECT_EQ(AssetDatabase::Current().Load<Material>("materials/Broken.json"), nullptr);
   EXPECT_EQ(AssetDatabase::Current().Load<Shader>("shaders/Broken.shader.json"), nullptr);
   EXPECT_TRUE(log.Contains("Material: materials/None.json: no such file (" + (dir / "materials/None.json") + ")"));
-  EXPECT_TRUE(log.Contains("Shader: shaders/None.shader.json: no such file (" + (dir / "shaders/None.shader.json") + ")"));
+  EXPECT_TRUE(
+      log.Contains("Shader: shaders/None.shader.json: no such file (" + (dir / "shaders/None.shader.json") + ")"));
   EXPECT_TRUE(log.ContainsSubstring("Material: materials/Broken.json: not valid JSON at line 1, column 2: "));
   EXPECT_TRUE(log.ContainsSubstring("Shader: shaders/Broken.shader.json: not valid JSON at line 1, column 2: "));
 }

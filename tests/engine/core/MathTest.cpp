@@ -21,8 +21,8 @@ TEST(Math, EulerConventions) {
   ExpectVec(Rotation::Up(Rotation::Euler(0, 0, 90)), {-1, 0, 0});
   // z first, then x, then y.
   Quaternion q = Rotation::Euler(30, 40, 50);
-  Quaternion manual = Rotation::AngleAxis(40, {0, 1, 0}) * Rotation::AngleAxis(30, {1, 0, 0}) *
-                      Rotation::AngleAxis(50, {0, 0, 1});
+  Quaternion manual =
+      Rotation::AngleAxis(40, {0, 1, 0}) * Rotation::AngleAxis(30, {1, 0, 0}) * Rotation::AngleAxis(50, {0, 0, 1});
   EXPECT_LT(Rotation::Angle(q, manual), 0.1f);
 }
 
@@ -31,8 +31,8 @@ TEST(Math, EulerAnglesReadBackInRange) {
     Vector3 in, out;
   };
   const Case cases[] = {
-      {{30, 40, 50}, {30, 40, 50}},  {{-10, 0, 0}, {350, 0, 0}}, {{0, -90, 0}, {0, 270, 0}},
-      {{10, 370, 0}, {10, 10, 0}},   {{80, 200, 10}, {80, 200, 10}},
+      {{30, 40, 50}, {30, 40, 50}}, {{-10, 0, 0}, {350, 0, 0}},     {{0, -90, 0}, {0, 270, 0}},
+      {{10, 370, 0}, {10, 10, 0}},  {{80, 200, 10}, {80, 200, 10}},
   };
   for (const Case& c : cases) {
     Vector3 e = Rotation::EulerAngles(Rotation::Euler(c.in));

@@ -46,7 +46,9 @@ TEST(Md5, TextIsHashedAsUtf8Bytes) {
   // Level object names may hold any letters; their identity is the MD5 of
   // the UTF-8 bytes, so the same text from UTF-16 or code points must give
   // the same digest.
-  const std::string utf8 = "Pi\xC3\xA8" "ce \xE2\x9C\x93";  // "Piè" "ce ✓"
+  const std::string utf8 =
+      "Pi\xC3\xA8"
+      "ce \xE2\x9C\x93";  // "Piè" "ce ✓"
   EXPECT_EQ(Md5::Hex(Utf8::FromUtf16(u"Pi\u00e8ce \u2713")), Md5::Hex(utf8));
   EXPECT_EQ(Md5::Hex(Utf8::FromUtf32(U"Pi\u00e8ce \u2713")), Md5::Hex(utf8));
   EXPECT_NE(Md5::Hex("Level3"), Md5::Hex("level3"));

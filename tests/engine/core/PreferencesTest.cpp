@@ -201,7 +201,8 @@ TEST_F(PreferencesTest, BadFileIsKeptAsideAndDefaultsAreUsed) {
       {"17", "not a JSON object"},
       {std::string("\x00\xff\xfe", 3), "not valid JSON at byte 1"},
       // Out of range for the JSON library, which once aborted every start.
-      {"{\"Quindle::1::AudioEnabled\": 1e400}", "not valid JSON at byte 30 (line 1, column 30: number too large for a double: 1e400)"},
+      {"{\"Quindle::1::AudioEnabled\": 1e400}",
+       "not valid JSON at byte 30 (line 1, column 30: number too large for a double: 1e400)"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.reason);
@@ -288,7 +289,8 @@ TEST_F(PreferencesTest, PathsThatAreNotFilesAreNeverTouched) {
       std::vector<std::string> names;
       for (const auto& e : fs::recursive_directory_iterator(dir_)) {
         std::error_code ec;
-        names.push_back(e.path().string() + (fs::is_symlink(e.symlink_status()) ? " -> " + fs::read_symlink(e.path(), ec).string() : ""));
+        names.push_back(e.path().string() +
+                        (fs::is_symlink(e.symlink_status()) ? " -> " + fs::read_symlink(e.path(), ec).string() : ""));
       }
       std::sort(names.begin(), names.end());
       return names;
@@ -376,7 +378,9 @@ TEST_F(PreferencesTest, FailedSaveIsSaidAtStartAndRetried) {
   Preferences prefs(blocked);
   // Said when the store opens, not first at the end of the run.
   ASSERT_EQ(log.Texts(LogLevel::Warning).size(), 1u);
-  EXPECT_EQ(log.Texts(LogLevel::Warning)[0].rfind("prefs: " + blocked.string() + ": could not save (cannot create the folder", 0), 0u)
+  EXPECT_EQ(log.Texts(LogLevel::Warning)[0].rfind(
+                "prefs: " + blocked.string() + ": could not save (cannot create the folder", 0),
+            0u)
       << log.Texts(LogLevel::Warning)[0];
   prefs.SetInt("a", 1);
   EXPECT_FALSE(prefs.Save());

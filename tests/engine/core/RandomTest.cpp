@@ -122,7 +122,8 @@ TEST(Random, FloatRangesStayInside) {
   struct Case {
     float min, max;
   };
-  const std::vector<Case> cases = {{0.0f, 0.1f}, {0.05f, 0.15f}, {0.9f, 1.1f}, {-5.0f, 5.0f}, {2.5f, 2.5f}, {10.0f, -10.0f}};
+  const std::vector<Case> cases = {{0.0f, 0.1f},  {0.05f, 0.15f}, {0.9f, 1.1f},
+                                   {-5.0f, 5.0f}, {2.5f, 2.5f},   {10.0f, -10.0f}};
   Random r(3);
   for (const Case& c : cases) {
     float lo = std::min(c.min, c.max), hi = std::max(c.min, c.max);
@@ -215,7 +216,7 @@ TEST(Random, SpherePointsFillTheBallAndCoverTheSurface) {
     onMean += glm::dvec3(s);
   }
   EXPECT_NEAR(innerHalf / double(kDraws), 0.125, 0.01);  // volume ratio (1/2)^3
-  EXPECT_NEAR(onTop / double(kDraws), 0.25, 0.01);        // cap area (1 - 0.5) / 2
+  EXPECT_NEAR(onTop / double(kDraws), 0.25, 0.01);       // cap area (1 - 0.5) / 2
   EXPECT_LT(glm::length(insideMean / double(kDraws)), 0.02);
   EXPECT_LT(glm::length(onMean / double(kDraws)), 0.02);
 }

@@ -103,7 +103,7 @@ TEST(RuntimeServices, RendererBackendsBelongToTheirRuntime) {
     LogCapture log;
     Graphics::Blit(&texture, nullptr);
     EXPECT_TRUE(texture.Create());  // no hook here: nothing to make on a GPU
-    camera->Render();                // no renderer here: a warning, no draw
+    camera->Render();               // no renderer here: a warning, no draw
     EXPECT_EQ(Camera::current(), nullptr);
     EXPECT_EQ(log.Texts(LogLevel::Warning).size(), 1u);
   }

@@ -143,10 +143,8 @@ TEST_F(SequenceTest, KillAndCompleteActOnTheWholeTimeline) {
     s.Append(Linear(a, 1, 1)).AppendCallback(Mark("mid")).Append(nestedB).AppendCallback(Mark("end"));
     s.OnComplete([&] { ++completes; });
     Frames(30);
-    if (c.complete)
-      s.Complete(c.withCallbacks);
-    else
-      s.Kill();
+    if (c.complete) s.Complete(c.withCallbacks);
+    else s.Kill();
     SCOPED_TRACE(testing::Message() << (c.complete ? "complete" : "kill") << " callbacks " << c.withCallbacks);
     EXPECT_NEAR(a, c.a, 1e-3f);
     EXPECT_FLOAT_EQ(b, c.b);

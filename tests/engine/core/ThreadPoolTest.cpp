@@ -106,8 +106,12 @@ TEST(ThreadPool, ShutdownFinishesPendingJobsThenRefusesNewOnes) {
   for (auto& f : futures) EXPECT_EQ(f.wait_for(0s), std::future_status::ready);
 
   LogCapture log;
-  auto refused = pool.Submit([&] { ++ran; return 1; });
-  EXPECT_TRUE(log.Contains("thread pool: Submit after Shutdown; the job is not run and its future reports a broken promise"));
+  auto refused = pool.Submit([&] {
+    ++ran;
+    return 1;
+  });
+  EXPECT_TRUE(
+      log.Contains("thread pool: Submit after Shutdown; the job is not run and its future reports a broken promise"));
   try {
     refused.get();
     ADD_FAILURE() << "a refused job must not deliver a value";
@@ -122,7 +126,8 @@ TEST(ThreadPool, ShutdownFromAWorkerIsRefused) {
   LogCapture log;
   ThreadPool pool(1);
   pool.Submit([&] { pool.Shutdown(); }).get();
-  EXPECT_TRUE(log.Contains("thread pool: Shutdown called from one of its own workers; ignored (call it from the owning thread)"));
+  EXPECT_TRUE(log.Contains(
+      "thread pool: Shutdown called from one of its own workers; ignored (call it from the owning thread)"));
   EXPECT_TRUE(pool.IsRunning());
   EXPECT_EQ(pool.Submit([] { return 1; }).get(), 1);
 }

@@ -71,10 +71,10 @@ TEST_F(TweenTest, LoopsYoyoAndRestart) {
     int completes;
   };
   const Case cases[] = {
-      {2, LoopType::Restart, 90, 0.5f, true, 0},   {2, LoopType::Restart, 120, 1, false, 1},
-      {2, LoopType::Yoyo, 75, 0.75f, true, 0},     {2, LoopType::Yoyo, 120, 0, false, 1},
-      {3, LoopType::Yoyo, 150, 0.5f, true, 0},     {3, LoopType::Yoyo, 180, 1, false, 1},
-      {-1, LoopType::Yoyo, 615, 0.25f, true, 0},   {-1, LoopType::Yoyo, 675, 0.75f, true, 0},
+      {2, LoopType::Restart, 90, 0.5f, true, 0},    {2, LoopType::Restart, 120, 1, false, 1},
+      {2, LoopType::Yoyo, 75, 0.75f, true, 0},      {2, LoopType::Yoyo, 120, 0, false, 1},
+      {3, LoopType::Yoyo, 150, 0.5f, true, 0},      {3, LoopType::Yoyo, 180, 1, false, 1},
+      {-1, LoopType::Yoyo, 615, 0.25f, true, 0},    {-1, LoopType::Yoyo, 675, 0.75f, true, 0},
       {-1, LoopType::Restart, 615, 0.25f, true, 0}, {1, LoopType::Yoyo, 60, 1, false, 1},
   };
   for (const Case& c : cases) {
@@ -156,7 +156,8 @@ TEST_F(TweenTest, DelayedCallsRunOnRealTimeByDefault) {
   Time::SetTimeScale(0);
   int real = 0, scaled = 0;
   Tweens::DelayedCall(0.5f, [&] { ++real; });
-  Tweens::DelayedCall(0.5f, [&] { ++scaled; }, false);
+  Tweens::DelayedCall(
+      0.5f, [&] { ++scaled; }, false);
   float y = 0;
   Tweens::To([&] { return y; }, [&](float v) { y = v; }, 1.0f, 1);
   Float(1, 1).SetUpdate(true);
@@ -253,10 +254,8 @@ TEST_F(TweenTest, LinkedObjectDestroyedMidTweenIsNeverTouchedAgain) {
         .OnKill([&] { ++kills; });
     Tween scale = Tweens::Scale(go->transform(), 0.0f, 1);
     Frames(20);
-    if (immediate)
-      GameObject::DestroyImmediate(go);
-    else
-      GameObject::Destroy(go);  // goes at the end of this frame
+    if (immediate) GameObject::DestroyImmediate(go);
+    else GameObject::Destroy(go);  // goes at the end of this frame
     Frames(1);
     int setsAtDeath = sets;
     Frames(60);
@@ -299,12 +298,14 @@ TEST_F(TweenTest, CallbacksMayKillAndStartTweens) {
   Tween self;
   // A kills itself again in OnComplete, kills B (a target, later in the list)
   // and starts C, which first moves in the next frame.
-  self = Float(1, 0.5f).OnComplete([&] {
-    self.Kill(true);
-    Tweens::Kill(&key);
-    Tweens::To([&] { return z; }, [&](float v) { z = v; }, 1.0f, 1).SetEase(Ease::Linear);
-    EXPECT_EQ(z, 0);
-  }).OnKill([&] { ++kills; });
+  self = Float(1, 0.5f)
+             .OnComplete([&] {
+               self.Kill(true);
+               Tweens::Kill(&key);
+               Tweens::To([&] { return z; }, [&](float v) { z = v; }, 1.0f, 1).SetEase(Ease::Linear);
+               EXPECT_EQ(z, 0);
+             })
+             .OnKill([&] { ++kills; });
   Tween b = Tweens::To([&] { return y; }, [&](float v) { y = v; }, 1.0f, 10).SetTarget(&key);
   Frames(30);
   EXPECT_EQ(kills, 1);

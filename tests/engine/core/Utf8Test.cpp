@@ -63,9 +63,9 @@ TEST(Utf8, UnencodableInputBecomesReplacementCharacter) {
     std::string out;
   };
   const std::vector<Case> cases = {
-      {{u'a', char16_t(0xD83D)}, "a" + kFffd},                       // lead at the end
-      {{char16_t(0xDE00), u'b'}, kFffd + "b"},                       // lone trail
-      {{char16_t(0xD83D), u'c'}, kFffd + "c"},                       // lead then a letter
+      {{u'a', char16_t(0xD83D)}, "a" + kFffd},                                               // lead at the end
+      {{char16_t(0xDE00), u'b'}, kFffd + "b"},                                               // lone trail
+      {{char16_t(0xD83D), u'c'}, kFffd + "c"},                                               // lead then a letter
       {{char16_t(0xD83D), char16_t(0xD83D), char16_t(0xDE00)}, kFffd + "\xF0\x9F\x98\x80"},  // lead, then a pair
   };
   for (const Case& c : cases) EXPECT_EQ(Utf8::FromUtf16(c.in), c.out);
@@ -84,7 +84,9 @@ TEST(Utf8, IllFormedBytesAreFoundAndReplaced) {
       {"\xC0\xAF", 0, "overlong form"},
       {"\xED\xA0\x80", 0, "encoded surrogate"},
       {"\xF4\x90\x80\x80", 0, "above U+10FFFF"},
-      {"a\x80" "b", 1, "stray continuation byte"},
+      {"a\x80"
+       "b",
+       1, "stray continuation byte"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -96,7 +98,9 @@ TEST(Utf8, IllFormedBytesAreFoundAndReplaced) {
     EXPECT_EQ(clean.substr(0, c.firstBad), c.bytes.substr(0, c.firstBad));  // good text before is kept
     EXPECT_NE(Utf8::ToUtf32(c.bytes).find(Utf8::kReplacement), std::u32string::npos);
   }
-  EXPECT_EQ(Utf8::Sanitize("a\x80" "b"), "a" + kFffd + "b");
+  EXPECT_EQ(Utf8::Sanitize("a\x80"
+                           "b"),
+            "a" + kFffd + "b");
   EXPECT_EQ(Utf8::ToUtf16("a\xFF"), (std::u16string{u'a', char16_t(0xFFFD)}));
   EXPECT_EQ(Utf8::FindInvalid("all fine \xE2\x9C\x93"), Utf8::npos);
 }

@@ -81,7 +81,8 @@ TEST_F(InputTest, ScriptedDragGivesPhasesDeltasAndTimesAtSixtyHertz) {
 
 TEST_F(InputTest, SparseSamplesGiveStationaryFramesAndTheTimeSinceTheLastSample) {
   // 5 steps over 0.5 s: one move every 6 frames.
-  Play(R"([{"t": 0.1, "drag": "touch", "from": [0, 0], "to": [60, 30], "duration": 0.5, "steps": 5, "release": false}])");
+  Play(
+      R"([{"t": 0.1, "drag": "touch", "from": [0, 0], "to": [60, 30], "duration": 0.5, "steps": 5, "release": false}])");
   rt.RunFor(0.1f);
   ASSERT_EQ(Input::touchCount(), 1);
   std::vector<TouchPhase> phases;
@@ -182,7 +183,8 @@ TEST_F(InputTest, KeysGoDownStayHeldAndComeUpOverFrames) {
   for (int f = 1; f <= 20; ++f) {
     rt.Step(kDt);
     w.push_back({Input::GetKeyDown(KeyCode::W), Input::GetKey(KeyCode::W), Input::GetKeyUp(KeyCode::W)});
-    esc.push_back({Input::GetKeyDown(KeyCode::Escape), Input::GetKey(KeyCode::Escape), Input::GetKeyUp(KeyCode::Escape)});
+    esc.push_back(
+        {Input::GetKeyDown(KeyCode::Escape), Input::GetKey(KeyCode::Escape), Input::GetKeyUp(KeyCode::Escape)});
   }
   Seen none{false, false, false}, down{true, true, false}, held{false, true, false}, up{false, false, true};
   for (int f = 0; f < 20; ++f) {
@@ -254,8 +256,8 @@ TEST_F(InputTest, BadScriptEventsAreReportedWithTheirPlaceAndTheRestIsUsed) {
       f + "/events/8: an event is a JSON object; event skipped",
   };
   EXPECT_EQ(log.Texts(LogLevel::Error), wantErrors);
-  EXPECT_EQ(log.Texts(LogLevel::Warning),
-            (std::vector<std::string>{f + "/events/5/finger: unknown field; ignored", f + "/speed: unknown field; ignored"}));
+  EXPECT_EQ(log.Texts(LogLevel::Warning), (std::vector<std::string>{f + "/events/5/finger: unknown field; ignored",
+                                                                    f + "/speed: unknown field; ignored"}));
   // The good events play: down at 0.1, up at 0.4.
   ASSERT_EQ(src->script().events().size(), 2u);
   rt.RunFor(0.1f);
@@ -285,7 +287,8 @@ TEST_F(InputTest, UnreadableScriptsGiveOneErrorAndNoInput) {
   std::filesystem::resize_file(huge, InputScript::kMaxScriptBytes + 1);  // sparse
   in.AddScript(huge);
   EXPECT_EQ(log.Texts(LogLevel::Error),
-            (std::vector<std::string>{"InputScript: " + huge + ": the file has 33554433 bytes, more than the 32 MiB a "
+            (std::vector<std::string>{"InputScript: " + huge +
+                                      ": the file has 33554433 bytes, more than the 32 MiB a "
                                       "script may have; no input from this script"}));
   std::filesystem::remove(huge);
   rt.RunFor(0.5f);
@@ -297,7 +300,8 @@ TEST_F(InputTest, ScriptsThatMakeTooManyEventsOrRepeatAKeyAreNamed) {
   // Eleven drags of 100000 steps each: a short file, 1.1 million events.
   std::string drags = "[";
   for (int i = 0; i < 11; ++i)
-    drags += std::string(i ? "," : "") + R"({"t": 0, "drag": "touch", "from": [0, 0], "to": [9, 9], "duration": 1, "steps": 100000})";
+    drags += std::string(i ? "," : "") +
+             R"({"t": 0, "drag": "touch", "from": [0, 0], "to": [9, 9], "duration": 1, "steps": 100000})";
   drags += "]";
   InputScript many = InputScript::Parse(drags, "drags.json");
   EXPECT_FALSE(many.loaded());
@@ -336,7 +340,8 @@ TEST_F(InputTest, EventsComeOutByTimeAndEqualTimesKeepTheFileOrder) {
   for (int i = 0; i < 300; ++i) {
     const double t = 0.1 * ((i * 7) % 5);
     const char* code = codes[(i * 3) % 7];
-    text += std::string(i ? "," : "") + "{\"t\": " + std::to_string(t) + ", \"key\": \"down\", \"code\": \"" + code + "\"}";
+    text +=
+        std::string(i ? "," : "") + "{\"t\": " + std::to_string(t) + ", \"key\": \"down\", \"code\": \"" + code + "\"}";
     want.emplace_back(t, KeyCodeFromName(code));
   }
   text += "]";

@@ -102,10 +102,10 @@ TEST_F(PhysicsBodies, GravityOffKinematicAndFrozenRotation) {
 TEST_F(PhysicsBodies, StepRunsWholeFixedStepsAndCarriesTheRest) {
   world.SetFixedTimeStep(0.02f);
   EXPECT_EQ(world.Step(0.05f), 2);
-  EXPECT_EQ(world.Step(0.01f), 1);   // 0.01 carried + 0.01
+  EXPECT_EQ(world.Step(0.01f), 1);  // 0.01 carried + 0.01
   EXPECT_EQ(world.Step(0.019f), 0);
   EXPECT_EQ(world.Step(0.001f), 1);
-  EXPECT_EQ(world.Step(10.0f), 8);   // a long frame is capped
+  EXPECT_EQ(world.Step(10.0f), 8);  // a long frame is capped
   EXPECT_LE(world.Step(0.0f), 1);
   EXPECT_EQ(world.Step(-1.0f), 0);
 

@@ -199,7 +199,8 @@ TEST_P(PhysicsQueries, RaysThroughSharedEdgesAndCornersHit) {
   for (const glm::vec3& eye : eyes)
     for (int j = -3; j <= 3; ++j)
       for (int i = -3; i <= 3; ++i)
-        for (const glm::vec2 offset : {glm::vec2(0.0f), glm::vec2(0.5f, 0.0f), glm::vec2(0.0f, 0.5f), glm::vec2(0.5f)}) {
+        for (const glm::vec2 offset :
+             {glm::vec2(0.0f), glm::vec2(0.5f, 0.0f), glm::vec2(0.0f, 0.5f), glm::vec2(0.5f)}) {
           // Corners, edge midpoints (both directions) and the diagonal's midpoint.
           const glm::vec3 target(float(i) + offset.x + 0.3f, -1.0f, float(j) + offset.y + 0.2f);
           const auto hit = world.Raycast(eye, target - eye);
@@ -409,12 +410,9 @@ TEST(PhysicsBackends, AgreeOnARandomScene) {
   std::uniform_real_distribution<float> spread(-8.0f, 8.0f), extent(0.2f, 3.0f), angle(0.0f, 6.283f);
   for (int i = 0; i < 40; ++i) {
     ColliderDesc desc;
-    if (i % 5 == 0)
-      desc.shape = ColliderShape::Sphere({0, 0, 0}, extent(random) * 0.5f);
-    else if (i % 5 == 1)
-      desc.shape = Tetrahedron();
-    else
-      desc.shape = ColliderShape::Box({0, 0, 0}, {extent(random), extent(random), extent(random)});
+    if (i % 5 == 0) desc.shape = ColliderShape::Sphere({0, 0, 0}, extent(random) * 0.5f);
+    else if (i % 5 == 1) desc.shape = Tetrahedron();
+    else desc.shape = ColliderShape::Box({0, 0, 0}, {extent(random), extent(random), extent(random)});
     desc.transform = glm::scale(glm::rotate(At({spread(random), spread(random), spread(random)}), angle(random),
                                             glm::normalize(glm::vec3(spread(random), spread(random), 1.0f))),
                                 glm::vec3(extent(random) * 0.7f));
@@ -427,9 +425,9 @@ TEST(PhysicsBackends, AgreeOnARandomScene) {
     const glm::vec3 direction = glm::vec3(spread(random), spread(random), spread(random)) - origin;
     auto a = embree.Raycast(origin, direction);
     auto b = bullet.Raycast(origin, direction);
-    ASSERT_EQ(a.has_value(), b.has_value()) << i << " " << (a ? a->distance : b->distance) << " slot "
-                                             << (a ? a->collider.index : b->collider.index) << " tri "
-                                             << (a ? a->triangleIndex : b->triangleIndex);
+    ASSERT_EQ(a.has_value(), b.has_value())
+        << i << " " << (a ? a->distance : b->distance) << " slot " << (a ? a->collider.index : b->collider.index)
+        << " tri " << (a ? a->triangleIndex : b->triangleIndex);
     if (!a) continue;
     ++hits;
     EXPECT_EQ(a->collider, b->collider) << i;

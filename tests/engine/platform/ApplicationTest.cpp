@@ -20,20 +20,26 @@ TEST(Application, OpenUrlRefusesEverythingButPlainWebAddresses) {
     std::string warning;
   };
   const std::vector<Case> refused = {
-      {"file:///etc/passwd", "application: OpenURL refused `file:///etc/passwd`: only http and https addresses are opened."},
-      {"javascript:alert(1)", "application: OpenURL refused `javascript:alert(1)`: only http and https addresses are opened."},
+      {"file:///etc/passwd",
+       "application: OpenURL refused `file:///etc/passwd`: only http and https addresses are opened."},
+      {"javascript:alert(1)",
+       "application: OpenURL refused `javascript:alert(1)`: only http and https addresses are opened."},
       {"http://x\n;rm -rf", "application: OpenURL refused `http://x\\n;rm -rf`: control character in address."},
       {"https://example.org/a b", "application: OpenURL refused `https://example.org/a b`: space in address."},
       {" https://example.org", "application: OpenURL refused ` https://example.org`: space in address."},
       {"https://", "application: OpenURL refused `https://`: no host."},
-      {"http:/example.org", "application: OpenURL refused `http:/example.org`: only http and https addresses are opened."},
+      {"http:/example.org",
+       "application: OpenURL refused `http:/example.org`: only http and https addresses are opened."},
       {"https://-rf/", "application: OpenURL refused `https://-rf/`: malformed host."},
       {"https://exa$mple.org", "application: OpenURL refused `https://exa$mple.org`: malformed host."},
       {"https://example.org:80a/", "application: OpenURL refused `https://example.org:80a/`: malformed port."},
       {"https://example.org/%zz", "application: OpenURL refused `https://example.org/%zz`: broken percent escape."},
-      {"https://example.org/\"quoted\"", "application: OpenURL refused `https://example.org/\"quoted\"`: character not allowed in address."},
-      {"https://example.org/\xC3\xA9", "application: OpenURL refused `https://example.org/\\xC3\\xA9`: non-ASCII character in address (percent-encode it)."},
-      {std::string("https://a\0b", 11), "application: OpenURL refused `https://a\\x00b`: control character in address."},
+      {"https://example.org/\"quoted\"",
+       "application: OpenURL refused `https://example.org/\"quoted\"`: character not allowed in address."},
+      {"https://example.org/\xC3\xA9",
+       "application: OpenURL refused `https://example.org/\\xC3\\xA9`: non-ASCII character in address (percent-encode it)."},
+      {std::string("https://a\0b", 11),
+       "application: OpenURL refused `https://a\\x00b`: control character in address."},
       {"https://" + std::string(2100, 'a'), ""},
   };
   Application app;

@@ -18,9 +18,9 @@ TEST(Haptics, RecordingKeepsEveryCallInOrder) {
     presets.push_back(call.preset);
     EXPECT_EQ(call.pattern.strength, Haptics::PatternOf(call.preset).strength);
   }
-  EXPECT_EQ(presets, (std::vector<HapticPreset>{HapticPreset::MediumImpact, HapticPreset::Success,
-                                                HapticPreset::LightImpact, HapticPreset::Vibrate,
-                                                HapticPreset::Success}));
+  EXPECT_EQ(presets,
+            (std::vector<HapticPreset>{HapticPreset::MediumImpact, HapticPreset::Success, HapticPreset::LightImpact,
+                                       HapticPreset::Vibrate, HapticPreset::Success}));
   haptics.ClearCalls();
   EXPECT_TRUE(haptics.Calls().empty());
   haptics.SetRecording(false);

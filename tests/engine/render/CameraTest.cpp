@@ -313,9 +313,9 @@ TEST_F(CameraTest, RegisteredWithItsFields) {
   EXPECT_TRUE(ComponentRegistry::Has("Camera"));
   auto cam = ComponentRegistry::Create("Camera");
   ASSERT_TRUE(cam);
-  std::vector<std::string> want = {"orthographic",  "fieldOfView",     "orthographicSize", "aspect",
-                                   "nearClipPlane", "farClipPlane",    "backgroundColor",  "clearFlags",
-                                   "cullingMask",   "depth",           "isMain"};
+  std::vector<std::string> want = {
+      "orthographic",    "fieldOfView", "orthographicSize", "aspect", "nearClipPlane", "farClipPlane",
+      "backgroundColor", "clearFlags",  "cullingMask",      "depth",  "isMain"};
   EXPECT_EQ(testfields::FieldNames(*cam), want);
 }
 

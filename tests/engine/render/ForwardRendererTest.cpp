@@ -392,22 +392,31 @@ TEST_F(RenderScene, AKeptPictureIsRedrawnWheneverWhatItShowsChanged) {
       {"nothing", [] {}, true},
       {"nothing again", [] {}, true},
       {"a material's colour", [&] { wallMaterial->SetColor("_Color", kGreen); }, false},
-      {"a renderer moved", [&] { wall_->transform()->SetPosition({0.5f, 0, 0}); }, false},
+      {"a renderer moved",
+       [&] {
+         wall_->transform()->SetPosition({0.5f, 0, 0});
+       },
+       false},
       {"still", [] {}, true},
       {"a renderer's material swapped", [&] { wall_->SetSharedMaterial(Unlit(kMagenta)); }, false},
-      {"its mesh edited", [&] {
+      {"its mesh edited",
+       [&] {
          std::shared_ptr<Mesh> mesh = wall_->gameObject()->GetComponent<MeshFilter>()->mesh();
          std::vector<Vector3> v = mesh->vertices();
          for (Vector3& p : v) p *= 0.5f;
          mesh->SetVertices(v);
-       }, false},
+       },
+       false},
       {"a renderer switched off", [&] { wall_->set_enabled(false); }, false},
       {"and on again", [&] { wall_->set_enabled(true); }, false},
-      {"the view", [&] {
+      {"the view",
+       [&] {
          for (Camera* c : {kept, fresh}) c->transform()->SetPosition({0.3f, 0, -10});
-       }, false},
+       },
+       false},
       {"the sky", [&] { RenderSettings::skybox()->SetColor("_Color1", kMagenta); }, false},
-      {"the light", [&] { RenderSettings::SetMainLightRotation(Quaternion(glm::radians(Vector3(-40, 30, 0)))); }, false},
+      {"the light", [&] { RenderSettings::SetMainLightRotation(Quaternion(glm::radians(Vector3(-40, 30, 0)))); },
+       false},
       {"the camera's own target drawn over", [&] { Graphics::ClearRenderTarget(kept->targetTexture, kGreen); }, false},
       {"still", [] {}, true},
       {"particles alive", [&] { particles->SetParticles(OneSpark()); }, false},

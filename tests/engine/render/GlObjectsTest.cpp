@@ -106,7 +106,8 @@ TEST_F(GlObjects, MeshUploadRefusesInconsistentArrays) {
   badIndex.indices = {0, 1, 3};
   notTriangles.indices = {0, 1};
   const Case cases[] = {
-      {"normals", shortNormals, "GpuMesh: Upload: normals has a different length than positions (3); mesh left unchanged."},
+      {"normals", shortNormals,
+       "GpuMesh: Upload: normals has a different length than positions (3); mesh left unchanged."},
       {"index", badIndex, "GpuMesh: Upload: index 3 is past the last vertex (3 vertices); mesh left unchanged."},
       {"count", notTriangles, "GpuMesh: Upload: index count 2 is not a multiple of 3; mesh left unchanged."},
   };
@@ -262,8 +263,9 @@ TEST(Png, CutFilesAndHugeHeadersAreRefusedWithOneClearLine) {
     engine::LogCapture log;
     engine::AssetDatabase assets(std::filesystem::path(cut).parent_path().string());
     EXPECT_EQ(assets.Load<engine::Texture>(std::filesystem::path(cut).filename().string()), nullptr);
-    EXPECT_EQ(log.Texts(engine::LogLevel::Error), std::vector<std::string>{"Texture: " + std::filesystem::path(cut).filename().string() +
-                                                                   ": cannot read PNG (the file ends before the image does)"});
+    EXPECT_EQ(log.Texts(engine::LogLevel::Error),
+              std::vector<std::string>{"Texture: " + std::filesystem::path(cut).filename().string() +
+                                       ": cannot read PNG (the file ends before the image does)"});
   }
   for (const std::string& p : {good, cut, big}) std::filesystem::remove(p);
 }
@@ -303,7 +305,8 @@ TEST(Png, PaletteIndicesPastThePaletteAreRefused) {
   std::string error;
   ASSERT_TRUE(ReadPng(good, w, h, rgba, &error)) << error;
   EXPECT_EQ(w, 4);
-  EXPECT_EQ(std::vector<uint8_t>(rgba.begin(), rgba.begin() + 8), (std::vector<uint8_t>{255, 0, 0, 255, 0, 255, 0, 255}));
+  EXPECT_EQ(std::vector<uint8_t>(rgba.begin(), rgba.begin() + 8),
+            (std::vector<uint8_t>{255, 0, 0, 255, 0, 255, 0, 255}));
   EXPECT_FALSE(ReadPng(bad, w, h, rgba, &error));
   EXPECT_EQ(error, bad + ": the pixel at (2, 0) names colour 200 of a palette of 2");
   for (const std::string& p : {good, bad}) std::filesystem::remove(p);

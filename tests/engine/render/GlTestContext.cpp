@@ -195,10 +195,10 @@ glm::u8vec4 ToBytes(const glm::vec4& color) {
 ::testing::AssertionResult Near(const glm::u8vec4& actual, const glm::u8vec4& expected, int tolerance) {
   for (int i = 0; i < 4; ++i)
     if (std::abs(int(actual[i]) - int(expected[i])) > tolerance)
-      return ::testing::AssertionFailure() << "got (" << int(actual.x) << ", " << int(actual.y) << ", "
-                                           << int(actual.z) << ", " << int(actual.w) << "), expected ("
-                                           << int(expected.x) << ", " << int(expected.y) << ", " << int(expected.z)
-                                           << ", " << int(expected.w) << ") within " << tolerance;
+      return ::testing::AssertionFailure()
+             << "got (" << int(actual.x) << ", " << int(actual.y) << ", " << int(actual.z) << ", " << int(actual.w)
+             << "), expected (" << int(expected.x) << ", " << int(expected.y) << ", " << int(expected.z) << ", "
+             << int(expected.w) << ") within " << tolerance;
   return ::testing::AssertionSuccess();
 }
 

@@ -49,8 +49,7 @@ class GlTest : public ::testing::Test {
 // failed.
 class RenderTest : public GlTest {
  protected:
-  RenderTest(int width, int height, int msaaSamples = 4)
-      : width_(width), height_(height), msaaSamples_(msaaSamples) {}
+  RenderTest(int width, int height, int msaaSamples = 4) : width_(width), height_(height), msaaSamples_(msaaSamples) {}
   void SetUp() override;
 
   // Draws one frame and reads the output image back (RGBA8, rows top first).

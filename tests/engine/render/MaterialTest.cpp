@@ -20,9 +20,8 @@ namespace {
 class TempAssets : public ::testing::Test {
  protected:
   void SetUp() override {
-    dir = std::filesystem::temp_directory_path() /
-          ("quindle_materials_" + std::to_string(::getpid()) + "_" +
-           ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    dir = std::filesystem::temp_directory_path() / ("quindle_materials_" + std::to_string(::getpid()) + "_" +
+                                                    ::testing::UnitTest::GetInstance()->current_test_info()->name());
     std::filesystem::create_directories(dir / "shaders");
     std::filesystem::create_directories(dir / "materials");
     rt.SetAssetsRoot(dir.string());
@@ -173,7 +172,8 @@ TEST_F(TempAssets, MaterialFileValuesByDeclaredTypeAndHexColours) {
   EXPECT_FLOAT_EQ(huge->GetFloat("_Gloss"), 0.25f);
   EXPECT_EQ(huge->GetVector("_Offset"), Vector4(0));
   log.Clear();
-  Write("shaders/Huge.shader.json", R"({"name": "Huge", "properties": [{"name": "_A", "type": "Float", "default": 1e39}]})");
+  Write("shaders/Huge.shader.json",
+        R"({"name": "Huge", "properties": [{"name": "_A", "type": "Float", "default": 1e39}]})");
   EXPECT_EQ(AssetDatabase::Current().Load<Shader>("shaders/Huge.shader.json"), nullptr);
   EXPECT_EQ(log.Texts(LogLevel::Error),
             std::vector<std::string>{"Shader: shaders/Huge.shader.json: properties[0]: the default 1e+39 is beyond the "

@@ -197,7 +197,8 @@ TEST(ObjMeshReaderTest, FilesWithoutFacesOrPastTheLimitsAreRefused) {
   const std::pair<std::string, std::string> cases[] = {
       {"", "no faces (0 vertices): the file is empty, cut short or not OBJ text"},
       {"v 0 0 0\nv 1 0 0\nv 0 0", "no faces (3 vertices): the file is empty, cut short or not OBJ text"},
-      {std::string("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16), "no faces (0 vertices): the file is empty, cut short or not OBJ text"},
+      {std::string("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16),
+       "no faces (0 vertices): the file is empty, cut short or not OBJ text"},
       {many, "1000001 vertices and 3 face corners, more than the 1000000 and 3000000 a mesh may have"},
   };
   for (const auto& [text, why] : cases) {
@@ -235,22 +236,26 @@ TEST(ObjMeshReaderTest, BadFacesAreNamedAndABadFileOnce) {
     std::string said;  // the error, or the warning of a mesh that loads
   };
   const Case cases[] = {
-      {tri + "f 1 x 3\n", false, "cannot read the text: line 6: a face corner that is 0 or not a number (corners count from 1)"},
-      {tri + "f 0 1 2\n", false, "cannot read the text: line 6: a face corner that is 0 or not a number (corners count from 1)"},
+      {tri + "f 1 x 3\n", false,
+       "cannot read the text: line 6: a face corner that is 0 or not a number (corners count from 1)"},
+      {tri + "f 0 1 2\n", false,
+       "cannot read the text: line 6: a face corner that is 0 or not a number (corners count from 1)"},
       {tri + "f 1 2\nf 2 3\n", true, "2 faces with fewer than three corners left out"},
       // Read as something else without a word before: a wrapped index, a
       // coordinate read as 0, corners naming uvs and normals there are none of.
       {tri + "f 100000000000000000000 1 2\n", false,
        "cannot read the text: line 6: the face corner 100000000000000000000 names an index no file can hold"},
       {"v x 0 0\n" + tri, false, "cannot read the text: line 1: \"x\" is not a number (a \"v\" line holds numbers)"},
-      {tri + "vn 0 0 nan\n", false, "cannot read the text: line 6: \"nan\" is not a number (a \"vn\" line holds numbers)"},
+      {tri + "vn 0 0 nan\n", false,
+       "cannot read the text: line 6: \"nan\" is not a number (a \"vn\" line holds numbers)"},
       {tri + "f 1/2/3 2/2/3 3/2/3\n", false,
        "cannot read the text: line 6: the face corner 1/2/3 names a texture coordinate, but the file has no \"vt\" "
        "lines"},
       {tri + "vt 0 0\nf 1/1/1 2/1/1 3/1/1\n", false,
        "cannot read the text: line 7: the face corner 1/1/1 names a normal, but the file has no \"vn\" lines"},
       {tri + "vt 0 0\nf 1/1 2/1 3/1 4/1\n", true, ""},
-      {tri + "f 1 2 3 9\nf 4\n", true, "1 face with fewer than three corners left out; 1 face naming a missing vertex left out"},
+      {tri + "f 1 2 3 9\nf 4\n", true,
+       "1 face with fewer than three corners left out; 1 face naming a missing vertex left out"},
       {tri, true, ""},
   };
   for (const Case& c : cases) {

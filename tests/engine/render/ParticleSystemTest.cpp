@@ -137,11 +137,13 @@ TEST_F(ParticleSystemTest, AFilesSystemsAreClampedAndShareOneBudget) {
   LogCapture log;
   nlohmann::json objects = nlohmann::json::array();
   for (int i = 0; i < 3; ++i)
-    objects.push_back({{"name", "fx" + std::to_string(i)},
-                       {"components", {{{"type", "ParticleSystem"},
-                                        {"fields", {{"main", {{"startLifetime", 1e30}, {"duration", 1e30},
-                                                              {"maxParticles", 100000}, {"startSpeed", 0}}},
-                                                    {"emission", {{"rateOverTime", 1e30}}}}}}}}});
+    objects.push_back(
+        {{"name", "fx" + std::to_string(i)},
+         {"components",
+          {{{"type", "ParticleSystem"},
+            {"fields",
+             {{"main", {{"startLifetime", 1e30}, {"duration", 1e30}, {"maxParticles", 100000}, {"startSpeed", 0}}},
+              {"emission", {{"rateOverTime", 1e30}}}}}}}}});
   auto scene = SceneLoader::LoadFromJson({{"objects", objects}}, "Bomb", "scene Bomb");
   ASSERT_NE(scene, nullptr);
   rt.scenes().SetActiveSceneInternal(std::move(scene));
@@ -152,8 +154,9 @@ TEST_F(ParticleSystemTest, AFilesSystemsAreClampedAndShareOneBudget) {
     EXPECT_EQ(ps->main.duration, ParticleSystem::kMaxDuration);
     EXPECT_EQ(ps->emission.rateOverTime, ParticleSystem::kMaxRate);
   }
-  EXPECT_TRUE(log.ContainsSubstring("ParticleSystem fx0: main.startLifetime 1000000015047466219876688855040.000000 is "
-                                    "outside 0 to 600 seconds; it is clamped to 600.000000"));
+  EXPECT_TRUE(
+      log.ContainsSubstring("ParticleSystem fx0: main.startLifetime 1000000015047466219876688855040.000000 is "
+                            "outside 0 to 600 seconds; it is clamped to 600.000000"));
   for (ParticleSystem* ps : systems) ps->Simulate(5);
   int total = 0;
   for (ParticleSystem* ps : systems) total += ps->particleCount();

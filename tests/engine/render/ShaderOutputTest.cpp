@@ -123,7 +123,10 @@ TEST_F(ShaderOutput, FlatShowsExactColourOnLitFacesAndShadowColourOnTurnedFaces)
       // The face's normal turns with the object: (sin 50, 0, cos 50).
       {"turned towards the light", {1, 0, 0}, turned, glm::u8vec4(255), color},
       {"turned away from the light", {-1, 0, 0}, turned, glm::u8vec4(255), shadow},
-      {"vertex colour", {0, 0, 1}, glm::mat4(1.0f), glm::u8vec4(128, 255, 64, 255),
+      {"vertex colour",
+       {0, 0, 1},
+       glm::mat4(1.0f),
+       glm::u8vec4(128, 255, 64, 255),
        color * glm::vec4(128 / 255.0f, 1.0f, 64 / 255.0f, 1.0f)},
   };
   for (const Case& c : cases) {
@@ -316,7 +319,8 @@ TEST_F(ShaderOutput, ScreenTransitionBlendsTheSourceTowardsTheColour) {
     target_.Bind();
     pass_.Draw(Program("Quindle/ScreenTransition"), u, source.Id());
     const auto pixels = Pixels();
-    const glm::vec4 top(200 / 255.0f, 40 / 255.0f, 20 / 255.0f, 1.0f), bottom(10 / 255.0f, 60 / 255.0f, 240 / 255.0f, 1.0f);
+    const glm::vec4 top(200 / 255.0f, 40 / 255.0f, 20 / 255.0f, 1.0f),
+        bottom(10 / 255.0f, 60 / 255.0f, 240 / 255.0f, 1.0f);
     EXPECT_TRUE(Near(Pixel(pixels, kSize, 5, 5), ToBytes(glm::mix(top, color, alpha))));
     EXPECT_TRUE(Near(Pixel(pixels, kSize, 60, 60), ToBytes(glm::mix(bottom, color, alpha))));
   }
@@ -375,7 +379,8 @@ TEST_F(ShaderOutput, FlatDrawsThePatternOfItsColourWhileTheColourAssistIsOn) {
   // Bars ink whole rows, dots never do.
   auto fullRows = [](const std::vector<char>& m) {
     int rows = 0;
-    for (int y = 0; y < kSize; ++y) rows += std::all_of(m.begin() + y * kSize, m.begin() + (y + 1) * kSize, [](char c) { return c; });
+    for (int y = 0; y < kSize; ++y)
+      rows += std::all_of(m.begin() + y * kSize, m.begin() + (y + 1) * kSize, [](char c) { return c; });
     return rows;
   };
   EXPECT_GT(fullRows(bars), 0);

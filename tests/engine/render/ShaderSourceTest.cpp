@@ -91,8 +91,8 @@ TEST(ShaderSource, IncludesAreResolvedThroughTheReaderAndKeepLineNumbers) {
   };
   ShaderSource source;
   std::string error;
-  ASSERT_TRUE(ParseShaderSource("// X\n@vertex\n#include \"Vert.glsl\"\n@fragment\nvoid main() {}\n", "inc.glsl", source,
-                                error, reader))
+  ASSERT_TRUE(ParseShaderSource("// X\n@vertex\n#include \"Vert.glsl\"\n@fragment\nvoid main() {}\n", "inc.glsl",
+                                source, error, reader))
       << error;
   EXPECT_NE(source.vertex.find("#line 3\n#line 1 1\nin vec3 a_Position;\n#line 1 1\nvoid main() { gl_Position"),
             std::string::npos)

@@ -281,7 +281,8 @@ TEST_F(UIDrawScreenshot, ScreenshotsIncludeTheUi) {
   ASSERT_TRUE(gl::ReadPng(shot, w, h, rgba, &error)) << error;
   ASSERT_EQ(w, 90);
   ASSERT_EQ(h, 160);
-  EXPECT_TRUE(Near(testgl::Pixel(rgba, w, 30, h - 1 - 30), ToBytes({0.5f, 0, 0.5f, 1}), 2)) << "the panel, half over the sky";
+  EXPECT_TRUE(Near(testgl::Pixel(rgba, w, 30, h - 1 - 30), ToBytes({0.5f, 0, 0.5f, 1}), 2))
+      << "the panel, half over the sky";
   EXPECT_TRUE(Near(testgl::Pixel(rgba, w, 70, h - 1 - 30), ToBytes({0, 0, 1, 1}), 1)) << "beside it, the background";
 }
 

@@ -20,16 +20,12 @@ class ScopedEnv {
  public:
   ScopedEnv(const char* name, const char* value) : name_(name) {
     if (const char* old = std::getenv(name)) old_ = old;
-    if (value)
-      setenv(name, value, 1);
-    else
-      unsetenv(name);
+    if (value) setenv(name, value, 1);
+    else unsetenv(name);
   }
   ~ScopedEnv() {
-    if (old_)
-      setenv(name_, old_->c_str(), 1);
-    else
-      unsetenv(name_);
+    if (old_) setenv(name_, old_->c_str(), 1);
+    else unsetenv(name_);
   }
 
  private:
@@ -181,12 +177,11 @@ TEST(Window, DefaultSizeFitsTheUsableArea) {
     int w, h;  // 540x960 fitted
   };
   const Case cases[] = {
-      {1920, 1040, 540, 960},  // fits as it is
-      {1366, 768, 396, 704},   // the laptop screen that cut it off
-      {1366, 728, 373, 664},   // the same with a task bar
-      {800, 600, 301, 536},
-      {300, 2000, 284, 504},  // a narrow area: the width decides
-      {100, 100, 64, 64},     // never below the smallest window
+      {1920, 1040, 540, 960},                         // fits as it is
+      {1366, 768, 396, 704},                          // the laptop screen that cut it off
+      {1366, 728, 373, 664},                          // the same with a task bar
+      {800, 600, 301, 536},   {300, 2000, 284, 504},  // a narrow area: the width decides
+      {100, 100, 64, 64},                             // never below the smallest window
   };
   for (const Case& c : cases) {
     int w = 540, h = 960;

@@ -41,8 +41,8 @@ class AssetPaths : public ::testing::Test {
     std::ofstream(base_ / "secret.obj") << "v 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 3\n";
     std::ofstream(root_ / "meshes" / "tri.obj") << "v 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 3\n";
     std::ofstream(root_ / "data" / "note.json") << "{}";
-    fs::create_symlink(base_, root_ / "data" / "out");                 // a folder link that leads out
-    fs::create_symlink(base_ / "secret.obj", root_ / "meshes" / "link.obj");  // a file link that leads out
+    fs::create_symlink(base_, root_ / "data" / "out");                                 // a folder link that leads out
+    fs::create_symlink(base_ / "secret.obj", root_ / "meshes" / "link.obj");           // a file link that leads out
     fs::create_symlink(root_ / "meshes" / "tri.obj", root_ / "meshes" / "inner.obj");  // one that stays in
     rt_ = std::make_unique<Runtime>();
     rt_->SetAssetsRoot(root_.string());
@@ -65,14 +65,14 @@ TEST_F(AssetPaths, OnlyPlacesInsideTheAssetsFolderOpen) {
     bool opens;
   } cases[] = {
       {"meshes/tri.obj", true},
-      {"meshes/inner.obj", true},             // a link that stays inside
-      {"meshes/../meshes/tri.obj", true},     // climbs and comes back
+      {"meshes/inner.obj", true},          // a link that stays inside
+      {"meshes/../meshes/tri.obj", true},  // climbs and comes back
       {"builtin:Cube", true},
-      {"/etc/hostname", false},               // absolute
-      {"../secret.obj", false},               // climbs out
+      {"/etc/hostname", false},  // absolute
+      {"../secret.obj", false},  // climbs out
       {"meshes/../../secret.obj", false},
-      {"meshes/link.obj", false},             // a file link that leads out
-      {"data/out/secret.obj", false},         // through a folder link that leads out
+      {"meshes/link.obj", false},      // a file link that leads out
+      {"data/out/secret.obj", false},  // through a folder link that leads out
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.path);
@@ -108,7 +108,8 @@ TEST_F(AssetPaths, BuiltinNamesNeverOpenAFile) {
   EXPECT_EQ(db.Load<Texture>("builtin:Trap"), nullptr);
   fs::current_path(before);
   EXPECT_EQ(log.Texts(LogLevel::Error).size(), 5u);
-  EXPECT_TRUE(log.Contains("assets: builtin:Trap.json: no built-in asset of that kind; a \"builtin:\" name opens no file"));
+  EXPECT_TRUE(
+      log.Contains("assets: builtin:Trap.json: no built-in asset of that kind; a \"builtin:\" name opens no file"));
   // The kinds that have built-ins keep them.
   EXPECT_NE(db.Load<Mesh>("builtin:Cube"), nullptr);
   EXPECT_NE(db.Load<Font>("builtin:Quicksand"), nullptr);
@@ -123,8 +124,12 @@ TEST_F(AssetPaths, OneFileIsOneAssetHoweverItIsSpelt) {
   ASSERT_TRUE(gl::WritePng((root_ / "textures" / "b.png").string(), 4, 4, std::vector<uint8_t>(64, 200)));
   // A WAV of 8 silent 16-bit mono frames.
   std::string wav = "RIFF";
-  auto le32 = [&](uint32_t v) { for (int i = 0; i < 4; ++i) wav += static_cast<char>((v >> (8 * i)) & 0xff); };
-  auto le16 = [&](uint16_t v) { for (int i = 0; i < 2; ++i) wav += static_cast<char>((v >> (8 * i)) & 0xff); };
+  auto le32 = [&](uint32_t v) {
+    for (int i = 0; i < 4; ++i) wav += static_cast<char>((v >> (8 * i)) & 0xff);
+  };
+  auto le16 = [&](uint16_t v) {
+    for (int i = 0; i < 2; ++i) wav += static_cast<char>((v >> (8 * i)) & 0xff);
+  };
   le32(36 + 16);
   wav += "WAVEfmt ";
   le32(16), le16(1), le16(1), le32(8000), le32(16000), le16(2), le16(16);
@@ -166,15 +171,17 @@ class Bulky : public Asset {
 // The decoded content of the cached assets has a ceiling: past it, what
 // nothing holds any more makes room, and what cannot fit is refused.
 TEST_F(AssetPaths, DecodedContentStaysWithinItsBudget) {
-  AssetDatabase::RegisterLoader<Bulky>([](const std::string&, const std::string&) { return std::make_shared<Bulky>(); });
+  AssetDatabase::RegisterLoader<Bulky>(
+      [](const std::string&, const std::string&) { return std::make_shared<Bulky>(); });
   AssetDatabase& db = AssetDatabase::Current();
   LogCapture log;
   std::vector<std::shared_ptr<Bulky>> held;
   for (const char* name : {"data/a", "data/b", "data/c"}) held.push_back(db.Load<Bulky>(name));
   for (const auto& b : held) ASSERT_NE(b, nullptr);
   EXPECT_EQ(db.Load<Bulky>("data/d"), nullptr);
-  EXPECT_TRUE(log.Contains("assets: data/d: its 300 MiB decoded would pass the 1024 MiB the assets in use may take "
-                           "(pixels and sound samples); not loaded"));
+  EXPECT_TRUE(
+      log.Contains("assets: data/d: its 300 MiB decoded would pass the 1024 MiB the assets in use may take "
+                   "(pixels and sound samples); not loaded"));
   held.erase(held.begin());  // data/a is now held by the cache alone
   EXPECT_NE(db.Load<Bulky>("data/e"), nullptr);
   EXPECT_EQ(db.DecodedBytesCached(), size_t{900} << 20);
@@ -197,7 +204,8 @@ TEST_F(AssetPaths, ASceneNamingAFileOutsideGetsALineAndNoAsset) {
 }
 
 TEST(AssetPathsOnTheCommandLine, SceneNamesThatLeaveTheScenesFolderAreRefused) {
-  const std::string prefs = (fs::temp_directory_path() / ("quindle-paths-prefs-" + std::to_string(getpid()) + ".json")).string();
+  const std::string prefs =
+      (fs::temp_directory_path() / ("quindle-paths-prefs-" + std::to_string(getpid()) + ".json")).string();
   for (const char* name : {"../../x", "../resources/GameFlow", "/etc/passwd"}) {
     SCOPED_TRACE(name);
     ProcessResult r = RunProcess(QuindleExe(), {"--headless", "--scene", name, "--seconds", "0.1", "--prefs", prefs});

@@ -51,8 +51,8 @@ TEST_F(LifecycleTest, FrameOrderOfCalls) {
   r->tag = "a";
   rt.Step(1 / 60.f);
   rt.Step(1 / 60.f);
-  std::vector<std::string> want = {"r.Awake", "r.OnEnable", "a.Start", "a.Update", "a.LateUpdate", "a.Update",
-                                   "a.LateUpdate"};
+  std::vector<std::string> want = {"r.Awake",      "r.OnEnable", "a.Start",     "a.Update",
+                                   "a.LateUpdate", "a.Update",   "a.LateUpdate"};
   EXPECT_EQ(calls, want);
 }
 
@@ -116,8 +116,8 @@ TEST_F(LifecycleTest, DestroyIsDeferredToEndOfFrame) {
   EXPECT_FALSE(h);
   EXPECT_FALSE(hk);
   // The frame ran normally, then children went before their parents.
-  std::vector<std::string> want = {"a.Update", "k.Update", "a.LateUpdate", "k.LateUpdate",
-                                   "k.OnDisable", "k.OnDestroy", "a.OnDisable", "a.OnDestroy"};
+  std::vector<std::string> want = {"a.Update",    "k.Update",    "a.LateUpdate", "k.LateUpdate",
+                                   "k.OnDisable", "k.OnDestroy", "a.OnDisable",  "a.OnDestroy"};
   EXPECT_EQ(calls, want);
   EXPECT_TRUE(rt.scenes().activeScene()->rootObjects().empty());
 }
@@ -141,11 +141,15 @@ TEST_F(LifecycleTest, HierarchyOrdersOfActivationDeactivationAndDestruction) {
     std::vector<std::string> want;
   };
   const Step steps[] = {
-      {"activation", [&] { parent->SetActive(true); },
+      {"activation",
+       [&] { parent->SetActive(true); },
        {"p1.Awake", "p1.OnEnable", "p2.Awake", "p2.OnEnable", "c1.Awake", "c1.OnEnable", "c2.Awake", "c2.OnEnable"}},
-      {"deactivation", [&] { parent->SetActive(false); }, {"p1.OnDisable", "p2.OnDisable", "c1.OnDisable", "c2.OnDisable"}},
+      {"deactivation",
+       [&] { parent->SetActive(false); },
+       {"p1.OnDisable", "p2.OnDisable", "c1.OnDisable", "c2.OnDisable"}},
       {"reactivation", [&] { parent->SetActive(true); }, {"p1.OnEnable", "p2.OnEnable", "c1.OnEnable", "c2.OnEnable"}},
-      {"destruction", [&] { GameObject::DestroyImmediate(parent); },
+      {"destruction",
+       [&] { GameObject::DestroyImmediate(parent); },
        {"c2.OnDisable", "c2.OnDestroy", "c1.OnDisable", "c1.OnDestroy", "p2.OnDisable", "p2.OnDestroy", "p1.OnDisable",
         "p1.OnDestroy"}},
   };
@@ -283,10 +287,9 @@ TEST_F(LifecycleTest, RemovalsInTheMiddleKeepTheOrderOfTheRest) {
   GameObject::Destroy(go["d"]);  // at the end of this frame
   GameObject::DestroyImmediate(go["c"]->GetComponent<Recorder>());
   GameObject::DontDestroyOnLoad(go["g"]);  // the persistent scene is updated first
-  EXPECT_EQ(frame(), (std::vector<std::string>{"g.Update", "a.Update", "c2.Update", "d.Update", "e.Update",
-                                               "f.Update", "h.Update", "g.LateUpdate", "a.LateUpdate",
-                                               "d.LateUpdate", "e.LateUpdate", "e2.LateUpdate", "f.LateUpdate",
-                                               "h.LateUpdate"}));
+  EXPECT_EQ(frame(), (std::vector<std::string>{"g.Update", "a.Update", "c2.Update", "d.Update", "e.Update", "f.Update",
+                                               "h.Update", "g.LateUpdate", "a.LateUpdate", "d.LateUpdate",
+                                               "e.LateUpdate", "e2.LateUpdate", "f.LateUpdate", "h.LateUpdate"}));
   EXPECT_EQ(roots(), "acefh");
 
   // After the lists closed up: the first and the last go, g comes back (last).
@@ -294,9 +297,9 @@ TEST_F(LifecycleTest, RemovalsInTheMiddleKeepTheOrderOfTheRest) {
   GameObject::DestroyImmediate(go["h"]);
   ASSERT_TRUE(rt.scenes().MoveGameObjectToScene(go["g"], rt.scenes().activeScene()));
   Make(go["i"] = GameObject::Create("i"), "i");
-  EXPECT_EQ(frame(), (std::vector<std::string>{"c2.Update", "e.Update", "f.Update", "g.Update", "i.Update",
-                                               "e.LateUpdate", "e2.LateUpdate", "f.LateUpdate", "g.LateUpdate",
-                                               "i.LateUpdate"}));
+  EXPECT_EQ(frame(),
+            (std::vector<std::string>{"c2.Update", "e.Update", "f.Update", "g.Update", "i.Update", "e.LateUpdate",
+                                      "e2.LateUpdate", "f.LateUpdate", "g.LateUpdate", "i.LateUpdate"}));
   EXPECT_EQ(roots(), "cefgi");
 
   // Roots moved by index between removals: the index counts roots only.
@@ -307,8 +310,7 @@ TEST_F(LifecycleTest, RemovalsInTheMiddleKeepTheOrderOfTheRest) {
   EXPECT_EQ(go["g"]->transform()->GetSiblingIndex(), 2);
   GameObject::DestroyImmediate(go["f"]);
   EXPECT_EQ(roots(), "igc");
-  EXPECT_EQ(frame(), (std::vector<std::string>{"c2.Update", "g.Update", "i.Update", "g.LateUpdate",
-                                               "i.LateUpdate"}));
+  EXPECT_EQ(frame(), (std::vector<std::string>{"c2.Update", "g.Update", "i.Update", "g.LateUpdate", "i.LateUpdate"}));
 }
 
 // The same for the children of one object: their order, indices, lookups by
@@ -360,10 +362,10 @@ TEST_F(LifecycleTest, StartComesInTheFirstFrameAComponentIsActiveWhereverItWaits
   Make(fresh, "kept");
   GameObject::DontDestroyOnLoad(fresh);  // moved into the persistent scene before its Start
   rt.Step(0.1f);
-  EXPECT_EQ(calls, (std::vector<std::string>{"steady.Update", "steady.LateUpdate", "late.OnEnable", "r.Awake",
-                                             "r.OnEnable", "kept.Start", "late.Start", "kept.Update",
-                                             "late.Update", "steady.Update", "kept.LateUpdate", "late.LateUpdate",
-                                             "steady.LateUpdate"}));
+  EXPECT_EQ(calls,
+            (std::vector<std::string>{"steady.Update", "steady.LateUpdate", "late.OnEnable", "r.Awake", "r.OnEnable",
+                                      "kept.Start", "late.Start", "kept.Update", "late.Update", "steady.Update",
+                                      "kept.LateUpdate", "late.LateUpdate", "steady.LateUpdate"}));
 
   // Enabled from a Start in the active scene after the persistent one was passed: still this frame.
   Recorder* sleeper = Make(GameObject::Create("z"), "sleeper");

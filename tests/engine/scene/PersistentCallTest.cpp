@@ -91,7 +91,8 @@ TEST_F(SceneFileTest, BoundCallsRunInFileOrderBeforeCodeListeners) {
   auto* button = s->rootObjects()[1]->GetComponent<Button>();
   button->onClick.AddListener([&] { board->calls.push_back("code"); });
   ASSERT_TRUE(button->Click());
-  EXPECT_EQ(Calls(board), "Ping Say(hi) Count(-3) Flag(true) Fade Fade(0.25) Paint(red) Tint(1.00 0.50 0.00 0.50) "
+  EXPECT_EQ(Calls(board),
+            "Ping Say(hi) Count(-3) Flag(true) Fade Fade(0.25) Paint(red) Tint(1.00 0.50 0.00 0.50) "
             "Tint(0.25 0.50 1.00 1.00) code");
 
   board->calls.clear();
@@ -138,7 +139,8 @@ TEST_F(SceneFileTest, BadCallsAreReportedWhereTheyAreAndLeftOut) {
       {R"({"target": null, "component": "Switchboard", "method": "Ping"})", ": a call needs its \"target\""},
       {R"({"target": {"ref": "#board"}, "component": "Switchboard", "method": "Ping", "args": 1})",
        "/args: unknown field of a call"},
-      {R"("Ping")", ": expected a call {\"target\": {\"ref\": ...}, \"component\": ..., \"method\": ...}, found string"},
+      {R"("Ping")",
+       ": expected a call {\"target\": {\"ref\": ...}, \"component\": ..., \"method\": ...}, found string"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.call);
@@ -147,7 +149,8 @@ TEST_F(SceneFileTest, BadCallsAreReportedWhereTheyAreAndLeftOut) {
     Scene* s = LoadActive("Bad");
     ASSERT_NE(s, nullptr);
     auto errors = log.Texts(LogLevel::Error);
-    std::string expected = std::string("scene assets/scenes/Bad.json: /objects/1/components/0/fields/onClick/0") + c.error;
+    std::string expected =
+        std::string("scene assets/scenes/Bad.json: /objects/1/components/0/fields/onClick/0") + c.error;
     EXPECT_NE(std::find(errors.begin(), errors.end(), expected), errors.end()) << "got: " << FirstError();
     auto* board = s->rootObjects()[0]->GetComponent<Switchboard>();
     auto* button = s->rootObjects()[1]->GetComponent<Button>();
@@ -182,9 +185,10 @@ TEST_F(SceneFileTest, CallsInATemplateNameTheirOwnInstance) {
 // in the same file opened by path, not in a template placed at run time.
 TEST_F(SceneFileTest, MenuOnlyOperationsBindOnlyInTheMenuScenes) {
   const std::string wipe = R"([{"target": {"ref": "#board"}, "component": "Switchboard", "method": "Wipe"}])";
-  const std::string refused = "/objects/1/components/0/fields/onClick/0/method: Switchboard.Wipe belongs to the "
-                              "game's own menu (progress, settings, links, purchases); a level may not bind it, so "
-                              "this call is refused";
+  const std::string refused =
+      "/objects/1/components/0/fields/onClick/0/method: Switchboard.Wipe belongs to the "
+      "game's own menu (progress, settings, links, purchases); a level may not bind it, so "
+      "this call is refused";
   Write("resources/Wiper.json", R"({"name": "Wiper", "id": "board", "components": [{"type": "Switchboard"}],
     "children": [{"name": "Go", "components": [{"type": "Button", "fields": {"onClick": [
       {"target": {"ref": "#board"}, "component": "Switchboard", "method": "Wipe"}]}}]}]})");
@@ -212,8 +216,9 @@ TEST_F(SceneFileTest, MenuOnlyOperationsBindOnlyInTheMenuScenes) {
   ASSERT_NE(room, nullptr);
   EXPECT_EQ(errors, 2);
   EXPECT_TRUE(log.Contains("scene assets/scenes/Room.json: " + refused)) << FirstError();
-  EXPECT_TRUE(log.ContainsSubstring("template assets/resources/Wiper.json: /children/0/components/0/fields/"
-                                     "onClick/0/method: Switchboard.Wipe belongs to"));
+  EXPECT_TRUE(
+      log.ContainsSubstring("template assets/resources/Wiper.json: /children/0/components/0/fields/"
+                            "onClick/0/method: Switchboard.Wipe belongs to"));
   EXPECT_EQ(clicks(room), "|");
 
   log.Clear();
@@ -271,7 +276,8 @@ TEST_F(SceneFileTest, SavedCallsLoadAgainWithTheirArguments) {
   ASSERT_NE(again, nullptr);
   EXPECT_EQ(errors, 0) << FirstError();
   ASSERT_TRUE(again->rootObjects()[1]->GetComponent<Button>()->Click());
-  EXPECT_EQ(Calls(again->rootObjects()[0]->GetComponent<Switchboard>()), "Say(kept) Fade(0.50) Paint(red) Tint(0.20 0.40 0.60 1.00) Ping Fade");
+  EXPECT_EQ(Calls(again->rootObjects()[0]->GetComponent<Switchboard>()),
+            "Say(kept) Fade(0.50) Paint(red) Tint(0.20 0.40 0.60 1.00) Ping Fade");
 }
 
 }  // namespace

@@ -106,14 +106,14 @@ TEST_F(SceneFileTest, ReferencesResolveByIdAndByPath) {
   GameObject* wallB = room->transform()->Find("Walls/WallB")->gameObject();
   GameObject* hidden = room->transform()->Find("Hidden")->gameObject();
   auto* p = room->GetComponent<SceneProbe>();
-  EXPECT_EQ(p->target.Get(), wallB);                                 // GameObject by id
-  EXPECT_EQ(p->pivot.Get(), wallA->transform());                     // Transform by path
-  EXPECT_EQ(p->peer.Get(), wallB->GetComponent<SceneProbe>());       // component of the field's type
-  ASSERT_EQ(p->parts.size(), 3u);                                    // array, a none and an inactive object
+  EXPECT_EQ(p->target.Get(), wallB);                            // GameObject by id
+  EXPECT_EQ(p->pivot.Get(), wallA->transform());                // Transform by path
+  EXPECT_EQ(p->peer.Get(), wallB->GetComponent<SceneProbe>());  // component of the field's type
+  ASSERT_EQ(p->parts.size(), 3u);                               // array, a none and an inactive object
   EXPECT_EQ(p->parts[0].Get(), wallA);
   EXPECT_TRUE(p->parts[1].IsUnset());
   EXPECT_EQ(p->parts[2].Get(), hidden);
-  ASSERT_EQ(p->groups.size(), 2u);                                   // records holding arrays of references
+  ASSERT_EQ(p->groups.size(), 2u);  // records holding arrays of references
   EXPECT_EQ(p->groups[0].label, "first");
   EXPECT_EQ(p->groups[0].members, (std::vector<Handle<GameObject>>{wallA, wallB}));
   EXPECT_EQ(p->groups[1].label, "g");
@@ -189,7 +189,8 @@ TEST_F(SceneFileTest, StartSceneLoadsAtOnceBetweenFramesOnly) {
   rt.RemoveFrameHook(hook);
   EXPECT_FALSE(started);
   EXPECT_TRUE(inA);
-  EXPECT_TRUE(log.Contains("SceneManager.StartScene: refused during a frame; LoadScene loads at the end of the frame instead"));
+  EXPECT_TRUE(
+      log.Contains("SceneManager.StartScene: refused during a frame; LoadScene loads at the end of the frame instead"));
 
   EXPECT_FALSE(rt.scenes().StartScene("Missing"));
   EXPECT_TRUE(log.Contains("SceneManager.StartScene: no scene named \"Missing\""));
@@ -214,11 +215,14 @@ TEST_F(SceneFileTest, EachBadEntryGivesOneLineAndTheRestLoads) {
       {"unknown field", R"({"sped": 2, "count": 5})", "",
        "/objects/0/components/0/fields/sped: unknown field of SceneProbe",
        [](SceneProbe& p) { EXPECT_EQ(p.count, 5); }},
-      {"wrong type", R"({"speed": "fast"})", "", "/objects/0/components/0/fields/speed: expected a number, found string",
+      {"wrong type", R"({"speed": "fast"})", "",
+       "/objects/0/components/0/fields/speed: expected a number, found string",
        [](SceneProbe& p) { EXPECT_EQ(p.speed, 0.5f); }},
-      {"integer wanted", R"({"count": 2.5})", "", "/objects/0/components/0/fields/count: expected an integer, found number",
+      {"integer wanted", R"({"count": 2.5})", "",
+       "/objects/0/components/0/fields/count: expected an integer, found number",
        [](SceneProbe& p) { EXPECT_EQ(p.count, 3); }},
-      {"vector shape", R"({"offset": [1, 2]})", "", "/objects/0/components/0/fields/offset: expected [x, y, z], found array",
+      {"vector shape", R"({"offset": [1, 2]})", "",
+       "/objects/0/components/0/fields/offset: expected [x, y, z], found array",
        [](SceneProbe& p) { EXPECT_EQ(p.offset, Vector3(1, 2, 3)); }},
       // Numbers a float cannot hold were read as infinities.
       {"number beyond a float", R"({"speed": -1e39})", "",
@@ -281,8 +285,10 @@ TEST_F(SceneFileTest, EachBadEntryGivesOneLineAndTheRestLoads) {
     if (extra.find("\"components\"") == std::string::npos)
       subject += R"(, "components": [{"type": "SceneProbe", "fields": )" + std::string(c.subjectFields) + "}]";
     subject += extra + "}";
-    Write("scenes/Bad.json", R"({"objects": [)" + subject +
-                                 R"(, {"name": "Survivor", "id": "survivor", "components": [{"type": "SceneMarker", "fields": {"value": 9}}]}]})");
+    Write(
+        "scenes/Bad.json",
+        R"({"objects": [)" + subject +
+            R"(, {"name": "Survivor", "id": "survivor", "components": [{"type": "SceneMarker", "fields": {"value": 9}}]}]})");
     int errors = 0;
     Scene* s = LoadActive("Bad", &errors);
     ASSERT_NE(s, nullptr);
@@ -304,7 +310,8 @@ TEST_F(SceneFileTest, UnreadableFilesFailCleanly) {
   Write("scenes/Broken.json", "{\n  \"objects\": [\n    {\"name\": \"A\",, }\n  ]\n}\n");
   EXPECT_EQ(SceneLoader::LoadByName("Broken"), nullptr);
   std::string line = FirstError();
-  EXPECT_EQ(line.rfind("scene assets/scenes/Broken.json: line 3, column 18: malformed JSON: syntax error", 0), 0u) << line;
+  EXPECT_EQ(line.rfind("scene assets/scenes/Broken.json: line 3, column 18: malformed JSON: syntax error", 0), 0u)
+      << line;
 
   // Through the scene manager: the error, then an empty scene of that name.
   log.Clear();
@@ -323,8 +330,9 @@ TEST_F(SceneFileTest, UnreadableFilesFailCleanly) {
   log.Clear();
   Write("scenes/Paint.json", R"({"shader": "Quindle/Flat", "properties": {}})");
   EXPECT_EQ(SceneLoader::LoadByName("Paint"), nullptr);
-  EXPECT_EQ(FirstError(), "scene assets/scenes/Paint.json: not a scene file: it has no \"objects\", and "
-                          "\"properties\" is no key of a scene");
+  EXPECT_EQ(FirstError(),
+            "scene assets/scenes/Paint.json: not a scene file: it has no \"objects\", and "
+            "\"properties\" is no key of a scene");
   EXPECT_EQ(log.Texts(LogLevel::Error).size(), 1u);
 
   log.Clear();
@@ -337,8 +345,9 @@ TEST_F(SceneFileTest, DocumentsOverTheSizeLimitAreRefusedUnread) {
   Write("scenes/Huge.json", R"({"objects": []})");
   std::filesystem::resize_file(Full("scenes/Huge.json"), SceneFileLog::kMaxDocumentBytes + 1);  // sparse
   EXPECT_EQ(SceneLoader::LoadByName("Huge"), nullptr);
-  EXPECT_EQ(FirstError(), "scene assets/scenes/Huge.json: the file has 33554433 bytes, more than the 32 MiB a "
-                          "document may have");
+  EXPECT_EQ(FirstError(),
+            "scene assets/scenes/Huge.json: the file has 33554433 bytes, more than the 32 MiB a "
+            "document may have");
 }
 
 // Lists whose length makes objects: past the limit one line names the file,
@@ -362,8 +371,9 @@ TEST_F(SceneFileTest, ListsPastTheirLimitsAreCutWithOneLine) {
     std::string line;     // the one error line
   };
   const Case cases[] = {
-      {"field", "[{\"name\": \"P\", \"components\": [{\"type\": \"SceneProbe\", \"fields\": {\"weights\": " +
-                    list(JsonFieldReader::kMaxArrayLength + 1, "0") + "}}]}]",
+      {"field",
+       "[{\"name\": \"P\", \"components\": [{\"type\": \"SceneProbe\", \"fields\": {\"weights\": " +
+           list(JsonFieldReader::kMaxArrayLength + 1, "0") + "}}]}]",
        "scene assets/scenes/field.json: /objects/0/components/0/fields/weights: 10001 elements, more than the 10000 an "
        "array field may have; the field keeps its value"},
       {"components", "[{\"name\": \"P\", \"components\": " + list(300, R"({"type": "SceneMarker"})") + "}]",

@@ -123,10 +123,12 @@ TEST_F(SceneWriterTest, SubtreeSavesAsATemplateAndDropsOutsideReferences) {
   probe->swatch = made;
   std::string path = Full("resources/Walls.json");
   ASSERT_TRUE(SceneWriter::SaveObject(*walls, path));
-  EXPECT_TRUE(log.Contains("SceneWriter: Walls/WallB SceneProbe.target refers to Twin, which is not among the objects "
-                           "saved; written as none"));
-  EXPECT_TRUE(log.Contains("SceneWriter: Walls/WallB SceneProbe.swatch: the asset \"Temp\" was made at run time and has "
-                           "no file; written as none"));
+  EXPECT_TRUE(
+      log.Contains("SceneWriter: Walls/WallB SceneProbe.target refers to Twin, which is not among the objects "
+                   "saved; written as none"));
+  EXPECT_TRUE(
+      log.Contains("SceneWriter: Walls/WallB SceneProbe.swatch: the asset \"Temp\" was made at run time and has "
+                   "no file; written as none"));
 
   GameObject* copy = Resources::Instantiate("Walls", {0, 5, 0}, Rotation::Identity());
   ASSERT_NE(copy, nullptr);

@@ -96,11 +96,11 @@ TEST_F(TemplateTest, PlacementsInASceneOverrideAndCanBeReferredTo) {
   EXPECT_EQ(right->transform()->localPosition(), Vector3(0, 1, 0));
 
   auto* lp = left->GetComponent<SceneProbe>();
-  EXPECT_FLOAT_EQ(lp->speed, 5);                                   // overridden
+  EXPECT_FLOAT_EQ(lp->speed, 5);                                                // overridden
   EXPECT_EQ(lp->target.Get(), left->transform()->Find("Spark")->gameObject());  // the template's own reference
   EXPECT_EQ(lp->peer.Get(), right->GetComponent<SceneProbe>());
   EXPECT_EQ(left->GetComponents<SceneProbe>().size(), 1u);
-  EXPECT_EQ(left->GetComponent<SceneMarker>()->value, 1);         // added
+  EXPECT_EQ(left->GetComponent<SceneMarker>()->value, 1);  // added
   EXPECT_NE(left->transform()->Find("Extra"), nullptr);
   EXPECT_FLOAT_EQ(right->GetComponent<SceneProbe>()->speed, 2);  // the other instance is untouched
 
@@ -117,8 +117,9 @@ TEST_F(TemplateTest, BrokenTemplatesAreReportedWhereTheyAre) {
   GameObject* loop = Resources::Instantiate("Loop");
   ASSERT_NE(loop, nullptr);
   EXPECT_EQ(loop->transform()->childCount(), 0);
-  EXPECT_EQ(FirstError(), "template assets/resources/Loop.json: /children/0/template: the template resources/Loop.json "
-                          "places itself; left out");
+  EXPECT_EQ(FirstError(),
+            "template assets/resources/Loop.json: /children/0/template: the template resources/Loop.json "
+            "places itself; left out");
 
   log.Clear();
   Write("resources/Bad.json", "{\"name\": }");
@@ -129,7 +130,8 @@ TEST_F(TemplateTest, BrokenTemplatesAreReportedWhereTheyAre) {
   log.Clear();
   Write("resources/Field.json", R"({"name": "F", "components": [{"type": "SceneProbe", "fields": {"count": "x"}}]})");
   ASSERT_NE(Resources::Instantiate("Field"), nullptr);
-  EXPECT_EQ(FirstError(), "template assets/resources/Field.json: /components/0/fields/count: expected an integer, found string");
+  EXPECT_EQ(FirstError(),
+            "template assets/resources/Field.json: /components/0/fields/count: expected an integer, found string");
 }
 
 // Each bound of template expansion stops its own kind of runaway file with
@@ -149,7 +151,8 @@ TEST_F(TemplateTest, RunawayExpansionStopsAtItsLimitAndSaysWhich) {
   // whole path, in its own file and in the file placing it, so the text kept
   // grows with the square of the depth.
   std::string deep = R"({"name": "Deep"})";
-  for (int k = 0; k < 100; ++k) deep = R"({"name": ")" + std::string(1000, 'a' + k % 26) + R"(", "children": [)" + deep + "]}";
+  for (int k = 0; k < 100; ++k)
+    deep = R"({"name": ")" + std::string(1000, 'a' + k % 26) + R"(", "children": [)" + deep + "]}";
   Write("resources/Deep.json", deep);
   deep = R"({"template": "resources/Deep.json"}, {"template": "resources/Deep.json"})";
 
@@ -161,7 +164,8 @@ TEST_F(TemplateTest, RunawayExpansionStopsAtItsLimitAndSaysWhich) {
       {"chain", R"({"template": "resources/Chain0.json"})",
        "template assets/resources/Chain15.json: /children/0/template: templates nest more than 16 deep here, the "
        "deepest one load may place them; this placement is left out"},
-      {"heavy", heavy, "of template files one load may read; this placement and the rest that would pass it are left out"},
+      {"heavy", heavy,
+       "of template files one load may read; this placement and the rest that would pass it are left out"},
       {"deep", deep, "the objects' paths would pass the 16 MiB one load may keep for references"},
   };
   for (const Case& c : cases) {
@@ -186,7 +190,8 @@ TEST_F(TemplateTest, ResourcesLoadDataFilesAndTemplatesByStem) {
   EXPECT_EQ(text->path(), "resources/LevelSolutions/Level3.txt");
   nlohmann::json j;
   EXPECT_FALSE(text->ParseJson(j));
-  EXPECT_EQ(FirstError().rfind("data assets/resources/LevelSolutions/Level3.txt: line 1, column 17: malformed JSON: ", 0), 0u)
+  EXPECT_EQ(
+      FirstError().rfind("data assets/resources/LevelSolutions/Level3.txt: line 1, column 17: malformed JSON: ", 0), 0u)
       << FirstError();
 
   auto t1 = Resources::Load<Template>("Emitter");

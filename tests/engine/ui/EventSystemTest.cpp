@@ -56,16 +56,22 @@ const HitCase kHitCases[] = {
     {"outside panel", [](EventsTest&) {}, {10, 10}, {"back"}, false},
     {"panel group lets rays through",
      [](EventsTest& t) { t.panel->gameObject()->AddComponent<CanvasGroup>()->blocksRaycasts = false; },
-     kCentre, {"back"}, false},
+     kCentre,
+     {"back"},
+     false},
     {"inner group ignores the outer one",
      [](EventsTest& t) {
        t.panel->gameObject()->AddComponent<CanvasGroup>()->blocksRaycasts = false;
        t.button->gameObject()->AddComponent<CanvasGroup>()->ignoreParentGroups = true;
      },
-     kCentre, {"button", "back"}, true},
+     kCentre,
+     {"button", "back"},
+     true},
     {"non-interactable group still takes the hit",
      [](EventsTest& t) { t.panel->gameObject()->AddComponent<CanvasGroup>()->interactable = false; },
-     kCentre, {"button", "panel", "back"}, false},
+     kCentre,
+     {"button", "panel", "back"},
+     false},
     {"non-interactable group two levels up",
      [](EventsTest& t) {
        GameObject* wrap = t.Rect("wrap", nullptr, {0.5f, 0.5f}, {1000, 1000});
@@ -73,20 +79,34 @@ const HitCase kHitCases[] = {
        wrap->AddComponent<CanvasGroup>()->interactable = false;
        t.panel->gameObject()->AddComponent<CanvasGroup>();  // an interactable group below does not undo it
      },
-     kCentre, {"button", "panel", "back"}, false},
+     kCentre,
+     {"button", "panel", "back"},
+     false},
     {"transparent group still blocks",
      [](EventsTest& t) { t.panel->gameObject()->AddComponent<CanvasGroup>()->SetAlpha(0); },
-     kCentre, {"button", "panel", "back"}, true},
-    {"raycastTarget off", [](EventsTest& t) { t.buttonImage->raycastTarget = false; }, kCentre,
-     {"panel", "back"}, false},
-    {"inactive button", [](EventsTest& t) { t.button->gameObject()->SetActive(false); }, kCentre,
-     {"panel", "back"}, false},
+     kCentre,
+     {"button", "panel", "back"},
+     true},
+    {"raycastTarget off",
+     [](EventsTest& t) { t.buttonImage->raycastTarget = false; },
+     kCentre,
+     {"panel", "back"},
+     false},
+    {"inactive button",
+     [](EventsTest& t) { t.button->gameObject()->SetActive(false); },
+     kCentre,
+     {"panel", "back"},
+     false},
     {"pointer filter keeps the right half",
      [](EventsTest& t) { t.buttonImage->pointerFilter = [](Vector2 local) { return local.x >= 0.5f; }; },
-     kCentre + Vector2(-50, 0), {"panel", "back"}, false},
+     kCentre + Vector2(-50, 0),
+     {"panel", "back"},
+     false},
     {"pointer filter passes the right half",
      [](EventsTest& t) { t.buttonImage->pointerFilter = [](Vector2 local) { return local.x >= 0.5f; }; },
-     kCentre + Vector2(50, 0), {"button", "panel", "back"}, true},
+     kCentre + Vector2(50, 0),
+     {"button", "panel", "back"},
+     true},
 };
 
 }  // namespace
@@ -186,12 +206,11 @@ TEST_P(DragTest, ShortMovesClickAndLongOnesDragInOrder) {
 INSTANTIATE_TEST_SUITE_P(
     Threshold, DragTest,
     ::testing::Values(
-        DragCase{10, {{0, 0}}, {"down", "up", "click"}},
-        DragCase{10, {{6, 0}, {9.9f, 0}}, {"down", "up", "click"}},
+        DragCase{10, {{0, 0}}, {"down", "up", "click"}}, DragCase{10, {{6, 0}, {9.9f, 0}}, {"down", "up", "click"}},
         DragCase{10, {{0, 10}}, {"down", "begin", "drag", "up", "end"}},  // at the threshold is a drag
         DragCase{10, {{5, 0}, {15, 0}, {30, 0}, {30, 0}}, {"down", "begin", "drag", "drag", "up", "end"}},
         DragCase{10, {{40, 0}, {0, 0}}, {"down", "begin", "drag", "drag", "up", "end"}},  // back home: no click
-        DragCase{25, {{15, 15}}, {"down", "up", "click"}},                                 // a raised threshold
+        DragCase{25, {{15, 15}}, {"down", "up", "click"}},                                // a raised threshold
         DragCase{25, {{20, 20}}, {"down", "begin", "drag", "up", "end"}}));
 
 TEST_F(UIFixture, DragGoesToTheNearestDragHandlerAndClickStaysWithTheButton) {

@@ -50,11 +50,12 @@ TEST_P(AnchoredLayout, RectsFollowAnchorsPivotAndScale) {
   EXPECT_NEAR(insetRt->size().x, 180, 1e-3f);  // canvas units do not depend on the screen
 }
 
-INSTANTIATE_TEST_SUITE_P(TwoPhones, AnchoredLayout,
-                         ::testing::Values(LayoutCase{540, 960, {220, 455, 100, 50}, {480, 900, 50, 50},
-                                                      {10, 15, 520, 100}, {225, 460, 90, 40}},
-                                           LayoutCase{1080, 2340, {440, 1120, 200, 100}, {960, 2220, 100, 100},
-                                                      {20, 30, 1040, 200}, {450, 1130, 180, 80}}));
+INSTANTIATE_TEST_SUITE_P(
+    TwoPhones, AnchoredLayout,
+    ::testing::Values(
+        LayoutCase{540, 960, {220, 455, 100, 50}, {480, 900, 50, 50}, {10, 15, 520, 100}, {225, 460, 90, 40}},
+        LayoutCase{
+            1080, 2340, {440, 1120, 200, 100}, {960, 2220, 100, 100}, {20, 30, 1040, 200}, {450, 1130, 180, 80}}));
 
 TEST_F(UIFixture, ScaleBlendsWidthAndHeightInLogSpace) {
   MakeCanvas(1080, 2340, 1);

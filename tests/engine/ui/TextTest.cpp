@@ -151,7 +151,7 @@ TEST(GlyphAtlasTest, GrowsDownwardsKeepingContent) {
   EXPECT_GT(atlas.height(), 8);
   EXPECT_GT(atlas.version(), v);
   EXPECT_EQ(atlas.pixels()[y * atlas.width() + x], 200);
-  EXPECT_FALSE(atlas.Reserve(20, 2, x2, y2));  // wider than the atlas
+  EXPECT_FALSE(atlas.Reserve(20, 2, x2, y2));   // wider than the atlas
   EXPECT_FALSE(atlas.Reserve(4, 100, x2, y2));  // taller than the limit
 }
 

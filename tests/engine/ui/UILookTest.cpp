@@ -14,9 +14,12 @@ TEST_F(UIFixture, ExpandFitsTheReferenceRectOnEveryScreen) {
     CanvasScaleMode mode;
     float scale;
   } cases[] = {
-      {540, 960, CanvasScaleMode::Expand, 0.5f},      {1080, 1920, CanvasScaleMode::Expand, 1},
-      {1080, 2340, CanvasScaleMode::Expand, 1},       {1280, 720, CanvasScaleMode::Expand, 0.375f},
-      {1280, 720, CanvasScaleMode::Shrink, 1280.0f / 1080}, {1080, 2340, CanvasScaleMode::Shrink, 2340.0f / 1920},
+      {540, 960, CanvasScaleMode::Expand, 0.5f},
+      {1080, 1920, CanvasScaleMode::Expand, 1},
+      {1080, 2340, CanvasScaleMode::Expand, 1},
+      {1280, 720, CanvasScaleMode::Expand, 0.375f},
+      {1280, 720, CanvasScaleMode::Shrink, 1280.0f / 1080},
+      {1080, 2340, CanvasScaleMode::Shrink, 2340.0f / 1920},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.w) + "x" + std::to_string(c.h));
@@ -88,7 +91,8 @@ TEST(UIFontTest, BuiltinFontsComeFromTheSystemPackagesAndAnUnknownOneFallsBack) 
   for (char32_t cp : {0xE034, 0xE8B8, 0xE050, 0xE04F, 0xE62D, 0xE897}) {
     const GlyphInfo& g = icons->Glyph(cp, 64);
     EXPECT_TRUE(g.inAtlas);
-    EXPECT_FALSE(g.width == box.width && g.height == box.height && g.bearingY == box.bearingY) << std::hex << uint32_t(cp);
+    EXPECT_FALSE(g.width == box.width && g.height == box.height && g.bearingY == box.bearingY)
+        << std::hex << uint32_t(cp);
   }
   EXPECT_EQ(AssetDatabase::Current().Load<Font>("builtin:Helvetica"), Font::Default());
   ASSERT_EQ(log.Texts(LogLevel::Error).size(), 1u);

@@ -83,10 +83,12 @@ TEST_F(HapticFeedbackControllerTest, EachMomentPlaysItsPresetOnlyWhileOn) {
     std::vector<HapticPreset> presets;
   };
   const Case cases[] = {
-      {"removal", [] { GameEvents::Invoke(GameEvents::OnRemovalTargetRemoveTriggeredNoParams); },
+      {"removal",
+       [] { GameEvents::Invoke(GameEvents::OnRemovalTargetRemoveTriggeredNoParams); },
        {HapticPreset::MediumImpact}},
       {"level complete", [] { GameEvents::Invoke(GameEvents::OnLevelCompleteRegistered); }, {HapticPreset::Success}},
-      {"quote snap finished", [] { GameEvents::Invoke(GameEvents::OnQuoteSolveSnappingFinished, 0.3f); },
+      {"quote snap finished",
+       [] { GameEvents::Invoke(GameEvents::OnQuoteSolveSnappingFinished, 0.3f); },
        {HapticPreset::Success}},
       {"quote dismissed", [] { GameEvents::Invoke(GameEvents::OnQuoteReadAndDismissed); }, {HapticPreset::LightImpact}},
       {"level start", [] { GameEvents::Invoke(GameEvents::OnLevelInitializeDelayFinished); }, {}},

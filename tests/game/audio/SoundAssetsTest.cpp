@@ -59,8 +59,8 @@ class Decoder : public MixerDecoder {
 
   struct Figures {
     double seconds = 0;
-    double peak = 0;        // largest sample magnitude, 1 = full scale
-    double rmsDb = -200;    // over the whole clip
+    double peak = 0;          // largest sample magnitude, 1 = full scale
+    double rmsDb = -200;      // over the whole clip
     double loudestDb = -200;  // loudest 100 ms
     // The jump from the last sample back to the first, against the 99th
     // percentile of the steps between neighbouring samples. The codec's

@@ -244,7 +244,8 @@ TEST_F(SoundEffectsControllerTest, FirstDisappearingLetterSilencesAppearingAndPi
 }
 
 TEST_F(SoundEffectsControllerTest, QuoteChunksWithNothingSetSkipWithOneWarning) {
-  for (auto chunks : {std::vector<std::shared_ptr<AudioClip>>{}, std::vector<std::shared_ptr<AudioClip>>{nullptr, nullptr}}) {
+  for (auto chunks :
+       {std::vector<std::shared_ptr<AudioClip>>{}, std::vector<std::shared_ptr<AudioClip>>{nullptr, nullptr}}) {
     SCOPED_TRACE(chunks.size());
     log.Clear();
     auto* s = Make();
@@ -252,7 +253,8 @@ TEST_F(SoundEffectsControllerTest, QuoteChunksWithNothingSetSkipWithOneWarning) 
     for (int i = 0; i < 3; ++i) GameEvents::Invoke(GameEvents::OnQuoteLetterAppeared);
     for (int i = 0; i < 3; ++i) GameEvents::Invoke(GameEvents::OnQuoteLetterDisappeared);
     EXPECT_TRUE(Plays().empty());
-    EXPECT_EQ(log.Count("SoundEffectsController on Level: quoteChunks has no clip set; quote letters play no sound."), 1u);
+    EXPECT_EQ(log.Count("SoundEffectsController on Level: quoteChunks has no clip set; quote letters play no sound."),
+              1u);
     GameObject::DestroyImmediate(level);
     GameObject::DestroyImmediate(progress->gameObject());
     Frame();

@@ -82,20 +82,19 @@ TEST_P(OrbitDragGainTest, TurnPerFrame) {
   EXPECT_NEAR(d.y, c.want.y, 1e-3f) << c.name;
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Gains, OrbitDragGainTest,
-    ::testing::Values(
-        // 1 px at 100 dpi in 1/60 s: s = 0.6, turn 0.6 * 0.01 * 1200 = 7.2.
-        DragCase{"slow", 100, Vector2(1, 0), 1 / 60.f, Vector2(7.2f, 0)},
-        // 10 px: s = 6, held at 2.25: 2.25 * 0.1 * 1200 = 270.
-        DragCase{"flick_is_limited", 100, Vector2(10, 0), 1 / 60.f, Vector2(270, 0)},
-        // Upwards 1 px lowers the pitch target by 7.2.
-        DragCase{"vertical", 100, Vector2(0, 1), 1 / 60.f, Vector2(0, -7.2f)},
-        // A touch without a time step: factor 1, 10 px = 0.1 in * 1200 = 120.
-        DragCase{"no_time_step", 100, Vector2(10, 0), 0, Vector2(120, 0)},
-        // Unknown dpi: 120 * 10 / 540 * 60.
-        DragCase{"unknown_dpi", 0, Vector2(10, 0), 1 / 60.f, Vector2(120.f * 10 / 540 * 60, 0)}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Gains, OrbitDragGainTest,
+                         ::testing::Values(
+                             // 1 px at 100 dpi in 1/60 s: s = 0.6, turn 0.6 * 0.01 * 1200 = 7.2.
+                             DragCase{"slow", 100, Vector2(1, 0), 1 / 60.f, Vector2(7.2f, 0)},
+                             // 10 px: s = 6, held at 2.25: 2.25 * 0.1 * 1200 = 270.
+                             DragCase{"flick_is_limited", 100, Vector2(10, 0), 1 / 60.f, Vector2(270, 0)},
+                             // Upwards 1 px lowers the pitch target by 7.2.
+                             DragCase{"vertical", 100, Vector2(0, 1), 1 / 60.f, Vector2(0, -7.2f)},
+                             // A touch without a time step: factor 1, 10 px = 0.1 in * 1200 = 120.
+                             DragCase{"no_time_step", 100, Vector2(10, 0), 0, Vector2(120, 0)},
+                             // Unknown dpi: 120 * 10 / 540 * 60.
+                             DragCase{"unknown_dpi", 0, Vector2(10, 0), 1 / 60.f, Vector2(120.f * 10 / 540 * 60, 0)}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // Past the vertical the camera is upside down: the same drag turns the yaw
 // the other way; the pitch wraps at 180.

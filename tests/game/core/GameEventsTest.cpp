@@ -81,5 +81,6 @@ TEST_F(GameEventsTest, HintMayCarryNoObjectAndTraceSeesEveryRaise) {
   GameEvents::SetTrace(nullptr);
   GameEvents::OnHintProvided.Unsubscribe(&a, &Listener::Hint);
   EXPECT_EQ(log, (std::vector<std::string>{"Cube", "null"}));
-  EXPECT_EQ(trace, (std::vector<std::string>{"OnHintProvided(Cube)", "OnHintProvided(null)", "OnQuoteTweenOutFinished()"}));
+  EXPECT_EQ(trace,
+            (std::vector<std::string>{"OnHintProvided(Cube)", "OnHintProvided(null)", "OnQuoteTweenOutFinished()"}));
 }

@@ -36,8 +36,8 @@ TEST(UtilsTest, IsPlaneByMeshName) {
   GameObject* go = GameObject::Create("Thing");
   auto* filter = go->AddComponent<MeshFilter>();
   EXPECT_FALSE(Utils::IsPlane(filter));  // no mesh
-  const std::pair<const char*, bool> cases[] = {
-      {"Plane", true}, {"Default-Floor", true}, {"BackWall", true}, {"WALLpaper", true}, {"Cube", false}, {"Plan", false}};
+  const std::pair<const char*, bool> cases[] = {{"Plane", true},     {"Default-Floor", true}, {"BackWall", true},
+                                                {"WALLpaper", true}, {"Cube", false},         {"Plan", false}};
   for (auto [name, want] : cases) {
     filter->SetSharedMesh(std::make_shared<Mesh>(name));
     EXPECT_EQ(Utils::IsPlane(filter), want) << name;

@@ -116,9 +116,7 @@ class DragLockTest : public RoomFixture {
 };
 
 // The path component logs that its spline is missing and disables itself.
-TEST_F(DragLockTest, PathComponentSaysItHasNoSpline) {
-  EXPECT_EQ(log.Count("Spline is not set on Handle"), 1u);
-}
+TEST_F(DragLockTest, PathComponentSaysItHasNoSpline) { EXPECT_EQ(log.Count("Spline is not set on Handle"), 1u); }
 
 // A press on the object locks the camera until the release; a press beside
 // it leaves the lock as it was; a release always clears it.
@@ -171,8 +169,7 @@ TEST_P(PlatformRestrictedTest, StaysActiveOnlyOnListedPlatforms) {
 
 INSTANTIATE_TEST_SUITE_P(
     Lists, PlatformRestrictedTest,
-    ::testing::Values(PlatformCase{"Empty", {}, false},
-                      PlatformCase{"ThisOne", {Application::Platform()}, true},
+    ::testing::Values(PlatformCase{"Empty", {}, false}, PlatformCase{"ThisOne", {Application::Platform()}, true},
                       PlatformCase{"Mobile", {RuntimePlatform::Android, RuntimePlatform::IPhonePlayer}, false},
                       PlatformCase{"AmongOthers", {RuntimePlatform::WebGLPlayer, Application::Platform()}, true}),
     [](const auto& info) { return std::string(info.param.name); });

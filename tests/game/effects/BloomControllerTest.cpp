@@ -104,8 +104,7 @@ INSTANTIATE_TEST_SUITE_P(
         SwellCase{"Completion", [](PostProcessingController& c) { c.FadeInBloom(); }, 2, 1.5f, 15, 0},
         SwellCase{"Quick", [](PostProcessingController& c) { c.FadeInBloomQuick(); }, 0.5f, 0, 20, 0},
         SwellCase{"Quote", [](PostProcessingController& c) { c.TweenBloom(4, 0.5f, 0.5f); }, 3, 0.5f, 4, 0.5f},
-        SwellCase{"Given", [](PostProcessingController& c) { c.FadeInBloom(2, 0, 10, 0, Ease::Linear); }, 2, 0,
-                  10, 0}),
+        SwellCase{"Given", [](PostProcessingController& c) { c.FadeInBloom(2, 0, 10, 0, Ease::Linear); }, 2, 0, 10, 0}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // Back to the values read on the first frame, not those of an earlier swell.

@@ -32,8 +32,8 @@ class ColourAssistTest : public ::testing::Test {
     EngineServices::Install(rt);
     rt.scenes().SetActiveSceneInternal(std::make_unique<Scene>("Level5"));
     Preferences::Current().DeleteAll();
-    shader = std::make_shared<Shader>("Quindle/Flat",
-                                      std::vector<Shader::Property>{{"_Color", Shader::PropertyType::Color, Vector4(1)}});
+    shader = std::make_shared<Shader>(
+        "Quindle/Flat", std::vector<Shader::Property>{{"_Color", Shader::PropertyType::Color, Vector4(1)}});
   }
   GameObject* Coloured(const std::string& name, const Color& c) {
     GameObject* go = GameObject::Create(name);
@@ -78,7 +78,7 @@ TEST_F(ColourAssistTest, EveryGameplayColourGetsAPatternOfItsOwnInHueOrder) {
   for (int i = 0; i < 4; ++i) {
     EXPECT_EQ(Entry(i).w, static_cast<float>(i + 1));
     EXPECT_EQ(Vector3(Entry(i)), Vector3(colours[static_cast<size_t>(i)].r, colours[static_cast<size_t>(i)].g,
-                                          colours[static_cast<size_t>(i)].b));
+                                         colours[static_cast<size_t>(i)].b));
   }
   for (int i = 4; i < ColourAssist::kPatterns; ++i) EXPECT_EQ(Entry(i).w, 0.0f);
 }
@@ -116,7 +116,8 @@ TEST_F(ColourAssistTest, TheOfferIsAskedOnceAndItsAnswerStored) {
     void (ColourAssist::*answer)();
     bool on;
   };
-  for (const Case& c : {Case{"turn on", &ColourAssist::Accept, true}, Case{"no thanks", &ColourAssist::Decline, false}}) {
+  for (const Case& c :
+       {Case{"turn on", &ColourAssist::Accept, true}, Case{"no thanks", &ColourAssist::Decline, false}}) {
     SCOPED_TRACE(c.what);
     Preferences::Current().DeleteAll();
     auto make = [&] {

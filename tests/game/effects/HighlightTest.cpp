@@ -58,8 +58,8 @@ TEST_P(HighlightHueTest, BatchTakesTheComplementOfTheFirstColour) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Hues, HighlightHueTest,
-                         ::testing::Values(HueCase{Color(1, 0, 0, 0.3f), 0.5f},            // red -> cyan
-                                           HueCase{Color(0, 1, 1, 1), 0.0f},               // hue 0.5 -> 0
+                         ::testing::Values(HueCase{Color(1, 0, 0, 0.3f), 0.5f},  // red -> cyan
+                                           HueCase{Color(0, 1, 1, 1), 0.0f},     // hue 0.5 -> 0
                                            HueCase{Color::HSVToRGB(0.75f, 0.5f, 0.8f), 0.25f},
                                            HueCase{Color::HSVToRGB(0.2f, 1, 1), 0.7f}));
 
@@ -202,14 +202,26 @@ TEST_F(HighlightTest, CommandsFollowTheChainAndVanishWhenNothingGlows) {
       parameters.push_back(c.vector);
     }
   }
-  const std::vector<std::pair<T, int>> want = {
-      {T::GetTemporaryRT, -9}, {T::SetRenderTarget, -9}, {T::ClearRenderTarget, -9},
-      {T::DrawRenderer, -9},   {T::DrawRenderer, -9},    {T::GetTemporaryRT, -9},
-      {T::Blit, 0},            {T::SetGlobalVector, -9}, {T::Blit, 1},
-      {T::Blit, 2},            {T::SetGlobalVector, -9}, {T::Blit, 1},
-      {T::Blit, 2},            {T::SetGlobalVector, -9}, {T::Blit, 1},
-      {T::Blit, 2},            {T::Blit, -1},            {T::Blit, 5},
-      {T::ReleaseTemporaryRT, -9}, {T::ReleaseTemporaryRT, -9}};
+  const std::vector<std::pair<T, int>> want = {{T::GetTemporaryRT, -9},
+                                               {T::SetRenderTarget, -9},
+                                               {T::ClearRenderTarget, -9},
+                                               {T::DrawRenderer, -9},
+                                               {T::DrawRenderer, -9},
+                                               {T::GetTemporaryRT, -9},
+                                               {T::Blit, 0},
+                                               {T::SetGlobalVector, -9},
+                                               {T::Blit, 1},
+                                               {T::Blit, 2},
+                                               {T::SetGlobalVector, -9},
+                                               {T::Blit, 1},
+                                               {T::Blit, 2},
+                                               {T::SetGlobalVector, -9},
+                                               {T::Blit, 1},
+                                               {T::Blit, 2},
+                                               {T::Blit, -1},
+                                               {T::Blit, 5},
+                                               {T::ReleaseTemporaryRT, -9},
+                                               {T::ReleaseTemporaryRT, -9}};
   EXPECT_EQ(got, want);
   ASSERT_EQ(parameters.size(), 3u);
   for (int i = 0; i < 3; ++i) {

@@ -46,11 +46,11 @@ TEST_P(ReflectionMatrixTest, MirrorsPointsInThePlane) {
 const float kS = 0.70710678f;
 INSTANTIATE_TEST_SUITE_P(
     Planes, ReflectionMatrixTest,
-    ::testing::Values(ReflectCase{Vector4(0, 1, 0, 0), Vector3(1, 2, 3), Vector3(1, -2, 3)},         // floor y = 0
-                      ReflectCase{Vector4(0, 1, 0, -1), Vector3(1, 3, 3), Vector3(1, -1, 3)},        // y = 1
-                      ReflectCase{Vector4(1, 0, 0, 2), Vector3(0, 5, 0), Vector3(-4, 5, 0)},         // x = -2
-                      ReflectCase{Vector4(kS, kS, 0, 0), Vector3(1, 0, 7), Vector3(0, -1, 7)},       // diagonal
-                      ReflectCase{Vector4(0, 0, 1, -5), Vector3(2, 2, 5), Vector3(2, 2, 5)}));      // on the plane
+    ::testing::Values(ReflectCase{Vector4(0, 1, 0, 0), Vector3(1, 2, 3), Vector3(1, -2, 3)},    // floor y = 0
+                      ReflectCase{Vector4(0, 1, 0, -1), Vector3(1, 3, 3), Vector3(1, -1, 3)},   // y = 1
+                      ReflectCase{Vector4(1, 0, 0, 2), Vector3(0, 5, 0), Vector3(-4, 5, 0)},    // x = -2
+                      ReflectCase{Vector4(kS, kS, 0, 0), Vector3(1, 0, 7), Vector3(0, -1, 7)},  // diagonal
+                      ReflectCase{Vector4(0, 0, 1, -5), Vector3(2, 2, 5), Vector3(2, 2, 5)}));  // on the plane
 
 // The clipping plane in camera space: through the offset point, along the
 // normal as the camera sees it.

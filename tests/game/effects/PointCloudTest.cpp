@@ -40,11 +40,11 @@ TEST_P(SampleCountTest, AreaTimesDensityOrDensityAloneTruncated) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Triangles, SampleCountTest,
-                         ::testing::Values(SampleCase{0.8f, 1, 1, true, 0},    // area 0.4
-                                           SampleCase{2, 3.5f, 1, true, 3},    // area 3.5
-                                           SampleCase{2, 3, 2.5f, true, 7},    // 7.5
-                                           SampleCase{2, 3, 2.9f, false, 2},   // per triangle
-                                           SampleCase{0, 3, 5, true, 0}));     // degenerate
+                         ::testing::Values(SampleCase{0.8f, 1, 1, true, 0},   // area 0.4
+                                           SampleCase{2, 3.5f, 1, true, 3},   // area 3.5
+                                           SampleCase{2, 3, 2.5f, true, 7},   // 7.5
+                                           SampleCase{2, 3, 2.9f, false, 2},  // per triangle
+                                           SampleCase{0, 3, 5, true, 0}));    // degenerate
 
 class PointCloudTest : public RoomFixture {
  protected:
@@ -99,8 +99,8 @@ TEST_F(PointCloudTest, SharedPositionsAreOnePoint) {
   std::vector<int> t;
   // Two faces of a unit square meeting along an edge, each with its own copy
   // of the two shared corners, and tiny triangles so nothing is sampled.
-  v = {Vector3(0, 0, 0), Vector3(0.1f, 0, 0), Vector3(0, 0.1f, 0), Vector3(0, 0, 0), Vector3(0.1f, 0, 0),
-       Vector3(0, 0, 0.1f)};
+  v = {Vector3(0, 0, 0), Vector3(0.1f, 0, 0), Vector3(0, 0.1f, 0),
+       Vector3(0, 0, 0), Vector3(0.1f, 0, 0), Vector3(0, 0, 0.1f)};
   t = {0, 1, 2, 3, 4, 5};
   cube->SetVertices(v);
   cube->SetTriangles(t);
@@ -157,7 +157,8 @@ TEST_F(PointCloudTest, ATintedCloudShowsShadesOfItsColourAndTurnsSlowly) {
   c->spinDegreesPerSecond = 4;
   go->SetActive(true);
   EXPECT_EQ(c->numUniquePoints, 13) << "area 3 x 4.5 samples, no corners";
-  for (const Vector3& corner : {Vector3(0), Vector3(2, 0, 0), Vector3(0, 3, 0)}) EXPECT_EQ(c->uniquePoints.count(corner), 0u);
+  for (const Vector3& corner : {Vector3(0), Vector3(2, 0, 0), Vector3(0, 3, 0)})
+    EXPECT_EQ(c->uniquePoints.count(corner), 0u);
   Run(1.1f);
   std::vector<Particle> ps;
   system->GetParticles(ps);

@@ -7,10 +7,10 @@ TEST(DailyDateTest, ReadsOnlyRealDaysWrittenInFull) {
     const char* text;
     bool ok;
   };
-  const Case cases[] = {{"2027-01-05", true},  {"2028-02-29", true},  {"2000-02-29", true},  {"2100-02-29", false},
-                        {"2027-02-29", false}, {"2027-13-01", false}, {"2027-00-10", false}, {"2027-04-31", false},
-                        {"2027-1-5", false},   {"27-01-05", false},   {"2027/01/05", false}, {"1999-12-31", false},
-                        {"2027-01-05 ", false}, {"", false},          {"+027-01-05", false}};
+  const Case cases[] = {{"2027-01-05", true},   {"2028-02-29", true},  {"2000-02-29", true},  {"2100-02-29", false},
+                        {"2027-02-29", false},  {"2027-13-01", false}, {"2027-00-10", false}, {"2027-04-31", false},
+                        {"2027-1-5", false},    {"27-01-05", false},   {"2027/01/05", false}, {"1999-12-31", false},
+                        {"2027-01-05 ", false}, {"", false},           {"+027-01-05", false}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
     const auto d = DailyDate::Parse(c.text);

@@ -135,9 +135,9 @@ TEST_F(GameControllerTest, LastLevelCompletedOnlyGrows) {
   const std::string started = PlayerPrefsConstants::LAST_LEVEL_STARTED_KEY;
   const std::string completed = PlayerPrefsConstants::LAST_LEVEL_COMPLETED_KEY;
   struct Case {
-    int started;      // -100: absent
-    int completed;    // -100: absent
-    int want;         // -100: absent afterwards
+    int started;    // -100: absent
+    int completed;  // -100: absent
+    int want;       // -100: absent afterwards
   } cases[] = {{2, -100, 2}, {1, 3, 3}, {-100, -100, -100}, {-1, -100, -100}, {0, -1, 0}};
   for (const auto& c : cases) {
     prefs().DeleteAll();

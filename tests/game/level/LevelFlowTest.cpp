@@ -62,7 +62,8 @@ class LevelFlowTest : public RoomFixture {
   }
   // Announces a removal as a target does.
   static void Removed(RemovalTarget* t) {
-    GameEvents::Invoke(GameEvents::OnRemovalTargetRemoveTriggered, t, const_cast<ReceiverSet&>(t->currentReceiverRenderers()));
+    GameEvents::Invoke(GameEvents::OnRemovalTargetRemoveTriggered, t,
+                       const_cast<ReceiverSet&>(t->currentReceiverRenderers()));
     GameEvents::Invoke(GameEvents::OnRemovalTargetRemoveTriggeredNoParams);
   }
   LevelProgressController* Progress() {
@@ -322,8 +323,8 @@ struct FlowStep {
 
 struct FlowCase {
   const char* name;
-  int targets;     // good ones, each with a patch to be removed onto
-  int broken;      // targets whose renderer has no material
+  int targets;  // good ones, each with a patch to be removed onto
+  int broken;   // targets whose renderer has no material
   std::vector<FlowStep> steps;
   bool controller;  // a game controller lists this level and a "Next" one
   bool menu;        // the game has a "Menu" scene
@@ -385,15 +386,16 @@ TEST_P(LevelFlowCaseTest, CompletesOnceAndOpensOneScene) {
       if (s.kind == FlowStep::Remove) patches[static_cast<size_t>(s.target)]->SetActive(true);
       if (s.kind == FlowStep::Announce) GameEvents::Invoke(GameEvents::OnRemovalTargetRemoveTriggeredNoParams);
       if (s.kind == FlowStep::Chord) {
-        for (KeyCode k : {KeyCode::W, KeyCode::I, KeyCode::N}) input->Push(InputEvent::KeyEvent(InputEventType::KeyDown, k));
+        for (KeyCode k : {KeyCode::W, KeyCode::I, KeyCode::N})
+          input->Push(InputEvent::KeyEvent(InputEventType::KeyDown, k));
         Frame();
-        for (KeyCode k : {KeyCode::W, KeyCode::I, KeyCode::N}) input->Push(InputEvent::KeyEvent(InputEventType::KeyUp, k));
+        for (KeyCode k : {KeyCode::W, KeyCode::I, KeyCode::N})
+          input->Push(InputEvent::KeyEvent(InputEventType::KeyUp, k));
       }
     }
     if (Time::time() > 2.6f && Time::time() < 2.62f) {
-      const int early = static_cast<int>(std::count_if(c.steps.begin(), c.steps.end(), [](const FlowStep& s) {
-        return s.kind == FlowStep::Remove && s.at < 2;
-      }));
+      const int early = static_cast<int>(std::count_if(
+          c.steps.begin(), c.steps.end(), [](const FlowStep& s) { return s.kind == FlowStep::Remove && s.at < 2; }));
       EXPECT_EQ(progress->numTargetsLeft(), c.targets - early) << "the count takes only targets still to be removed";
     }
     Frame();
@@ -414,18 +416,49 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, LevelFlowCaseTest,
     ::testing::Values(
         // A removal in the first 2.5 s is not counted and completes nothing.
-        FlowCase{"removal_before_the_count", 3, 0, {{S::Remove, 0.5f, 0}, {S::Remove, 3, 1}, {S::Remove, 3.5f, 2}},
-                 false, false, 1, 1, {"Untitled"}, true},
+        FlowCase{"removal_before_the_count",
+                 3,
+                 0,
+                 {{S::Remove, 0.5f, 0}, {S::Remove, 3, 1}, {S::Remove, 3.5f, 2}},
+                 false,
+                 false,
+                 1,
+                 1,
+                 {"Untitled"},
+                 true},
         // Removals announced after the completion take nothing.
-        FlowCase{"removals_after_completion", 2, 0,
+        FlowCase{"removals_after_completion",
+                 2,
+                 0,
                  {{S::Remove, 3, 0}, {S::Remove, 3.5f, 1}, {S::Announce, 4.5f}, {S::Announce, 5}, {S::Announce, 8}},
-                 true, false, 1, 1, {"Next"}, true},
+                 true,
+                 false,
+                 1,
+                 1,
+                 {"Next"},
+                 true},
         // The win chord completes without recording; a later removal adds nothing.
-        FlowCase{"chord_then_removal", 2, 0, {{S::Chord, 3}, {S::Remove, 3.5f, 0}, {S::Announce, 4}}, true, false, 0,
-                 1, {"Next"}, false},
+        FlowCase{"chord_then_removal",
+                 2,
+                 0,
+                 {{S::Chord, 3}, {S::Remove, 3.5f, 0}, {S::Announce, 4}},
+                 true,
+                 false,
+                 0,
+                 1,
+                 {"Next"},
+                 false},
         // Targets that cannot prepare are not counted and fail nothing.
-        FlowCase{"broken_targets_not_counted", 2, 2, {{S::Remove, 3, 0}, {S::Remove, 3.5f, 1}}, false, false, 1, 1,
-                 {"Untitled"}, true},
+        FlowCase{"broken_targets_not_counted",
+                 2,
+                 2,
+                 {{S::Remove, 3, 0}, {S::Remove, 3.5f, 1}},
+                 false,
+                 false,
+                 1,
+                 1,
+                 {"Untitled"},
+                 true},
         // A level started on its own opens the menu once there is one.
         FlowCase{"alone_with_a_menu", 1, 0, {{S::Remove, 3, 0}}, false, true, 1, 1, {"Menu"}, true},
         FlowCase{"alone_chord", 1, 0, {{S::Chord, 3}}, false, true, 0, 1, {"Menu"}, false}),
@@ -435,8 +468,8 @@ INSTANTIATE_TEST_SUITE_P(
 // whose spread lasts 3.5 s makes another one removable only then.
 struct VerdictCase {
   const char* name;
-  float dissolve;        // _DissolveAnimationDuration of the removed target
-  bool otherCanFollow;   // the other target's receivers take the new colour
+  float dissolve;       // _DissolveAnimationDuration of the removed target
+  bool otherCanFollow;  // the other target's receivers take the new colour
 };
 
 class VerdictTimingTest : public LevelFlowTest, public ::testing::WithParamInterface<VerdictCase> {};

@@ -75,8 +75,8 @@ TEST_F(ScreenColorTransitionTest, FadesContinueFromTheCurrentCoverage) {
       {"covered stays covered", 0.0f, [](ScreenColorTransition& t) { t.BeginFadeOut(0.5f); }, 3.0f, 1.0f, true},
       {"zero duration ends next frame", 0.0f, [](ScreenColorTransition& t) { t.BeginFadeOut(0.0f); }, 1 / 60.f, 1.0f,
        true},
-      {"fade-out with a colour", 0.2f,
-       [](ScreenColorTransition& t) { t.BeginFadeOut(1.0f, Color(1, 0, 0, 1)); }, 0.5f, 0.7f, true},
+      {"fade-out with a colour", 0.2f, [](ScreenColorTransition& t) { t.BeginFadeOut(1.0f, Color(1, 0, 0, 1)); }, 0.5f,
+       0.7f, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

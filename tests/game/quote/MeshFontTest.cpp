@@ -42,7 +42,8 @@ double SignedVolume(const Mesh& m) {
 // Directed edges of a closed, consistently wound mesh: each once, its
 // reverse once.
 int OpenOrDoubledEdges(const Mesh& m) {
-  std::map<std::pair<Vector3, Vector3>, int, bool (*)(const std::pair<Vector3, Vector3>&, const std::pair<Vector3, Vector3>&)>
+  std::map<std::pair<Vector3, Vector3>, int,
+           bool (*)(const std::pair<Vector3, Vector3>&, const std::pair<Vector3, Vector3>&)>
       edges([](const auto& a, const auto& b) {
         auto key = [](const std::pair<Vector3, Vector3>& e) {
           return std::make_tuple(e.first.x, e.first.y, e.first.z, e.second.x, e.second.y, e.second.z);
@@ -69,9 +70,18 @@ TEST(MeshFontMapping, NamesToCharacters) {
   const struct {
     const char* name;
     char16_t c;
-  } cases[] = {{"A", u'A'},          {"a", u'a'},           {"Comma", u','},         {"Semicolon", u';'},
-               {"questionMark", u'?'}, {"Colon2", u':'},      {"Dot-Hyphen", u'.'},    {"apostrophe", u'\''},
-               {"ExclamationMark", u'!'}, {"dash", u'-'},     {"7_digit", u'7'},       {"", 0}};
+  } cases[] = {{"A", u'A'},
+               {"a", u'a'},
+               {"Comma", u','},
+               {"Semicolon", u';'},
+               {"questionMark", u'?'},
+               {"Colon2", u':'},
+               {"Dot-Hyphen", u'.'},
+               {"apostrophe", u'\''},
+               {"ExclamationMark", u'!'},
+               {"dash", u'-'},
+               {"7_digit", u'7'},
+               {"", 0}};
   for (const auto& c : cases) EXPECT_EQ(MeshFont::CharacterForName(c.name), c.c) << c.name;
 }
 

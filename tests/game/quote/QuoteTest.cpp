@@ -61,8 +61,9 @@ class QuoteTest : public RoomFixture {
 
   void MakeQuote(int letters) {
     room = GameObject::Create("Room");
-    Wall("Floor", Vector3(0, -3, 5), Vector3(8, 0.2f, 8), Mat(Color(0.5f, 0.5f, 0.5f, 1)))->transform()->SetParent(
-        room->transform());
+    Wall("Floor", Vector3(0, -3, 5), Vector3(8, 0.2f, 8), Mat(Color(0.5f, 0.5f, 0.5f, 1)))
+        ->transform()
+        ->SetParent(room->transform());
     GameObject* q = GameObject::Create("QuoteInstance");
     auto letterMaterial = std::make_shared<Material>(Shader::Find("Quindle/Gradient"));
     for (int i = 0; i < letters; ++i) {

@@ -26,7 +26,8 @@ namespace {
 class HintReminderTest : public ::testing::Test {
  protected:
   HintReminderTest() {
-    prefsDir = ::testing::TempDir() + "quindle_hintreminder_" + std::to_string(getpid()) + "_" + ::testing::UnitTest::GetInstance()->current_test_info()->name();
+    prefsDir = ::testing::TempDir() + "quindle_hintreminder_" + std::to_string(getpid()) + "_" +
+               ::testing::UnitTest::GetInstance()->current_test_info()->name();
     std::filesystem::remove_all(prefsDir);
     std::filesystem::create_directories(prefsDir);
     ServiceOptions o;

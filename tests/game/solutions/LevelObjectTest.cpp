@@ -146,8 +146,8 @@ TEST(LevelObjectTest, FullHashSpellsNameIndexChildrenAncestorsAndVectors) {
   wall->transform()->SetLocalRotation(Rotation::Euler(0, 30, 0));
   wall->transform()->SetLocalScale(Vector3(1, 2.5f, 0.2f));
   // Room is the first top-level object, Wall the second child of Room, with one child.
-  std::string want = std::string("Wall") + "1" + "1" + "Room" + "0" + "(0.3, 1.5, -2.0)" + "(0.0, 30.0, 0.0)" +
-                     "(1.0, 2.5, 0.2)";
+  std::string want =
+      std::string("Wall") + "1" + "1" + "Room" + "0" + "(0.3, 1.5, -2.0)" + "(0.0, 30.0, 0.0)" + "(1.0, 2.5, 0.2)";
   std::string got = Utils::MakeHashFull(wall->transform());
   // Whether an angle that rounds to zero keeps its minus sign is open.
   for (size_t p; (p = got.find("-0.0")) != std::string::npos;) got.erase(p, 1);

@@ -253,9 +253,7 @@ std::string Describe(const Node* root) {
 
 TEST(SolutionGraphTest, IndexedStatesGiveTheGraphOfTheWalk) {
   LogCapture log;  // the repeated targets' lines
-  const struct {
-    int runs, targets;
-  } sizes[] = {{1, 1}, {5, 3}, {40, 6}, {120, 8}, {200, 12}};
+  const struct { int runs, targets; } sizes[] = {{1, 1}, {5, 3}, {40, 6}, {120, 8}, {200, 12}};
   for (const auto& size : sizes)
     for (uint32_t seed = 1; seed <= 3; ++seed) {
       LevelSolution solution = solution_reference::GeneratedSolution(size.runs, size.targets, seed);

@@ -203,14 +203,17 @@ INSTANTIATE_TEST_SUITE_P(
         RoomCase{"NothingBehind", {}, Row(11), Kind::Unblended, false},
         RoomCase{"UndrawnWall", {Panel{.drawn = false}}, Row(11), Kind::Unblended, false},
         // A pillar in front of points 4 to 6 of 11: 3/11 hidden, far above 5 %.
-        RoomCase{"PillarInFront", {Panel{}, Panel{.z = 3, .x0 = -1, .x1 = 1, .teal = false}}, Row(11),
-                 Kind::Occluded, true},
+        RoomCase{
+            "PillarInFront", {Panel{}, Panel{.z = 3, .x0 = -1, .x1 = 1, .teal = false}}, Row(11), Kind::Occluded, true},
         // A pillar of the target's colour hides just as well.
         RoomCase{"TealPillarInFront", {Panel{}, Panel{.z = 3, .x0 = -1, .x1 = 1}}, Row(11), Kind::Occluded, true},
         RoomCase{"OnePointOutOfView", {Panel{}}, RowOutOfView(), Kind::OutOfView, true},
         // The target's own parts in front of it neither count nor fail.
-        RoomCase{"OwnPartInFront", {Panel{}, Panel{.z = 3, .x0 = -1, .x1 = 1, .teal = false, .ownPart = true}},
-                 Row(11), Kind::Blended, true},
+        RoomCase{"OwnPartInFront",
+                 {Panel{}, Panel{.z = 3, .x0 = -1, .x1 = 1, .teal = false, .ownPart = true}},
+                 Row(11),
+                 Kind::Blended,
+                 true},
         // A wall through the points is their background, not in front.
         RoomCase{"WallThroughThePoints", {Panel{.z = 5}}, Row(11), Kind::Blended, true}),
     [](const auto& info) { return std::string(info.param.name); });
@@ -297,8 +300,12 @@ TEST(BlendCheckTest, ToleratesASmallShareOfHiddenPoints) {
       pts.emplace_back(-4.5f + static_cast<float>(i % 10), -4.5f + static_cast<float>(i / 10), 5.0f);
     std::vector<Panel> room{Panel{}};
     for (int h : c.hidden)
-      room.push_back(Panel{.z = 4, .x0 = pts[h].x - 0.1f, .x1 = pts[h].x + 0.1f, .y0 = pts[h].y - 0.1f,
-                           .y1 = pts[h].y + 0.1f, .teal = false});
+      room.push_back(Panel{.z = 4,
+                           .x0 = pts[h].x - 0.1f,
+                           .x1 = pts[h].x + 0.1f,
+                           .y0 = pts[h].y - 0.1f,
+                           .y1 = pts[h].y + 0.1f,
+                           .teal = false});
     PanelRays rays(room);
     BlendCheck check;
     BlendCheck::Points points{Matrix4x4(1.0f), &pts, nullptr};

@@ -210,31 +210,30 @@ TEST_P(OcclusionTest, OccludedShareOfAHundredVertices) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Counts, OcclusionTest,
-    ::testing::Values(OcclusionCase{"none", {}, true},
-                      OcclusionCase{"five off the tenths", {1, 2, 3, 4, 5}, true},
-                      OcclusionCase{"six off the tenths", {1, 2, 3, 4, 5, 6}, false},
-                      OcclusionCase{"index 0 counts twice: 2 + 3", {0, 1, 2, 3}, true},
-                      OcclusionCase{"index 0 counts twice: 2 + 4", {0, 1, 2, 3, 4}, false},
-                      OcclusionCase{"three tenths count six", {10, 20, 30}, false},
-                      OcclusionCase{"two tenths and one more", {10, 90, 55}, true}),
-    [](const auto& info) {
-      std::string s = info.param.name;
-      for (char& ch : s)
-        if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
-      return s;
-    });
+INSTANTIATE_TEST_SUITE_P(Counts, OcclusionTest,
+                         ::testing::Values(OcclusionCase{"none", {}, true},
+                                           OcclusionCase{"five off the tenths", {1, 2, 3, 4, 5}, true},
+                                           OcclusionCase{"six off the tenths", {1, 2, 3, 4, 5, 6}, false},
+                                           OcclusionCase{"index 0 counts twice: 2 + 3", {0, 1, 2, 3}, true},
+                                           OcclusionCase{"index 0 counts twice: 2 + 4", {0, 1, 2, 3, 4}, false},
+                                           OcclusionCase{"three tenths count six", {10, 20, 30}, false},
+                                           OcclusionCase{"two tenths and one more", {10, 90, 55}, true}),
+                         [](const auto& info) {
+                           std::string s = info.param.name;
+                           for (char& ch : s)
+                             if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
+                           return s;
+                         });
 
 // ---- the vertex mask ------------------------------------------------------------
 
 struct MaskCase {
   const char* name;
-  int patch;            // vertex with a coral surface right behind it
-  int masked;           // vertex whose colour is painted (-1: none)
-  Color32 paint;        // its colour
+  int patch;      // vertex with a coral surface right behind it
+  int masked;     // vertex whose colour is painted (-1: none)
+  Color32 paint;  // its colour
   bool useVertexColors;
-  int step;             // vertexTraversalStep
+  int step;  // vertexTraversalStep
   bool blends;
 };
 
@@ -290,14 +289,15 @@ TEST_P(SameColourTest, SquaredRgbDistanceBelowAThousandth) {
 // (checked below); 0.03 itself lies just under it.
 const float kJustOver003 = std::nextafter(0.03f, 1.0f);
 
-INSTANTIATE_TEST_SUITE_P(
-    Colours, SameColourTest,
-    ::testing::Values(SameColourCase{"identical", kTeal, kTeal, true},
-                      SameColourCase{"alpha_ignored", Color(0.2f, 0.6f, 0.6f, 0), kTeal, true},
-                      SameColourCase{"just_under", Color(0, 0, 0, 1), Color(0.03f, 0.01f, 0, 1), true},
-                      SameColourCase{"exactly_a_thousandth", Color(0, 0, 0, 1), Color(kJustOver003, 0.01f, 0, 1), false},
-                      SameColourCase{"other_colour", kTeal, kCoral, false}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Colours, SameColourTest,
+                         ::testing::Values(SameColourCase{"identical", kTeal, kTeal, true},
+                                           SameColourCase{"alpha_ignored", Color(0.2f, 0.6f, 0.6f, 0), kTeal, true},
+                                           SameColourCase{"just_under", Color(0, 0, 0, 1), Color(0.03f, 0.01f, 0, 1),
+                                                          true},
+                                           SameColourCase{"exactly_a_thousandth", Color(0, 0, 0, 1),
+                                                          Color(kJustOver003, 0.01f, 0, 1), false},
+                                           SameColourCase{"other_colour", kTeal, kCoral, false}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(SameColourThreshold, TheExactCaseIsExact) {
   EXPECT_EQ(Utils::SquaredRgbDistance(Color(0, 0, 0, 1), Color(kJustOver003, 0.01f, 0, 1)), 0.001f);

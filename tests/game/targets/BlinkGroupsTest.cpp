@@ -69,7 +69,7 @@ TEST_F(BlinkGroupsTest, MovesOnWhenTheTargetIsRemoved) {
   Frame();
   EXPECT_EQ(blink->currentGroupIndex, 1);
   Run(8.3f);
-  EXPECT_GT(Green(surfaceB), 0.62f);   // B's surface blinks now
+  EXPECT_GT(Green(surfaceB), 0.62f);  // B's surface blinks now
   EXPECT_NEAR(Green(surfaceA), 0.45f, 1e-4f);
   b->gameObject()->SetActive(false);
   Frame();

@@ -57,7 +57,8 @@ class InGameMenuTest : public ::testing::Test {
  protected:
   InGameMenuTest() {
     namespace fs = std::filesystem;
-    root = ::testing::TempDir() + "quindle_ingamemenu_" + std::to_string(getpid()) + "_" + ::testing::UnitTest::GetInstance()->current_test_info()->name();
+    root = ::testing::TempDir() + "quindle_ingamemenu_" + std::to_string(getpid()) + "_" +
+           ::testing::UnitTest::GetInstance()->current_test_info()->name();
     fs::remove_all(root);
     fs::create_directories(root + "/scenes");
     std::ofstream(root + "/scenes/Level5.json") << R"({"objects": [{"name": "Reloaded"}]})";
@@ -87,9 +88,7 @@ class InGameMenuTest : public ::testing::Test {
     subscriptions_.push_back(GameEvents::OnLevelExitManuallyTriggered.Listen(&events, &EventLog::Exit));
     subscriptions_.push_back(GameEvents::OnHintProvided.Listen(&events, &EventLog::Hint));
   }
-  ~InGameMenuTest() override {
-    std::filesystem::remove_all(root);
-  }
+  ~InGameMenuTest() override { std::filesystem::remove_all(root); }
 
   CanvasGroup* Group(const char* name, GameObject* parent) {
     GameObject* go = GameObject::Create(name);
@@ -346,7 +345,8 @@ TEST_P(InGameMenuLeaveTest, LeavesBehindTheFadeAfterItsDelay) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Leaves, InGameMenuLeaveTest,
-                         ::testing::Values(LeaveCase{"Restart", &InGameMenuController::Restart, "restart", "Level5", 1.5f},
+                         ::testing::Values(LeaveCase{"Restart", &InGameMenuController::Restart, "restart", "Level5",
+                                                     1.5f},
                                            LeaveCase{"Exit", &InGameMenuController::ExitLevel, "exit", "Menu", 1.2f}),
                          [](const auto& info) { return std::string(info.param.name); });
 
@@ -431,7 +431,8 @@ TEST_F(InGameMenuTest, RKeyRestartsWhileTheHudIsShown) {
 class InGameMenuHintTest : public InGameMenuTest {
  protected:
   void SetUp() override {
-    shader = std::make_shared<Shader>("Quindle/Flat", std::vector<Shader::Property>{{"_Color", Shader::PropertyType::Color, Vector4(1)}});
+    shader = std::make_shared<Shader>(
+        "Quindle/Flat", std::vector<Shader::Property>{{"_Color", Shader::PropertyType::Color, Vector4(1)}});
     for (const char* n : {"A", "B", "C"}) targets.push_back(Target(n));
   }
   RemovalTarget* Target(const std::string& name) {
@@ -455,7 +456,8 @@ class InGameMenuHintTest : public InGameMenuTest {
   // A removal as the scene sees it: the target's object goes, and the event.
   void Remove(RemovalTarget* t) {
     t->gameObject()->SetActive(false);
-    GameEvents::Invoke(GameEvents::OnRemovalTargetRemoveTriggered, t, const_cast<ReceiverSet&>(t->currentReceiverRenderers()));
+    GameEvents::Invoke(GameEvents::OnRemovalTargetRemoveTriggered, t,
+                       const_cast<ReceiverSet&>(t->currentReceiverRenderers()));
   }
   std::shared_ptr<Shader> shader;
   std::vector<RemovalTarget*> targets;
@@ -498,7 +500,8 @@ TEST_F(InGameMenuHintTest, ARecordedStateWhoseNextMoveCanNoLongerBlendOffersTheR
   auto* wallRenderer = wall->AddComponent<MeshRenderer>();
   wallRenderer->SetSharedMaterial(std::make_shared<Material>(shader));
   wallRenderer->sharedMaterial()->SetColor("_Color", Color(0.9f, 0.4f, 0.3f, 1));
-  targets[2]->gameObject()->GetComponent<MeshRenderer>()->sharedMaterial()->SetColor("_Color", Color(0.2f, 0.6f, 0.6f, 1));
+  targets[2]->gameObject()->GetComponent<MeshRenderer>()->sharedMaterial()->SetColor("_Color",
+                                                                                     Color(0.2f, 0.6f, 0.6f, 1));
   ReceiverGroup group;
   group.receivers.emplace_back(wallRenderer);
   targets[2]->receiverGroups.push_back(group);
@@ -612,7 +615,8 @@ TEST_F(InGameMenuDeadEndTest, StatesAreKnownByTheColoursLeftNotByTheOrder) {
     SCOPED_TRACE(c.name);
     InGameMenuController* m = PlayingMenu();
     auto* hints = CoveringHints();
-    for (auto [t, w] : c.moves) RemoveOnto(targets[static_cast<size_t>(t)], w < 0 ? nullptr : walls[static_cast<size_t>(w)]);
+    for (auto [t, w] : c.moves)
+      RemoveOnto(targets[static_cast<size_t>(t)], w < 0 ? nullptr : walls[static_cast<size_t>(w)]);
     Run(2.5f);
     ASSERT_TRUE(hints->CanStillBeWon().has_value());
     EXPECT_EQ(*hints->CanStillBeWon(), !c.offered);

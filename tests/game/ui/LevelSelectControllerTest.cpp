@@ -30,7 +30,9 @@ using namespace engine;
 
 namespace {
 
-void Complete(int level) { Preferences::Current().SetInt(PlayerPrefsConstants::GetLevelCompletedKey("Level" + std::to_string(level)), 1); }
+void Complete(int level) {
+  Preferences::Current().SetInt(PlayerPrefsConstants::GetLevelCompletedKey("Level" + std::to_string(level)), 1);
+}
 void Started(int index) { Preferences::Current().SetInt(PlayerPrefsConstants::LAST_LEVEL_STARTED_KEY, index); }
 
 struct OpenCounter {
@@ -72,7 +74,6 @@ TEST_F(MenuFixture, LevelsLockUnlessTheyOrTheLevelBeforeWereCompleted) {
         EXPECT_TRUE(root->GetComponent<MenuLevelItem>()->IsRotating());
       }
     EXPECT_EQ(locks, static_cast<int>(c.locked.size()));
-
   }
 }
 
@@ -266,12 +267,14 @@ TEST_F(MenuFixture, SwipeInstructionAndDonationButtonFollowTheStore) {
     int maxIndex, started;  // -2: absent
     bool instruction, donation;
   } cases[] = {
-      {-2, -2, false, false}, {-2, 3, false, true}, {0, -2, true, false}, {0, 0, true, false}, {0, 2, false, true}, {3, -2, false, false},
+      {-2, -2, false, false}, {-2, 3, false, true}, {0, -2, true, false},
+      {0, 0, true, false},    {0, 2, false, true},  {3, -2, false, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.maxIndex) + " " + std::to_string(c.started));
     Fresh();
-    if (c.maxIndex != -2) Preferences::Current().SetInt(PlayerPrefsConstants::LEVEL_COMPLETED_MAX_INDEX_KEY, c.maxIndex);
+    if (c.maxIndex != -2)
+      Preferences::Current().SetInt(PlayerPrefsConstants::LEVEL_COMPLETED_MAX_INDEX_KEY, c.maxIndex);
     if (c.started != -2) Started(c.started);
     Build(4, [](LevelSelectController& s) { s.unlockAllLevels = true; });
     EXPECT_EQ(instruction->gameObject()->activeSelf(), c.instruction);

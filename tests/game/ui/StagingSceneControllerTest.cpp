@@ -48,7 +48,8 @@ BootRun Boot(bool skippable, bool autoAdvance, std::vector<float> skips, bool tu
       ::testing::TempDir() + "quindle_boot_" + ::testing::UnitTest::GetInstance()->current_test_info()->name();
   fs::remove_all(root);
   fs::create_directories(root + "/scenes");
-  for (const char* s : {"Menu", "Tutorial1"}) std::ofstream(root + "/scenes/" + std::string(s) + ".json") << R"({"objects": []})";
+  for (const char* s : {"Menu", "Tutorial1"})
+    std::ofstream(root + "/scenes/" + std::string(s) + ".json") << R"({"objects": []})";
   fs::copy(std::string(QUINDLE_SOURCE_DIR) + "/assets/shaders", root + "/shaders", fs::copy_options::recursive);
   BootRun out;
   {

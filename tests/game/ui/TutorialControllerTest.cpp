@@ -66,9 +66,7 @@ class TutorialTest : public RoomFixture {
     Stage({{-1.5f, 0}, {1.5f, 0}}, Vector3(0), 0, 0);
     Stage({{1.5f, -3}}, Vector3(0.5f, 0, 0), 12, 14);
   }
-  void TearDown() override {
-    RoomFixture::TearDown();
-  }
+  void TearDown() override { RoomFixture::TearDown(); }
   void Stage(std::vector<Vector2> at, Vector3 focus, float dh, float dv) {
     const int s = static_cast<int>(tutorial->_Stages.size());
     GameObject* c = GameObject::Create("Stage" + std::to_string(s));
@@ -221,7 +219,8 @@ class TutorialNextSceneTest : public ::testing::TestWithParam<NextSceneCase> {
  protected:
   TutorialNextSceneTest() {
     namespace fs = std::filesystem;
-    root = ::testing::TempDir() + "quindle_tutorialnext_" + std::to_string(getpid()) + "_" + std::to_string(reinterpret_cast<uintptr_t>(this));
+    root = ::testing::TempDir() + "quindle_tutorialnext_" + std::to_string(getpid()) + "_" +
+           std::to_string(reinterpret_cast<uintptr_t>(this));
     fs::remove_all(root);
     fs::create_directories(root + "/scenes");
     for (const char* s : {"Tut1", "Tut2", "Tut3", "L1", "L2", "L3", "Menu"})
@@ -259,12 +258,11 @@ TEST_P(TutorialNextSceneTest, OpensTheSceneItsModeAndPlaceAskFor) {
 using Mode = TutorialController::TutorialSceneMode;
 INSTANTIATE_TEST_SUITE_P(
     Modes, TutorialNextSceneTest,
-    ::testing::Values(NextSceneCase{"LevelOfThisTutorial", Mode::OpenNextSceneOnComplete, "Tut2", true, "L2"},
-                      NextSceneCase{"NextTutorial", Mode::OpenNextTutorialOnComplete, "Tut2", true, "Tut3"},
-                      NextSceneCase{"LastTutorialOpensTheMenu", Mode::OpenNextTutorialOnComplete, "Tut3", true, "Menu"},
-                      NextSceneCase{"UnlistedOpensTheFirstTutorial", Mode::OpenNextTutorialOnComplete, "TutX", true,
-                                    "Tut1"},
-                      NextSceneCase{"UnlistedOpensTheFirstLevel", Mode::OpenNextSceneOnComplete, "TutX", true, "L1"},
-                      NextSceneCase{"NoGameControllerOpensTheMenu", Mode::OpenNextSceneOnComplete, "Tut1", false,
-                                    "Menu"}),
+    ::testing::Values(
+        NextSceneCase{"LevelOfThisTutorial", Mode::OpenNextSceneOnComplete, "Tut2", true, "L2"},
+        NextSceneCase{"NextTutorial", Mode::OpenNextTutorialOnComplete, "Tut2", true, "Tut3"},
+        NextSceneCase{"LastTutorialOpensTheMenu", Mode::OpenNextTutorialOnComplete, "Tut3", true, "Menu"},
+        NextSceneCase{"UnlistedOpensTheFirstTutorial", Mode::OpenNextTutorialOnComplete, "TutX", true, "Tut1"},
+        NextSceneCase{"UnlistedOpensTheFirstLevel", Mode::OpenNextSceneOnComplete, "TutX", true, "L1"},
+        NextSceneCase{"NoGameControllerOpensTheMenu", Mode::OpenNextSceneOnComplete, "Tut1", false, "Menu"}),
     [](const auto& info) { return std::string(info.param.name); });
