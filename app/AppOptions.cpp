@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "engine/render/QualitySettings.h"
+#include "game/level/DailyDate.h"
 
 namespace {
 
@@ -31,6 +32,7 @@ std::string AppUsage() {
          "  --fps N               frames per second of the fixed step, 1 to 1000 (default 60)\n"
          "  --scene NAME          start scene, from assets/scenes/NAME.json\n"
          "  --scene-file PATH     start scene from a file\n"
+         "  --date YYYY-MM-DD     with --scene Daily: that day's daily room (default today), made when missing\n"
          "  --input FILE          play an input script (docs/input-script.md)\n"
          "  --seconds S           stop after S seconds of game time (0 to 1000000)\n"
          "  --seed N              seed of the random generator (headless runs and screenshots use 1)\n"
@@ -127,6 +129,12 @@ bool ParseAppOptions(int argc, char** argv, AppOptions& o, std::string& error) {
       if (!text(o.scene)) return false;
     } else if (a == "--scene-file") {
       if (!text(o.sceneFile)) return false;
+    } else if (a == "--date") {
+      if (!text(o.date)) return false;
+      if (!DailyDate::Parse(o.date)) {
+        error = "--date takes a real day written YYYY-MM-DD (from the year 2000), not \"" + o.date + "\"";
+        return false;
+      }
     } else if (a == "--input") {
       if (!text(o.inputScript)) return false;
     } else if (a == "--prefs") {
@@ -184,6 +192,10 @@ bool ParseAppOptions(int argc, char** argv, AppOptions& o, std::string& error) {
   }
   if (!o.scene.empty() && !o.sceneFile.empty()) {
     error = "--scene and --scene-file cannot both be given";
+    return false;
+  }
+  if (!o.date.empty() && o.scene != kDailyScene) {
+    error = std::string("--date goes with --scene ") + kDailyScene;
     return false;
   }
   if (!o.solutionPath.empty() && !o.autoplay) {

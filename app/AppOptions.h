@@ -9,6 +9,7 @@ struct AppOptions {
   float fps = 60;
   std::string scene;      // --scene NAME
   std::string sceneFile;  // --scene-file PATH
+  std::string date;       // --date YYYY-MM-DD, with --scene Daily
   std::string inputScript;
   float seconds = -1;     // stop after this much game time; < 0: no limit
   bool traceEvents = false;
@@ -33,6 +34,9 @@ struct AppOptions {
   int autoplayRun = 0;       // --autoplay-run N: the run of the first level's solution autoplay plays
   std::string audioRecordPath;  // --audio-record PATH: the sounds a headless run played, as JSON
 };
+
+// The start scene name that opens a day's daily room (--date, else today).
+constexpr const char* kDailyScene = "Daily";
 
 // False with `error` set for unknown options or bad values.
 bool ParseAppOptions(int argc, char** argv, AppOptions& out, std::string& error);

@@ -5,6 +5,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/audio/SilentAudioDevice.h"
+#include "engine/core/RegularFile.h"
 
 using engine::PlayRecord;
 
@@ -40,15 +41,9 @@ bool WriteAudioRecord(const engine::SilentAudioDevice& device, const std::string
                      {"seeks", seeks}});
   }
   nlohmann::json doc = {{"format", 1}, {"endTime", device.Now()}, {"plays", plays}};
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  if (!out) {
-    error = "cannot write the audio record " + path;
-    return false;
-  }
-  out << doc.dump(1) << "\n";
-  out.close();
-  if (!out) {
-    error = "cannot write the audio record " + path;
+  std::string why;
+  if (!engine::RegularFile::Write(path, doc.dump(1) + "\n", why)) {
+    error = "cannot write the audio record " + path + " (" + why + ")";
     return false;
   }
   return true;

@@ -9,6 +9,8 @@
 #include <cstring>
 #include <filesystem>
 
+#include "engine/core/RegularFile.h"
+
 namespace {
 
 // Everything the handler reads is here, written before any crash can use it.
@@ -53,7 +55,8 @@ void OnFatalSignal(int sig) {
   const int count = backtrace(frames, 32);
   WriteText(STDERR_FILENO, "quindle: crashed; report follows\n");
   Report(STDERR_FILENO, sig, frames, count);
-  const int fd = open(g_reportPath, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  // Never through a link or into a pipe put at the report's name.
+  const int fd = engine::RegularFile::OpenForWriting(g_reportPath);
   if (fd >= 0) {
     Report(fd, sig, frames, count);
     close(fd);
@@ -86,8 +89,9 @@ std::string CrashReport::Install(const std::string& folder, const std::string& v
   action.sa_flags = SA_RESETHAND;
   for (int sig : {SIGSEGV, SIGBUS, SIGABRT, SIGILL, SIGFPE}) sigaction(sig, &action, nullptr);
 
+  // Only a report we wrote counts: a link at its name is no report.
   std::error_code ec;
-  if (!std::filesystem::is_regular_file(path, ec)) return {};
+  if (std::filesystem::symlink_status(path, ec).type() != std::filesystem::file_type::regular) return {};
   const std::string seen = (std::filesystem::path(path).parent_path() / "quindle-crash.seen.txt").string();
   std::filesystem::rename(path, seen, ec);
   return "The last run crashed; its report is in " + (ec ? path : seen);

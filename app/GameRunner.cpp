@@ -10,6 +10,7 @@
 #include "app/AudioRecord.h"
 #include "app/AssetsLocation.h"
 #include "app/CrashReport.h"
+#include "app/GeneratorRoomMaker.h"
 #include "app/WindowInput.h"
 #include "engine/audio/AudioSystem.h"
 #include "engine/core/Log.h"
@@ -37,6 +38,7 @@
 #include "game/core/GameEvents.h"
 #include "game/core/PlayerPrefsConstants.h"
 #include "game/devtools/AutoplayDriver.h"
+#include "game/level/DailyRooms.h"
 #include "game/level/GameController.h"
 #include "game/ui/MenuLevelItem.h"
 
@@ -184,7 +186,7 @@ int RunScreenshot(Runtime& rt, Window& window, ForwardRenderer& renderer, const 
   // The picture has exactly the asked size, whatever the desktop made of the
   // window, unless the script names its own screen.
   Screen::SetResolution(o.windowWidth, o.windowHeight);
-  Screen::SetDpi(window.Dpi());
+  Screen::SetDpi(Window::kDefaultDpi);
   ApplyScriptScreen(script);
   renderer.SetOutputSize(Screen::width(), Screen::height());
   renderer.AttachTo(rt);
@@ -373,6 +375,10 @@ int RunGame(const AppOptions& o) {
     if (trace) Log::Info("scene " + s.name() + " loaded at " + TimeText());
   };
 
+  // Headless runs and screenshots play on a screen of the window's default
+  // dpi (the virtual display's own is not the player's); a script's screen
+  // event, applied as it is added, may name another.
+  if (o.headless || !o.screenshotPath.empty()) Screen::SetDpi(Window::kDefaultDpi);
   std::shared_ptr<ScriptedInputSource> script;
   if (!o.inputScript.empty()) {
     if (std::string problem = FileProblem("the input script", o.inputScript); !problem.empty()) {
@@ -388,13 +394,28 @@ int RunGame(const AppOptions& o) {
       return 1;
     }
   }
-  if (!LoadStartScene(rt, o)) return 1;
+  rt.SetService<DailyRoomMaker>(std::make_unique<GeneratorRoomMaker>());
+  AppOptions start = o;
+  if (o.scene == kDailyScene) {
+    // The day's room, made first when this device has not made it yet; its
+    // recorded runs drive autoplay.
+    const DailyDate day = o.date.empty() ? DailyDate::Today() : *DailyDate::Parse(o.date);
+    std::string error;
+    if (!DailyRooms::Ensure(day, error)) {
+      std::fprintf(stderr, "quindle: the daily room of %s cannot be made: %s\n", day.Text().c_str(), error.c_str());
+      return 1;
+    }
+    start.scene.clear();
+    start.sceneFile = DailyRooms::ScenePath(day);
+    if (start.solutionPath.empty()) start.solutionPath = DailyRooms::SolutionPath(day);
+  }
+  if (!LoadStartScene(rt, start)) return 1;
   EnsureGameController(rt);
 
   std::unique_ptr<AutoplayDriver> autoplay;
   if (o.autoplay) {
     AutoplayDriver::Options ao;
-    ao.solutionPath = o.solutionPath;
+    ao.solutionPath = start.solutionPath;
     ao.maxLevels = o.autoplayLevels;
     ao.firstRun = o.autoplayRun;
     autoplay = std::make_unique<AutoplayDriver>(rt, ao);

@@ -95,7 +95,7 @@ void BM_BlendingCheckSphere(benchmark::State& state) {
   const int n = t->gameObject()->GetComponent<MeshFilter>()->sharedMesh()->vertexCount();
   bool fully = false;
   for (auto _ : state) {
-    fully = t->WouldBlendNowInternal();
+    fully = t->CheckNowInternal().blended;
     benchmark::DoNotOptimize(fully);
   }
   if (!fully) state.SkipWithError("the sphere does not blend in the bench room");

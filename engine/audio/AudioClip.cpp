@@ -9,6 +9,7 @@
 #include <fstream>
 
 #include "engine/core/Log.h"
+#include "engine/core/RegularFile.h"
 
 namespace engine {
 namespace {
@@ -142,27 +143,24 @@ bool ReadOggFormat(const std::vector<std::uint8_t>& bytes, Format& out, std::str
 AudioClip::AudioClip() : id_(NextClipId()) {}
 
 std::shared_ptr<AudioClip> AudioClip::Load(const std::string& path) {
-  const std::filesystem::path file(path);
-  std::string name = file.stem().string();
-  std::ifstream in(file, std::ios::binary);
-  std::error_code error;
-  if (!in || std::filesystem::is_directory(file, error)) {
-    Log::Warning("audio: cannot read sound file `" + path + "`; the clip plays as silence.");
+  std::string name = std::filesystem::path(path).stem().string();
+  std::vector<std::uint8_t> bytes;
+  const RegularFile::Result r = RegularFile::Read(path, bytes, kMaxSoundBytes);
+  if (!r.ok()) {
+    if (r.status == RegularFile::Status::Missing || r.status == RegularFile::Status::Unreadable)
+      Log::Warning("audio: cannot read sound file `" + path + "`; the clip plays as silence.");
+    else
+      Log::Warning("audio: sound file `" + path + "` is unreadable (" +
+                   (r.status == RegularFile::Status::TooLarge
+                        ? std::to_string(r.size) + " bytes, more than the " + std::to_string(kMaxSoundBytes >> 20) +
+                              " MiB a sound may have"
+                        : r.Why("")) +
+                   "); the clip plays as silence.");
     auto clip = std::shared_ptr<AudioClip>(new AudioClip());
     clip->name_ = std::move(name);
     clip->path_ = path;
     return clip;
   }
-  if (const std::uintmax_t size = std::filesystem::file_size(file, error); !error && size > kMaxSoundBytes) {
-    Log::Warning("audio: sound file `" + path + "` is unreadable (" + std::to_string(size) +
-                 " bytes, more than the " + std::to_string(kMaxSoundBytes >> 20) +
-                 " MiB a sound may have); the clip plays as silence.");
-    auto clip = std::shared_ptr<AudioClip>(new AudioClip());
-    clip->name_ = std::move(name);
-    clip->path_ = path;
-    return clip;
-  }
-  std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   return Decode(std::move(name), path, std::move(bytes));
 }
 

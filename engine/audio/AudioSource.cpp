@@ -117,7 +117,12 @@ void AudioSource::Awake() {
   if (playOnAwake && clip) Play();
 }
 
-void AudioSource::OnDisable() { Stop(); }
+void AudioSource::OnDisable() {
+  // Going with its object (a scene unload, a Destroy): OnDestroy follows and
+  // lets what plays once ring out. Disabled or deactivated: silence now.
+  if (gameObject()->destroyedInternal) return;
+  Stop();
+}
 
 void AudioSource::OnDestroy() {
   if (AudioSystem* a = AudioSystem::Current(); a && !id_.IsNull()) a->DestroySource(id_);

@@ -34,6 +34,7 @@ void AudioSystem::ReplaceDevice(std::unique_ptr<AudioDevice> device) {
       source.voice = kNoVoice;
       source.oneShots.clear();
     }
+    ringing_.clear();
   }
   device_ = std::move(device);
   silent_ = dynamic_cast<SilentAudioDevice*>(device_.get());
@@ -67,6 +68,7 @@ void AudioSystem::Update(double now) {
     }
     std::erase_if(source.oneShots, [&](const Source::OneShot& shot) { return !device_->IsVoicePlaying(shot.voice); });
   }
+  std::erase_if(ringing_, [&](const Source::OneShot& r) { return !device_->IsVoicePlaying(r.voice); });
 }
 
 // --- voice limits ---------------------------------------------------------
@@ -86,6 +88,8 @@ int AudioSystem::VoiceCount(const AudioClip& clip) const {
     for (const Source::OneShot& shot : source.oneShots)
       if (SameClip(*shot.clip, clip) && device_->IsVoicePlaying(shot.voice)) ++count;
   }
+  for (const Source::OneShot& r : ringing_)
+    if (SameClip(*r.clip, clip) && device_->IsVoicePlaying(r.voice)) ++count;
   return count;
 }
 
@@ -104,6 +108,7 @@ bool AudioSystem::AdmitStart(const AudioClip& clip, VoiceHandle replacing) {
     if (source.playing && source.clip) consider(source.voice, *source.clip, source.startFrame);
     for (const Source::OneShot& shot : source.oneShots) consider(shot.voice, *shot.clip, shot.startFrame);
   }
+  for (const Source::OneShot& r : ringing_) consider(r.voice, *r.clip, r.startFrame);
   if (startedThisFrame || sounding >= kMaxVoicesPerClip) {
     ++dropped_;
     return false;
@@ -130,6 +135,7 @@ void AudioSystem::SetMasterVolume(float volume) {
   master_ = std::clamp(volume, 0.0f, 1.0f);
   for (Source& source : sources_)
     if (source.alive) ApplyVolumes(source);
+  for (const Source::OneShot& r : ringing_) device_->SetVolume(r.voice, std::clamp(r.scale * master_, 0.0f, 1.0f));
 }
 
 // --- sources --------------------------------------------------------------
@@ -179,6 +185,15 @@ void AudioSystem::StopVoices(Source& source) {
 void AudioSystem::DestroySource(AudioSourceId id) {
   Source* source = Find(id, "DestroySource");
   if (!source) return;
+  for (Source::OneShot& shot : source->oneShots)
+    ringing_.push_back({shot.voice, std::clamp(shot.scale * source->volume, 0.0f, 1.0f), std::move(shot.clip),
+                        shot.startFrame});
+  source->oneShots.clear();
+  if (source->playing && !source->runLoops) {
+    ringing_.push_back({source->voice, source->volume, source->clip, source->startFrame});
+    source->playing = false;
+    source->voice = kNoVoice;
+  }
   StopVoices(*source);
   source->alive = false;
   source->clip.reset();

@@ -74,8 +74,14 @@ class AudioSystem {
   // A source plays one clip of its own (Play/Stop, position, loop) and any
   // number of one-shots on top. Its volume scales both.
   AudioSourceId CreateSource();
-  // Stops the source's sounds and frees it; later calls with the id do nothing.
+  // Frees the source; later calls with the id do nothing. A looping clip of
+  // its own stops. What it plays once (its one-shots, and its own clip when
+  // not looping) rings out to its end at the gain it had, so a sound is never
+  // cut off mid-wave when its scene goes; master volume changes still reach
+  // it.
   void DestroySource(AudioSourceId source);
+  // Voices of destroyed sources still ringing out.
+  int RingingCount() const { return int(ringing_.size()); }
   bool IsValid(AudioSourceId source) const;
   int SourceCount() const;
 
@@ -176,6 +182,10 @@ class AudioSystem {
   std::unique_ptr<AudioDevice> device_;
   SilentAudioDevice* silent_ = nullptr;
   std::vector<Source> sources_;
+  // Sounds of destroyed sources that ring out. Their `scale` is the whole
+  // gain before the master volume (the source's volume is folded in), so
+  // mute still reaches them.
+  std::vector<Source::OneShot> ringing_;
   double now_ = 0.0;
   std::uint64_t frame_ = 0;  // counts Updates: the frame a start belongs to
   int dropped_ = 0;

@@ -1,5 +1,7 @@
 #include "engine/core/JsonText.h"
 
+#include "engine/core/RegularFile.h"
+
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
@@ -392,25 +394,9 @@ bool Build(std::string_view text, const JsonText::Elements* elements, json& out,
 }  // namespace
 
 bool JsonText::ReadFile(const std::string& path, std::string& text, std::string& why) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
-    why = "cannot open the file";
-    return false;
-  }
-  std::error_code error;
-  if (const std::uintmax_t size = std::filesystem::file_size(path, error); !error && size > kMaxFileBytes) {
-    why = "the file has " + std::to_string(size) + " bytes, more than the " + std::to_string(kMaxFileBytes >> 20) +
-          " MiB a JSON file may have";
-    return false;
-  }
-  text.clear();
-  char chunk[1 << 16];
-  while (in.read(chunk, sizeof chunk) || in.gcount() > 0) text.append(chunk, static_cast<std::size_t>(in.gcount()));
-  if (in.bad()) {
-    why = "cannot read the file";
-    return false;
-  }
-  return true;
+  const RegularFile::Result r = RegularFile::Read(path, text, kMaxFileBytes);
+  if (!r.ok()) why = r.Why(std::to_string(kMaxFileBytes >> 20) + " MiB a JSON file");
+  return r.ok();
 }
 
 std::string JsonTextError::Place() const { return "line " + std::to_string(line) + ", column " + std::to_string(column); }

@@ -58,36 +58,79 @@ Runtime::~Runtime() {
 
 Runtime::HookId Runtime::AddFrameHook(FramePhase phase, std::function<void()> fn) {
   HookId id = nextHook_++;
-  hooks_.push_back({id, phase, std::move(fn)});
+  Hook hook{id, std::move(fn)};
+  if (runningHooks_ > 0) addedWhileRunning_.emplace_back(phase, std::move(hook));
+  else hooks_[static_cast<int>(phase)].push_back(std::move(hook));
   return id;
 }
 
 void Runtime::RemoveFrameHook(HookId id) {
-  hooks_.erase(std::remove_if(hooks_.begin(), hooks_.end(), [id](const Hook& h) { return h.id == id; }), hooks_.end());
+  auto pending = std::find_if(addedWhileRunning_.begin(), addedWhileRunning_.end(),
+                              [id](const auto& entry) { return entry.second.id == id; });
+  if (pending != addedWhileRunning_.end()) {
+    addedWhileRunning_.erase(pending);
+    return;
+  }
+  for (auto& list : hooks_) {
+    auto it = std::find_if(list.begin(), list.end(), [id](const Hook& h) { return h.id == id; });
+    if (it == list.end()) continue;
+    // A running hook's function must stay where it is until it returns.
+    if (runningHooks_ > 0) {
+      it->removed = true;
+      removedWhileRunning_ = true;
+    } else {
+      list.erase(it);
+    }
+    return;
+  }
 }
 
 void Runtime::RunHooks(FramePhase phase) {
-  // Copy: a hook may add or remove hooks.
-  std::vector<Hook> copy = hooks_;
-  for (auto& h : copy)
-    if (h.phase == phase) h.fn();
+  std::vector<Hook>& list = hooks_[static_cast<int>(phase)];
+  ++runningHooks_;
+  for (size_t i = 0; i < list.size(); ++i)
+    if (!list[i].removed) list[i].fn();
+  if (--runningHooks_ > 0) return;
+  if (removedWhileRunning_) {
+    for (auto& l : hooks_) std::erase_if(l, [](const Hook& h) { return h.removed; });
+    removedWhileRunning_ = false;
+  }
+  for (auto& [p, hook] : addedWhileRunning_) hooks_[static_cast<int>(p)].push_back(std::move(hook));
+  addedWhileRunning_.clear();
+}
+
+void Runtime::RunPhase(FramePhase phase) {
+  switch (phase) {
+    case FramePhase::Start:
+      if (sceneDriver_) sceneDriver_->RunStartsInternal();
+      break;
+    case FramePhase::Update:
+      if (sceneDriver_) sceneDriver_->RunUpdatesInternal();
+      break;
+    case FramePhase::Tasks: tasks_.ResumeFrame(clock_.frameCount, clock_.time, clock_.unscaledTime); break;
+    case FramePhase::LateUpdate:
+      if (sceneDriver_) sceneDriver_->RunLateUpdatesInternal();
+      break;
+    case FramePhase::EndOfFrame: tasks_.ResumeEndOfFrame(clock_.frameCount); break;
+    case FramePhase::Destroys:
+      if (sceneDriver_) sceneDriver_->RunDestroysInternal();
+      break;
+    case FramePhase::SceneLoad:
+      if (sceneDriver_) sceneDriver_->ApplySceneLoadInternal();
+      break;
+    case FramePhase::Input:
+    case FramePhase::Physics:
+    case FramePhase::Tweens:
+    case FramePhase::Audio:
+    case FramePhase::Render: break;
+  }
+  RunHooks(phase);
 }
 
 void Runtime::Step(float dt, double realDt) {
   inFrame_ = true;
   clock_.Advance(dt, realDt);
-  RunHooks(FramePhase::Input);
-  if (sceneDriver_) {
-    sceneDriver_->RunStartsInternal();
-    sceneDriver_->RunUpdatesInternal();
-  }
-  tasks_.ResumeFrame(clock_.frameCount, clock_.time, clock_.unscaledTime);
-  RunHooks(FramePhase::AfterTasks);
-  if (sceneDriver_) sceneDriver_->RunLateUpdatesInternal();
-  RunHooks(FramePhase::Render);
-  tasks_.ResumeEndOfFrame(clock_.frameCount);
-  RunHooks(FramePhase::EndOfFrame);
-  if (sceneDriver_) sceneDriver_->EndFrameInternal();
+  for (int p = 0; p < kFramePhaseCount; ++p) RunPhase(static_cast<FramePhase>(p));
   inFrame_ = false;
 }
 

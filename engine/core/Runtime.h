@@ -3,9 +3,11 @@
 //
 // One Runtime is current at a time (the app makes one; each test makes its
 // own). The static facades (Time, SceneManager through Runtime::Current(),
-// Tweens, Input, ...) talk to the current one. Step() runs one frame in the
-// order written in Component.h.
+// Tweens, Input, ...) talk to the current one. Step() runs one frame: the
+// phases of FramePhase, in their order (Component.h says what components see
+// of it).
 #include <functional>
+#include <utility>
 #include <memory>
 #include <string>
 #include <typeindex>
@@ -25,19 +27,32 @@ class SceneManager;
 class SceneDriver {
  public:
   virtual ~SceneDriver() = default;
-  virtual void RunStartsInternal() = 0;      // step 2 of Component.h
-  virtual void RunUpdatesInternal() = 0;     // step 3
-  virtual void RunLateUpdatesInternal() = 0; // step 6
-  virtual void EndFrameInternal() = 0;       // step 8, after end-of-frame tasks: destruction, a requested load
+  virtual void RunStartsInternal() = 0;        // FramePhase::Start
+  virtual void RunUpdatesInternal() = 0;       // FramePhase::Update
+  virtual void RunLateUpdatesInternal() = 0;   // FramePhase::LateUpdate
+  virtual void RunDestroysInternal() = 0;      // FramePhase::Destroys
+  virtual void ApplySceneLoadInternal() = 0;   // FramePhase::SceneLoad
   virtual void DestroyAllScenesInternal() = 0;
 };
 
+// The phases of one frame, in the order Runtime::Step runs them. Each phase
+// does its own work (if any), then runs the frame hooks added for it, in the
+// order they were added.
 enum class FramePhase {
-  Input,       // before Start/Update: sample input
-  AfterTasks,  // after frame tasks resumed: tweens and delayed calls
-  Render,      // after LateUpdate
-  EndOfFrame,  // after end-of-frame tasks, before destruction and loads
+  Input,       // no work of its own: the input system samples, scripted input is fed
+  Physics,     // no work of its own: rigid bodies step
+  Start,       // Start of every component waiting for it
+  Update,      // Update of every enabled, active component
+  Tasks,       // frame tasks waiting for a frame or for time resume
+  Tweens,      // no work of its own: tweens and delayed calls advance
+  Audio,       // no work of its own: the audio system updates its voices
+  LateUpdate,  // LateUpdate
+  Render,      // no work of its own: the renderer draws
+  EndOfFrame,  // tasks waiting for the end of the frame resume
+  Destroys,    // deferred destructions run
+  SceneLoad,   // a requested scene load takes effect
 };
+inline constexpr int kFramePhaseCount = static_cast<int>(FramePhase::SceneLoad) + 1;
 
 class Runtime {
  public:
@@ -64,6 +79,10 @@ class Runtime {
   // Steps at `fps` until `seconds` of game time have passed.
   void RunFor(float seconds, float fps = 60);
 
+  // Frame hooks: `fn` runs at `phase` of every frame, after the hooks added
+  // before it. A hook added while hooks run starts at that phase's next run;
+  // a hook removed while hooks run is not called again, not even later in
+  // the same phase.
   using HookId = int;
   HookId AddFrameHook(FramePhase phase, std::function<void()> fn);
   void RemoveFrameHook(HookId id);
@@ -127,6 +146,7 @@ class Runtime {
 
  private:
   static void WarnNoRuntimeInternal(const char* module);
+  void RunPhase(FramePhase phase);
   void RunHooks(FramePhase phase);
   Clock clock_;
   std::unique_ptr<SceneDriver> sceneDriver_;  // owns the scene manager
@@ -134,10 +154,15 @@ class Runtime {
   TaskScheduler tasks_;
   struct Hook {
     HookId id;
-    FramePhase phase;
     std::function<void()> fn;
+    bool removed = false;
   };
-  std::vector<Hook> hooks_;
+  std::vector<Hook> hooks_[kFramePhaseCount];
+  // Hooks added while hooks run, with their phase: they join their lists when
+  // the run is over, so no list grows under a running hook.
+  std::vector<std::pair<FramePhase, Hook>> addedWhileRunning_;
+  int runningHooks_ = 0;
+  bool removedWhileRunning_ = false;
   HookId nextHook_ = 1;
   std::unordered_map<std::type_index, std::unique_ptr<void, void (*)(void*)>> services_;
   std::vector<std::type_index> serviceOrder_;

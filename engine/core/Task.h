@@ -14,8 +14,8 @@
 // A task runs on the main thread only. Started through a component it runs at
 // once up to its first suspension, and stops for good (its frame is destroyed,
 // locals included) when the component's object is deactivated or destroyed;
-// disabling the component does not stop it. Resumption happens in step 4 of
-// the frame (see Component.h), end-of-frame waits in step 8.
+// disabling the component does not stop it. Resumption happens in step 5 of
+// the frame (Tasks, see Component.h), end-of-frame waits in step 10.
 #include <coroutine>
 #include <exception>
 #include <functional>

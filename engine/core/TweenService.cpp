@@ -20,7 +20,7 @@ TweenService::Busy::~Busy() {
 }
 
 TweenService::TweenService(Runtime& runtime) : runtime_(runtime), serial_(g_nextSerial++) {
-  hook_ = runtime_.AddFrameHook(FramePhase::AfterTasks, [this] {
+  hook_ = runtime_.AddFrameHook(FramePhase::Tweens, [this] {
     const Clock& c = runtime_.clock();
     Update(c.deltaTime, c.unscaledDeltaTime);
   });

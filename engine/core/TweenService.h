@@ -4,7 +4,7 @@
 // (Tweens.h) and Tween handles (Tween.h); this class is the engine side.
 //
 // Installed on first use in the current Runtime; it registers a
-// FramePhase::AfterTasks hook that advances the tweens with the frame's
+// FramePhase::Tweens hook that advances the tweens with the frame's
 // scaled delta (or the unscaled one for SetUpdate(true) tweens). Main thread
 // only. Tweens made during the update (in callbacks) first advance in the
 // next frame. Kills during the update only mark the tween; the memory is

@@ -10,7 +10,7 @@
 //   co_await tween.WaitForCompletion();           // inside a frame task
 //
 // Depends on the current Runtime (Runtime.h): the service is installed in it
-// on first use and advances in frame step 5 (Component.h), on scaled game
+// on first use and advances in frame step 6 (Component.h), on scaled game
 // time unless SetUpdate(true). Main thread only. Without a runtime every
 // call logs and returns an empty handle.
 //

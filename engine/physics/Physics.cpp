@@ -23,7 +23,7 @@ PhysicsService& Service() {
   Runtime* rt = Runtime::Current();
   if (auto* s = rt->Service<PhysicsService>()) return *s;
   auto* s = rt->SetService(std::make_unique<PhysicsService>());
-  rt->AddFrameHook(FramePhase::Input, [] {
+  rt->AddFrameHook(FramePhase::Physics, [] {
     PhysicsService& svc = Service();
     if (svc.bodies.empty()) return;
     Physics::SyncAllInternal();

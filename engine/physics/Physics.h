@@ -6,7 +6,8 @@
 // but layer 2 ("Ignore Raycast"); distances are measured from the ray origin.
 // Before each query, colliders whose transform or layer changed since the last
 // query are pushed to the world: a query after nothing moved costs nothing
-// extra, however many colliders there are. Bodies step in a fixed-step loop before the frame's Update.
+// extra, however many colliders there are. Bodies step in a fixed-step loop at
+// FramePhase::Physics, after input and before Start and Update.
 #include <optional>
 #include <vector>
 

@@ -46,7 +46,7 @@ void EngineServices::Install(Runtime& rt, const ServiceOptions& options) {
   if (options.realAudio) audio->OpenMixerDevice();
   AudioSystem* audioRaw = audio.get();
   rt.SetService(std::make_unique<Installed<AudioSystem>>(std::move(audio)));
-  rt.AddFrameHook(FramePhase::AfterTasks, [audioRaw] { audioRaw->Update(Time::unscaledTimeAsDouble()); });
+  rt.AddFrameHook(FramePhase::Audio, [audioRaw] { audioRaw->Update(Time::unscaledTimeAsDouble()); });
 
   auto haptics = std::make_unique<Haptics>();
   if (options.realHaptics) haptics->OpenDevice();

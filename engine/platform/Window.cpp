@@ -280,11 +280,11 @@ void Window::MakeCurrent() {
 }
 
 float Window::Dpi() const {
-  if (window_ == nullptr) return 96.0f;
+  if (window_ == nullptr) return kDefaultDpi;
   float diagonal = 0, horizontal = 0, vertical = 0;
   const int display = SDL_GetWindowDisplayIndex(Sdl(window_));
   if (display < 0 || SDL_GetDisplayDPI(display, &diagonal, &horizontal, &vertical) != 0 || diagonal <= 0)
-    return 96.0f;
+    return kDefaultDpi;
   return diagonal;
 }
 

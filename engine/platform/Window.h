@@ -65,9 +65,13 @@ class Window {
   // Size in screen points; differs from the drawable size on high-DPI screens.
   int WindowWidth() const { return windowWidth_; }
   int WindowHeight() const { return windowHeight_; }
-  // Diagonal dots per inch of the window's display; 96 when the platform
-  // cannot tell (virtual displays).
+  // Diagonal dots per inch of the window's display; kDefaultDpi when the
+  // platform cannot tell (virtual displays).
   float Dpi() const;
+  // The dpi of a screen that says nothing of its own: also the one headless
+  // runs and screenshots play with, so that a script turns the camera as far
+  // as in a window on such a screen.
+  static constexpr float kDefaultDpi = 96;
 
   // Asks for full screen (the desktop's size) or the window back. The
   // desktop may carry it out a few frames later, or not at all (X without a

@@ -196,6 +196,8 @@ class Camera::Snapshot {
  public:
   Vector3 WorldToViewportPoint(const Vector3& world) const { return Camera::WorldToViewportPoint(d_, world); }
   Ray ViewportPointToRay(const Vector3& viewport) const { return Camera::ViewportPointToRay(d_, viewport); }
+  // World position of the camera.
+  Vector3 position() const { return Vector3(d_.cameraToWorld[3]); }
 
  private:
   friend class Camera;

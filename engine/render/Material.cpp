@@ -35,7 +35,7 @@ std::shared_ptr<Asset> LoadMaterial(const std::string& relPath, const std::strin
   return material;
 }
 
-[[maybe_unused]] const bool kLoaderRegistered = [] {
+[[maybe_unused]] const bool kMaterialLoaderRegistered = [] {
   AssetDatabase::RegisterLoader<Material>(LoadMaterial);
   return true;
 }();

@@ -1,10 +1,18 @@
 #include "engine/render/ObjMeshReader.h"
 
+#include <cerrno>
+#include <cmath>
+#include <cstdlib>
 #include <filesystem>
+#include <limits>
 #include <map>
+#include <string_view>
 #include <tuple>
+#include <vector>
 
 #include <tiny_obj_loader.h>
+
+#include "engine/core/RegularFile.h"
 
 namespace engine {
 
@@ -147,6 +155,103 @@ std::string ReadError(const std::string& reason) {
   return text;
 }
 
+// Checks what tinyobjloader would take without a word: it reads "x" as 0,
+// wraps an index too large for an int, and ignores uv and normal indices
+// that name nothing. Also bounds the corners of one face. An empty string
+// when the text is fine, else the reason, naming the line.
+std::string Scan(const std::string& text) {
+  auto lines = [&](auto&& visit) {
+    size_t number = 0;
+    for (size_t at = 0; at < text.size();) {
+      size_t end = text.find('\n', at);
+      if (end == std::string::npos) end = text.size();
+      ++number;
+      std::string_view line(text.data() + at, end - at);
+      if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+      if (!visit(number, line)) return false;
+      at = end + 1;
+    }
+    return true;
+  };
+  auto tokens = [](std::string_view line) {
+    std::vector<std::string_view> out;
+    for (size_t i = 0; i < line.size();) {
+      while (i < line.size() && (line[i] == ' ' || line[i] == '\t')) ++i;
+      size_t j = i;
+      while (j < line.size() && line[j] != ' ' && line[j] != '\t') ++j;
+      if (j > i) out.push_back(line.substr(i, j - i));
+      i = j;
+    }
+    return out;
+  };
+  size_t uvs = 0, normals = 0;
+  lines([&](size_t, std::string_view line) {
+    const auto t = tokens(line);
+    if (!t.empty() && t[0] == "vt") ++uvs;
+    if (!t.empty() && t[0] == "vn") ++normals;
+    return true;
+  });
+  std::string why;
+  auto at = [](size_t n) { return "line " + std::to_string(n) + ": "; };
+  lines([&](size_t n, std::string_view line) {
+    const auto t = tokens(line);
+    if (t.empty() || t[0][0] == '#') return true;
+    if (t[0] == "v" || t[0] == "vt" || t[0] == "vn") {
+      for (size_t i = 1; i < t.size(); ++i) {
+        const std::string word(t[i]);
+        char* end = nullptr;
+        const double value = std::strtod(word.c_str(), &end);
+        if (end != word.c_str() + word.size() || !std::isfinite(value)) {
+          why = at(n) + "\"" + word.substr(0, 40) + "\" is not a number (a \"" + std::string(t[0]) + "\" line holds numbers)";
+          return false;
+        }
+      }
+      return true;
+    }
+    if (t[0] != "f") return true;
+    if (t.size() - 1 > ObjMeshReader::kMaxFaceCorners) {
+      why = at(n) + "a face with " + std::to_string(t.size() - 1) + " corners, more than the " +
+            std::to_string(ObjMeshReader::kMaxFaceCorners) + " a face may have";
+      return false;
+    }
+    for (size_t i = 1; i < t.size(); ++i) {
+      // "v", "v/vt", "v//vn" or "v/vt/vn": each index a whole number.
+      std::string_view corner = t[i];
+      std::string_view part[3];
+      size_t parts = 0;
+      for (size_t from = 0; parts < 3;) {
+        const size_t slash = corner.find('/', from);
+        part[parts++] = corner.substr(from, slash == std::string_view::npos ? std::string_view::npos : slash - from);
+        if (slash == std::string_view::npos) break;
+        from = slash + 1;
+      }
+      for (size_t k = 0; k < parts; ++k) {
+        if (k > 0 && part[k].empty()) continue;  // "1//3": no uv
+        const std::string word(part[k]);
+        char* end = nullptr;
+        errno = 0;
+        const long long index = std::strtoll(word.c_str(), &end, 10);
+        if (word.empty() || end != word.c_str() + word.size() || index == 0) {
+          why = at(n) + "a face corner that is 0 or not a number (corners count from 1)";
+          return false;
+        }
+        if (errno == ERANGE || index > std::numeric_limits<int>::max() || index < -std::numeric_limits<int>::max()) {
+          why = at(n) + "the face corner " + std::string(corner.substr(0, 40)) + " names an index no file can hold";
+          return false;
+        }
+        if ((k == 1 && uvs == 0) || (k == 2 && normals == 0)) {
+          why = at(n) + "the face corner " + std::string(corner.substr(0, 40)) + " names a " +
+                (k == 1 ? "texture coordinate, but the file has no \"vt\" lines"
+                        : "normal, but the file has no \"vn\" lines");
+          return false;
+        }
+      }
+    }
+    return true;
+  });
+  return why;
+}
+
 tinyobj::ObjReaderConfig Config() {
   tinyobj::ObjReaderConfig config;
   config.triangulate = true;
@@ -158,20 +263,22 @@ tinyobj::ObjReaderConfig Config() {
 }  // namespace
 
 std::shared_ptr<Mesh> ObjMeshReader::ReadFile(const std::string& path, std::string& error, std::string* warning) {
-  std::error_code ec;
-  if (!std::filesystem::is_regular_file(path, ec)) {
-    error = "no such file (" + path + ")";
+  // Read whole through the one reader of content files; parsed from memory,
+  // so an "mtllib" line opens no other file (the game's meshes take their
+  // colours from materials, never from .mtl files).
+  std::string text;
+  const RegularFile::Result r = RegularFile::Read(path, text, kMaxFileBytes);
+  if (!r.ok()) {
+    error = r.status == RegularFile::Status::Missing ? "no such file (" + path + ")"
+                                                     : r.Why(std::to_string(kMaxFileBytes >> 20) + " MiB a mesh file");
     return nullptr;
   }
-  if (const std::uintmax_t size = std::filesystem::file_size(path, ec); !ec && size > kMaxFileBytes) {
-    error = "the file has " + std::to_string(size) + " bytes, more than the " + std::to_string(kMaxFileBytes >> 20) +
-            " MiB a mesh file may have";
+  if (std::string why = Scan(text); !why.empty()) {
+    error = "cannot read the file: " + why;
     return nullptr;
   }
-  tinyobj::ObjReaderConfig config = Config();
-  config.mtl_search_path = std::filesystem::path(path).parent_path().string();
   tinyobj::ObjReader reader;
-  if (!reader.ParseFromFile(path, config)) {
+  if (!reader.ParseFromString(text, "", Config())) {
     error = "cannot read the file: " + ReadError(reader.Error());
     return nullptr;
   }
@@ -182,6 +289,10 @@ std::shared_ptr<Mesh> ObjMeshReader::ReadFile(const std::string& path, std::stri
 
 std::shared_ptr<Mesh> ObjMeshReader::ReadText(const std::string& text, const std::string& name, std::string& error,
                                               std::string* warning) {
+  if (std::string why = Scan(text); !why.empty()) {
+    error = "cannot read the text: " + why;
+    return nullptr;
+  }
   tinyobj::ObjReader reader;
   if (!reader.ParseFromString(text, "", Config())) {
     error = "cannot read the text: " + ReadError(reader.Error());

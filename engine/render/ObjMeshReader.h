@@ -26,9 +26,15 @@ class ObjMeshReader {
   static constexpr std::uintmax_t kMaxFileBytes = 64u << 20;
   static constexpr size_t kMaxVertices = 1'000'000;
   static constexpr size_t kMaxCorners = 3'000'000;
+  // Corners of one face (the shipped meshes have 3 or 4): polygons are cut
+  // into triangles in time that grows with the square of their corners.
+  static constexpr size_t kMaxFaceCorners = 256;
 
   // nullptr, with `error` set, when the file is missing, unreadable, has no
-  // face (empty, cut short, binary) or goes past a limit. The
+  // face (empty, cut short, binary), goes past a limit, or has a line the
+  // reader would otherwise take without a word: a coordinate that is no
+  // number, a corner index no integer holds, a corner naming a uv or normal
+  // when the file has none ("line 7: ..."). The
   // mesh is named after the file's stem ("meshes/Arch.obj" gives "Arch").
   // Faces the reader had to leave out of a mesh it did make (fewer than
   // three corners, a polygon naming a missing vertex) are counted in

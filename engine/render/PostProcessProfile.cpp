@@ -48,7 +48,7 @@ std::shared_ptr<Asset> LoadProfile(const std::string& rel, const std::string& fu
   return profile;
 }
 
-[[maybe_unused]] const bool kLoaderRegistered = [] {
+[[maybe_unused]] const bool kProfileLoaderRegistered = [] {
   AssetDatabase::RegisterLoader<PostProcessProfile>(LoadProfile);
   return true;
 }();

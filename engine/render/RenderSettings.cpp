@@ -58,4 +58,12 @@ void RenderSettings::SetMainLightColor(const Color& color) { Current().lightColo
 Color RenderSettings::ambientLight() { return Current().ambient_; }
 void RenderSettings::SetAmbientLight(const Color& color) { Current().ambient_ = color; }
 
+void RenderSettings::SetScreenCover(const Color& color, float amount) {
+  RenderSettings& s = Current();
+  s.coverColor_ = color;
+  s.cover_ = amount < 0 ? 0 : (amount > 1 ? 1 : amount);
+}
+Color RenderSettings::screenCoverColor() { return Current().coverColor_; }
+float RenderSettings::screenCover() { return Current().cover_; }
+
 }  // namespace engine

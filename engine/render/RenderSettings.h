@@ -55,6 +55,13 @@ class RenderSettings {
   static Color ambientLight();
   static void SetAmbientLight(const Color& color);
 
+  // The screen fade: how far (0 to 1) the whole frame is blended towards a
+  // colour. The UI renderer draws it last, over every camera and the UI, so
+  // a fade hides the HUD and the menus with the scene. 0 (none) until set.
+  static void SetScreenCover(const Color& color, float amount);
+  static Color screenCoverColor();
+  static float screenCover();
+
   // The current runtime's settings (made on first use); a process-wide one
   // when no runtime exists.
   static RenderSettings& Current();
@@ -66,6 +73,8 @@ class RenderSettings {
   Quaternion lightRotation_;
   Color lightColor_ = Color::White();
   Color ambient_ = Color(0.2f, 0.2f, 0.2f, 1);
+  Color coverColor_ = Color::Black();
+  float cover_ = 0;
 };
 
 }  // namespace engine

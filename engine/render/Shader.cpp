@@ -28,7 +28,7 @@ std::shared_ptr<Asset> LoadShader(const std::string& relPath, const std::string&
   return shader;
 }
 
-[[maybe_unused]] const bool kLoaderRegistered = [] {
+[[maybe_unused]] const bool kShaderLoaderRegistered = [] {
   AssetDatabase::RegisterLoader<Shader>(LoadShader);
   return true;
 }();

@@ -1,5 +1,7 @@
 #include "engine/render/UIRenderer.h"
 
+#include "engine/render/RenderSettings.h"
+
 #include "engine/render/gl/GlApi.h"
 
 #include <cmath>
@@ -249,6 +251,16 @@ void UIRenderer::Uninstall() {
 void UIRenderer::Draw(int widthPx, int heightPx) {
   list_->Clear();
   Canvas::BuildDrawLists(*list_);
+  // The screen fade goes over everything, the UI included: one quad of its
+  // colour, last.
+  if (const float cover = RenderSettings::screenCover(); cover > 0) {
+    UIDrawItem quad;
+    quad.max = Vector2(static_cast<float>(Screen::width() > 0 ? Screen::width() : widthPx),
+                       static_cast<float>(Screen::height() > 0 ? Screen::height() : heightPx));
+    quad.color = RenderSettings::screenCoverColor();
+    quad.color.a = cover;
+    list_->items.push_back(quad);
+  }
   Draw(*list_, widthPx, heightPx);
 }
 

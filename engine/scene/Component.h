@@ -25,26 +25,30 @@
 //   deactivation  (SetActive(false)): the same walk, parents before children,
 //                 components in the order added (OnDisable). Frame tasks of
 //                 each object stop as it is reached.
-//   destruction   (Destroy at step 8 below, DestroyImmediate at once, a scene
+//   destruction   (Destroy at step 11 below, DestroyImmediate at once, a scene
 //                 unload): children before parents, the last child first;
 //                 on each object its components last added first, each
 //                 getting OnDisable (when enabled and active) then OnDestroy
 //                 (when Awake ran). An object's handles turn empty once its
 //                 own components are done.
 //
-// Order within one frame (Runtime::Step):
-//   1. time advances; input is sampled
-//   2. Start for every component waiting for it (in creation order)
-//   3. Update for every enabled, active component (in creation order)
-//   4. frame tasks waiting for a frame or for time resume
-//   5. tweens and delayed calls advance
-//   6. LateUpdate
-//   7. rendering (when a renderer is attached)
-//   8. end of frame: tasks waiting for the end of the frame resume, deferred
-//      destructions run, a requested scene load takes effect.
+// Order within one frame (Runtime::Step runs FramePhase of Runtime.h, in
+// this order; hooks of one phase run in the order they were added):
+//   1. Input       time advances; input is sampled, scripted input fed
+//   2. Physics     rigid bodies step
+//   3. Start       for every component waiting for it (in creation order)
+//   4. Update      for every enabled, active component (in creation order)
+//   5. Tasks       frame tasks waiting for a frame or for time resume
+//   6. Tweens      tweens and delayed calls advance
+//   7. Audio       the audio system updates its voices
+//   8. LateUpdate
+//   9. Render      rendering (when a renderer is attached)
+//  10. EndOfFrame  tasks waiting for the end of the frame resume
+//  11. Destroys    deferred destructions run
+//  12. SceneLoad   a requested scene load takes effect
 // A component created during a frame gets Start and Update from the next
-// frame on. Destroy() is deferred to step 8; DestroyImmediate() runs the
-// OnDisable/OnDestroy calls at once and frees the memory at step 8, so an
+// frame on. Destroy() is deferred to step 11; DestroyImmediate() runs the
+// OnDisable/OnDestroy calls at once and frees the memory at step 11, so an
 // object never disappears under code that is still running on it.
 #include <cstddef>
 #include <cstdint>

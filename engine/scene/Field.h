@@ -27,8 +27,10 @@
 #include <vector>
 
 #include "engine/core/Color.h"
+#include "engine/core/Ease.h"
 #include "engine/core/Math.h"
 #include "engine/core/Object.h"
+#include "engine/core/TweenCore.h"
 #include "engine/scene/PersistentCall.h"
 
 namespace engine {
@@ -45,6 +47,43 @@ class FieldVisitor;
 //   };
 template <class E>
 struct EnumNames;
+
+// The tween service's enums are named here, beside the template, rather than
+// in a header of their own: a component that declares an ease or a loop type
+// field must see these names wherever its field table is compiled, or one
+// translation unit reads them as integers and another by name (and the linker
+// keeps whichever it meets first).
+template <>
+struct EnumNames<Ease> {
+  static constexpr std::pair<int, const char*> values[] = {
+      {static_cast<int>(Ease::Linear), "Linear"},
+      {static_cast<int>(Ease::InSine), "InSine"},
+      {static_cast<int>(Ease::OutSine), "OutSine"},
+      {static_cast<int>(Ease::InOutSine), "InOutSine"},
+      {static_cast<int>(Ease::InQuad), "InQuad"},
+      {static_cast<int>(Ease::OutQuad), "OutQuad"},
+      {static_cast<int>(Ease::InOutQuad), "InOutQuad"},
+      {static_cast<int>(Ease::InCubic), "InCubic"},
+      {static_cast<int>(Ease::OutCubic), "OutCubic"},
+      {static_cast<int>(Ease::InOutCubic), "InOutCubic"},
+      {static_cast<int>(Ease::InExpo), "InExpo"},
+      {static_cast<int>(Ease::OutExpo), "OutExpo"},
+      {static_cast<int>(Ease::InOutExpo), "InOutExpo"},
+      {static_cast<int>(Ease::InElastic), "InElastic"},
+      {static_cast<int>(Ease::OutElastic), "OutElastic"},
+      {static_cast<int>(Ease::InOutElastic), "InOutElastic"},
+      {static_cast<int>(Ease::Flash), "Flash"},
+  };
+};
+
+template <>
+struct EnumNames<LoopType> {
+  static constexpr std::pair<int, const char*> values[] = {
+      {static_cast<int>(LoopType::Restart), "Restart"},
+      {static_cast<int>(LoopType::Yoyo), "Yoyo"},
+  };
+};
+
 
 struct EnumInfo {
   const std::pair<int, const char*>* values = nullptr;

@@ -6,6 +6,7 @@
 
 #include "engine/core/JsonText.h"
 #include "engine/core/Log.h"
+#include "engine/core/RegularFile.h"
 
 namespace engine {
 
@@ -47,25 +48,16 @@ std::string SceneFileLog::LabelFor(const std::string& kind, const std::string& f
   return kind + " " + full;
 }
 
-bool SceneFileLog::ReadText(const std::string& fullPath, std::string& out) {
-  std::ifstream in(fullPath, std::ios::binary);
-  if (!in) return false;
-  std::ostringstream ss;
-  ss << in.rdbuf();
-  out = ss.str();
-  return true;
+bool SceneFileLog::ReadText(const std::string& fullPath, std::string& out, std::string* why) {
+  const RegularFile::Result r = RegularFile::Read(fullPath, out, kMaxDocumentBytes);
+  if (!r.ok() && why) *why = r.Why(std::to_string(kMaxDocumentBytes >> 20) + " MiB a document");
+  return r.ok();
 }
 
 bool SceneFileLog::ReadDocument(const std::string& fullPath, nlohmann::json& out) {
-  std::error_code error;
-  if (const std::uintmax_t size = std::filesystem::file_size(fullPath, error); !error && size > kMaxDocumentBytes) {
-    FileError("the file has " + std::to_string(size) + " bytes, more than the " +
-              std::to_string(kMaxDocumentBytes >> 20) + " MiB a document may have");
-    return false;
-  }
-  std::string text;
-  if (!ReadText(fullPath, text)) {
-    FileError("cannot open the file");
+  std::string text, why;
+  if (!ReadText(fullPath, text, &why)) {
+    FileError(why);
     return false;
   }
   return ParseDocument(text, out);

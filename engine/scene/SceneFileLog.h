@@ -45,8 +45,10 @@ class SceneFileLog {
   bool ReadDocument(const std::string& fullPath, nlohmann::json& out);
   bool ParseDocument(const std::string& text, nlohmann::json& out);
 
-  // Reads a whole file; false when it cannot be opened.
-  static bool ReadText(const std::string& fullPath, std::string& out);
+  // Reads a whole file of at most kMaxDocumentBytes through RegularFile;
+  // false, with `why` set when given, when it cannot be read or is no
+  // regular file (a pipe, a device, a folder).
+  static bool ReadText(const std::string& fullPath, std::string& out, std::string* why = nullptr);
 
  private:
   // Counts an error; true when its line is still to be written.

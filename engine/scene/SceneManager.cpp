@@ -68,11 +68,12 @@ void SceneManager::RunLateUpdatesInternal() {
   });
 }
 
-void SceneManager::EndFrameInternal() {
+void SceneManager::RunDestroysInternal() {
   FlushDestroyedInternal();
   ForEachScene([](Scene& s) { s.CompactInternal(); });
-  ApplyPendingLoadInternal();
 }
+
+void SceneManager::ApplySceneLoadInternal() { ApplyPendingLoadInternal(); }
 
 SceneManager::SceneManager()
     : active_(std::make_unique<Scene>("Untitled")), persistent_(std::make_unique<Scene>("DontDestroyOnLoad")) {}

@@ -98,13 +98,13 @@ class SceneManager final : public SceneDriver {
   std::vector<std::unique_ptr<GameObject>>& graveyardInternal() { return graveyard_; }
   std::vector<std::unique_ptr<Component>>& componentGraveyardInternal() { return componentGraveyard_; }
   void FlushDestroyedInternal();
-  // Destroys the objects of both scenes (runtime shutdown).
-  // The runtime's frame steps for the scenes (Runtime::Step, in the order of
-  // Component.h).
+  // The scenes' phases of a frame (FramePhase in Runtime.h).
   void RunStartsInternal() override;
   void RunUpdatesInternal() override;
   void RunLateUpdatesInternal() override;
-  void EndFrameInternal() override;
+  void RunDestroysInternal() override;
+  void ApplySceneLoadInternal() override;
+  // Destroys the objects of both scenes (runtime shutdown).
   void DestroyAllScenesInternal() override;
   std::vector<Object*>& pendingDestroyInternal() { return pendingDestroy_; }
 

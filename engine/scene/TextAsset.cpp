@@ -15,9 +15,9 @@ bool TextAsset::ParseJson(nlohmann::json& out) const {
 void TextAsset::RegisterLoaderInternal() {
   static const bool registered = [] {
     AssetDatabase::RegisterLoader<TextAsset>([](const std::string& rel, const std::string& full) -> std::shared_ptr<Asset> {
-      std::string text;
-      if (!SceneFileLog::ReadText(full, text)) {
-        SceneFileLog(SceneFileLog::LabelFor("data", full, AssetDatabase::Current().root())).FileError("cannot open the file");
+      std::string text, why;
+      if (!SceneFileLog::ReadText(full, text, &why)) {
+        SceneFileLog(SceneFileLog::LabelFor("data", full, AssetDatabase::Current().root())).FileError(why);
         return nullptr;
       }
       auto t = std::make_shared<TextAsset>(std::move(text));

@@ -5,8 +5,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "engine/core/Log.h"
+#include "engine/core/RegularFile.h"
 #include "engine/scene/AssetDatabase.h"
 
 namespace engine {
@@ -66,6 +68,7 @@ const char* Font::BuiltinPath(const std::string& name) {
 
 struct Font::Impl {
   std::shared_ptr<FT_LibraryRec_> library;
+  std::vector<std::uint8_t> bytes;  // the file, which the face reads from
   FT_Face face = nullptr;
   ~Impl() {
     if (face) FT_Done_Face(face);
@@ -80,7 +83,16 @@ std::shared_ptr<Font> Font::Load(const std::string& path) {
   if (!lib) return nullptr;
   std::shared_ptr<Font> font(new Font());
   font->impl_->library = lib;
-  if (FT_New_Face(lib.get(), path.c_str(), 0, &font->impl_->face) != 0) {
+  // Fonts go through the one reader of content files (a pipe put in the
+  // assets folder must not hold the load); FreeType reads from memory.
+  constexpr std::uint64_t kMaxFontBytes = 64u << 20;
+  const RegularFile::Result read = RegularFile::Read(path, font->impl_->bytes, kMaxFontBytes);
+  if (!read.ok()) {
+    Log::Error("UI Font.Load: " + path + ": " + read.Why("64 MiB a font"));
+    return nullptr;
+  }
+  if (FT_New_Memory_Face(lib.get(), font->impl_->bytes.data(), static_cast<FT_Long>(font->impl_->bytes.size()), 0,
+                         &font->impl_->face) != 0) {
     font->impl_->face = nullptr;
     Log::Error("UI Font.Load: " + path + ": not a font file FreeType can read");
     return nullptr;

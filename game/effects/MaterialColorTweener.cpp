@@ -5,7 +5,6 @@
 #include "engine/render/Renderer.h"
 #include "engine/scene/ComponentRegistry.h"
 #include "engine/scene/GameObject.h"
-#include "engine/scene/TweenFields.h"
 
 using namespace engine;
 

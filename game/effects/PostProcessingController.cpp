@@ -5,7 +5,6 @@
 #include "engine/render/PostProcessVolume.h"
 #include "engine/scene/ComponentRegistry.h"
 #include "engine/scene/GameObject.h"
-#include "engine/scene/TweenFields.h"
 #include "game/core/GameEvents.h"
 #include "game/level/ScreenColorTransition.h"
 

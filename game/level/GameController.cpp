@@ -11,10 +11,12 @@
 #include "engine/scene/Operations.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/SceneLoader.h"
+#include "engine/scene/Scene.h"
 #include "engine/scene/SceneManager.h"
 #include "game/core/GameEvents.h"
 #include "game/core/PlayerPrefsConstants.h"
 #include "game/core/Utils.h"
+#include "game/level/DailyRooms.h"
 #include "game/ui/MenuLevelItem.h"
 #include "game/ui/TutorialController.h"
 
@@ -95,7 +97,18 @@ void GameController::Restart() {
   const std::string active = Runtime::Current()->scenes().activeSceneName();
   std::vector<LevelIcon> copy = *_levels;
   for (const LevelIcon& l : copy)
-    if (l._Scene.SceneName() == active) AnimateIntoLevel(l);
+    if (l._Scene.SceneName() == active) {
+      AnimateIntoLevel(l);
+      return;
+    }
+  // A level of no list (a daily room) that came from a file: that file again.
+  const Scene* scene = Runtime::Current()->scenes().activeScene();
+  if (!scene || scene->path().empty()) return;
+  Log::Info("Restarting " + active + " from " + scene->path());
+  GameEvents::Invoke(GameEvents::OnLevelOpenTriggered);
+  Utils::ScreenFadeOut();
+  Tweens::DelayedCall(kSceneChangeDelay,
+                      [path = scene->path()] { Runtime::Current()->scenes().LoadSceneFromFile(path); });
 }
 
 void GameController::AnimateIntoLevel(const LevelIcon& level) {
@@ -128,7 +141,10 @@ void GameController::AnimateIntoLevel(const LevelIcon& level) {
 
 void GameController::HandleLevelCompleteRegistered() {
   Preferences& prefs = Preferences::Current();
-  if (prefs.HasKey(PlayerPrefsConstants::LAST_LEVEL_STARTED_KEY)) {
+  // A daily room is no step of the list: the last level started stays
+  // uncompleted by it.
+  const bool daily = DailyRooms::DayOfScene(Runtime::Current()->scenes().activeSceneName()).has_value();
+  if (!daily && prefs.HasKey(PlayerPrefsConstants::LAST_LEVEL_STARTED_KEY)) {
     int s = prefs.GetInt(PlayerPrefsConstants::LAST_LEVEL_STARTED_KEY, 0);
     int c = prefs.HasKey(PlayerPrefsConstants::LAST_LEVEL_COMPLETED_KEY)
                 ? prefs.GetInt(PlayerPrefsConstants::LAST_LEVEL_COMPLETED_KEY, 0)
@@ -145,6 +161,13 @@ void GameController::HandleLevelCompleteAnimationFinished() {
     Utils::ScreenFadeOut();
     std::string outro = outroScene.SceneName();
     Tweens::DelayedCall(kSceneChangeDelay, [outro] { Runtime::Current()->scenes().LoadScene(outro); });
+    return;
+  }
+  if (DailyRooms::DayOfScene(active)) {
+    // A daily room has no next level: back to the menu.
+    GameEvents::Invoke(GameEvents::OnLevelOpenTriggered);
+    Utils::ScreenFadeOut();
+    Tweens::DelayedCall(kSceneChangeDelay, [] { Runtime::Current()->scenes().LoadScene(kMenuScene); });
     return;
   }
   StartNextLevel();

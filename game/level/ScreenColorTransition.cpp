@@ -5,9 +5,8 @@
 #include "engine/core/Log.h"
 #include "engine/core/Math.h"
 #include "engine/core/Time.h"
-#include "engine/render/Graphics.h"
 #include "engine/render/Material.h"
-#include "engine/render/PostProcessLayer.h"
+#include "engine/render/RenderSettings.h"
 #include "engine/render/Shader.h"
 #include "engine/scene/ComponentRegistry.h"
 #include "engine/scene/GameObject.h"
@@ -45,6 +44,7 @@ void ScreenColorTransition::Awake() {
   if (fadeIn) {
     alpha = 1;
     delta = -1.0f / duration;
+    RenderSettings::SetScreenCover(color, alpha);
   } else {
     alpha = 0;
     set_enabled(false);
@@ -53,44 +53,24 @@ void ScreenColorTransition::Awake() {
 
 void ScreenColorTransition::Update() {
   float step = delta * Time::deltaTime();
-  // A zero duration gives an infinite rate: the fade ends on this frame.
+  // A duration of 0 makes the step infinite; the clamp below then ends the
+  // fade within this frame.
   if (std::isnan(step)) step = 0;
   alpha = Mathf::Clamp(alpha + step, 0.0f, 1.0f);
+  // The UI (the HUD, the menus) fades with the image: the colour covers all.
+  RenderSettings::SetScreenCover(color, alpha);
   if (alpha == 0.0f) set_enabled(false);
 }
 
-PostProcessLayer* ScreenColorTransition::LayerBefore() const {
-  // Only a layer that runs before this pass may take the fade over: blending
-  // last in its pass is then what this pass would do after it.
-  for (Component* c : gameObject()->GetComponents<Component>()) {
-    if (c == this) return nullptr;
-    if (auto* layer = dynamic_cast<PostProcessLayer*>(c); layer && layer->isActiveAndEnabled()) return layer;
-  }
-  return nullptr;
+void ScreenColorTransition::OnDisable() {
+  if (material) RenderSettings::SetScreenCover(color, 0);
 }
 
-bool ScreenColorTransition::WillRenderImage() const {
-  return material && alpha > 0 && (alpha >= 1 || !LayerBefore());
-}
+// The fade is drawn over the finished frame, UI included, through the
+// screen cover (RenderSettings) that Update keeps at `alpha`: a pass over
+// the camera's image alone would leave the HUD standing on the colour.
+bool ScreenColorTransition::WillRenderImage() const { return false; }
 
-void ScreenColorTransition::OnPreRender() {
-  if (!material || alpha <= 0 || alpha >= 1) return;
-  if (PostProcessLayer* layer = LayerBefore()) layer->SetFade(color, alpha);
-}
+void ScreenColorTransition::OnPreRender() {}
 
-bool ScreenColorTransition::OnRenderImage(RenderTexture* source, RenderTexture* destination) {
-  // Uncovered, the picture goes on unchanged; fully covered, it is the plain
-  // colour, which a clear gives without reading the picture; half covered,
-  // the post-processing layer's pass may have blended it in already.
-  if (!material || alpha <= 0) return false;
-  if (alpha < 1)
-    if (PostProcessLayer* layer = LayerBefore(); layer && layer->drawnFade()) return false;
-  if (alpha >= 1) {
-    Graphics::ClearRenderTarget(destination, Color(color.r, color.g, color.b, 1));
-    return true;
-  }
-  material->SetColor("_Color", color);
-  material->SetFloat("_Alpha", alpha);
-  Graphics::Blit(source, destination, *material, 0);
-  return true;
-}
+bool ScreenColorTransition::OnRenderImage(RenderTexture*, RenderTexture*) { return false; }

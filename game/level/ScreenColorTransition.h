@@ -1,9 +1,10 @@
 #pragma once
 // ScreenColorTransition: hides scene changes behind a full-screen colour. It
-// sits on the camera's object; after the camera has rendered, it blends the
-// image towards `color` by `alpha`. `delta` moves alpha each frame: positive
-// fades out (towards the colour), negative fades back in. Disabled whenever
-// the screen is uncovered, so the pass costs nothing then.
+// sits on the camera's object and blends the whole frame, the UI included,
+// towards `color` by `alpha` (RenderSettings' screen cover, drawn after the
+// UI). `delta` moves alpha each frame: positive fades out (towards the
+// colour), negative fades back in. Disabled whenever the screen is
+// uncovered, so the fade costs nothing then.
 #include <memory>
 
 #include "engine/core/Color.h"
@@ -11,7 +12,6 @@
 
 namespace engine {
 class Material;
-class PostProcessLayer;
 class Shader;
 }  // namespace engine
 
@@ -43,14 +43,13 @@ class ScreenColorTransition : public engine::Component {
   void VisitOperations(engine::OperationVisitor& v) override;
   void Awake() override;
   void Update() override;
+  void OnDisable() override;
   void OnPreRender() override;
   bool OnRenderImage(engine::RenderTexture* source, engine::RenderTexture* destination) override;
-  // Covered at all, and not half covered behind a layer that takes the fade.
+  // Never: the fade is not a pass over the camera's image (see the banner).
   bool WillRenderImage() const override;
 
  private:
-  // The camera's post-processing layer when it runs before this pass.
-  engine::PostProcessLayer* LayerBefore() const;
   void Begin(float rate) {
     delta = rate;
     set_enabled(true);

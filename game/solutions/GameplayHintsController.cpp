@@ -1,20 +1,30 @@
 #include "game/solutions/GameplayHintsController.h"
 
+#include <filesystem>
+
 #include <algorithm>
+#include <cmath>
+#include <cstdio>
 #include <deque>
+#include <filesystem>
+#include <optional>
 #include <unordered_set>
 
 #include "engine/core/Log.h"
 #include "engine/core/Runtime.h"
 #include "engine/core/ThreadPool.h"
 #include "engine/core/Time.h"
+#include "engine/core/Tweens.h"
 #include "engine/render/Renderer.h"
 #include "engine/scene/ComponentRegistry.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/Resources.h"
+#include "engine/scene/Scene.h"
 #include "engine/scene/SceneManager.h"
+#include "game/camera/CameraMouseOrbit.h"
 #include "game/core/GameEvents.h"
 #include "game/core/Utils.h"
+#include "game/devtools/OrbitSnap.h"
 #include "game/solutions/LevelSolution.h"
 #include "game/targets/RemovalTarget.h"
 
@@ -39,6 +49,20 @@ void GameplayHintsController::Start() {
   _colours.TakeStart();
   GameEvents::OnRemovalTargetRemoveTriggered.Subscribe(this, &GameplayHintsController::HandleTargetRemoved);
   _subscribed = true;
+  if (!solution) {
+    // A scene from a file of its own (a daily room) keeps its runs beside it:
+    // NAME.json and NAME.solution.json.
+    const Scene* scene = Runtime::Current()->scenes().activeScene();
+    if (scene && !scene->path().empty()) {
+      std::filesystem::path beside = scene->path();
+      beside.replace_extension(".solution.json");
+      std::error_code ec;
+      if (std::filesystem::is_regular_file(beside, ec)) {
+        solution = LevelSolution::LoadFile(beside.string(), beside.string());
+        if (solution) Log::Info("Loaded solution file from " + beside.string());
+      }
+    }
+  }
   if (!solution) {
     std::string path = LevelSolution::ResourcePath(Runtime::Current()->scenes().activeSceneName());
     solution = Resources::Load<LevelSolution>(path);
@@ -239,6 +263,100 @@ void GameplayHintsController::ShowHint() {
   Log::Info(std::string("Hint LevelObject is (null? ") + (hinted ? "False" : "True") + ") " + (hinted ? "LevelObject" : "") +
             ", name: " + (hinted ? hinted->nameText() : "") + ".");
   GameEvents::Invoke(GameEvents::OnHintProvided, hinted ? &copy : nullptr);
+  if (!hinted) return;
+
+  // The turn after the effect, unless the player moved on meanwhile.
+  if (_hintedFrom == _current && _hintedAfterMoves == _moves.size()) ++_hintsInState;
+  else _hintsInState = 1;
+  _hintedFrom = _current;
+  _hintedAfterMoves = _moves.size();
+  const bool allTheWay = _hintsInState >= 2;
+  Handle<GameplayHintsController> self(this);
+  const size_t moves = _moves.size();
+  Tweens::DelayedCall(kHintTurnDelay, [self, copy, allTheWay, moves] {
+    if (self && self->_moves.size() == moves) self->TurnTowardsHintedView(copy, allTheWay);
+  }).SetLink(this);
+}
+
+namespace {
+// The recorded view of removing `hinted` from the state `from`: the angles of
+// that move in a run (winning ones first) whose earlier moves removed exactly
+// the targets `from` lacks.
+std::optional<std::pair<float, float>> RecordedView(const LevelSolution& solution, const SolutionNode* root,
+                                                    const SolutionNode* from, const LevelObject& hinted) {
+  if (!root || !from || from->objects.size() > root->objects.size()) return std::nullopt;
+  const size_t gone = root->objects.size() - from->objects.size();
+  for (int pass = 0; pass < 2; ++pass)
+    for (const LevelRun& run : solution.runs) {
+      if (run.leadsToWin != (pass == 0) || run.moves.size() <= gone) continue;
+      const SolutionTargetRemovalMove& next = run.moves[gone];
+      if (next.target.hashText() != hinted.hashText()) continue;
+      bool same = true;
+      for (size_t i = 0; i < gone && same; ++i) same = !from->objects.ContainsHash(run.moves[i].target.hashText());
+      if (same) return std::make_pair(next.inputX, next.inputY);
+    }
+  return std::nullopt;
+}
+}  // namespace
+
+void GameplayHintsController::TurnTowardsHintedView(const LevelObject& hinted, bool allTheWay) {
+  if (!solution || !_graph) return;
+  const auto view = RecordedView(*solution, _graph->root, _current, hinted);
+  CameraMouseOrbit* orbit = OrbitSnap::MainOrbit();
+  if (!view || !orbit || !orbit->interactable) return;
+  const float fromX = orbit->InputX(), fromY = orbit->InputY();
+  const float dx = Mathf::DeltaAngle(fromX, view->first), dy = view->second - fromY;
+  char line[160];
+  if (allTheWay) {
+    std::snprintf(line, sizeof line, "Hint turn: all the way to yaw %.1f, pitch %.1f", fromX + dx, fromY + dy);
+    Log::Info(line);
+    orbit->SetRotation(fromX + dx, fromY + dy);
+    return;
+  }
+  // A stop short of the view, kShortOf degrees around it (the side facing
+  // the camera first), from which nothing blends yet; of those, the nearest
+  // whose way there is quiet too, else the nearest. Asked of the targets' own
+  // check with the camera put at each place for a moment.
+  const float gap = std::hypot(dx, dy);
+  const std::vector<SceneTarget> targets = SceneTargets();
+  auto quiet = [&](float x, float y) {
+    OrbitSnap::Apply(*orbit, x, y);
+    for (const SceneTarget& s : targets)
+      if (s.target->CheckNowInternal().blended) return false;
+    return true;
+  };
+  struct Stop {
+    float x, y, distance;
+  };
+  std::vector<Stop> stops;
+  const float back = std::atan2(-dy, -dx);
+  for (float r : kShortOf) {
+    if (r >= gap) continue;
+    for (int k = 0; k < 8; ++k) {
+      const float a = back + static_cast<float>((k + 1) / 2) * (k % 2 ? 1.0f : -1.0f) * kPi / 4;
+      float x = fromX + dx + r * std::cos(a), y = fromY + dy + r * std::sin(a);
+      if (orbit->clampAngle) y = Mathf::Clamp(y, orbit->yMinLimit, orbit->yMaxLimit);
+      if (quiet(x, y)) stops.push_back({x, y, std::hypot(x - fromX, y - fromY)});
+    }
+  }
+  std::sort(stops.begin(), stops.end(), [](const Stop& a, const Stop& b) { return a.distance < b.distance; });
+  std::optional<Stop> stop;
+  for (const Stop& s : stops) {
+    bool way = true;
+    for (int k = 1; k <= 3 && way; ++k)
+      way = quiet(fromX + (s.x - fromX) * static_cast<float>(k) / 4, fromY + (s.y - fromY) * static_cast<float>(k) / 4);
+    if (way) {
+      stop = s;
+      break;
+    }
+  }
+  if (!stop && !stops.empty()) stop = stops.front();
+  OrbitSnap::Apply(*orbit, fromX, fromY);
+  if (!stop) return;
+  std::snprintf(line, sizeof line, "Hint turn: to yaw %.1f, pitch %.1f, %.0f degrees short of yaw %.1f, pitch %.1f",
+                stop->x, stop->y, std::hypot(fromX + dx - stop->x, fromY + dy - stop->y), fromX + dx, fromY + dy);
+  Log::Info(line);
+  orbit->SetRotation(stop->x, stop->y);
 }
 
 bool GameplayHintsController::RecordedRunContinues() {

@@ -49,6 +49,14 @@ class GameplayHintsController : public engine::Component {
   // Whether the solution has winning runs to answer CanStillBeWon from.
   bool HasWinnableStates();
 
+  // After the hint's effect, the camera turns towards the recorded view of
+  // the hinted move: the first hint in a state stops short, where the target
+  // does not blend yet, so that the player makes the last turn; the next hint
+  // in the same state turns all the way. Each turn logs a "Hint turn: " line.
+  static constexpr float kHintTurnDelay = 1.0f;  // seconds (real time): the white closing in
+  // How far short of the view the first hint stops (degrees), nearest first.
+  static constexpr float kShortOf[] = {20.0f, 35.0f};
+
   // Read-only views for tools and tests.
   const Solutions::SolutionGraph* graph() const { return _graph.get(); }
   const Solutions::SolutionNode* current() const { return _current; }
@@ -80,6 +88,12 @@ class GameplayHintsController : public engine::Component {
   std::vector<std::pair<std::string, std::vector<std::string>>> _moves;
   double _settledAt = 0;  // game time when the last removal's colours have landed
   std::optional<bool> _verdict;  // for the moves as they stand, once settled
+  // The hint turn: the move the last hint named, and how many hints in a row
+  // named it in the same state.
+  void TurnTowardsHintedView(const LevelObject& hinted, bool allTheWay);
+  const Solutions::SolutionNode* _hintedFrom = nullptr;
+  size_t _hintedAfterMoves = 0;
+  int _hintsInState = 0;
   std::unique_ptr<WinnableStates> _winnable;  // made at the first question
   WinnableStates::Colours _colours;  // surfaces' on the first frame, targets' at the first question
 };

@@ -1,4 +1,5 @@
-// RemovalTarget: set-up, the per-frame blending check and receiver search.
+// RemovalTarget: set-up, the per-frame blending check (BlendCheck) and the
+// receiver search.
 #include "game/targets/RemovalTarget.h"
 
 #include <algorithm>
@@ -27,6 +28,7 @@
 #include "game/core/GameStatics.h"
 #include "game/core/Utils.h"
 #include "game/targets/BackgroundLink.h"
+#include "game/targets/SceneBlendRays.h"
 #include "game/targets/UsedMaterialProvider.h"
 #include "engine/render/MaterialTweens.h"
 
@@ -71,10 +73,6 @@ Renderer* RemovalTarget::GetRenderer(Transform* t) {
 ParticleSystem* RemovalTarget::referenceParticleSystem() const { return _referenceParticleSystem.Get(); }
 
 namespace {
-
-// Relative share of the hit distance within which a hit counts as lying at
-// the vertex rather than in front of it (0.1 mm at 10 units).
-constexpr float kOcclusionSlack = 1e-5f;
 
 // Vertex colours of a mesh renderer's extra stream when it has one, else of
 // the mesh itself (empty when the mesh has none).
@@ -206,37 +204,47 @@ void RemovalTarget::OnDestroy() {
   GameEvents::OnHintProvided.Unsubscribe(this, &RemovalTarget::HandleHintProvided);
 }
 
-bool RemovalTarget::RunCheck(bool& partially) {
+const BlendCheck::Verdict& RemovalTarget::RunCheck(bool everyPoint) {
+  _currentReceiverRenderers.Clear();
+  Camera* cam = _camera.Get();
+  if (!cam) {
+    _blendCheck.Clear();
+    return _blendCheck.verdict();
+  }
   Collider* col = _collider.Get();
   bool colliderWasOn = col && col->enabled();
   if (col) col->set_enabled(false);
-  _currentReceiverRenderers.Clear();
-  bool fully = false;
-  partially = false;
-  Camera* cam = _camera.Get();
-  if (cam) {
-    CheckBackgroundBlending(transform(), _verts, _hasColors32 ? &_colors32 : nullptr, cam, 10, fully, partially);
-    if (fully && nextColorReference && _hasSecondaryMesh) {
-      bool fully2 = false, partially2 = false;
-      CheckBackgroundBlending(nextColorReference->transform(), _vertsSecondary,
-                              _hasColors32Secondary ? &_colors32Secondary : nullptr, cam, 10, fully2, partially2);
-      fully = fully2;
-    }
-  }
+  BlendCheck::Settings settings;
+  settings.vertexTraversalStep = vertexTraversalStep;
+  settings.occlusionThreshold = targetOcclusionThreshold;
+  settings.partialStepMultiplier = 10;
+  settings.viewport = _viewport;
+  settings.everyPoint = everyPoint;
+  BlendCheck::Points own{transform()->localToWorldMatrix(), &_verts, _hasColors32 ? &_colors32 : nullptr};
+  std::optional<BlendCheck::Points> secondary;
+  if (GameObject* go = nextColorReference.Get(); go && _hasSecondaryMesh)
+    secondary = BlendCheck::Points{go->transform()->localToWorldMatrix(), &_vertsSecondary,
+                                   _hasColors32Secondary ? &_colors32Secondary : nullptr};
+  // Nothing moves the camera while the check runs.
+  const Camera::Snapshot view = cam->TakeSnapshot();
+  SceneBlendRays rays(*_material, transform());
+  const BlendCheck::Verdict& verdict =
+      _blendCheck.Run(view, own, secondary ? &*secondary : nullptr, rays, settings);
+  for (Renderer* r : verdict.receivers) _currentReceiverRenderers.Add(Handle<Renderer>(r));
   if (col) col->set_enabled(colliderWasOn);
-  return fully;
+  return verdict;
 }
 
-bool RemovalTarget::WouldBlendNowInternal(bool* partially) {
-  if (!_isActive || !_prepared) return false;
-  bool p = false;
-  bool fully = RunCheck(p);
-  if (partially) *partially = p;
-  return fully;
+const BlendCheck::Verdict& RemovalTarget::CheckNowInternal(bool everyPoint) {
+  if (!_isActive || !_prepared) {
+    _blendCheck.Clear();
+    return _blendCheck.verdict();
+  }
+  return RunCheck(everyPoint);
 }
 
 bool RemovalTarget::RemovableNowInternal() {
-  if (!WouldBlendNowInternal()) return false;
+  if (!CheckNowInternal().blended) return false;
   PropagateReceivers();
   return true;
 }
@@ -247,8 +255,9 @@ void RemovalTarget::Update() {
   float now = Time::time();
   if ((now - _lastCheckTime) + _checkTimeRandomOffset < timeBetweenChecks) return;
   _lastCheckTime = now;
-  bool partially = false;
-  bool blends = RunCheck(partially);
+  const BlendCheck::Verdict& verdict = RunCheck();
+  const bool partially = verdict.partly;
+  const bool blends = verdict.blended;
 
   if (partially && !_partiallyBlends) {
     if (auto* ps = _referenceParticleSystem.Get()) ps->Stop();
@@ -266,160 +275,6 @@ void RemovalTarget::Update() {
   MaterialTweens::Float(_material, "_GeometryVisibility", 0.0f, 0.15f);
   GameEvents::Invoke(GameEvents::OnRemovalTargetRemoveTriggered, this, _currentReceiverRenderers);
   GameEvents::Invoke(GameEvents::OnRemovalTargetRemoveTriggeredNoParams);
-}
-
-void RemovalTarget::CheckBackgroundBlending(Transform* container, const std::vector<Vector3>& vertices,
-                                            const std::vector<Color32>* colors32, Camera* cam,
-                                            int partialBlendTraversalStepMultiplier, bool& fullyBlends,
-                                            bool& partiallyBlends) {
-  const int n = static_cast<int>(vertices.size());
-  int occluded = 0;
-  int matches = 0;
-  bool outOfView = false, noHit = false, noRenderer = false, occlusionExceeded = false, mismatch = false;
-  Transform* self = transform();
-  const Matrix4x4& toWorld = container->localToWorldMatrix();
-
-  enum class Verdict { OutOfView, NoHit, NoRenderer, OwnPart, Occluded, OccludedExceeded, Match, Mismatch };
-
-  // The rays go to the physics in batches, which trace rays from one camera
-  // together. Every ray of the second pass below is needed, so those are cast
-  // first in one batch; the first pass may stop early, so its other rays are
-  // cast a packet at a time as it reaches them.
-  const int step = std::max(1, vertexTraversalStep);
-  const int step2 = std::max(1, partialBlendTraversalStepMultiplier * step);
-  // A new stamp marks every sample of an earlier check as not prepared.
-  if (_samples.size() < static_cast<size_t>(n)) _samples.resize(static_cast<size_t>(n));
-  if (++_sampleStamp == 0) {
-    for (Sample& s : _samples) s.stamp = 0;
-    _sampleStamp = 1;
-  }
-  const uint32_t stamp = _sampleStamp;
-  std::vector<Sample>& samples = _samples;
-  std::vector<Vector3>& origins = _rayOrigins;
-  std::vector<Vector3>& directions = _rayDirections;
-  std::vector<int>& pending = _pendingSamples;
-  origins.clear();
-  directions.clear();
-  pending.clear();
-  // Nothing moves the camera while the check runs.
-  const Camera::Snapshot view = cam->TakeSnapshot();
-  auto prepare = [&](int i) {
-    Sample& s = samples[static_cast<size_t>(i)];
-    if (s.stamp == stamp) return false;
-    s.stamp = stamp;
-    s.hit.reset();
-    s.point = Vec::MultiplyPoint3x4(toWorld, vertices[static_cast<size_t>(i)]);
-    Vector3 v = view.WorldToViewportPoint(s.point);
-    s.inView = !(v.x < _viewport.x || v.x >= _viewport.x + _viewport.width || v.y < _viewport.y ||
-                 v.y >= _viewport.y + _viewport.height);
-    if (!s.inView) return false;
-    s.ray = view.ViewportPointToRay(v);
-    origins.push_back(s.ray.origin);
-    directions.push_back(s.ray.direction);
-    pending.push_back(i);
-    return true;
-  };
-  auto cast = [&] {
-    if (pending.empty()) return;
-    Physics::RaycastBatch(origins, directions, _rayHits);
-    for (size_t k = 0; k < pending.size(); ++k) samples[static_cast<size_t>(pending[k])].hit = _rayHits[k];
-    origins.clear();
-    directions.clear();
-    pending.clear();
-  };
-  // The surfaces a check meets are few, and none changes while it runs: what
-  // the check needs of one (its renderer, whether it blends with the target's
-  // material, whether it is part of the target) is found once per check.
-  struct Surface {
-    Collider* collider = nullptr;
-    Renderer* renderer = nullptr;
-    bool blends = false, ownPart = false;
-  };
-  constexpr size_t kSurfacesMax = 8;
-  Surface surfaces[kSurfacesMax];
-  size_t surfaceCount = 0;
-  Surface extra;
-  auto surfaceOf = [&](Collider* c) -> const Surface& {
-    for (size_t k = 0; k < surfaceCount; ++k)
-      if (surfaces[k].collider == c) return surfaces[k];
-    Surface& s = surfaceCount < kSurfacesMax ? surfaces[surfaceCount++] : extra;
-    s = Surface{c, GetRenderer(c->transform())};
-    if (Renderer* r = s.renderer) {
-      s.blends = Utils::IsBlendingSeamlessly(*_material, r);
-      Transform* rt = r->transform();
-      s.ownPart = rt->IsChildOf(self) || self->IsChildOf(rt);
-    }
-    return s;
-  };
-  auto skippedByColor = [&](int i) {
-    return colors32 && static_cast<int>(colors32->size()) > i && (*colors32)[static_cast<size_t>(i)].g != 0;
-  };
-  for (int i = 0; i < n; i += step2) prepare(i);
-  cast();
-
-  auto classify = [&](int i) -> Verdict {
-    if (samples[static_cast<size_t>(i)].stamp != stamp) {
-      constexpr int kPacket = 16;
-      for (int j = i, queued = 0; j < n && queued < kPacket; j += step)
-        if (!skippedByColor(j) && prepare(j)) ++queued;
-      cast();
-    }
-    const Sample& sample = samples[static_cast<size_t>(i)];
-    if (!sample.inView) return Verdict::OutOfView;
-    const Vector3& p = sample.point;
-    const Ray& ray = sample.ray;
-    if (!sample.hit) return Verdict::NoHit;
-    const RaycastHit& hit = *sample.hit;
-    Collider* hc = Physics::ColliderOf(hit);
-    if (_rayHitLog && hc) _rayHitLog->push_back(hc->gameObject());
-    if (!hc) return Verdict::NoRenderer;
-    const Surface& surface = surfaceOf(hc);
-    if (!surface.renderer) return Verdict::NoRenderer;
-    const bool m = surface.blends;
-    if (m) _currentReceiverRenderers.Add(Handle<Renderer>(surface.renderer));
-    if (surface.ownPart) return Verdict::OwnPart;
-    // A surface the vertex lies on is its background: the two distances are
-    // computed differently and differ by float rounding there, so only a
-    // hit clearly in front of the vertex hides it.
-    const float slack = kOcclusionSlack * (1.0f + hit.distance);
-    if (glm::length(p - ray.origin) > hit.distance + slack) {
-      ++occluded;
-      if (static_cast<double>(occluded) / static_cast<double>(n) > targetOcclusionThreshold)
-        return Verdict::OccludedExceeded;
-      return Verdict::Occluded;
-    }
-    return m ? Verdict::Match : Verdict::Mismatch;
-  };
-
-  for (int i = 0; i < n; i += step) {
-    if (skippedByColor(i)) continue;
-    Verdict verdict = classify(i);
-    bool stop = true;
-    switch (verdict) {
-      case Verdict::OutOfView: outOfView = true; break;
-      case Verdict::NoHit: noHit = true; break;
-      case Verdict::NoRenderer: noRenderer = true; break;
-      case Verdict::OccludedExceeded: occlusionExceeded = true; break;
-      case Verdict::Mismatch: mismatch = true; break;
-      default: stop = false; break;
-    }
-    if (stop) break;
-  }
-
-  for (int i = 0; i < n; i += step2) {
-    switch (classify(i)) {
-      case Verdict::OutOfView: outOfView = true; break;
-      case Verdict::NoHit: noHit = true; break;
-      case Verdict::NoRenderer: noRenderer = true; break;
-      case Verdict::OccludedExceeded: occlusionExceeded = true; break;
-      case Verdict::Match: ++matches; break;
-      case Verdict::Mismatch: mismatch = true; break;
-      default: break;
-    }
-  }
-
-  fullyBlends = !(outOfView || noHit || noRenderer || occlusionExceeded || mismatch);
-  partiallyBlends = matches > 0;
 }
 
 void RemovalTarget::PropagateReceivers() {

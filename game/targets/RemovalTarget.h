@@ -1,17 +1,18 @@
 #pragma once
-// RemovalTarget: an object the player can remove. Seen from the still camera,
-// when every sampled vertex of its mesh lies in front of background surfaces
-// of its own colour, it blends in: it turns inactive, its receivers take its
-// next colour (its secondary object's, or the used material's for a terminal
-// removal) and the removal events go out on the bus.
+// RemovalTarget: an object the player can remove. Once the camera rests
+// where the whole object disappears against walls painted like it, it goes:
+// it turns inactive, those walls (its receivers) take its next colour (its
+// secondary object's, or the used material's for a terminal removal) and the
+// removal events go out on the bus.
 //
-// This file holds the set-up and state; the blending check, the removal
-// sequence, the partial-blend feedback and the flash/hint effects live in
-// RemovalTarget.cpp, RemovalTargetRemoval.cpp and RemovalTargetEffects.cpp.
+// The rule itself is BlendCheck's; this component runs it at its interval
+// and acts on the verdict. This file holds the set-up and state; the check
+// and receiver search, the removal sequence, and the partial-blend feedback
+// with the flash/hint effects live in RemovalTarget.cpp,
+// RemovalTargetRemoval.cpp and RemovalTargetEffects.cpp.
 #include <cmath>
 #include <limits>
 #include <memory>
-#include <optional>
 #include <unordered_map>
 #include <vector>
 
@@ -19,10 +20,9 @@
 #include "engine/core/Math.h"
 #include "engine/core/Sequence.h"
 #include "engine/core/Task.h"
-#include "engine/physics/RaycastHit.h"
-#include "engine/render/Ray.h"
 #include "engine/scene/Component.h"
 #include "game/core/ReceiverSet.h"
+#include "game/targets/BlendCheck.h"
 #include "game/targets/ReceiverGroup.h"
 
 namespace engine {
@@ -102,9 +102,13 @@ class RemovalTarget : public engine::Component {
   // The colour this target's removal gives its receivers (set up on its
   // first frame); true for a terminal removal.
   bool NextColorsInternal(engine::Color& next, engine::Color& nextShadow) const { return NextColors(next, nextShadow); }
-  // Runs one blending check now, whatever the timers say; the verdict only
-  // (no removal). Authoring tools use it to ask the game's own rule.
-  bool WouldBlendNowInternal(bool* partially = nullptr);
+  // The verdict of the last check (empty before the first).
+  const BlendCheck::Verdict& blendVerdict() const { return _blendCheck.verdict(); }
+  // Runs one blending check now, whatever the timers say, and returns its
+  // verdict (no removal, no feedback; a target that is inactive or never set
+  // up gives an empty verdict that does not blend). Authoring tools use it to
+  // ask the game's own rule; `everyPoint` as in BlendCheck::Settings.
+  const BlendCheck::Verdict& CheckNowInternal(bool everyPoint = false);
   // For tools that explore a level's states without playing its animations.
   // RemovableNowInternal: one blending check now; when the target blends, its
   // receivers are extended through BackgroundLink neighbours as a removal
@@ -116,15 +120,11 @@ class RemovalTarget : public engine::Component {
   // itself stays enabled and active.
   void HideAfterRemovalInternal();
   void RecolourAfterRemovalInternal();
-  // While set, the object of every collider that a check's rays hit is
-  // appended here.
-  void SetRayHitLogInternal(std::vector<engine::GameObject*>* log) { _rayHitLog = log; }
 
  private:
-  void CheckBackgroundBlending(engine::Transform* container, const std::vector<engine::Vector3>& vertices,
-                               const std::vector<engine::Color32>* colors32, engine::Camera* cam,
-                               int partialBlendTraversalStepMultiplier, bool& fullyBlends, bool& partiallyBlends);
-  bool RunCheck(bool& partially);
+  // One check by BlendCheck with the target's collider off; false, with an
+  // empty verdict, without a camera.
+  const BlendCheck::Verdict& RunCheck(bool everyPoint = false);
   void PropagateReceivers();
   engine::Task RemovalSequence();
   // The colours a removal gives its receivers; true for a terminal removal.
@@ -164,21 +164,5 @@ class RemovalTarget : public engine::Component {
   std::vector<engine::Color> _shadowColors;
   std::vector<std::shared_ptr<engine::Material>> _shadowMaterials;
   bool _prepared = false;
-  std::vector<engine::GameObject*>* _rayHitLog = nullptr;
-
-  // Working buffers of CheckBackgroundBlending, kept from check to check so
-  // that a check allocates nothing once they have grown. A sample belongs to
-  // the current check when its stamp is the current one.
-  struct Sample {
-    uint32_t stamp = 0;
-    bool inView = false;
-    engine::Vector3 point{0};
-    engine::Ray ray;
-    std::optional<engine::RaycastHit> hit;
-  };
-  std::vector<Sample> _samples;
-  uint32_t _sampleStamp = 0;
-  std::vector<engine::Vector3> _rayOrigins, _rayDirections;
-  std::vector<int> _pendingSamples;
-  std::vector<std::optional<engine::RaycastHit>> _rayHits;
+  BlendCheck _blendCheck;
 };

@@ -26,7 +26,7 @@ bool HyperlinkButton::IsButtonActive() const {
 
 void HyperlinkButton::OnClick() {
   Log::Info("HyperlinkButton");
-  if (!IsButtonActive()) return;
+  if (!IsButtonActive() || url.empty()) return;
   Log::Info("Opening URL " + url);
   if (Application* app = Application::Current()) app->OpenURL(url);
 }

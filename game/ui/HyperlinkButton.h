@@ -1,7 +1,9 @@
 #pragma once
 // HyperlinkButton: a button's click opens `url` in the browser. With
 // activeOnlyIfParentVisible set, a link inside a faded-out text (its label,
-// or the nearest ancestor's, at alpha 0) does not react.
+// or the nearest ancestor's, at alpha 0) does not react. A button without an
+// address opens nothing: the game has no web page of its own, and a made-up
+// one would send the player nowhere.
 #include <string>
 
 #include "engine/scene/Component.h"
@@ -12,7 +14,7 @@ class HyperlinkButton : public engine::Component {
   std::string url = kDefaultUrl;
   bool activeOnlyIfParentVisible = false;
 
-  static constexpr const char* kDefaultUrl = "https://quindle.example.org";
+  static constexpr const char* kDefaultUrl = "";
 
   virtual void OnClick();
 

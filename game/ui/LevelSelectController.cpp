@@ -31,6 +31,7 @@
 #include "engine/ui/UITweens.h"
 #include "game/camera/CameraMouseOrbit.h"
 #include "game/core/PlayerPrefsConstants.h"
+#include "game/level/DailyRooms.h"
 #include "game/level/GameController.h"
 #include "game/ui/MenuLevelItem.h"
 
@@ -64,6 +65,7 @@ void LevelSelectController::VisitFields(FieldVisitor& v) {
   v.Field("secondsToActivateLevelSelect", secondsToActivateLevelSelect);
   v.Field("moveLeftCapacity", moveLeftCapacity);
   v.Field("merchItem", merchItem);
+  v.Field("dailyItem", dailyItem);
   v.Field("merchUrl", merchUrl);
   v.Field("koFiButton", koFiButton);
 }
@@ -81,8 +83,11 @@ int LevelSelectController::levelCount() const {
   return gc ? static_cast<int>(gc->levels.size()) : 0;
 }
 
+int LevelSelectController::lastIndex() const { return levelCount() - 1 + (dailyItem ? 1 : 0); }
+
 MenuLevelItem* LevelSelectController::ItemAt(int index) const {
   if (index < 0) return merchItem.Get();
+  if (index == levelCount() && dailyItem) return dailyItem.Get();
   GameController* gc = _gameController.Get();
   if (!gc || index >= static_cast<int>(gc->levels.size())) return nullptr;
   return gc->levels[index]._MenuIcon.Get();
@@ -107,10 +112,51 @@ bool LevelSelectController::InItsScene() const {
   return Runtime::Current() && Runtime::Current()->scenes().activeSceneName() == _sceneName;
 }
 
+// Level i is open when it or the level before it was completed; every other
+// level past the first is hidden under a copy of the lock template (once).
+void LevelSelectController::LockLevelsNotYetOpen() {
+  GameController* gc = _gameController.Get();
+  if (unlockAllLevels || !gc) return;
+  Preferences& prefs = Preferences::Current();
+  auto completed = [&](int i) {
+    return prefs.HasKey(PlayerPrefsConstants::GetLevelCompletedKey(gc->levels[i]._Scene.SceneName()));
+  };
+  const int n = levelCount();
+  for (int i = 1; i < n; ++i) {
+    MenuLevelItem* item = ItemAt(i);
+    if (!item || item->IsLocked() || completed(i) || completed(i - 1)) continue;
+    Transform* t = item->transform();
+    GameObject* lock = lockedLevelPrefab ? Resources::Instantiate(lockedLevelPrefab, t->position(), t->rotation())
+                                         : nullptr;
+    MenuLevelItem* lockItem = lock ? lock->GetComponent<MenuLevelItem>() : nullptr;
+    if (lockItem) lockItem->StartAnimation();
+    item->HideAndLock();
+    if (lockItem) item->skyboxMaterial = lockItem->skyboxMaterial;
+  }
+}
+
+void LevelSelectController::RefreshFromStore() {
+  if (!_started || !InItsScene()) return;
+  LockLevelsNotYetOpen();
+  Preferences& prefs = Preferences::Current();
+  const int n = levelCount();
+  int s = prefs.GetInt(PlayerPrefsConstants::LAST_LEVEL_STARTED_KEY, 0);
+  if (n > 0) s = std::clamp(s, 0, n - 1);
+  int focus = s;
+  while (focus >= 1 && ItemAt(focus) && ItemAt(focus)->IsLocked()) --focus;
+  if (focus != _currentItemIndex) {
+    if (MenuLevelItem* item = ItemAt(_currentItemIndex)) item->StopAnimation();
+    _currentItemIndex = focus;
+    FocusOnCurrentLevelItem(true);
+  } else {
+    UpdateNavigationButtonsVisibility();
+  }
+  if (Button* kofi = koFiButton.Get()) kofi->gameObject()->SetActive(s > 0);
+}
+
 void LevelSelectController::Start() {
   _startTime = Time::time();
   _sceneName = Runtime::Current()->scenes().activeSceneName();
-  GameController* gc = _gameController.Get();
   const int n = levelCount();
 
   // The gap: the focused item's neighbour starts just outside the screen.
@@ -130,25 +176,9 @@ void LevelSelectController::Start() {
   if (MenuLevelItem* merch = merchItem.Get()) merch->transform()->SetPosition(levelIconGap * -1.05f);
   for (int i = 0; i < n; ++i)
     if (MenuLevelItem* item = ItemAt(i)) item->transform()->SetPosition(levelIconGap * static_cast<float>(i));
+  if (MenuLevelItem* daily = dailyItem.Get()) daily->transform()->SetPosition(levelIconGap * static_cast<float>(n));
 
-  // Locks: level i is open when it or the level before it was completed.
-  Preferences& prefs = Preferences::Current();
-  if (!unlockAllLevels && gc) {
-    auto completed = [&](int i) {
-      return prefs.HasKey(PlayerPrefsConstants::GetLevelCompletedKey(gc->levels[i]._Scene.SceneName()));
-    };
-    for (int i = 1; i < n; ++i) {
-      MenuLevelItem* item = ItemAt(i);
-      if (!item || completed(i) || completed(i - 1)) continue;
-      Transform* t = item->transform();
-      GameObject* lock = lockedLevelPrefab ? Resources::Instantiate(lockedLevelPrefab, t->position(), t->rotation())
-                                           : nullptr;
-      MenuLevelItem* lockItem = lock ? lock->GetComponent<MenuLevelItem>() : nullptr;
-      if (lockItem) lockItem->StartAnimation();
-      item->HideAndLock();
-      if (lockItem) item->skyboxMaterial = lockItem->skyboxMaterial;
-    }
-  }
+  LockLevelsNotYetOpen();
 
   // Drag threshold, raised for dense screens.
   if (EventSystem* events = EventSystem::current()) {
@@ -179,6 +209,7 @@ void LevelSelectController::Start() {
 
   // Initial focus: the last level started (brought into the list: the list
   // may have changed since it was stored), stepped back past locked levels.
+  Preferences& prefs = Preferences::Current();
   int s = prefs.GetInt(PlayerPrefsConstants::LAST_LEVEL_STARTED_KEY, 0);
   if (n > 0) s = std::clamp(s, 0, n - 1);
   const int m = prefs.GetInt(PlayerPrefsConstants::LEVEL_COMPLETED_MAX_INDEX_KEY, -1);
@@ -227,10 +258,20 @@ void LevelSelectController::FocusOnCurrentLevelItem(bool animate) {
   UpdateNavigationButtonsVisibility();
 }
 
+// The whole button fades, its glyph with its circle: a glyph left standing
+// alone reads as a button that still leads somewhere.
+void LevelSelectController::FadeNavigationButton(Button* button, bool shown) {
+  if (!button) return;
+  std::vector<Graphic*> graphics = button->gameObject()->GetComponentsInChildren<Graphic>(true);
+  if (Graphic* target = TargetGraphic(button); target && std::find(graphics.begin(), graphics.end(), target) == graphics.end())
+    graphics.push_back(target);
+  for (Graphic* g : graphics) UITweens::Fade(g, shown ? 1.0f : 0.0f, 1);
+}
+
 void LevelSelectController::UpdateNavigationButtonsVisibility() {
   const int n = levelCount();
-  if (Graphic* g = TargetGraphic(buttonLeft.Get())) UITweens::Fade(g, _currentItemIndex > -moveLeftCapacity ? 1.0f : 0.0f, 1);
-  if (Graphic* g = TargetGraphic(buttonRight.Get())) UITweens::Fade(g, _currentItemIndex < n - 1 ? 1.0f : 0.0f, 1);
+  FadeNavigationButton(buttonLeft.Get(), _currentItemIndex > -moveLeftCapacity);
+  FadeNavigationButton(buttonRight.Get(), _currentItemIndex < lastIndex());
 }
 
 void LevelSelectController::MoveLeft() {
@@ -244,7 +285,7 @@ void LevelSelectController::MoveLeft() {
 }
 
 void LevelSelectController::MoveRight() {
-  if (!_gameController || _currentItemIndex >= levelCount() - 1) return;
+  if (!_gameController || _currentItemIndex >= lastIndex()) return;
   MenuLevelItem* item = ItemAt(_currentItemIndex);
   if (!item) return;
   item->StopAnimation();
@@ -280,7 +321,7 @@ bool LevelSelectController::SwipeRejected(const PointerEventData& e) const {
   if (glm::length(d) < 5 * t || std::fabs(d.x) < t) return true;
   if (std::fabs(d.x) < std::fabs(d.y)) return true;
   if (d.x > 0 && (i <= -moveLeftCapacity || (i >= 1 && !open(i - 1)))) return true;
-  if (d.x < 0 && (i >= n - 1 || !open(i + 1))) return true;
+  if (d.x < 0 && (i >= lastIndex() || !open(i + 1))) return true;
   return false;
 }
 
@@ -314,7 +355,17 @@ void LevelSelectController::StartCurrentLevel() {
   if (Time::time() - _startTime < secondsToActivateLevelSelect || _draggingInClickRegion) return;
   if (_changeFocusTween.IsActive() && _changeFocusTween.Elapsed() > 0 && _changeFocusTween.Elapsed() < 1) return;
   if (_currentItemIndex < 0) {
-    if (Application* app = Application::Current()) app->OpenURL(merchUrl);
+    // No address, no shop: nothing to open (the menu then keeps the focus
+    // off the shop item, moveLeftCapacity 0).
+    if (Application* app = Application::Current(); app && !merchUrl.empty()) app->OpenURL(merchUrl);
+    return;
+  }
+  if (_currentItemIndex == levelCount() && dailyItem) {
+    // Today's daily room, made on this device the first time.
+    if (_dailyOpening) return;
+    _dailyOpening = true;
+    if (Graphic* g = TargetGraphic(koFiButton.Get())) UITweens::Fade(g, 0, 1);
+    DailyRooms::Open(DailyDate::Today());
     return;
   }
   MenuLevelItem* item = ItemAt(_currentItemIndex);

@@ -1,7 +1,8 @@
 #pragma once
 // LevelSelectController: the menu's level select. A row of 3D items, one per
 // level of the game controller's list in play order, with the merch item left
-// of the first; the orbit camera looks at the focused item's camera origin.
+// of the first and the daily room's item right of the last; the orbit
+// camera looks at the focused item's camera origin.
 // Swipes (touch or mouse drags over the click or swipe area), the arrow keys
 // and two navigation buttons move the focus; a tap on the click area starts
 // the focused level. Locked levels (neither they nor the level before them
@@ -49,6 +50,9 @@ class LevelSelectController : public engine::Component {
   float secondsToActivateLevelSelect = 1;
   int32_t moveLeftCapacity = 1;
   engine::Handle<MenuLevelItem> merchItem;
+  // The "Daily room" item after the last level (index levelCount()): a tap
+  // opens today's daily room (DailyRooms). None: the row ends at the last level.
+  engine::Handle<MenuLevelItem> dailyItem;
   std::string merchUrl;
   engine::Handle<engine::Button> koFiButton;
 
@@ -63,6 +67,11 @@ class LevelSelectController : public engine::Component {
   void HandleClickRegionDrag(engine::PointerEventData& e) { HandleSwipeRegionDrag(e); }
 
   void FocusOnCurrentLevelItem(bool animate);
+  // Reads the store again and shows what it now holds: levels no longer open
+  // are locked, and the focus steps back to the last level started (or the
+  // nearest open one before it). Called after the progress was reset; the
+  // menu scene stays.
+  void RefreshFromStore();
   void UpdateNavigationButtonsVisibility();
   void PlaySwipeInstruction();
   void StopSwipeInstruction();
@@ -72,6 +81,8 @@ class LevelSelectController : public engine::Component {
   int dragThreshold() const { return _dragThreshold; }
   // Number of levels in the carousel.
   int levelCount() const;
+  // The index of the row's last item: the daily item when there is one.
+  int lastIndex() const;
   // Level item i, or the merch item for a negative index; null when missing.
   MenuLevelItem* ItemAt(int index) const;
 
@@ -93,6 +104,8 @@ class LevelSelectController : public engine::Component {
   engine::Vector3 CameraOriginOf(MenuLevelItem* item) const;
   bool SwipeRejected(const engine::PointerEventData& e) const;
   void SnapBack();
+  void LockLevelsNotYetOpen();
+  void FadeNavigationButton(engine::Button* button, bool shown);
   void SetCameraTarget(const engine::Vector3& p);
   engine::Vector3 CameraTarget() const;
 
@@ -108,6 +121,7 @@ class LevelSelectController : public engine::Component {
   engine::Tween _snapBackTween;
   int _dragThreshold = 10;
   bool _started = false;
+  bool _dailyOpening = false;
   // The menu scene it was started in. Its scene object outlives that scene
   // (it carries the game controller); in any later scene it stays still:
   // no arrow keys, no sky changes (the engine has put the sky back).

@@ -5,6 +5,7 @@
 #include "engine/ui/Button.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/Text.h"
+#include "game/level/DailyRooms.h"
 #include "game/ui/LevelSelectController.h"
 #include "game/ui/MenuLevelItem.h"
 
@@ -19,6 +20,11 @@ void LevelSelectLabel::VisitFields(FieldVisitor& v) {
   v.Field("levelFormat", levelFormat);
   v.Field("lockedFormat", lockedFormat);
   v.Field("merchText", merchText);
+  v.Field("playText", playText);
+  v.Field("merchPlayText", merchPlayText);
+  v.Field("dailyText", dailyText);
+  v.Field("dailyPlayText", dailyPlayText);
+  v.Field("dailyReplayText", dailyReplayText);
 }
 
 std::string LevelSelectLabel::TextFor(int index, bool locked) const {
@@ -34,9 +40,13 @@ void LevelSelectLabel::Update() {
   const int i = select->currentItemIndex();
   const MenuLevelItem* item = select->ItemAt(i);
   const bool locked = item && item->IsLocked();
-  if (Text* text = label.Get()) text->text = TextFor(i, locked);
+  const bool daily = select->dailyItem && i == select->levelCount();
+  const bool doneToday = daily && DailyRooms::Completed(DailyDate::Today());
+  if (Text* text = label.Get()) text->text = daily ? dailyText : TextFor(i, locked);
   if (Button* play = playButton.Get()) {
     play->interactable = !locked;
+    if (Text* words = play->gameObject()->GetComponent<Text>())
+      words->text = daily ? (doneToday ? dailyReplayText : dailyPlayText) : i < 0 ? merchPlayText : playText;
     if (Graphic* g = play->targetGraphic.Get()) g->SetAlpha(locked ? kLockedPlayAlpha : 1.0f);
   }
 }

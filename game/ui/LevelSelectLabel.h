@@ -2,7 +2,9 @@
 // LevelSelectLabel: names the level select's focused item in a text label
 // ("Level 3", "Level 4 · locked", "Shop"), so the player knows where the row
 // stands without counting rooms; the Play button, when given, stops taking
-// clicks and fades while a locked level has the focus.
+// clicks and fades while a locked level has the focus, and names what a tap
+// does: `playText` for a level, `merchPlayText` for the shop item, the daily
+// texts for the daily room's item (whether today's room is done or not).
 #include <string>
 
 #include "engine/scene/Component.h"
@@ -22,6 +24,11 @@ class LevelSelectLabel : public engine::Component {
   std::string levelFormat = "Level {n}";
   std::string lockedFormat = "Level {n} \u00b7 locked";
   std::string merchText = "Shop";
+  std::string playText = "Play";
+  std::string merchPlayText = "Visit the shop";
+  std::string dailyText = "Daily room";
+  std::string dailyPlayText = "Play today's room";
+  std::string dailyReplayText = "Play today's room again";
 
   // The text for the item at `index` (negative: the merch item).
   std::string TextFor(int index, bool locked) const;

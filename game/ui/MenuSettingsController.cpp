@@ -17,6 +17,7 @@
 #include "game/audio/MusicController.h"
 #include "game/core/GameEvents.h"
 #include "game/core/Utils.h"
+#include "game/ui/LevelSelectController.h"
 #include "game/ui/TutorialController.h"
 
 using namespace engine;
@@ -126,6 +127,8 @@ void MenuSettingsController::ResetProgress() {
   // crash or a killed app.
   prefs.Save();
   Log::Info("Progress reset: every stored value deleted.");
+  // The scene stays, but what the level select shows must be true at once.
+  if (auto* select = Runtime::Current()->scenes().FindObjectOfType<LevelSelectController>()) select->RefreshFromStore();
   HideResetOptionsPanel();
   HideMenu();
 }

@@ -7,6 +7,7 @@
 #include "engine/scene/GameObject.h"
 #include "engine/scene/SceneManager.h"
 #include "engine/ui/Text.h"
+#include "game/level/LevelTitle.h"
 
 using namespace engine;
 
@@ -20,6 +21,9 @@ std::string SceneNameLabel::DisplayName(const std::string& sceneName) {
 }
 
 void SceneNameLabel::Start() {
-  if (auto* text = gameObject()->GetComponent<Text>())
-    text->text = DisplayName(Runtime::Current()->scenes().activeSceneName());
+  if (auto* text = gameObject()->GetComponent<Text>()) {
+    // A level with a title of its own (a generated room) shows that.
+    const std::string title = LevelTitle::OfActiveScene();
+    text->text = title.empty() ? DisplayName(Runtime::Current()->scenes().activeSceneName()) : title;
+  }
 }

@@ -1,6 +1,7 @@
 #pragma once
 // SceneNameLabel: shows the active scene's name on its Text for the HUD, with
-// a space before a trailing number ("Level12" reads "Level 12").
+// a space before a trailing number ("Level12" reads "Level 12"), or the
+// level's own title when it has a LevelTitle.
 #include <string>
 
 #include "engine/scene/Component.h"

@@ -15,9 +15,11 @@
 #include <fstream>
 #include <regex>
 #include <sstream>
+#include <unistd.h>
 
 #include <nlohmann/json.hpp>
 
+#include "e2e/E2eSupport.h"
 #include "engine/core/Log.h"
 #include "engine/core/Preferences.h"
 #include "engine/core/Runtime.h"
@@ -183,4 +185,44 @@ TEST_F(DocExamplesTest, EveryJsonExampleLoadsWithoutAnError) {
       if (l.level == LogLevel::Error) ADD_FAILURE() << where << ": " << l.text;
   }
   EXPECT_GT(loaded, 5);
+}
+
+// The README's lines that run the game say what the player will see printed:
+// each is run as written (on a fresh store of its own, the picture into a
+// folder of the test's) and must end well and print what its "prints `...`"
+// says.
+TEST(ReadmeExamples, EveryRunOfTheGameDoesWhatItSays) {
+  std::ifstream in(SourcePath("README.md"));
+  std::string line;
+  int runs = 0;
+  const fs::path dir = fs::path(::testing::TempDir()) / ("quindle_readme_" + std::to_string(getpid()));
+  fs::create_directories(dir);
+  const std::regex example(R"(^- `((?:xvfb-run -a )?build/quindle [^`]*)`)"), prints(R"(prints `([^`]+)`)");
+  while (std::getline(in, line)) {
+    std::smatch m;
+    if (!std::regex_search(line, m, example)) continue;
+    SCOPED_TRACE(m[1].str());
+    std::vector<std::string> words;
+    std::istringstream split(m[1].str());
+    for (std::string w; split >> w;) {
+      if (w == "build/quindle") w = QuindleExe();
+      else if (w == "shot.png") w = (dir / "shot.png").string();
+      else if (fs::exists(SourcePath(w)) && w.find('/') != std::string::npos) w = SourcePath(w);
+      words.push_back(w);
+    }
+    if (words[0] == "xvfb-run" && OnPath("xvfb-run").empty()) continue;
+    words.push_back("--prefs");
+    words.push_back((dir / ("prefs" + std::to_string(runs) + ".json")).string());
+    const std::string exe = words[0] == "xvfb-run" ? OnPath("xvfb-run") : words[0];
+    const ProcessResult r = RunProcess(exe, std::vector<std::string>(words.begin() + 1, words.end()));
+    ++runs;
+    EXPECT_EQ(r.status, 0) << r.output.substr(0, 4000);
+    int claims = 0;
+    for (std::sregex_iterator it(line.begin(), line.end(), prints), end; it != end; ++it, ++claims)
+      EXPECT_NE(r.output.find((*it)[1].str()), std::string::npos) << "no `" << (*it)[1] << "` in\n"
+                                                                 << r.output.substr(0, 4000);
+    EXPECT_GT(claims, 0) << "each run says what it prints";
+  }
+  EXPECT_GE(runs, 4);
+  fs::remove_all(dir);
 }

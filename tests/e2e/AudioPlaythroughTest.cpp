@@ -2,16 +2,23 @@
 // recorded solution with the recording audio device, and the record is held
 // against the event trace: the start sound when play begins, one removal
 // sound per removal with the last-removal sound for the last, the completion
-// sound after its delay, and the music's fade-in and fade-out.
+// sound after its delay, and the music's fade-in and fade-out. Then the mix
+// as a player meets it: a quote's letters, the clicks of the buttons in a
+// level and in the menu, the sound of leaving a level, and the hand-over
+// from the logo to the menu.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <fstream>
+#include <map>
 #include <set>
 
 #include <nlohmann/json.hpp>
 
 #include "e2e/E2eSupport.h"
+#include "support/MixerDecoder.h"
 
 namespace {
 
@@ -27,6 +34,8 @@ struct Sound {
   double start;
   float volume;
   json volumes;
+  double stop = -1;  // -1 while still playing at the end of the run
+  std::string end;
   float VolumeAt(double t) const {
     float v = volume;
     for (const json& c : volumes)
@@ -125,4 +134,201 @@ TEST(AudioPlaythrough, Level1SoundsEachMomentWhenTheTraceSaysAndTheMusicFades) {
   EXPECT_NEAR(theme->VolumeAt(completed + 2.45), musicVolume, 1e-4);
   EXPECT_LT(theme->VolumeAt(completed + 4.0), musicVolume - 0.05f);
   EXPECT_LT(theme->VolumeAt(completed + 5.45), 0.02f);
+}
+
+namespace {
+
+// One headless run with an audio record, its trace lines and its sounds.
+struct RecordedRun {
+  ProcessResult process;
+  std::vector<Sound> sounds;
+  double endTime = 0;
+  // Game time of the trace's "scene NAME loaded at T" line; -1 if none.
+  double SceneLoaded(const std::string& name) const {
+    const std::string key = "scene " + name + " loaded at ";
+    for (const std::string& line : process.Lines())
+      if (auto at = line.find(key); at != std::string::npos) return std::stod(line.substr(at + key.size()));
+    return -1;
+  }
+  std::vector<const Sound*> Of(const std::string& clip) const {
+    std::vector<const Sound*> out;
+    for (const Sound& s : sounds)
+      if (s.clip == clip) out.push_back(&s);
+    return out;
+  }
+};
+
+RecordedRun Record(const std::string& name, std::vector<std::string> args, const json& prefs = json::object(),
+                   const json& script = json()) {
+  const std::string dir = std::string(QUINDLE_BINARY_DIR) + "/tests/audio_mix/" + name;
+  std::filesystem::remove_all(dir);
+  std::filesystem::create_directories(dir);
+  const std::string record = dir + "/record.json", prefsPath = dir + "/prefs.json";
+  std::ofstream(prefsPath) << prefs.dump();
+  if (!script.is_null()) {
+    std::ofstream(dir + "/input.json") << script.dump();
+    args.insert(args.end(), {"--input", dir + "/input.json"});
+  }
+  args.insert(args.begin(), {"--headless", "--trace-events", "--prefs", prefsPath, "--audio-record", record});
+  RecordedRun run{RunProcess(QuindleExe(), args), {}, 0};
+  json doc = ReadJson(record);
+  if (doc.is_discarded()) return run;
+  run.endTime = doc["endTime"].get<double>();
+  for (const json& p : doc["plays"])
+    run.sounds.push_back({p["clip"], p["start"], p["volume"].get<float>(), p["volumes"],
+                          p["stop"].is_null() ? -1.0 : p["stop"].get<double>(), p["end"]});
+  return run;
+}
+
+// The game's sound files decoded by the mixer it plays them with (SDL's
+// dummy driver), as float stereo at 48 kHz, by clip name.
+class Clips {
+ public:
+  bool open() const { return decoder_.open(); }
+  const std::vector<float>& Get(const std::string& clip) {
+    auto it = cache_.find(clip);
+    if (it != cache_.end()) return it->second;
+    std::vector<float>& out = cache_[clip];
+    for (const char* folder : {"sfx", "music"}) {
+      if (decoder_.Samples(SourcePath("assets/sounds/") + folder + "/" + clip + ".ogg", out)) break;
+    }
+    return out;
+  }
+  // Largest sample of the clip, 1 = full scale.
+  double Peak(const std::string& clip) {
+    double peak = 0;
+    for (float v : Get(clip)) peak = std::max(peak, double(std::fabs(v)));
+    return peak;
+  }
+
+ private:
+  MixerDecoder decoder_;
+  std::map<std::string, std::vector<float>> cache_;
+};
+
+double Db(double amplitude) { return 20 * std::log10(std::max(amplitude, 1e-10)); }
+
+bool IsMusic(const std::string& clip) {
+  return std::filesystem::exists(SourcePath("assets/sounds/music/" + clip + ".ogg"));
+}
+
+}  // namespace
+
+TEST(AudioMix, AQuoteLevelsLettersPatterBelowItsLoudestEffect) {
+  // Level4 opens with a quote; its recorded run solves it and plays the level.
+  RecordedRun run = Record("quote", {"--scene", "Level4", "--autoplay", "--seconds", "18"});
+  ASSERT_NE(run.process.output.find("Quote solved"), std::string::npos) << run.process.output;
+  ASSERT_FALSE(run.sounds.empty()) << run.process.output;
+
+  // No clip starts twice at one moment, none sounds on more than four voices,
+  // and no more than three letters sound together.
+  std::map<std::string, std::vector<const Sound*>> byClip;
+  for (const Sound& s : run.sounds) byClip[s.clip].push_back(&s);
+  auto endOf = [&](const Sound& s) { return s.stop < 0 ? run.endTime : s.stop; };
+  auto atOnce = [&](double t, auto&& counts) {
+    int n = 0;
+    for (const Sound& s : run.sounds) n += counts(s) && s.start <= t && endOf(s) > t;
+    return n;
+  };
+  std::vector<const Sound*> letters;
+  for (const auto& [clip, plays] : byClip) {
+    std::set<double> starts;
+    for (const Sound* p : plays) {
+      EXPECT_TRUE(starts.insert(p->start).second) << clip << " starts twice at " << p->start;
+      EXPECT_LE(atOnce(p->start, [&](const Sound& s) { return s.clip == clip; }), 4) << clip << " at " << p->start;
+    }
+    if (clip.starts_with("QuoteChunk")) letters.insert(letters.end(), plays.begin(), plays.end());
+  }
+  ASSERT_GE(letters.size(), 8u) << "the quote's letters should still be heard";
+  for (const Sound* l : letters)
+    EXPECT_LE(atOnce(l->start, [](const Sound& s) { return s.clip.starts_with("QuoteChunk"); }), 3) << l->start;
+
+  // The letters mixed as the game plays them, against the loudest designed
+  // effect of the run at its gain.
+  Clips clips;
+  if (!clips.open()) GTEST_SKIP() << "SDL dummy audio driver cannot open here";
+  std::vector<float> burst(size_t(run.endTime * 48000 + 1) * 2, 0.0f);
+  for (const Sound* l : letters) {
+    const std::vector<float>& samples = clips.Get(l->clip);
+    ASSERT_FALSE(samples.empty()) << l->clip;
+    const size_t at = size_t(std::lround(l->start * 48000)) * 2;
+    for (size_t i = 0; i < samples.size() && at + i < burst.size(); ++i) burst[at + i] += l->volume * samples[i];
+  }
+  double burstPeak = 0;
+  for (float v : burst) burstPeak = std::max(burstPeak, double(std::fabs(v)));
+  double loudest = 0;
+  std::string loudestClip;
+  for (const Sound& s : run.sounds) {
+    if (s.clip.starts_with("QuoteChunk") || IsMusic(s.clip)) continue;
+    const double peak = clips.Peak(s.clip) * s.volume;
+    if (peak > loudest) loudest = peak, loudestClip = s.clip;
+  }
+  ASSERT_GT(loudest, 0);
+  EXPECT_LT(Db(burstPeak), Db(loudest) - 1.0)
+      << "the letters peak at " << Db(burstPeak) << " dBFS, " << loudestClip << " at " << Db(loudest);
+}
+
+TEST(AudioMix, ButtonsClickAtOneGainAndLeavingALevelRingsOut) {
+  // Level1: Escape opens the pause strip, its menu button leaves for the
+  // menu; there the settings button opens the settings. Window 540 x 960,
+  // origin at the bottom left.
+  const json script = {{{"t", 4.0}, {"key", "press"}, {"code", "Escape"}},
+                       {{"t", 5.5}, {"mouse", "click"}, {"x", 472}, {"y", 300}},
+                       {{"t", 9.0}, {"mouse", "click"}, {"x", 55}, {"y", 905}}};
+  RecordedRun run = Record("exit", {"--scene", "Level1", "--seconds", "10"}, json::object(), script);
+  const double menu = run.SceneLoaded("Menu");
+  ASSERT_GT(menu, 0) << run.process.output;
+
+  std::vector<const Sound*> clicks;
+  for (const Sound& s : run.sounds)
+    if (s.clip.starts_with("UI")) clicks.push_back(&s);
+  ASSERT_GE(clicks.size(), 2u) << run.process.output;
+  EXPECT_LT(clicks.front()->start, menu) << "a click in the level";
+  EXPECT_GT(clicks.back()->start, menu) << "a click in the menu";
+  for (const Sound* c : clicks)
+    EXPECT_FLOAT_EQ(c->volume, clicks.front()->volume) << c->clip << " at " << c->start;
+
+  // The exit sound is not cut off when the level's scene goes.
+  auto exits = run.Of("LevelExit");
+  ASSERT_EQ(exits.size(), 1u);
+  EXPECT_LT(exits[0]->start, menu);
+  EXPECT_EQ(exits[0]->end, "finished");
+  EXPECT_GT(exits[0]->stop, menu);
+}
+
+TEST(AudioMix, TheLogoHandsOverToTheMenusMusicInOneLine) {
+  // A player who has done the first tutorial: the logo runs its course, or a
+  // tap skips it.
+  const json prefs = {{"Quindle::1::TutorialCompleted::Tutorial1", 1}};
+  for (bool skipped : {false, true}) {
+    SCOPED_TRACE(skipped ? "skipped" : "left to run");
+    const json script = skipped ? json{{{"t", 1.0}, {"mouse", "click"}, {"x", 270}, {"y", 480}}} : json();
+    RecordedRun run = Record(skipped ? "boot_skip" : "boot", {"--seconds", "14"}, prefs, script);
+    const double menu = run.SceneLoaded("Menu");
+    ASSERT_GT(menu, 0) << run.process.output;
+
+    // One piece of music in the whole run: the menu's, starting with the
+    // menu and fading in once from silence, never faded out again.
+    std::vector<const Sound*> music;
+    for (const Sound& s : run.sounds)
+      if (IsMusic(s.clip)) music.push_back(&s);
+    ASSERT_EQ(music.size(), 1u);
+    const Sound& theme = *music[0];
+    EXPECT_EQ(theme.clip, "Menu");
+    EXPECT_GE(theme.start, menu - 0.02);
+    EXPECT_FLOAT_EQ(theme.volume, 0.0f);
+    float previous = 0;
+    for (const json& change : theme.volumes) {
+      EXPECT_GE(change[1].get<float>(), previous - 1e-6f) << "the menu's music falls at " << change[0];
+      previous = change[1].get<float>();
+    }
+    EXPECT_GT(theme.VolumeAt(menu + 4.1), 0.4f);
+
+    // The logo's own piece carries up to the menu (and, skipped, rings on
+    // into it): no silence between the two.
+    auto logo = run.Of("BootLogo");
+    ASSERT_EQ(logo.size(), 1u);
+    EXPECT_EQ(logo[0]->end, "finished");
+    EXPECT_GT(logo[0]->stop, menu - 0.75);
+  }
 }

@@ -166,3 +166,117 @@ TEST_F(MenuScreenshots, AsceneReachedFromTheMenuHasItsOwnSky) {
     }
   }
 }
+
+// At the end of the row the arrow that leads nowhere fades out whole: where
+// it stood, only the sky is left (no chevron without its circle).
+TEST_F(MenuScreenshots, TheArrowAtTheEndOfTheRowLeavesNothingBehind) {
+  ShotRequest last;
+  last.scene = "Menu";
+  last.prefs = EveryLevelDone();  // the last level has the focus
+  // One step right: the daily room's item ends the row.
+  last.events = json::array({{{"t", 1.5}, {"key", "press"}, {"code", "Right"}}});
+  last.at = 4.5f;
+  last.keepAs = "menu-last";
+  const GameShot shot = TakeShot(dir_, "menu-last", last);
+  ASSERT_TRUE(shot.ok()) << shot.output;
+  // The right arrow's circle spans (456..524, 446..514), its chevron the
+  // middle. The sky just above has the same colour, give or take the
+  // gradient.
+  const Rgb sky = shot.Mean(492, 400, 524, 430);
+  EXPECT_LT(shot.Spread(492, 446, 524, 514, sky), 16) << "something is drawn where the right arrow was";
+  EXPECT_GT(shot.Spread(16, 446, 84, 514, sky), 100) << "the left arrow, which leads on, is there";
+  // The calendar's seven days stand in a row under the item.
+  for (int day = 0; day < 7; ++day) {
+    const int x = 78 + 64 * day;
+    EXPECT_GT(shot.Spread(x - 18, 650, x + 18, 684, sky), 40) << "day button " << day << " of the calendar";
+  }
+}
+
+// The credits stand on their own: their card covers the settings card whole
+// (no second title or close button peeking out above it), and no link to a
+// made-up address is left in the game's files.
+TEST_F(MenuScreenshots, TheCreditsAreAPanelOfTheirOwnWithNoMadeUpLink) {
+  ShotRequest credits;
+  credits.scene = "Menu";
+  credits.prefs = kDone;
+  credits.events = json::array({ClickAt(1.5f, 55, 55), ClickAt(2.4f, 270, 590)});
+  credits.at = 3.6f;
+  const GameShot shot = TakeShot(dir_, "credits-own", credits);
+  ASSERT_TRUE(shot.ok()) << shot.output;
+  // A strip along the card's top, left of its title, against its plain
+  // middle below the text.
+  const Rgb card = shot.Mean(60, 700, 200, 780);
+  EXPECT_LT(shot.Spread(60, 156, 200, 196, card), 12) << "something shows through at the top of the credits";
+  EXPECT_GT(card.r, 200) << "the credits card is up";
+
+  for (const auto& entry : fs::recursive_directory_iterator(SourcePath("assets"))) {
+    if (!entry.is_regular_file() || entry.path().extension() != ".json") continue;
+    std::ifstream in(entry.path());
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(text.find("example."), std::string::npos) << entry.path();
+  }
+}
+
+// R restarts the level behind a fade to the level's colour; the fade covers
+// the whole frame, the HUD's buttons and title included.
+TEST_F(MenuScreenshots, TheRestartFadeCoversTheHud) {
+  ShotRequest restart;
+  restart.scene = "Level1";
+  restart.events = json::array({{{"t", 4}, {"key", "press"}, {"code", "R"}}});
+  for (const float at : {4.9f, 5.45f}) {
+    restart.at = at;
+    const GameShot shot = TakeShot(dir_, "restart", restart);
+    ASSERT_TRUE(shot.ok()) << shot.output;
+    const float cover = (at - 4) / 1.5f;  // the fade's coverage at this moment
+    // Level 1 fades to an ivory; the HUD's pause button (dark glyph on a light
+    // circle) sits at the top left.
+    const Rgb ivory{0.96 * 255, 0.95 * 255, 0.9 * 255};
+    const int allowed = static_cast<int>(std::lround((1 - cover) * 255)) + 6;
+    EXPECT_LE(shot.Spread(21, 21, 89, 89, ivory), allowed) << "at " << at << " s the pause button shows through";
+    EXPECT_LE(shot.Spread(0, 0, shot.width, shot.height, ivory), allowed) << "at " << at << " s";
+  }
+}
+
+// "Reset everything" wipes the store, and the level select shows it at once:
+// the focus goes back to Level 1 and the rooms after it are locked, as in a
+// menu opened on a fresh store.
+TEST_F(MenuScreenshots, AfterAResetTheRowIsThatOfANewPlayer) {
+  ShotRequest reset;
+  reset.scene = "Menu";
+  reset.prefs = EveryLevelDone();  // Level 24 has the focus
+  // Settings, "Reset everything", then the confirmation.
+  reset.events = json::array({ClickAt(1.5f, 55, 55), ClickAt(2.5f, 270, 670), ClickAt(3.5f, 270, 530)});
+  reset.at = 7.5f;
+  const GameShot after = TakeShot(dir_, "reset", reset);
+  ASSERT_TRUE(after.ok()) << after.output;
+  ASSERT_NE(after.output.find("Progress reset"), std::string::npos) << after.output;
+  std::ifstream stored(dir_ / "reset.prefs.json");
+  EXPECT_EQ(json::parse(stored), json::object()) << "the store is empty";
+
+  ShotRequest fresh;
+  fresh.scene = "Menu";
+  fresh.at = 3;
+  const GameShot newPlayer = TakeShot(dir_, "fresh", fresh);
+  ASSERT_TRUE(newPlayer.ok()) << newPlayer.output;
+  // The focused room, its right neighbour (a lock) at the edge, and the
+  // label under them.
+  for (const auto& [x0, y0, x1, y1] :
+       {std::array{110, 340, 460, 640}, std::array{500, 330, 540, 480}, std::array{200, 740, 340, 780}}) {
+    const Rgb got = after.Mean(x0, y0, x1, y1), want = newPlayer.Mean(x0, y0, x1, y1);
+    EXPECT_LT(got.DistanceTo(want), 8) << "region (" << x0 << ", " << y0 << ")";
+  }
+}
+
+// The outro plays by itself: no pause button at the top left, nothing that
+// Escape or R could open.
+TEST_F(MenuScreenshots, TheOutroHasNoPauseButton) {
+  ShotRequest outro;
+  outro.scene = "Outro";
+  outro.events = json::array({{{"t", 3}, {"key", "press"}, {"code", "Escape"}}});
+  outro.at = 4;
+  outro.keepAs = "outro";
+  const GameShot shot = TakeShot(dir_, "outro", outro);
+  ASSERT_TRUE(shot.ok()) << shot.output;
+  const Rgb page = shot.Mean(120, 150, 420, 250);
+  EXPECT_LT(shot.Spread(0, 0, 200, 140, page), 10) << "something stands at the top left of the outro";
+}

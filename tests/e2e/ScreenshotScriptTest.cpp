@@ -66,3 +66,28 @@ TEST_F(ScreenshotScript, TheScriptsScreenWinsOverTheWindows) {
 }
 
 }  // namespace
+
+// A script that names no dpi plays the same headless and with --screenshot,
+// on one screen of the window's default dpi (96): the same blocks go at the
+// same moments. The screenshot run used to take the virtual display's dpi
+// and the headless one none at all, so one drag turned the camera by two
+// different angles.
+TEST_F(ScreenshotScript, WithoutADpiHeadlessAndScreenshotRunsPlayAlike) {
+  const std::string script = SourcePath("tests/e2e/data/TestRoomSolve.json");
+  auto removals = [](const ProcessResult& r) {
+    std::vector<std::string> out;
+    for (const std::string& line : r.Lines())
+      if (line.find("event OnRemovalTargetRemoveTriggered(") != std::string::npos) out.push_back(line);
+    return out;
+  };
+  const ProcessResult headless = RunProcess(QuindleExe(), {"--headless", "--scene", "TestRoom", "--input", script,
+                                                           "--trace-events", "--seconds", "12", "--prefs",
+                                                           (dir_ / "a.json").string()});
+  ASSERT_EQ(headless.status, 0) << headless.output;
+  const ProcessResult shot = RunProcess(
+      QuindleExe(), {"--headless", "--scene", "TestRoom", "--input", script, "--trace-events", "--screenshot",
+                     (dir_ / "b.png").string(), "--at", "12", "--prefs", (dir_ / "b.json").string()});
+  ASSERT_EQ(shot.status, 0) << shot.output;
+  EXPECT_EQ(removals(headless).size(), 3u) << headless.output;
+  EXPECT_EQ(removals(shot), removals(headless)) << shot.output;
+}

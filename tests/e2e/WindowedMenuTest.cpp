@@ -92,6 +92,37 @@ TEST(WindowedMenu, AWrongMoveOffersTheRestartInsteadOfAHint) {
   std::filesystem::remove_all(dir);
 }
 
+// Two hints in Level3's first state: the first turns the camera short of the
+// recorded view (the hinted target stays), the second all the way, and the
+// target goes without a drag.
+TEST(WindowedMenu, TheFirstHintTurnsPartOfTheWayAndTheSecondAllTheWay) {
+  std::string pattern = ::testing::TempDir() + "quindle_hint_turn_XXXXXX";
+  ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+  const std::string dir = pattern;
+  std::ofstream(dir + "/hints.json") << R"([{"t": 3.5, "mouse": "click", "x": 485, "y": 905},
+                                            {"t": 8, "mouse": "click", "x": 485, "y": 905}])";
+  ProcessResult r = RunProcess(QuindleExe(), {"--headless", "--scene", "Level3", "--prefs", dir + "/prefs.json",
+                                              "--input", dir + "/hints.json", "--trace-events", "--seconds", "12"});
+  ASSERT_EQ(r.status, 0) << r.output;
+  const std::vector<std::string> lines = r.Lines();
+  const int first = Find(lines, "event OnHintProvided(");
+  ASSERT_NE(first, -1) << r.output;
+  const std::string& hinted = lines[static_cast<size_t>(first)];
+  const std::string name = hinted.substr(hinted.find('(') + 1, hinted.find(')') - hinted.find('(') - 1);
+  const int part = Find(lines, "Hint turn: to yaw", first);
+  ASSERT_NE(part, -1) << r.output;
+  EXPECT_NE(lines[static_cast<size_t>(part)].find("degrees short of"), std::string::npos);
+  const int second = Find(lines, "event OnHintProvided(" + name + ")", part);
+  ASSERT_NE(second, -1) << r.output;
+  EXPECT_EQ(Find(lines, "event OnRemovalTargetRemoveTriggered(" + name, first), Find(lines, "event OnRemovalTargetRemoveTriggered(" + name, second))
+      << "the first turn removed the target: " << r.output;
+  ASSERT_NE(Find(lines, "Hint turn: all the way", second), -1) << r.output;
+  const int removed = Find(lines, "event OnRemovalTargetRemoveTriggered(" + name, second);
+  ASSERT_NE(removed, -1) << r.output;
+  EXPECT_LT(TraceTime(lines[static_cast<size_t>(removed)]), TraceTime(lines[static_cast<size_t>(second)]) + 3) << r.output;
+  std::filesystem::remove_all(dir);
+}
+
 // The hint button while Level4's opening quote shows: no hint event, the
 // camera turns to the quote's solving view and the quote registers its solve.
 TEST(WindowedMenu, TheHintDuringAQuoteSolvesItsView) {

@@ -23,7 +23,8 @@ struct NamedTarget {
 };
 
 // Every target, by the name scripts/fuzz and the replay folders use:
-// scene, template, material, solution, prefs, input, obj, wav, png, meshfont.
+// scene, template, material, solution, prefs, input, obj, wav, png, meshfont,
+// font, ui, shader.
 const std::vector<NamedTarget>& Targets();
 Target Find(const std::string& name);
 

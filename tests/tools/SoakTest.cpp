@@ -3,7 +3,14 @@
 // shipped scene. Also what the soak found: work that outlived its scene.
 #include <gtest/gtest.h>
 
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
 #include <memory>
+#include <thread>
 
 #include "e2e/E2eSupport.h"
 #include "engine/core/Runtime.h"
@@ -117,6 +124,26 @@ TEST(SoakMonitorTest, FindsDifferencesPerSetOfKeptObjects) {
   EXPECT_NE(m.Record("Level9", 20, pile, 0, true).find("form their 9th set"), std::string::npos);
 }
 
+// A day of censuses with a leak on every visit: the monitor keeps the latest
+// samples and the first findings, counts the rest, and still judges the
+// memory curve over all of them.
+TEST(SoakMonitorTest, ItsOwnRecordStaysBoundedOverALongRun) {
+  SoakMonitor m;
+  SoakCensus c;
+  for (int i = 0; i < 20'000; ++i) {
+    c.tweens = i;  // one more tween left behind on every visit
+    const int64_t rss = (i == 7'000 ? 34 : 32) * 1024 * 1024;
+    m.Record("Level" + std::to_string(i % 24 + 1), i, c, rss, true);
+  }
+  EXPECT_EQ(m.visits(), 20'000u);
+  EXPECT_EQ(m.recentSamples().size(), SoakMonitor::kRecentSamples);
+  EXPECT_EQ(m.recentSamples().back().gameTime, 19'999);
+  EXPECT_EQ(m.findings().size(), SoakMonitor::kMaxFindings);
+  EXPECT_EQ(m.findingCount(), 19'999u);
+  EXPECT_EQ(m.Growth(), 2 * 1024 * 1024);
+  EXPECT_EQ(m.lastWarmBytes(), 32 * 1024 * 1024);
+}
+
 TEST(SoakMonitorTest, MemoryMayNotGrowAfterWarmUp) {
   constexpr int64_t MiB = 1024 * 1024;
   struct Case {
@@ -154,6 +181,36 @@ TEST(SoakRunTest, EveryShippedScene) {
   EXPECT_EQ(r.status, 0) << r.output;
   // (A run that ends before every scene was visited once says so as a finding.)
   EXPECT_NE(r.output.find("soak: nothing found"), std::string::npos) << r.output;
+}
+
+// Ctrl-C ends a long run at once, with the summary of what was played.
+TEST(SoakRunTest, AnInterruptEndsTheRunWithItsSummary) {
+  int out[2];
+  ASSERT_EQ(pipe(out), 0);
+  const pid_t pid = fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    dup2(out[1], 1);
+    dup2(out[1], 2);
+    close(out[0]);
+    execl(SoakExe().c_str(), SoakExe().c_str(), "--seconds", "1000000", "--quiet", static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  close(out[1]);
+  std::this_thread::sleep_for(std::chrono::seconds(2));
+  const auto sent = std::chrono::steady_clock::now();
+  kill(pid, SIGINT);
+  std::string output;
+  char buf[4096];
+  for (ssize_t n; (n = read(out[0], buf, sizeof buf)) > 0;) output.append(buf, static_cast<size_t>(n));
+  close(out[0]);
+  int status = 0;
+  ASSERT_EQ(waitpid(pid, &status, 0), pid);
+  EXPECT_LT(std::chrono::steady_clock::now() - sent, std::chrono::seconds(5));
+  ASSERT_TRUE(WIFEXITED(status)) << "killed by the signal instead of stopping: " << output;
+  EXPECT_NE(output.find("soak: stopped by a signal at "), std::string::npos) << output;
+  EXPECT_NE(output.find("scene changes over"), std::string::npos) << output;
+  EXPECT_NE(output.find("soak: resident memory after warm-up"), std::string::npos) << output;
 }
 
 TEST(SoakRunTest, RefusesBadOptions) {

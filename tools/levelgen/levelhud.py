@@ -4,10 +4,11 @@
 Usage: tools/levelgen/levelhud.py assets/resources   (writes LevelHUD.json and OutroHUD.json)
 
 The HUD (pause and hint buttons, the level's name), the pause menu (a strip along the right
-edge: a tap on the left three quarters of the screen closes it), the restart offer, and the
+edge, closed again by a tap anywhere to its left), the restart offer, and the
 hint reminder's toast, on one canvas in the UI look of resources/UI*.json. A scene places it
 with one object record: {"template": "resources/LevelHUD.json"}. OutroHUD.json is the outro's:
-the pause button and a pause menu of resume, restart and menu, shown from the start.
+the canvas with the button sounds and the menu controller its "Back to the menu" button and
+its credits timer leave through, and nothing to pause (the outro plays by itself).
 """
 import json, os, sys
 
@@ -16,6 +17,9 @@ DARK = "#2E3446"
 LIGHT = "#FBF8F1"
 CLICK = {"asset": "sounds/sfx/UIClick.ogg"}
 BACK = {"asset": "sounds/sfx/UIBack.ogg"}
+# Every button click in the game plays at this gain, the same as the menu's
+# UISound source (assets/scenes/Menu.json).
+UI_SOUND = {"type": "AudioSource", "fields": {"volume": 0.7, "playOnAwake": False}}
 
 def rect(anchor, pos, size, pivot=None):
     f = {"anchorMin": anchor, "anchorMax": anchor, "anchoredPosition": pos, "sizeDelta": size}
@@ -59,7 +63,7 @@ def stretch(name, id, children, active=True):
     return o
 
 def build(outro):
-    """The level HUD; for the outro, without what needs a level (hints, the restart offer, the reminder)."""
+    """The level HUD; for the outro only the canvas and the menu controller (see the banner)."""
     hud = stretch("HUD", "hud", [
         icon_button("PauseButton", "\ue034", [0, 1], [110, -110], [call("TogglePauseMenu"), call("PlaySound", CLICK)])]
         + ([] if outro else [
@@ -115,14 +119,14 @@ def build(outro):
         "_Hud": {"ref": "#hud"}, "_PauseMenu": {"ref": "#pause"}, "_MenuScene": {"m_SceneName": "Menu"}}}
     canvas = [{"type": "RectTransform"}, {"type": "Canvas", "fields": {"screenMatchMode": "Expand", "sortingOrder": 10}}]
     if outro:
-        # The outro has its own event system; nothing raises a level start
-        # there, so the HUD shows from the first frame.
-        return {"name": "OutroHUD", "id": "menu", "components": canvas + [{"type": "AudioSource"}, menu],
-                "children": [hud, pause]}
+        # The outro has its own event system and nothing to pause or restart:
+        # no HUD, no pause strip, only the way back to the menu.
+        menu["fields"] = {"_MenuScene": {"m_SceneName": "Menu"}, "_FadeInHudAutomatically": False}
+        return {"name": "OutroHUD", "id": "menu", "components": canvas + [UI_SOUND, menu]}
     menu["fields"]["_RestartOffer"] = {"ref": "#offer"}
     root = {"name": "LevelHUD", "id": "menu", "components": canvas + [
         {"type": "EventSystem"},
-        {"type": "AudioSource"},
+        UI_SOUND,
         menu,
         {"type": "HintReminder", "fields": {"reminderPanel": {"ref": "#reminder"}}}],
         "children": [hud, reminder, offer, pause]}

@@ -95,17 +95,31 @@ int64_t SoakMonitor::ResidentBytes() {
 
 std::string SoakMonitor::Record(const std::string& scene, double gameTime, const SoakCensus& census,
                                 int64_t residentBytes, bool warm) {
-  samples_.push_back({gameTime, scene, census, residentBytes, warm});
+  recent_.push_back({gameTime, scene, census, residentBytes, warm});
+  if (recent_.size() > kRecentSamples) recent_.pop_front();
+  ++visits_;
+  if (warm) {
+    if (!anyWarm_) firstWarm_ = highestWarm_ = residentBytes;
+    anyWarm_ = true;
+    highestWarm_ = std::max(highestWarm_, residentBytes);
+    lastWarm_ = residentBytes;
+  }
   char at[32];
   std::snprintf(at, sizeof at, "%.2f", gameTime);
-  auto [it, first] = baselines_.try_emplace(census.kept, Baseline{census, warm});
-  if (first) {
-    if (baselines_.size() <= kMaxKeptSets) return {};
+  auto found = baselines_.find(census.kept);
+  if (found == baselines_.end()) {
+    if (baselines_.size() < kMaxKeptSets) {
+      baselines_.emplace(census.kept, Baseline{census, warm});
+      return {};
+    }
+    // Past the limit the set is not kept as a baseline: sets that keep
+    // coming would each take memory.
     std::string finding = "after " + scene + " (game time " + at + ") the objects kept across scenes form their " +
-                          std::to_string(baselines_.size()) + "th set: " + census.kept;
-    findings_.push_back(finding);
+                          std::to_string(baselines_.size() + 1) + "th set: " + census.kept;
+    Found(finding);
     return finding;
   }
+  auto it = found;
   Baseline& base = it->second;
   SoakCensus expected = base.census;
   if (!base.cacheKnown) {
@@ -122,7 +136,7 @@ std::string SoakMonitor::Record(const std::string& scene, double gameTime, const
   if (census == expected) return {};
   std::string finding = "after " + scene + " (game time " + at + ") the engine holds what the first census did not: " +
                         SoakCensus::Difference(expected, census);
-  findings_.push_back(finding);
+  Found(finding);
   // The next finding counts from here: a leak once is one line, a leak on
   // every visit one line a visit.
   base.census = census;
@@ -140,13 +154,12 @@ bool SoakMonitor::Matches(const SoakCensus& census) const {
   return census == expected;
 }
 
-int64_t SoakMonitor::Growth() const {
-  auto firstWarm = std::find_if(samples_.begin(), samples_.end(), [](const SoakSample& s) { return s.warm; });
-  if (firstWarm == samples_.end()) return 0;
-  int64_t highest = firstWarm->residentBytes;
-  for (auto it = firstWarm; it != samples_.end(); ++it) highest = std::max(highest, it->residentBytes);
-  return highest - firstWarm->residentBytes;
+void SoakMonitor::Found(const std::string& finding) {
+  ++findingCount_;
+  if (findings_.size() < kMaxFindings) findings_.push_back(finding);
 }
+
+int64_t SoakMonitor::Growth() const { return anyWarm_ ? highestWarm_ - firstWarm_ : 0; }
 
 std::string SoakMonitor::MemoryFinding() const {
   const int64_t growth = Growth();

@@ -9,6 +9,7 @@
 // Differences are findings, one line each.
 #include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <map>
 #include <string>
 #include <vector>
@@ -54,6 +55,12 @@ class SoakMonitor {
   // Sets of kept objects the game may show; beyond this, objects pile up in
   // the persistent scene.
   static constexpr size_t kMaxKeptSets = 8;
+  // The monitor's own record stays this size however long the run: the
+  // latest samples (the memory curve goes to --curve, not into memory), the
+  // first findings (a leak on every visit would say so on every visit), and
+  // a count of the rest.
+  static constexpr size_t kRecentSamples = 64;
+  static constexpr size_t kMaxFindings = 100;
 
   // The census of the runtime as it stands (between frames).
   static SoakCensus Take(engine::Runtime& rt);
@@ -75,16 +82,30 @@ class SoakMonitor {
   // The finding about memory, or an empty string when growth is in bounds.
   std::string MemoryFinding() const;
 
-  const std::vector<SoakSample>& samples() const { return samples_; }
+  // The latest samples, oldest first (at most kRecentSamples).
+  const std::deque<SoakSample>& recentSamples() const { return recent_; }
+  // The first kMaxFindings findings, and how many there were in all.
   const std::vector<std::string>& findings() const { return findings_; }
-  size_t visits() const { return samples_.size(); }
+  size_t findingCount() const { return findingCount_; }
+  size_t visits() const { return visits_; }
+  // Resident memory over the warm samples: the first, the highest, the last
+  // (0 before warm-up has ended).
+  int64_t firstWarmBytes() const { return firstWarm_; }
+  int64_t highestWarmBytes() const { return highestWarm_; }
+  int64_t lastWarmBytes() const { return lastWarm_; }
 
  private:
   struct Baseline {
     SoakCensus census;
     bool cacheKnown = false;  // assetsCached compared once a warm census set it
   };
-  std::map<std::string, Baseline> baselines_;  // by SoakCensus::kept
-  std::vector<SoakSample> samples_;
+  void Found(const std::string& finding);
+
+  std::map<std::string, Baseline> baselines_;  // by SoakCensus::kept, at most kMaxKeptSets
+  std::deque<SoakSample> recent_;
+  size_t visits_ = 0;
+  bool anyWarm_ = false;
+  int64_t firstWarm_ = 0, highestWarm_ = 0, lastWarm_ = 0;
   std::vector<std::string> findings_;
+  size_t findingCount_ = 0;
 };

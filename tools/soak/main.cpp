@@ -3,14 +3,16 @@
 // gives back what the scene took (docs/soak.md).
 //
 //   build/quindle-soak [--seconds S] [--seed N] [--scenes A,B,...]
-//                      [--visit MIN,MAX] [--curve FILE.csv] [--quiet]
+//                      [--visit MIN,MAX] [--curve FILE.csv] [--assets DIR] [--quiet]
 //
 // Exit status: 0 when nothing was found, 1 with findings (each one line on
-// stderr), 2 for bad arguments.
+// stderr), 2 for bad arguments. Ctrl-C (SIGINT) or SIGTERM ends the run at
+// the next frame with the usual summary, judged on what was played.
 #include <malloc.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <csignal>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -47,22 +49,28 @@ namespace fs = std::filesystem;
 
 namespace {
 
+// Set by SIGINT and SIGTERM; the main loop ends at the next frame.
+volatile std::sig_atomic_t g_stopRequested = 0;
+extern "C" void RequestStop(int) { g_stopRequested = 1; }
+
 struct Options {
   double seconds = 60;
   uint32_t seed = 1;
   std::vector<std::string> scenes;  // empty: every shipped scene
   double visitMin = 3, visitMax = 40;
   std::string curvePath;
+  std::string assets;  // empty: the source tree's
   bool quiet = false;
 };
 
 const char* kUsage =
-    "usage: quindle-soak [--seconds S] [--seed N] [--scenes A,B,...] [--visit MIN,MAX] [--curve FILE.csv] [--quiet]\n"
+    "usage: quindle-soak [--seconds S] [--seed N] [--scenes A,B,...] [--visit MIN,MAX] [--curve FILE.csv] [--assets DIR] [--quiet]\n"
     "  --seconds S      game time to play (default 60)\n"
     "  --seed N         the player's and the game's random seed (default 1)\n"
     "  --scenes A,B     the scenes to visit (default: Boot, Menu, the tutorials, every level, Outro)\n"
     "  --visit MIN,MAX  seconds of game time a visit lasts before the next scene (default 3,40)\n"
     "  --curve FILE     writes the census and resident memory of every scene change as CSV\n"
+    "  --assets DIR     the game's data folder to play (default: the source tree's)\n"
     "  --quiet          no line per scene change\n";
 
 bool ParseNumber(const std::string& text, double& out) {
@@ -123,6 +131,9 @@ bool Parse(int argc, char** argv, Options& o, std::string& error) {
       o.visitMax = hi;
     } else if (a == "--curve") {
       if (!value(o.curvePath)) return false;
+    } else if (a == "--assets") {
+      if (!value(o.assets)) return false;
+      if (!fs::is_directory(o.assets)) return error = "--assets: no folder " + o.assets, false;
     } else if (a == "--quiet") {
       o.quiet = true;
     } else if (a == "--help" || a == "-h") {
@@ -187,19 +198,30 @@ int main(int argc, char** argv) {
 
   // Every warning and error line is kept; errors are findings.
   std::mutex logMutex;
+  // The first error lines are kept for the summary, the rest counted: the
+  // soak's own record may not grow with the length of the run.
+  constexpr size_t kKeptErrorLines = 100;
   std::vector<std::string> errorLines;
+  size_t errorCount = 0;
   size_t warnings = 0;
   Log::SetSink([&](const LogLine& line) {
     if (line.level == LogLevel::Info) return;
     std::fprintf(stderr, "%s %.2f %s\n", line.level == LogLevel::Error ? "[E]" : "[W]", Time::timeAsDouble(),
                  line.text.c_str());
     std::lock_guard lock(logMutex);
-    if (line.level == LogLevel::Error) errorLines.push_back(line.text);
-    else ++warnings;
+    if (line.level == LogLevel::Error) {
+      if (++errorCount <= kKeptErrorLines) errorLines.push_back(line.text);
+    } else {
+      ++warnings;
+    }
   });
+
+  std::signal(SIGINT, RequestStop);
+  std::signal(SIGTERM, RequestStop);
 
   Random::InitState(o.seed);
   Runtime rt;
+  if (!o.assets.empty()) rt.SetAssetsRoot(o.assets);
   ServiceOptions services;  // the store in memory, silent sound, recorded rumble
   EngineServices::Install(rt, services);
   Screen::SetResolution(540, 960);
@@ -286,8 +308,15 @@ int main(int argc, char** argv) {
     after = std::move(next);
     interlude = kInterludeFrames;
   };
+  std::string lastKept;
   auto census = [&] {
     const SoakCensus c = SoakMonitor::Take(rt);
+    // The counts are compared per set of objects kept across scenes; say
+    // when the set changes, since the counts may change with it (the music
+    // kept across a restart holds its clip, one asset more held).
+    if (!o.quiet && c.kept != lastKept)
+      std::printf("          kept across scenes now: %s\n", c.kept.empty() ? "nothing" : c.kept.c_str());
+    lastKept = c.kept;
     const int64_t rss = SoakMonitor::ResidentBytes();
     const double now = Time::timeAsDouble();
     const std::string finding = monitor.Record(current, now, c, rss, warm);
@@ -311,7 +340,7 @@ int main(int argc, char** argv) {
   };
 
   play(scenes[nextInOrder++]);
-  while (f < frames) {
+  while (f < frames && !g_stopRequested) {
     if (interlude > 0) {
       step();
       if (loaded) {
@@ -355,10 +384,19 @@ int main(int argc, char** argv) {
     if (!loaded && Time::timeAsDouble() >= visitEnds) beginInterlude(pickNext());
   }
 
+  const bool stopped = g_stopRequested != 0;
+  std::signal(SIGINT, SIG_DFL);
+  std::signal(SIGTERM, SIG_DFL);
+  if (stopped) std::printf("soak: stopped by a signal at %.0f s of game time\n", Time::timeAsDouble());
+
   std::vector<std::string> findings = monitor.findings();
+  if (monitor.findingCount() > findings.size())
+    findings.push_back("and " + std::to_string(monitor.findingCount() - findings.size()) + " more census findings");
   {
     std::lock_guard lock(logMutex);
     for (const std::string& line : errorLines) findings.push_back("error line: " + line);
+    if (errorCount > errorLines.size())
+      findings.push_back("and " + std::to_string(errorCount - errorLines.size()) + " more error lines");
   }
 #ifndef QUINDLE_SANITIZE
   if (std::string memory = monitor.MemoryFinding(); !memory.empty()) findings.push_back(memory);
@@ -371,13 +409,7 @@ int main(int argc, char** argv) {
 
   if (!warm) findings.push_back("the run ended before warm-up did (every scene once): give it more --seconds");
 
-  int64_t first = 0, highest = 0, last = 0;
-  for (const SoakSample& s : monitor.samples()) {
-    if (!s.warm) continue;
-    if (!first) first = s.residentBytes;
-    highest = std::max(highest, s.residentBytes);
-    last = s.residentBytes;
-  }
+  const int64_t first = monitor.firstWarmBytes(), highest = monitor.highestWarmBytes(), last = monitor.lastWarmBytes();
   std::printf("soak: %.0f s of game time, seed %u, %zu scene changes over %zu scenes, %llu player actions, %d late loads, %zu warnings\n",
               Time::timeAsDouble(), o.seed, monitor.visits(), visitsOf.size(),
               static_cast<unsigned long long>(player.actions()), lateLoads, warnings);

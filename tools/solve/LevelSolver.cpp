@@ -284,6 +284,11 @@ SolverReport LevelSolver::Solve() {
   report.startQuiet = _world->startQuiet();
   report.startYaw = _world->startYaw(), report.startPitch = _world->startPitch();
   report.quietYaw = _world->quietYaw(), report.quietPitch = _world->quietPitch();
+  if (_o.stopWhenLoud && !report.startQuiet) {
+    Log::SetMinimumLevel(saved);
+    StopWorkers();
+    return report;
+  }
 
   State root;
   root.snap = _world->Save();

@@ -157,7 +157,7 @@ bool ReplaySolver::Apply(const Step& step) {
     // Played out, unless the new colours let another target go from here too.
     bool more = false;
     for (RemovalTarget* t : RemainingTargets())
-      if (t->WouldBlendNowInternal()) more = true;
+      if (t->CheckNowInternal().blended) more = true;
     if (!more || now - _recorder->lastRemovalTime > settle + maxCheck * 1.5f + 0.25f) break;
   }
   // A tutorial moves on to its next stage a moment after one is solved: the
@@ -182,12 +182,12 @@ std::vector<ReplaySolver::Candidate> ReplaySolver::Search() {
     for (int i = 0; i < nx; ++i) {
       OrbitSnap::Apply(*orbit, yawOf(i), pitchOf(j));
       for (size_t t = 0; t < targets.size(); ++t)
-        if (targets[t]->WouldBlendNowInternal()) hits[t][static_cast<size_t>(j * nx + i)] = 1;
+        if (targets[t]->CheckNowInternal().blended) hits[t][static_cast<size_t>(j * nx + i)] = 1;
     }
 
   auto test = [&](RemovalTarget* t, float yaw, float pitch) {
     OrbitSnap::Apply(*orbit, WrapYaw(yaw), pitch);
-    return t->WouldBlendNowInternal();
+    return t->CheckNowInternal().blended;
   };
 
   for (size_t t = 0; t < targets.size(); ++t) {

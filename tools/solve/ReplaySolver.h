@@ -6,7 +6,7 @@
 // A state is the set of targets still present together with the colours of
 // every renderer. For each state the solver snaps the orbit camera over a grid
 // of yaw and pitch, asks each remaining target through the game's own
-// blending check (RemovalTarget::WouldBlendNowInternal) whether it would be
+// blending rule (BlendCheck, through RemovalTarget::CheckNowInternal) whether it would be
 // removed from there, groups the hits of each target into regions, refines
 // each region on a finer grid and takes its centre. Each candidate is then
 // applied by running the real game at that orientation, held still, until the

@@ -11,6 +11,7 @@
 struct SolverOptions {
   std::string sceneName;  // a scene of assets/scenes, or
   std::string sceneFile;  // a scene file path
+  std::string assetsRoot; // the assets folder the level's world reads; empty: the source tree's
   float yawStep = 5;      // degrees of the coarse grid
   float pitchStep = 5;
   float refineStep = 1;   // degrees of the grid around each hit region
@@ -19,6 +20,7 @@ struct SolverOptions {
   int maxStates = 20000;
   size_t maxRuns = static_cast<size_t>(-1);  // runs chosen for the solution file (all that covering takes)
   int workers = 1;           // processes exploring states, each with a world of its own
+  bool stopWhenLoud = false; // end after the start when the start view is not quiet (the room generator)
   std::function<void(const std::string&)> progress;  // one status line at a time
   std::function<void(const std::string&)> trace;     // each candidate and edge, when set
 };

@@ -50,6 +50,7 @@ bool SolverWorld::Load(const SolverOptions& options, std::string& error) {
   GameStatics::ResetAll();  // each world starts as a new process does
   Quote::_SkipNextStart = true;  // play, and so the search, starts after the quote
   _rt = std::make_unique<Runtime>();
+  if (!_o.assetsRoot.empty()) _rt->SetAssetsRoot(_o.assetsRoot);
   EngineServices::Install(*_rt);
   Random::InitState(20240601u);
   std::unique_ptr<Scene> scene =
@@ -110,7 +111,7 @@ void SolverWorld::FindQuietStart() {
   auto blendsAt = [&](float y, float p) {
     Snap(y, p);
     for (RemovalTarget* t : targets)
-      if (t->WouldBlendNowInternal()) return true;
+      if (t->CheckNowInternal().blended) return true;
     return false;
   };
   auto quiet = [&](float y, float p) {
@@ -267,15 +268,20 @@ void SolverWorld::CandidatesOf(const std::vector<int>& targets, std::vector<std:
   auto pitchOf = [&](int j) { return std::min(_pitchMax, _pitchMin + static_cast<float>(j) * _o.pitchStep); };
   std::vector<std::vector<GameObject*>> hits(missing.size());
   std::vector<std::vector<char>> grid(missing.size(), std::vector<char>(static_cast<size_t>(nx * ny), 0));
-  for (size_t m = 0; m < missing.size(); ++m) _targets[static_cast<size_t>(targets[missing[m]])]->SetRayHitLogInternal(&hits[m]);
+  // One check of a target from the current view; the objects its rays hit
+  // go to the target's log.
+  auto blends = [&](size_t m) {
+    ++_checks;
+    const BlendCheck::Verdict& v = _targets[static_cast<size_t>(targets[missing[m]])]->CheckNowInternal();
+    for (const BlendCheck::Surface& s : v.surfaces)
+      if (s.object) hits[m].push_back(s.object);
+    return v.blended;
+  };
   for (int j = 0; j < ny; ++j)
     for (int i = 0; i < nx; ++i) {
       Snap(yawOf(i), pitchOf(j));
-      for (size_t m = 0; m < missing.size(); ++m) {
-        ++_checks;
-        if (_targets[static_cast<size_t>(targets[missing[m]])]->WouldBlendNowInternal())
-          grid[m][static_cast<size_t>(j * nx + i)] = 1;
-      }
+      for (size_t m = 0; m < missing.size(); ++m)
+        if (blends(m)) grid[m][static_cast<size_t>(j * nx + i)] = 1;
       for (auto& h : hits) {
         // Keep the logs small: the same few objects come back on every ray.
         if (h.size() > 4096) {
@@ -286,7 +292,6 @@ void SolverWorld::CandidatesOf(const std::vector<int>& targets, std::vector<std:
     }
 
   for (size_t m = 0; m < missing.size(); ++m) {
-    RemovalTarget* target = _targets[static_cast<size_t>(targets[missing[m]])];
     const std::vector<char>& g = grid[m];
     std::vector<Candidate> candidates;
     std::vector<int> region(g.size(), -1);
@@ -353,20 +358,17 @@ void SolverWorld::CandidatesOf(const std::vector<int>& targets, std::vector<std:
              p += _o.refineStep)
           for (float y = cy - _o.yawStep; y <= cy + _o.yawStep + 1e-3f; y += _o.refineStep) {
             Snap(y, p);
-            ++_checks;
-            if (target->WouldBlendNowInternal()) sy += y, sp += p, ++n;
+            if (blends(m)) sy += y, sp += p, ++n;
           }
         if (n > 0) {
           float my = static_cast<float>(sy / n), mp = static_cast<float>(sp / n);
           Snap(my, mp);
-          ++_checks;
-          if (target->WouldBlendNowInternal()) cy = my, cp = mp;
+          if (blends(m)) cy = my, cp = mp;
         }
       }
       candidates.push_back({WrapYaw(cy), cp});
       ++regions;
     }
-    target->SetRayHitLogInternal(nullptr);
     out[missing[m]] = candidates;
     Remember(targets[missing[m]], hits[m], std::move(candidates));
   }

@@ -5,8 +5,8 @@
 // writing back what differs.
 //
 // Expanding a state asks each remaining target, over a grid of camera yaw and
-// pitch, whether it blends (the game's own check, RemovalTarget::
-// WouldBlendNowInternal), takes one orientation per region of hits, and plays
+// pitch, whether it blends (the game's own rule, BlendCheck, through
+// RemovalTarget::CheckNowInternal), takes one orientation per region of hits, and plays
 // each such view out at once (no frames, no animation):
 //   - every target that blends from there goes together, its receivers as the
 //     game extends them;

@@ -49,7 +49,11 @@ HARP = 46
 # (loudest_window below), music on its overall RMS (SoX's "RMS lev"); no clip
 # peaks above PEAK_LIMIT.
 EFFECT_LOUDEST = -17.0
-QUIET_EFFECT_LOUDEST = -21.0  # letter ticks and UI clicks come often
+QUIET_EFFECT_LOUDEST = -21.0  # UI clicks come often
+# Quote letters come in bursts of several at once (up to three sound
+# together in the game), so each one sits lower still: the burst stays below
+# the loudest designed effect.
+LETTER_LOUDEST = -24.0
 MUSIC_RMS = -25.0
 PEAK_LIMIT = -1.0
 
@@ -224,7 +228,7 @@ def removal(low, high):
 
 def chunk(pitch, program):
     """A letter tick: one short, high mallet note."""
-    return dict(bpm=120, seconds=0.35, quiet=True, parts=[
+    return dict(bpm=120, seconds=0.35, loudest=LETTER_LOUDEST, parts=[
         Part(program, [(0, 0.2, n(pitch), 70)], reverb=40)])
 
 
@@ -299,10 +303,14 @@ EFFECTS = {
         Part(MARIMBA, [(0, 0.15, n("E5"), 70), (0.22, 0.2, n("B5"), 70)], reverb=30)]),
     "UIBack": dict(bpm=120, seconds=0.5, quiet=True, parts=[
         Part(MARIMBA, [(0, 0.15, n("B5"), 70), (0.22, 0.2, n("E5"), 66)], reverb=30)]),
-    # The logo.
-    "BootLogo": dict(bpm=72, seconds=4.0, parts=[
-        Part(WARM_PAD, chord([n("D3"), n("A3"), n("F#4")], beats=2.5, velocity=60), reverb=100),
-        Part(CELESTA, arp([n("A5"), n("D6"), n("E6")], start=0.5, step=0.45, beats=3, velocity=52), reverb=100,
+    # The logo: the boot scene's own short piece. It rings through the logo
+    # and the fade that follows (the menu opens 8 s in) and dies away over
+    # the first second of the menu's music fading in, so the two make one
+    # line.
+    "BootLogo": dict(bpm=72, seconds=9.0, fade=4.0, parts=[
+        Part(WARM_PAD, chord([n("D3"), n("A3"), n("F#4")], beats=8.0, velocity=60), reverb=100),
+        Part(CELESTA, arp([n("A5"), n("D6"), n("E6")], start=0.5, step=0.45, beats=3, velocity=52) +
+             arp([n("F#6"), n("E6"), n("D6")], start=3.4, step=0.6, beats=3, velocity=40, fall=4), reverb=100,
              pan=72),
     ]),
 }
@@ -317,9 +325,9 @@ def render_effect(name, recipe, out_dir, work, serial):
     synthesize(recipe["parts"], bpm, seconds * bpm / 60.0, raw, work)
     # Exactly `seconds` long, a short fade at the end so nothing is cut off
     # mid-wave, rumble below 50 Hz removed.
-    fade = min(0.6, seconds * 0.35)
+    fade = recipe.get("fade", min(0.6, seconds * 0.35))
     sox(raw, shaped, "highpass", 50, "trim", 0, seconds, "fade", "h", 0, seconds, fade)
-    target = QUIET_EFFECT_LOUDEST if recipe.get("quiet") else EFFECT_LOUDEST
+    target = recipe.get("loudest", QUIET_EFFECT_LOUDEST if recipe.get("quiet") else EFFECT_LOUDEST)
     level(shaped, final, target, "loudest")
     encode(final, os.path.join(out_dir, name + ".ogg"), 3, serial)
 
@@ -335,26 +343,37 @@ MODES = {
     "ionian": [0, 2, 4, 5, 7, 9, 11],
 }
 
+# The key of the whole game is D major. The effects keep to its pentatonic
+# notes (D E F# A B); every piece uses the seven notes of D major and takes
+# its colour from where it centres: the menu and the tutorial on D itself,
+# Level1 on B (aeolian), Level2 on G (lydian), Level3 on A (mixolydian), the
+# outro on E (dorian). So any effect over any music is in tune with it.
+KEY_NOTES = {2, 4, 6, 7, 9, 11, 1}  # pitch classes of D major
+
 # Each piece: mode and root, tempo, a progression of scale degrees (one chord
 # every two bars of 4 beats), how many times the progression runs (each run
 # varies the melody), and the instruments of its layers.
 PIECES = {
-    "Menu": dict(seed=11, root="D3", mode="dorian", bpm=64, progression=[0, 3, 5, 4, 0, 6, 3, 4], runs=2,
+    "Menu": dict(seed=11, root="D3", mode="ionian", bpm=64, progression=[0, 3, 5, 4, 0, 1, 3, 4], runs=2,
                  pad=WARM_PAD, lead=VIBRAPHONE, arp=HARP, bass=SLOW_STRINGS),
-    "Level1": dict(seed=23, root="A2", mode="aeolian", bpm=60, progression=[0, 5, 2, 6, 0, 3, 5, 4], runs=2,
+    "Level1": dict(seed=23, root="B2", mode="aeolian", bpm=60, progression=[0, 5, 2, 6, 0, 3, 5, 4], runs=2,
                    pad=WARM_PAD, lead=CELESTA, arp=MARIMBA, bass=SLOW_STRINGS),
-    "Level2": dict(seed=37, root="F2", mode="lydian", bpm=58, progression=[0, 1, 0, 4, 5, 1, 3, 4], runs=2,
+    "Level2": dict(seed=37, root="G2", mode="lydian", bpm=58, progression=[0, 1, 0, 4, 5, 1, 3, 4], runs=2,
                    pad=HALO_PAD, lead=VIBRAPHONE, arp=CELESTA, bass=SLOW_STRINGS),
-    "Level3": dict(seed=41, root="G2", mode="mixolydian", bpm=62, progression=[0, 6, 3, 0, 5, 6, 4, 0], runs=2,
+    "Level3": dict(seed=41, root="A2", mode="mixolydian", bpm=62, progression=[0, 6, 3, 0, 5, 6, 4, 0], runs=2,
                    pad=BOWED_PAD, lead=HARP, arp=MARIMBA, bass=SLOW_STRINGS),
-    "Tutorial": dict(seed=53, root="C3", mode="ionian", bpm=66, progression=[0, 4, 5, 3, 0, 1, 4, 4], runs=2,
+    "Tutorial": dict(seed=53, root="D3", mode="ionian", bpm=66, progression=[0, 4, 5, 3, 0, 1, 4, 4], runs=2,
                      pad=WARM_PAD, lead=CELESTA, arp=HARP, bass=SLOW_STRINGS),
     "Outro": dict(seed=67, root="E2", mode="dorian", bpm=56, progression=[0, 3, 6, 2, 5, 3, 4, 0], runs=2,
                   pad=CHOIR_PAD, lead=VIBRAPHONE, arp=CELESTA, bass=STRINGS),
 }
 
 BEATS_PER_CHORD = 8  # two bars of 4/4
-LOOP_CROSSFADE = 0.25  # seconds
+LOOP_CROSSFADE = 0.5  # seconds
+# The file begins this many beats before the downbeat. Every note starts on
+# a half beat, so the seam falls between attacks, in the ringing of the notes
+# before it, instead of on the first chord's attack.
+LOOP_LEAD_IN = 0.25
 
 
 def compose_piece(recipe):
@@ -431,15 +450,18 @@ def render_music(name, recipe, out_dir, work, serial):
         samples.frombytes(f.read())
     frames = int(round(length * 60.0 / bpm * RATE))
     seam = int(LOOP_CROSSFADE * RATE)
-    # The second pass, its last moments blended into the end of the first
-    # pass: the file's last sample then leads straight into its first, even
-    # where the synthesizer's chorus has drifted between the passes.
-    out = samples[2 * frames:4 * frames]
+    start = frames - int(round(LOOP_LEAD_IN * 60.0 / bpm * RATE))
+    # One loop out of the second pass, from just before its downbeat; its
+    # last moments cross-fade into what came just before its first sample
+    # (the same bars of the first pass), so the file's end leads straight
+    # into its start, even where the synthesizer's chorus has drifted
+    # between the passes.
+    out = samples[2 * start:2 * (start + frames)]
     for k in range(seam):
         w = (k + 1) / seam
         for c in (0, 1):
             i = 2 * (frames - seam + k) + c
-            out[i] = (1 - w) * out[i] + w * samples[i]
+            out[i] = (1 - w) * out[i] + w * samples[2 * (start - seam + k) + c]
     with open(loop, "wb") as f:
         out.tofile(f)
     sox("-t", "f32", "-c", 2, "-r", RATE, loop, cut)

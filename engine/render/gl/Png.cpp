@@ -4,6 +4,8 @@
 
 #include <cstring>
 
+#include "engine/core/RegularFile.h"
+
 namespace engine::gl {
 
 namespace {
@@ -13,10 +15,11 @@ bool Fail(std::string* error, std::string text) {
   return false;
 }
 
-// libpng's "Read Error" means the file ended before the image did.
+// libpng's "Read Error" (from a file) and "read beyond end of data" (from
+// memory) mean the file ended before the image did.
 std::string Plain(const char* message) {
   const std::string text = message;
-  return text == "Read Error" ? "the file ends before the image does" : text;
+  return text == "Read Error" || text == "read beyond end of data" ? "the file ends before the image does" : text;
 }
 
 }  // namespace
@@ -41,10 +44,16 @@ bool WritePng(const std::string& path, int width, int height, const std::vector<
 }
 
 bool ReadPng(const std::string& path, int& width, int& height, std::vector<uint8_t>& rgba, std::string* error) {
+  // The file comes whole through the one reader of content files (a pipe in
+  // its place is refused, not waited on); libpng reads it from memory.
+  constexpr std::uint64_t kMaxFileBytes = 64u << 20;
+  std::vector<uint8_t> file;
+  if (const RegularFile::Result r = RegularFile::Read(path, file, kMaxFileBytes); !r.ok())
+    return Fail(error, path + ": cannot read PNG (" + r.Why("64 MiB a PNG") + ")");
   png_image image;
   std::memset(&image, 0, sizeof image);
   image.version = PNG_IMAGE_VERSION;
-  if (png_image_begin_read_from_file(&image, path.c_str()) == 0)
+  if (png_image_begin_read_from_memory(&image, file.data(), file.size()) == 0)
     return Fail(error, path + ": cannot read PNG (" + Plain(image.message) + ")");
   // The header says how large the pixels are; believed, a few bytes could
   // ask for gigabytes.

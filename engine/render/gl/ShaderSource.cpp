@@ -1,8 +1,10 @@
 #include "engine/render/gl/ShaderSource.h"
 
+#include <algorithm>
 #include <filesystem>
-#include <fstream>
 #include <sstream>
+
+#include "engine/core/RegularFile.h"
 
 namespace engine::gl {
 
@@ -94,6 +96,17 @@ bool ExpandInclude(const std::string& name, std::string_view origin, int line, c
   if (!includes) {
     error = Where(origin, line) + "#include \"" + name + "\": this text has no folder to include from";
     return false;
+  }
+  // Includes name files of the shaders folder: never an absolute path, never
+  // a step up out of it (the reader also refuses a link that leads out).
+  {
+    bool climbs = name.front() == '/' || name.front() == '\\' || std::filesystem::path(name).is_absolute();
+    for (const auto& part : std::filesystem::path(name)) climbs = climbs || part == "..";
+    if (climbs) {
+      error = Where(origin, line) + "#include \"" + name +
+              "\": an include names a file inside the shaders folder (no absolute path, no \"..\")";
+      return false;
+    }
   }
   if (depth > kMaxIncludeDepth) {
     error = Where(origin, line) + "#include \"" + name + "\": includes nest deeper than " +
@@ -240,23 +253,26 @@ bool ParseShaderSource(std::string_view text, std::string_view origin, ShaderSou
 }
 
 bool LoadShaderSource(const std::string& path, ShaderSource& out, std::string& error, ShaderDialect dialect) {
-  std::ifstream file(path, std::ios::binary);
-  if (!file) {
-    error = path + ": cannot be read";
+  namespace fs = std::filesystem;
+  constexpr std::uint64_t kMaxSourceBytes = 4u << 20;  // the shipped ones are a few KiB
+  std::string text;
+  if (const RegularFile::Result r = RegularFile::Read(path, text, kMaxSourceBytes); !r.ok()) {
+    error = path + ": " + (r.status == RegularFile::Status::Missing ? std::string("cannot be read") : r.Why("4 MiB a shader"));
     return false;
   }
-  std::ostringstream text;
-  text << file.rdbuf();
-  const std::filesystem::path folder = std::filesystem::path(path).parent_path();
+  const fs::path folder = fs::path(path).parent_path();
   auto includes = [&folder](const std::string& name, std::string& included) {
-    std::ifstream in(folder / name, std::ios::binary);
-    if (!in) return false;
-    std::ostringstream ss;
-    ss << in.rdbuf();
-    included = ss.str();
-    return true;
+    // The file an include names must lie in the shader's folder once links
+    // are followed.
+    std::error_code ec;
+    const fs::path root = fs::weakly_canonical(folder.empty() ? fs::path(".") : folder, ec);
+    const fs::path full = fs::weakly_canonical(folder / name, ec);
+    if (ec) return false;
+    const auto [r, f] = std::mismatch(root.begin(), root.end(), full.begin(), full.end());
+    if (r != root.end()) return false;
+    return RegularFile::Read(full.string(), included, kMaxSourceBytes).ok();
   };
-  return ParseShaderSource(text.str(), path, out, error, includes, dialect);
+  return ParseShaderSource(text, path, out, error, includes, dialect);
 }
 
 }  // namespace engine::gl

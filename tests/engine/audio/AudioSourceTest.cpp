@@ -50,6 +50,26 @@ TEST(AudioSourceComponent, OneShotsOverlapAndAFadeIsRecorded) {
 }
 
 // A button's call from a scene file plays a clip once through the source.
+TEST(AudioSourceComponent, DisablingSilencesItButItsObjectGoingLetsAOneShotRingOut) {
+  Runtime rt;
+  EngineServices::Install(rt);
+  SilentAudioDevice* silent = AudioSystem::Current()->Silent();
+  auto pop = AudioClip::CreateSilent("Pop", 0.5);
+  auto* disabled = GameObject::Create("disabled")->AddComponent<AudioSource>();
+  auto* destroyed = GameObject::Create("destroyed")->AddComponent<AudioSource>();
+  disabled->PlayOneShot(pop);
+  rt.Step(0.1f);
+  destroyed->PlayOneShot(pop);
+  disabled->set_enabled(false);
+  GameObject::DestroyImmediate(destroyed->gameObject());
+  auto pops = silent->PlaysOf("Pop");
+  ASSERT_EQ(pops.size(), 2u);
+  EXPECT_EQ(pops[0]->end, PlayRecord::End::Stopped);
+  EXPECT_EQ(pops[1]->end, PlayRecord::End::Playing);
+  rt.Step(0.5f);
+  EXPECT_EQ(silent->PlaysOf("Pop")[1]->end, PlayRecord::End::Finished);
+}
+
 TEST(AudioSourceComponent, AButtonCallPlaysItsClip) {
   Runtime rt;
   EngineServices::Install(rt);

@@ -276,6 +276,7 @@ TEST_F(AudioSystemTest, AClipStartsOncePerFrameAndSoundsOnAtMostFourVoices) {
 
 TEST_F(AudioSystemTest, DestroyedSourcesAreRecognisedAndHarmless) {
   audio.SetClip(source, music);
+  audio.SetLoop(source, true);
   audio.Play(source);
   const AudioSourceId old = source;
   audio.DestroySource(old);
@@ -303,6 +304,35 @@ TEST_F(AudioSystemTest, DestroyedSourcesAreRecognisedAndHarmless) {
   audio.PlayOneShot(AudioSourceId{}, blip);
   EXPECT_TRUE(capture.Lines().empty());
   EXPECT_EQ(audio.SourceCount(), 1);
+}
+
+TEST_F(AudioSystemTest, WhatASourcePlaysOnceRingsOutWhenItIsDestroyed) {
+  // Three sources as a scene would have them: the effects (half volume, a
+  // one-shot sounding), a logo (its own clip, once) and looping music.
+  const AudioSourceId logo = audio.CreateSource(), theme = audio.CreateSource();
+  audio.SetVolume(source, 0.5f);
+  audio.PlayOneShot(source, chime, 0.8f);
+  audio.SetClip(logo, blip);
+  audio.Play(logo);
+  audio.SetClip(theme, music);
+  audio.SetLoop(theme, true);
+  audio.Play(theme);
+  audio.Update(0.1);
+  for (AudioSourceId id : {source, logo, theme}) audio.DestroySource(id);
+  EXPECT_EQ(audio.RingingCount(), 2);
+  EXPECT_EQ(record().PlaysOf("music")[0]->end, End::Stopped);
+  EXPECT_EQ(record().PlaysOf("chime")[0]->end, End::Playing);
+  EXPECT_EQ(record().PlaysOf("blip")[0]->end, End::Playing);
+
+  // The master volume still reaches them; each ends when its clip runs out.
+  audio.SetMasterVolume(0.5f);
+  EXPECT_FLOAT_EQ(record().PlaysOf("chime")[0]->VolumeAt(0.2), 0.2f);
+  EXPECT_FLOAT_EQ(record().PlaysOf("blip")[0]->VolumeAt(0.2), 0.5f);
+  audio.Update(2.0);
+  EXPECT_EQ(record().PlaysOf("chime")[0]->end, End::Finished);
+  EXPECT_DOUBLE_EQ(*record().PlaysOf("chime")[0]->stopTime, 1.0);
+  EXPECT_DOUBLE_EQ(*record().PlaysOf("blip")[0]->stopTime, 0.5);
+  EXPECT_EQ(audio.RingingCount(), 0);
 }
 
 TEST_F(AudioSystemTest, MissingClipsAreReported) {

@@ -191,25 +191,26 @@ TEST_F(RenderScene, FacesTurnedFromTheLightShowTheShadowColour) {
   EXPECT_TRUE(Near(At(image, {0, -0.5f * 3, 0}), Opaque(kWallShadow), 0));
 }
 
-TEST_F(RenderScene, ScreenTransitionAtHalfCoverageBlendsTheImageTowardsItsColour) {
+// The screen fade is no pass over the camera's image: it is drawn over the
+// finished frame, UI included (UIRendererTest), at the coverage the
+// transition keeps in the screen cover.
+TEST_F(RenderScene, ScreenTransitionRunsNoImagePassAndKeepsTheScreenCover) {
   auto* fade = camera_->gameObject()->AddComponent<ScreenColorTransition>();
   fade->shader = Shader::Find("Quindle/ScreenTransition");
   ASSERT_NE(fade->shader, nullptr);
   fade->material = std::make_shared<Material>(fade->shader);
   fade->color = Color::White();
   fade->alpha = 0.5f;
+  fade->delta = 0;
   fade->set_enabled(true);
+  fade->Update();
   const auto image = Render();
-  EXPECT_EQ(renderer_.lastFrameStats().imagePasses, 1);
-  auto half = [](glm::u8vec4 seen) { return ToBytes(glm::mix(glm::vec4(seen) / 255.0f, glm::vec4(1), 0.5f)); };
-  EXPECT_TRUE(Near(At(image, {0, 0, -0.5f}), half(Opaque(kWall)), 1));
-  EXPECT_TRUE(Near(PixelXY(image, 2, 20), half(SkyAt(2, 20)), 2));
-
-  // Disabled, the pass is skipped and the image is unchanged.
-  fade->set_enabled(false);
-  const auto plain = Render();
   EXPECT_EQ(renderer_.lastFrameStats().imagePasses, 0);
-  EXPECT_TRUE(Near(At(plain, {0, 0, -0.5f}), Opaque(kWall), 0));
+  EXPECT_TRUE(Near(At(image, {0, 0, -0.5f}), Opaque(kWall), 0)) << "the camera's picture itself is not faded";
+  EXPECT_FLOAT_EQ(RenderSettings::screenCover(), 0.5f);
+  EXPECT_EQ(RenderSettings::screenCoverColor(), Color::White());
+  fade->set_enabled(false);
+  EXPECT_FLOAT_EQ(RenderSettings::screenCover(), 0) << "disabled, the fade covers nothing";
 }
 
 TEST_F(RenderScene, CommandBufferAfterOpaqueDrawsARendererIntoItsOwnTargets) {

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <cmath>
+
 #include <filesystem>
 #include <fstream>
 
@@ -204,6 +207,23 @@ TEST(ObjMeshReaderTest, FilesWithoutFacesOrPastTheLimitsAreRefused) {
   }
 }
 
+// A polygon of a hundred thousand corners took 14 s to cut into triangles:
+// faces past the corner limit are refused at once, naming the line.
+TEST(ObjMeshReaderTest, AFaceWithTooManyCornersIsRefusedAtOnce) {
+  std::string text, face = "f";
+  for (int i = 0; i < 100'000; ++i) {
+    const double a = i * 6.283185307179586 / 100'000;
+    text += "v " + std::to_string(std::cos(a)) + " " + std::to_string(std::sin(a)) + " 0\n";
+    face += " " + std::to_string(i + 1);
+  }
+  text += "f 1 2 3\n" + face + "\n";
+  const auto started = std::chrono::steady_clock::now();
+  std::string error;
+  EXPECT_EQ(ObjMeshReader::ReadText(text, "Disc", error), nullptr);
+  EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(1));
+  EXPECT_EQ(error, "cannot read the text: line 100002: a face with 100000 corners, more than the 256 a face may have");
+}
+
 // A face the reader cannot use is named by its line, or counted when the rest
 // of the mesh is good; a bad file is read and named once however many
 // objects name it.
@@ -218,6 +238,18 @@ TEST(ObjMeshReaderTest, BadFacesAreNamedAndABadFileOnce) {
       {tri + "f 1 x 3\n", false, "cannot read the text: line 6: a face corner that is 0 or not a number (corners count from 1)"},
       {tri + "f 0 1 2\n", false, "cannot read the text: line 6: a face corner that is 0 or not a number (corners count from 1)"},
       {tri + "f 1 2\nf 2 3\n", true, "2 faces with fewer than three corners left out"},
+      // Read as something else without a word before: a wrapped index, a
+      // coordinate read as 0, corners naming uvs and normals there are none of.
+      {tri + "f 100000000000000000000 1 2\n", false,
+       "cannot read the text: line 6: the face corner 100000000000000000000 names an index no file can hold"},
+      {"v x 0 0\n" + tri, false, "cannot read the text: line 1: \"x\" is not a number (a \"v\" line holds numbers)"},
+      {tri + "vn 0 0 nan\n", false, "cannot read the text: line 6: \"nan\" is not a number (a \"vn\" line holds numbers)"},
+      {tri + "f 1/2/3 2/2/3 3/2/3\n", false,
+       "cannot read the text: line 6: the face corner 1/2/3 names a texture coordinate, but the file has no \"vt\" "
+       "lines"},
+      {tri + "vt 0 0\nf 1/1/1 2/1/1 3/1/1\n", false,
+       "cannot read the text: line 7: the face corner 1/1/1 names a normal, but the file has no \"vn\" lines"},
+      {tri + "vt 0 0\nf 1/1 2/1 3/1 4/1\n", true, ""},
       {tri + "f 1 2 3 9\nf 4\n", true, "1 face with fewer than three corners left out; 1 face naming a missing vertex left out"},
       {tri, true, ""},
   };

@@ -15,6 +15,7 @@
 #include "engine/render/ForwardRenderer.h"
 #include "engine/render/Texture.h"
 #include "engine/render/UIRenderer.h"
+#include "engine/render/RenderSettings.h"
 #include "engine/render/gl/Png.h"
 #include "engine/scene/AssetDatabase.h"
 #include "engine/scene/GameObject.h"
@@ -282,4 +283,18 @@ TEST_F(UIDrawScreenshot, ScreenshotsIncludeTheUi) {
   ASSERT_EQ(h, 160);
   EXPECT_TRUE(Near(testgl::Pixel(rgba, w, 30, h - 1 - 30), ToBytes({0.5f, 0, 0.5f, 1}), 2)) << "the panel, half over the sky";
   EXPECT_TRUE(Near(testgl::Pixel(rgba, w, 70, h - 1 - 30), ToBytes({0, 0, 1, 1}), 1)) << "beside it, the background";
+}
+
+// The screen fade goes over the whole frame, the UI included: scene and
+// image alike are blended half way to the colour.
+TEST_F(UIDraw, TheScreenCoverBlendsTheSceneAndTheUiAlike) {
+  const Color blue(0.1f, 0.2f, 0.9f, 1);
+  Solid("Button", canvas_, {10, 20}, {40, 30}, blue);
+  RenderSettings::SetScreenCover(Color::White(), 0.5f);
+  const auto image = Render();
+  auto half = [](const Color& c) { return Over(Color(0.5f + c.r / 2, 0.5f + c.g / 2, 0.5f + c.b / 2, 1)); };
+  EXPECT_TRUE(Near(At(image, 30, 35), half(blue), 2));
+  EXPECT_TRUE(Near(At(image, 80, 35), half(kBackground), 2));
+  RenderSettings::SetScreenCover(Color::White(), 0);
+  EXPECT_TRUE(Near(At(Render(), 30, 35), Over(blue), 1)) << "uncovered, the UI is as it was";
 }

@@ -184,7 +184,7 @@ TEST_F(SceneFileTest, StartSceneLoadsAtOnceBetweenFramesOnly) {
 
   // From inside a frame (a component's Update): refused, nothing changes.
   bool started = true;
-  int hook = rt.AddFrameHook(FramePhase::AfterTasks, [&] { started = rt.scenes().StartScene("B"); });
+  int hook = rt.AddFrameHook(FramePhase::Tweens, [&] { started = rt.scenes().StartScene("B"); });
   rt.Step(1 / 60.f);
   rt.RemoveFrameHook(hook);
   EXPECT_FALSE(started);

@@ -26,7 +26,7 @@ using namespace engine;
 
 namespace {
 
-const Color kTeal(0.2f, 0.6f, 0.6f, 1);
+const Color kStaticsTeal(0.2f, 0.6f, 0.6f, 1);
 
 struct Outcome {
   float restingDamping = 0;  // the camera's damping once the removal has eased off
@@ -48,8 +48,8 @@ class GameStaticsTest : public RoomFixture {
     level->damping = damping;
     level->UpdateCameraPose(Rotation::Identity());
     Provider(Mat(used));
-    GameObject* wall = BackWall(Mat(kTeal));
-    RemovalTarget* target = Target("Box", Mat(kTeal));
+    GameObject* wall = BackWall(Mat(kStaticsTeal));
+    RemovalTarget* target = Target("Box", Mat(kStaticsTeal));
     for (int i = 0; i < 120 && target->IsActive(); ++i) Frame();
     EXPECT_FALSE(target->IsActive()) << "never removed";
     Run(3);

@@ -74,8 +74,12 @@ TEST_P(LevelHudLoadTest, LoadsCleanWithItsPanelsAndButtonsBound) {
   rt.scenes().SetActiveSceneInternal(std::move(scene));
   auto* menu = rt.scenes().FindObjectOfType<InGameMenuController>(true);
   ASSERT_NE(menu, nullptr);
-  EXPECT_NE(menu->_Hud.Get(), nullptr);
-  EXPECT_NE(menu->_PauseMenu.Get(), nullptr);
+  // The outro plays by itself: nothing to pause, so neither HUD nor pause
+  // strip (the player leaves by its own button or when the credits end).
+  const bool outro = GetParam() == std::string("Outro");
+  EXPECT_EQ(menu->_Hud.Get() != nullptr, !outro);
+  EXPECT_EQ(menu->_PauseMenu.Get() != nullptr, !outro);
+  EXPECT_EQ(menu->_FadeInHudAutomatically, !outro);
   EXPECT_EQ(menu->_MenuScene.SceneName(), "Menu");
   // Every button of the HUD and the pause menu does something.
   for (Button* b : menu->gameObject()->GetComponentsInChildren<Button>(true))

@@ -39,6 +39,7 @@ struct OpenCounter {
 };
 
 float Alpha(Button* b) { return b->gameObject()->GetComponent<Image>()->alpha(); }
+float GlyphAlpha(Button* b) { return b->transform()->GetChild(0)->gameObject()->GetComponent<Text>()->alpha(); }
 
 TEST_F(MenuFixture, LevelsLockUnlessTheyOrTheLevelBeforeWereCompleted) {
   struct Case {
@@ -73,6 +74,28 @@ TEST_F(MenuFixture, LevelsLockUnlessTheyOrTheLevelBeforeWereCompleted) {
     EXPECT_EQ(locks, static_cast<int>(c.locked.size()));
 
   }
+}
+
+// After the progress is wiped the row shows it at once, in the same scene:
+// the levels no longer open are locked (one lock each, the ones already
+// locked keep theirs) and the focus is back on the first level.
+TEST_F(MenuFixture, ARefreshAfterAResetLocksWhatIsNoLongerOpen) {
+  for (int l : {0, 1, 2}) Complete(l);
+  Started(3);
+  Build(6);
+  Run(1.2f);
+  ASSERT_EQ(select->currentItemIndex(), 3);
+  ASSERT_FALSE(Item(3)->IsLocked());
+  ASSERT_TRUE(Item(4)->IsLocked());
+  Preferences::Current().DeleteAll();
+  select->RefreshFromStore();
+  for (int i = 0; i < 6; ++i) EXPECT_EQ(Item(i)->IsLocked(), i > 0) << i;
+  int locks = 0;
+  for (GameObject* root : rt->scenes().activeScene()->rootObjects()) locks += root->name() == "Lock";
+  EXPECT_EQ(locks, 5);
+  EXPECT_EQ(select->currentItemIndex(), 0);
+  Run(2.5f);
+  EXPECT_NEAR(TargetX(), Item(0)->cameraOrigin->position().x, 1e-3f) << "the camera went back to the first room";
 }
 
 TEST_F(MenuFixture, FirstFocusIsTheLastLevelStartedBroughtIntoTheListAndBackPastLocks) {
@@ -168,6 +191,8 @@ TEST_F(MenuFixture, NavigationButtonsFadeWhereNoMoveIsPossible) {
   Run(1.2f);
   EXPECT_EQ(select->currentItemIndex(), -1);
   EXPECT_NEAR(Alpha(left), 0, 1e-3f) << "at the merch item";
+  EXPECT_NEAR(GlyphAlpha(left), 0, 1e-3f) << "the chevron goes with its circle";
+  EXPECT_NEAR(GlyphAlpha(right), 1, 1e-3f);
   select->MoveLeft();
   EXPECT_EQ(select->currentItemIndex(), -1);
   select->MoveRight();
@@ -178,6 +203,8 @@ TEST_F(MenuFixture, NavigationButtonsFadeWhereNoMoveIsPossible) {
   EXPECT_EQ(select->currentItemIndex(), 2);
   EXPECT_NEAR(Alpha(right), 0, 1e-3f) << "at the last level";
   EXPECT_NEAR(Alpha(left), 1, 1e-3f);
+  EXPECT_NEAR(GlyphAlpha(right), 0, 1e-3f);
+  EXPECT_NEAR(GlyphAlpha(left), 1, 1e-3f);
 }
 
 TEST_F(MenuFixture, WithoutMoveLeftCapacityOrWithOneLevelTheEndsHold) {
@@ -229,6 +256,9 @@ TEST_F(MenuFixture, TheMerchItemOpensItsAddressAndALockedLevelRefusesToStart) {
   EXPECT_EQ(opened.n, 0);
   ASSERT_EQ(Application::Current()->RecordedUrls().size(), 1u);
   EXPECT_EQ(Application::Current()->RecordedUrls()[0], "https://quindle.example.org/shop");
+  select->merchUrl.clear();
+  select->StartCurrentLevel();
+  EXPECT_EQ(Application::Current()->RecordedUrls().size(), 1u) << "a shop without an address opens nothing";
 }
 
 TEST_F(MenuFixture, SwipeInstructionAndDonationButtonFollowTheStore) {
@@ -306,21 +336,26 @@ TEST_F(MenuFixture, TheLabelNamesTheFocusedItem) {
   label->levelSelect = select;
   label->label = text;
   GameObject* playObject = GameObject::Create("Play");
-  auto* playImage = playObject->AddComponent<Image>();
+  auto* playWords = playObject->AddComponent<Text>();  // as in the menu: the button is its words
   auto* play = playObject->AddComponent<Button>();
   label->playButton = play;
   Frame();
   EXPECT_EQ(text->text, "Level 1");
+  EXPECT_EQ(playWords->text, "Play");
   EXPECT_TRUE(play->interactable);
   select->MoveRight();
   select->MoveRight();
   Frame();
   EXPECT_EQ(text->text, "Level 3 \u00b7 locked");
   EXPECT_FALSE(play->interactable) << "Play refuses a locked level";
-  EXPECT_NEAR(playImage->alpha(), LevelSelectLabel::kLockedPlayAlpha, 1e-4f);
+  EXPECT_NEAR(playWords->alpha(), LevelSelectLabel::kLockedPlayAlpha, 1e-4f);
   for (int i = 0; i < 3; ++i) select->MoveLeft();
   Frame();
   EXPECT_EQ(text->text, "Shop");
+  EXPECT_EQ(playWords->text, "Visit the shop") << "the shop item is not a level to play";
+  select->MoveRight();
+  Frame();
+  EXPECT_EQ(playWords->text, "Play");
 }
 
 }  // namespace

@@ -17,6 +17,7 @@
 #include "engine/scene/SceneManager.h"
 #include "engine/scene/Template.h"
 #include "engine/ui/Button.h"
+#include "engine/ui/Text.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/EventSystem.h"
 #include "engine/ui/EventTrigger.h"
@@ -103,6 +104,13 @@ void MenuFixture::Build(int levels, const std::function<void(LevelSelectControll
   clickArea = UiRect("ClickArea", canvas, {0.1f, 0.3f}, {0.9f, 0.8f})->AddComponent<EventTrigger>();
   left = UiRect("Left", canvas, {0, 0.1f}, {0.1f, 0.2f})->AddComponent<Button>();
   right = UiRect("Right", canvas, {0.9f, 0.1f}, {1, 0.2f})->AddComponent<Button>();
+  // Each arrow's chevron is a text child over its circle, as in the menu.
+  for (Button* b : {left, right}) {
+    GameObject* glyph = GameObject::Create("Glyph");
+    glyph->transform()->SetParent(b->transform(), false);
+    glyph->AddComponent<RectTransform>();
+    glyph->AddComponent<Text>()->text = "<";
+  }
   kofi = UiRect("Kofi", canvas, {0.9f, 0.9f}, {1, 1})->AddComponent<Button>();
   GameObject* hint = UiRect("SwipeHint", canvas, {0.4f, 0.2f}, {0.6f, 0.25f});
   instruction = hint->GetComponent<Image>();
@@ -128,7 +136,7 @@ void MenuFixture::Build(int levels, const std::function<void(LevelSelectControll
     items.push_back(item->gameObject());
     SceneField scene;
     scene.m_SceneName = "Level" + std::to_string(i);
-    game->levels.push_back({scene, item});
+    game->levels.push_back({scene, item, {}});
   }
   merch = makeItem("Merch", 9);
   select = gameObject->AddComponent<LevelSelectController>();

@@ -166,6 +166,10 @@ TEST_F(SmallUiTest, TheButtonFadesInAtItsTimeAndLinksOnlyActWhenTheirTextShows) 
   link->url = "javascript:alert(1)";
   link->OnClick();
   EXPECT_EQ(Application::Current()->RecordedUrls().size(), 1u) << "only http and https are opened";
+  auto* bare = Ui("Bare")->AddComponent<HyperlinkButton>();
+  EXPECT_TRUE(bare->url.empty()) << "no made-up address to fall back on";
+  bare->OnClick();
+  EXPECT_EQ(Application::Current()->RecordedUrls().size(), 1u);
 }
 
 TEST_F(SmallUiTest, VersionLabelAndPointerSystemCheck) {

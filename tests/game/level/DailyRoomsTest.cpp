@@ -1,0 +1,132 @@
+// The daily room in the game: made once per day through the maker service,
+// opened after the fade, completed under its date, left for the menu after
+// its completion, restarted from its own file; and the streak of days.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "engine/core/Log.h"
+#include "engine/core/Preferences.h"
+#include "engine/core/Runtime.h"
+#include "engine/platform/EngineServices.h"
+#include "engine/scene/GameObject.h"
+#include "engine/scene/Scene.h"
+#include "engine/scene/SceneManager.h"
+#include "game/core/GameEvents.h"
+#include "game/core/PlayerPrefsConstants.h"
+#include "game/level/DailyRoomMaker.h"
+#include "game/level/DailyRooms.h"
+#include "game/level/GameController.h"
+#include "game/ui/MenuLevelItem.h"
+#include "support/ScratchFolder.h"
+
+using namespace engine;
+
+namespace {
+
+// Writes a bare room for the day, or fails, and counts its calls.
+class FakeMaker : public DailyRoomMaker {
+ public:
+  int calls = 0;
+  bool fail = false;
+  bool Make(const DailyDate& day, const std::string& folder, std::string& error) override {
+    ++calls;
+    if (fail) {
+      error = "nothing in the budget";
+      return false;
+    }
+    std::filesystem::create_directories(folder);
+    std::ofstream(folder + "/" + day.SceneName() + ".json") << "{\"objects\": [{\"name\": \"Room\"}]}";
+    std::ofstream(folder + "/" + day.SceneName() + ".solution.json") << "{}";
+    return true;
+  }
+};
+
+class DailyRoomsTest : public ::testing::Test {
+ protected:
+  DailyRoomsTest() : dir("daily-rooms") {
+    std::filesystem::create_directories(dir / "assets/scenes");
+    for (const char* s : {"Menu", "LevelA"})
+      std::ofstream(dir / ("assets/scenes/" + std::string(s) + ".json")) << "{\"objects\": [{\"name\": \"Room\"}]}";
+    rt.SetAssetsRoot(dir / "assets");
+    ServiceOptions services;
+    services.prefsPath = dir / "data/prefs.json";
+    EngineServices::Install(rt, services);
+    maker = rt.SetService<DailyRoomMaker>(std::make_unique<FakeMaker>());
+    rt.scenes().SetActiveSceneInternal(std::make_unique<Scene>("Menu"));
+    GameObject* go = GameObject::Create("GameController");
+    auto* gc = go->AddComponent<GameController>();
+    SceneField level;
+    level.m_SceneName = "LevelA";
+    gc->levels.push_back({level, {}});
+    rt.Step(1 / 60.f);
+  }
+  std::string Active() { return rt.scenes().activeSceneName(); }
+
+  testsupport::ScratchFolder dir;
+  Runtime rt;
+  LogCapture log;
+  DailyRoomMaker* maker = nullptr;
+  FakeMaker& fake() { return *static_cast<FakeMaker*>(maker); }
+};
+
+}  // namespace
+
+TEST_F(DailyRoomsTest, MadeOnceOpenedAfterTheFadeAndLeftForTheMenu) {
+  const DailyDate day = *DailyDate::Parse("2027-01-05");
+  EXPECT_EQ(DailyRooms::Folder(), dir / "data/daily");
+  DailyRooms::Open(day);
+  rt.RunFor(1.4f);
+  EXPECT_EQ(Active(), "Menu");  // the fade first
+  EXPECT_EQ(fake().calls, 0);
+  rt.RunFor(0.2f);
+  EXPECT_EQ(Active(), "Daily-2027-01-05");
+  EXPECT_EQ(fake().calls, 1);
+
+  // Completed: stored by date; then the menu, since no level follows it.
+  GameEvents::Invoke(GameEvents::OnLevelCompleteRegistered);
+  EXPECT_TRUE(DailyRooms::Completed(day));
+  EXPECT_FALSE(DailyRooms::Completed(day.Plus(-1)));
+  GameEvents::Invoke(GameEvents::OnLevelCompleteAnimationFinished);
+  rt.RunFor(1.6f);
+  EXPECT_EQ(Active(), "Menu");
+
+  // Opened again: the kept room; a restart loads its file again.
+  DailyRooms::Open(day);
+  rt.RunFor(1.6f);
+  EXPECT_EQ(Active(), "Daily-2027-01-05");
+  EXPECT_EQ(fake().calls, 1);
+  GameController::Restart();
+  rt.RunFor(1.6f);
+  EXPECT_EQ(Active(), "Daily-2027-01-05");
+  EXPECT_TRUE(log.Contains("Restarting Daily-2027-01-05 from " + DailyRooms::ScenePath(day)));
+}
+
+TEST_F(DailyRoomsTest, ARoomThatCannotBeMadeSaysWhyAndTheMenuOpens) {
+  fake().fail = true;
+  DailyRooms::Open(*DailyDate::Parse("2027-01-06"));
+  rt.RunFor(1.6f);
+  EXPECT_EQ(Active(), "Menu");
+  EXPECT_TRUE(log.Contains("Daily room 2027-01-06: nothing in the budget"));
+  EXPECT_FALSE(DailyRooms::Exists(*DailyDate::Parse("2027-01-06")));
+}
+
+TEST_F(DailyRoomsTest, TheStreakCountsDaysInARowUpToTodayOrYesterday) {
+  const DailyDate today = *DailyDate::Parse("2027-03-01");
+  auto play = [](const char* d) {
+    Preferences::Current().SetInt(PlayerPrefsConstants::GetLevelCompletedKey("Daily-" + std::string(d)), 1);
+  };
+  EXPECT_EQ(DailyRooms::Streak(today), 0);
+  play("2027-02-27");
+  play("2027-02-28");
+  EXPECT_EQ(DailyRooms::Streak(today), 2);  // today still to play: the streak holds
+  play("2027-03-01");
+  EXPECT_EQ(DailyRooms::Streak(today), 3);
+  EXPECT_EQ(DailyRooms::Streak(today.Plus(2)), 0);  // a day missed
+  play("2027-02-25");                               // a gap on the 26th
+  EXPECT_EQ(DailyRooms::Streak(today), 3);
+  EXPECT_EQ(DailyRooms::DayOfScene("Daily-2027-02-25")->Text(), "2027-02-25");
+  EXPECT_FALSE(DailyRooms::DayOfScene("Level3"));
+  EXPECT_FALSE(DailyRooms::DayOfScene("Daily-2027-02-30"));
+}
