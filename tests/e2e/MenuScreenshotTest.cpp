@@ -62,9 +62,16 @@ class MenuScreenshots : public testgl::GlTest {
 
 const json kDone = {{"Quindle::1::TutorialCompleted::Tutorial1", 1}};
 
+// Every level of the game flow's list completed, the last one started last.
 json EveryLevelDone() {
-  json prefs = {{"Quindle::1::TutorialCompleted::Tutorial1", 1}, {"Quindle::1::LastLevelStarted", 23}};
-  for (int i = 1; i <= 24; ++i) prefs["Quindle::1::LevelCompleted::Level" + std::to_string(i)] = 1;
+  std::ifstream in(SourcePath("assets/resources/GameFlow.json"));
+  const json flow = json::parse(in, nullptr, false);
+  int levels = 0;
+  if (!flow.is_discarded())
+    for (const json& c : flow.value("components", json::array()))
+      if (c.value("type", "") == "GameController") levels = static_cast<int>(c["fields"]["levels"].size());
+  json prefs = {{"Quindle::1::TutorialCompleted::Tutorial1", 1}, {"Quindle::1::LastLevelStarted", levels - 1}};
+  for (int i = 1; i <= levels; ++i) prefs["Quindle::1::LevelCompleted::Level" + std::to_string(i)] = 1;
   return prefs;
 }
 
