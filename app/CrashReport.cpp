@@ -1,5 +1,15 @@
 #include "app/CrashReport.h"
 
+#if defined(__EMSCRIPTEN__)
+
+// In a browser a fault stops the module and the page's console shows where;
+// there are no signals to catch and no folder beside the store to write to.
+std::string CrashReport::ReportPath(const std::string& folder) { return folder + "/quindle-crash.txt"; }
+std::string CrashReport::Install(const std::string&, const std::string&) { return {}; }
+void CrashReport::SetScene(const std::string&) {}
+
+#else
+
 #include <execinfo.h>
 #include <fcntl.h>
 #include <signal.h>
@@ -98,3 +108,5 @@ std::string CrashReport::Install(const std::string& folder, const std::string& v
 }
 
 void CrashReport::SetScene(const std::string& name) { std::snprintf(g_scene, sizeof g_scene, "%s", name.c_str()); }
+
+#endif

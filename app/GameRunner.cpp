@@ -5,7 +5,13 @@
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <memory>
+
+#if defined(__EMSCRIPTEN__)
+#include <SDL.h>
+#include <emscripten.h>
+#endif
 
 #include "app/AudioRecord.h"
 #include "app/AssetsLocation.h"
@@ -210,13 +216,45 @@ int RunScreenshot(Runtime& rt, Window& window, ForwardRenderer& renderer, const 
   return 0;
 }
 
-int RunWindowed(Runtime& rt, Window& window, ForwardRenderer& renderer, const AppOptions& o, AutoplayDriver* autoplay) {
+// What the frame loop keeps from frame to frame.
+struct LoopState {
+  AppOptions options;
+  AutoplayDriver* autoplay = nullptr;
+  InputSystem* input = nullptr;
+  Application* app = nullptr;
+  std::shared_ptr<QueuedInputSource> queue;
+  WindowInput translate;
+  std::vector<WindowEvent> events;
+  bool control = false;
+  bool running = true;
+  std::chrono::steady_clock::time_point last = std::chrono::steady_clock::now();
+  double wall = 1.0 / 60;  // the first frame has no measured predecessor
+  double played = 0;       // game time so far, for --seconds
+  bool timeUp = false;
+};
+
+int RunWindowed(Runtime& rt, Window& window, ForwardRenderer& renderer, const AppOptions& options,
+                AutoplayDriver* autoplayDriver) {
+#if defined(__EMSCRIPTEN__)
+  // The page runs the frames after this call has handed control back to the
+  // browser, and by then its stack is reused: the state the frames keep
+  // lives on the heap for the life of the page.
+  LoopState& loop = *new LoopState;
+#else
+  LoopState loop;
+#endif
+  loop.options = options;
+  loop.autoplay = autoplayDriver;
+  const AppOptions& o = loop.options;
+  AutoplayDriver*& autoplay = loop.autoplay;
   ApplyDrawableSize(window, renderer);
   // The frame is drawn straight into the shown window: no copy to present.
   renderer.SetWindowIsOutput(true);
   renderer.AttachTo(rt);
-  InputSystem* input = InputSystem::Current();
-  auto queue = std::make_shared<QueuedInputSource>();
+  InputSystem*& input = loop.input;
+  input = InputSystem::Current();
+  auto& queue = loop.queue;
+  queue = std::make_shared<QueuedInputSource>();
   input->AddSource(queue);
   input->touchSupported = window.HasTouchScreen();
   // The orbit camera turns only under a finger: without a touch screen the
@@ -224,16 +262,18 @@ int RunWindowed(Runtime& rt, Window& window, ForwardRenderer& renderer, const Ap
   input->options().mouseAsTouch = !input->touchSupported;
   rt.clock().fixedStep = false;
 
-  WindowInput translate;
-  std::vector<WindowEvent> events;
-  Application* app = Application::Current();
-  bool control = false;
-  bool running = true;
-  auto last = std::chrono::steady_clock::now();
-  double wall = 1.0 / 60;  // the first frame has no measured predecessor
-  double played = 0;       // game time so far, for --seconds
-  bool timeUp = false;
-  while (running) {
+  WindowInput& translate = loop.translate;
+  std::vector<WindowEvent>& events = loop.events;
+  Application*& app = loop.app;
+  app = Application::Current();
+  bool& control = loop.control;
+  bool& running = loop.running;
+  auto& last = loop.last;
+  double& wall = loop.wall;
+  double& played = loop.played;
+  bool& timeUp = loop.timeUp;
+  // One frame; false once the game is to end.
+  auto frame = [&]() -> bool {
     if (app) app->SetBackButtonPressedInternal(false);
     events.clear();
     window.PollEvents(events);
@@ -267,22 +307,50 @@ int RunWindowed(Runtime& rt, Window& window, ForwardRenderer& renderer, const Ap
       }
       if (std::optional<InputEvent> ie = translate.Translate(e, window.DrawableHeight())) queue->Push(*ie);
     }
-    if (!running) break;
+    if (!running) return false;
     const float dt = static_cast<float>(std::min(wall, kMaxFrameSeconds));
     rt.Step(dt, wall);
     played += dt;
-    if (app && app->IsQuitRequested()) break;
-    if (autoplay && autoplay->finished()) break;
+    if (app && app->IsQuitRequested()) return false;
+    if (autoplay && autoplay->finished()) return false;
     renderer.Present(window.DrawableWidth(), window.DrawableHeight());
     window.SwapBuffers();
     if (o.seconds >= 0 && played >= o.seconds) {
       timeUp = true;
-      break;
+      return false;
     }
     const auto now = std::chrono::steady_clock::now();
     wall = std::chrono::duration<double>(now - last).count();
     last = now;
+#if defined(__EMSCRIPTEN__)
+    // A gap this long is a hidden tab or a paused loop, not a slow frame:
+    // the frame-rate guard must not take it for one.
+    if (wall > 0.5) wall = 1.0 / 60;
+#endif
+    return true;
+  };
+#if defined(__EMSCRIPTEN__)
+  // The browser runs the frames (one an animation frame); this call never
+  // returns, and what the frames use stays where it is on the stack.
+  // The frame's captures all refer to objects on the heap.
+  static std::function<bool()> webFrame;
+  static LoopState* webLoop;
+  webFrame = frame;
+  webLoop = &loop;
+  emscripten_set_main_loop(
+      [] {
+        if (webFrame()) return;
+        emscripten_cancel_main_loop();
+        Preferences::Current().Save();
+        if (webLoop->autoplay && webLoop->autoplay->finished())
+          std::printf("%s\n", webLoop->autoplay->message().c_str());
+        Log::Info("Game ended");
+      },
+      0, 1);
+#else
+  while (frame()) {
   }
+#endif
   Preferences::Current().Save();
   if (!autoplay) return 0;
   if (!autoplay->finished()) {
@@ -306,6 +374,19 @@ int WriteAudioRecordOf(const std::string& path, int status) {
 
 }  // namespace
 
+#if defined(__EMSCRIPTEN__)
+// Called by the page when it is hidden and shown again: no frames, and no
+// sound, while the player is elsewhere.
+extern "C" EMSCRIPTEN_KEEPALIVE void quindle_web_pause() {
+  emscripten_pause_main_loop();
+  SDL_PauseAudio(1);
+}
+extern "C" EMSCRIPTEN_KEEPALIVE void quindle_web_resume() {
+  SDL_PauseAudio(0);
+  emscripten_resume_main_loop();
+}
+#endif
+
 // The player's quality setting in the preferences store (0 low, 1 medium, 2 high).
 constexpr const char* kQualityKey = "GraphicsQuality";
 
@@ -316,11 +397,18 @@ int RunGame(const AppOptions& o) {
 
   // Declared before the runtime, so that the scene's GPU copies go while the
   // context is still there; the renderer goes first of all.
-  Window window;
+  // In the browser the frames run after this call has returned to the page
+  // (RunWindowed): there the game's objects are made to last as long as it.
+#if defined(__EMSCRIPTEN__)
+#define QUINDLE_GAME_OBJECT(Type, name, ...) Type& name = *new Type(__VA_ARGS__)
+#else
+#define QUINDLE_GAME_OBJECT(Type, name, ...) Type name __VA_OPT__((__VA_ARGS__))
+#endif
+  QUINDLE_GAME_OBJECT(Window, window);
   // Headless runs and screenshots repeat exactly; play in a window differs
   // from run to run unless a seed is given.
   if (o.seedGiven || o.headless || !o.screenshotPath.empty()) Random::InitState(o.seed);
-  Runtime rt;
+  QUINDLE_GAME_OBJECT(Runtime, rt);
   const AssetsLocation assets = FindAssets(o.assetsDir);
   if (assets.root.empty()) {
     std::fprintf(stderr, "quindle: the data folder given by %s is not a folder\n", assets.how.c_str());
@@ -328,10 +416,11 @@ int RunGame(const AppOptions& o) {
   }
   rt.SetAssetsRoot(assets.root);
   if (assets.how != "source tree") Log::Info("Assets: " + assets.root + " (" + assets.how + ")");
-  ForwardRenderer renderer;
+  QUINDLE_GAME_OBJECT(ForwardRenderer, renderer);
   // The UI draws over every camera, in the window and in screenshots alike;
   // it goes before the renderer.
-  UIRenderer ui(renderer);
+  QUINDLE_GAME_OBJECT(UIRenderer, ui, renderer);
+#undef QUINDLE_GAME_OBJECT
   ui.Install();
   ServiceOptions services;
   services.prefsPath = o.prefsPath;

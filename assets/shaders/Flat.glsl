@@ -34,6 +34,7 @@ in vec4 v_Color;
 out vec4 o_Color;
 
 #include "include/Dither.glsl"
+#include "include/ColourAssist.glsl"
 
 vec3 ApplyEmission(vec3 rgb, float emission) {
   // Up: a glow towards white, three quarters of the way at 1 (the peak of a
@@ -66,5 +67,7 @@ void main() {
     base = _ColorShadow;
   }
   base *= v_Color;
+  vec3 identity = insideSpread ? _ColorTransition.rgb : _Color.rgb;
+  base.rgb = ApplyColourAssist(base.rgb, identity, gl_FragCoord.xy);
   o_Color = vec4(ApplyEmission(base.rgb, _Emission), base.a);
 }

@@ -1,11 +1,22 @@
 #include "engine/core/Md5.h"
 
+#if defined(__EMSCRIPTEN__)
+#include "engine/core/internal/PortableMd5.h"
+#else
 #include <openssl/evp.h>
+#endif
 
 #include "engine/core/Log.h"
 
 namespace engine {
 namespace {
+
+#if defined(__EMSCRIPTEN__)
+
+// No OpenSSL in the browser build: the same digest, computed here.
+Md5::Digest Compute(const void* data, std::size_t size) { return core_internal::PortableMd5::Compute(data, size); }
+
+#else
 
 // Fetched once: looking the algorithm up in the provider on every call
 // (what EVP_md5() leads to) costs more than hashing a short name.
@@ -27,6 +38,8 @@ Md5::Digest Compute(const void* data, std::size_t size) {
   }
   return digest;
 }
+
+#endif
 
 }  // namespace
 

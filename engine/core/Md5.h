@@ -1,5 +1,6 @@
 #pragma once
-// Md5: MD5 digests of byte strings, computed by OpenSSL's EVP interface.
+// Md5: MD5 digests of byte strings, computed by OpenSSL's EVP interface (in
+// the web build, which has no OpenSSL, by a portable implementation).
 //
 // Used for identity hash codes of level objects (the game hashes text as its
 // UTF-8 bytes, see Utf8.h), never for anything that needs security.

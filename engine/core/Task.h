@@ -16,7 +16,20 @@
 // locals included) when the component's object is deactivated or destroyed;
 // disabling the component does not stop it. Resumption happens in step 5 of
 // the frame (Tasks, see Component.h), end-of-frame waits in step 10.
+#if __has_include(<coroutine>)
 #include <coroutine>
+#else
+// The web build's standard library keeps the coroutine types under
+// std::experimental; the compiler accepts them under the standard names.
+#include <experimental/coroutine>
+namespace std {
+using std::experimental::coroutine_handle;
+using std::experimental::coroutine_traits;
+using std::experimental::noop_coroutine;
+using std::experimental::suspend_always;
+using std::experimental::suspend_never;
+}  // namespace std
+#endif
 #include <exception>
 #include <functional>
 #include <memory>

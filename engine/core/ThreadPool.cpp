@@ -13,6 +13,7 @@ unsigned ThreadPool::DefaultThreadCount() {
 }
 
 ThreadPool::ThreadPool(unsigned threadCount) {
+  if constexpr (!kHasThreads) return;  // jobs run inside Submit
   unsigned count = threadCount == 0 ? DefaultThreadCount() : threadCount;
   workers_.reserve(count);
   for (unsigned i = 0; i < count; ++i) workers_.emplace_back([this] { WorkerLoop(); });
@@ -21,6 +22,12 @@ ThreadPool::ThreadPool(unsigned threadCount) {
 ThreadPool::~ThreadPool() { Shutdown(); }
 
 void ThreadPool::Enqueue(std::function<void()> job) {
+  if constexpr (!kHasThreads) {
+    if (IsRunning()) {
+      job();
+      return;
+    }
+  }
   {
     std::lock_guard lock(mutex_);
     if (!stopping_) {

@@ -34,6 +34,15 @@ namespace engine {
 
 class ThreadPool {
  public:
+  // False in a build without threads (the browser's, unless built with
+  // pthreads): there a pool has no workers and Submit runs the job at once,
+  // on the calling thread, its future ready when Submit returns.
+#if defined(__EMSCRIPTEN__) && !defined(__EMSCRIPTEN_PTHREADS__)
+  static constexpr bool kHasThreads = false;
+#else
+  static constexpr bool kHasThreads = true;
+#endif
+
   // hardware_concurrency() - 1, at least 1: leaves one core for the main
   // thread.
   static unsigned DefaultThreadCount();

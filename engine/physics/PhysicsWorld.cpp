@@ -204,7 +204,9 @@ struct PhysicsWorld::Impl {
 };
 
 PhysicsWorld::PhysicsWorld(PhysicsBackend backend) : impl_(std::make_unique<Impl>()) {
+#if !defined(__EMSCRIPTEN__)  // Embree has no wasm build: there Bullet answers
   if (backend == PhysicsBackend::Embree) impl_->queries = physics_internal::MakeEmbreeRayQueries();
+#endif
   if (!impl_->queries) {
     backend = PhysicsBackend::Bullet;
     impl_->queries = physics_internal::MakeBulletRayQueries();

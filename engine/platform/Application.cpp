@@ -1,8 +1,12 @@
 #include "engine/platform/Application.h"
 
 #include <SDL.h>
+#if defined(__EMSCRIPTEN__)
+#include <emscripten.h>
+#else
 #include <spawn.h>
 #include <sys/wait.h>
+#endif
 
 #include <algorithm>
 #include <cstdio>
@@ -197,6 +201,12 @@ bool Application::OpenURL(std::string_view url) {
     recordedUrls_.push_back(std::move(address));
     return true;
   }
+#if defined(__EMSCRIPTEN__)
+  // A new tab, cut off from this page (no opener, no referrer); the address
+  // reaches window.open as a string argument, never as script text.
+  EM_ASM({ window.open(UTF8ToString($0), "_blank", "noopener,noreferrer"); }, address.c_str());
+  return true;
+#else
   // The opener is found on PATH and gets the address as its only argument;
   // no shell ever sees it.
   char* argv[] = {const_cast<char*>(kUrlOpener), address.data(), nullptr};
@@ -211,6 +221,7 @@ bool Application::OpenURL(std::string_view url) {
   // thread so no zombie is left and the frame loop never waits.
   std::thread([pid] { waitpid(pid, nullptr, 0); }).detach();
   return true;
+#endif
 }
 
 }  // namespace engine

@@ -2,7 +2,7 @@
 
 #include "engine/render/gl/GlApi.h"
 
-#include <bit>
+#include <cstring>
 #include <cstdint>
 
 #include "engine/render/Camera.h"
@@ -52,9 +52,15 @@ std::vector<Component*> ComponentsOf(const Camera& camera) {
 }
 
 void AddToKey(std::vector<uint64_t>& key, const void* p) { key.push_back(reinterpret_cast<uintptr_t>(p)); }
+// A float's bits (what std::bit_cast gives, which the web build's library lacks).
+uint64_t Bits(float f) {
+  uint32_t u;
+  std::memcpy(&u, &f, sizeof u);
+  return u;
+}
 void AddToKey(std::vector<uint64_t>& key, const Vector4& v) {
-  key.push_back(std::bit_cast<uint32_t>(v.x) | uint64_t{std::bit_cast<uint32_t>(v.y)} << 32);
-  key.push_back(std::bit_cast<uint32_t>(v.z) | uint64_t{std::bit_cast<uint32_t>(v.w)} << 32);
+  key.push_back(Bits(v.x) | Bits(v.y) << 32);
+  key.push_back(Bits(v.z) | Bits(v.w) << 32);
 }
 void AddToKey(std::vector<uint64_t>& key, const Matrix4x4& m) {
   for (int c = 0; c < 4; ++c) AddToKey(key, Vector4(m[c]));

@@ -259,6 +259,8 @@ void ForwardRenderer::ApplyFrameUniforms(const gl::ShaderProgram& program, const
   program.SetVector2("u_ScreenSize", glm::vec2(targetWidth, targetHeight));
   program.SetInt("u_Pass", pass);
   program.SetFloat("u_FullScreenPass", 0.0f);
+  for (const auto& [name, value] : RenderSettings::globalVectors()) program.SetVector4(name, value);
+  for (const auto& [name, value] : RenderSettings::globalFloats()) program.SetFloat(name, value);
 }
 
 bool ForwardRenderer::DrawMesh(MeshRenderer& renderer, Material& material, int pass, const CameraPass& p,

@@ -57,6 +57,10 @@ Color RenderSettings::mainLightColor() { return Current().lightColor_; }
 void RenderSettings::SetMainLightColor(const Color& color) { Current().lightColor_ = color; }
 Color RenderSettings::ambientLight() { return Current().ambient_; }
 void RenderSettings::SetAmbientLight(const Color& color) { Current().ambient_ = color; }
+void RenderSettings::SetGlobalVector(const std::string& name, const Vector4& value) {
+  Current().globalVectors_[name] = value;
+}
+void RenderSettings::SetGlobalFloat(const std::string& name, float value) { Current().globalFloats_[name] = value; }
 
 void RenderSettings::SetScreenCover(const Color& color, float amount) {
   RenderSettings& s = Current();

@@ -19,6 +19,7 @@
 // and away from a camera at -Z, so tops (+Y), faces turned to such a camera
 // (-Z) and faces turned to +X are lit; bottoms, backs and -X faces are in
 // shadow.
+#include <map>
 #include <memory>
 #include <string>
 
@@ -55,6 +56,15 @@ class RenderSettings {
   static Color ambientLight();
   static void SetAmbientLight(const Color& color);
 
+  // Values every shader sees under `name` (a uniform vec4 or float of that
+  // name), for every camera, until changed; a material's own value of the
+  // same name wins. For what the whole picture shares, such as an
+  // accessibility pattern table.
+  static void SetGlobalVector(const std::string& name, const Vector4& value);
+  static void SetGlobalFloat(const std::string& name, float value);
+  static const std::map<std::string, Vector4>& globalVectors() { return Current().globalVectors_; }
+  static const std::map<std::string, float>& globalFloats() { return Current().globalFloats_; }
+
   // The screen fade: how far (0 to 1) the whole frame is blended towards a
   // colour. The UI renderer draws it last, over every camera and the UI, so
   // a fade hides the HUD and the menus with the scene. 0 (none) until set.
@@ -73,6 +83,8 @@ class RenderSettings {
   Quaternion lightRotation_;
   Color lightColor_ = Color::White();
   Color ambient_ = Color(0.2f, 0.2f, 0.2f, 1);
+  std::map<std::string, Vector4> globalVectors_;
+  std::map<std::string, float> globalFloats_;
   Color coverColor_ = Color::Black();
   float cover_ = 0;
 };

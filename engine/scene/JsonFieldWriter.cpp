@@ -1,6 +1,7 @@
 #include "engine/scene/JsonFieldWriter.h"
 
 #include <charconv>
+#include <cstdio>
 #include <cstdlib>
 
 #include "engine/core/Log.h"
@@ -15,8 +16,17 @@ JsonFieldWriter::JsonFieldWriter(ordered_json& out, const RefNamer& namer, std::
 
 double JsonFieldWriter::Tidy(float f) {
   char buf[32];
+#if defined(__EMSCRIPTEN__)
+  // The web build's standard library has no to_chars for floats: the
+  // fewest significant digits that read back as the same float.
+  for (int digits = 6; digits <= 9; ++digits) {
+    std::snprintf(buf, sizeof buf, "%.*g", digits, static_cast<double>(f));
+    if (std::strtof(buf, nullptr) == f) break;
+  }
+#else
   auto r = std::to_chars(buf, buf + sizeof(buf) - 1, f);
   *r.ptr = '\0';
+#endif
   return std::strtod(buf, nullptr);
 }
 

@@ -124,6 +124,7 @@ void SceneManager::ApplyPendingLoadInternal() {
     next = std::make_unique<Scene>(req->name.empty() ? req->path : req->name);
   }
   active_ = std::move(next);
+  ++scenesEntered_;
   if (active_->suspendLifecycleInternal) active_->ActivateLoadedInternal();
   if (onSceneLoaded) onSceneLoaded(*active_);
 }
@@ -175,6 +176,7 @@ void SceneManager::SetActiveSceneInternal(std::unique_ptr<Scene> scene) {
     scene = std::make_unique<Scene>("");
   }
   active_ = std::move(scene);
+  ++scenesEntered_;
   if (active_->suspendLifecycleInternal) active_->ActivateLoadedInternal();
   if (onSceneLoaded) onSceneLoaded(*active_);
 }

@@ -32,6 +32,9 @@ class SceneManager final : public SceneDriver {
   Scene* activeScene() const { return active_.get(); }
   Scene* persistentScene() const { return persistent_.get(); }
   const std::string& activeSceneName() const;
+  // How many scenes have been made active in this run, the current one
+  // included: 1 in the first scene, more once a scene has led to another.
+  int scenesEntered() const { return scenesEntered_; }
 
   // Requests a load; false (with an error line) when no scene of that name
   // exists. Several requests in one frame: the last one wins.
@@ -113,6 +116,7 @@ class SceneManager final : public SceneDriver {
   std::unique_ptr<Scene> persistent_;
   std::unique_ptr<SceneRequest> pending_;
   std::vector<std::function<void()>> sceneChangeHooks_;
+  int scenesEntered_ = 0;
   void RunSceneChangeHooks();
   Loader loader_;
   std::vector<std::unique_ptr<GameObject>> graveyard_;

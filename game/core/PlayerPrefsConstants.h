@@ -14,6 +14,10 @@ class PlayerPrefsConstants {
   static inline const std::string LEVEL_COMPLETED_MAX_INDEX_KEY = "Quindle::1::LevelCompletedMaxIndex";
   static inline const std::string HAPTIC_ENABLED_KEY = "Quindle::1::HapticEnabled";
   static inline const std::string AUDIO_ENABLED_KEY = "Quindle::1::AudioEnabled";
+  // The colour assist's patterns (0 off, the default; 1 on), and whether the
+  // player has been asked about it (1 once asked).
+  static inline const std::string COLOUR_ASSIST_KEY = "Quindle::1::ColourAssist";
+  static inline const std::string COLOUR_ASSIST_OFFERED_KEY = "Quindle::1::ColourAssistOffered";
 
   // The level-completed prefix followed directly by the scene name.
   static std::string GetLevelCompletedKey(const std::string& sceneName) { return LEVEL_COMPLETED_PREFIX_KEY + sceneName; }

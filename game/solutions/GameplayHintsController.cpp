@@ -1,8 +1,7 @@
 #include "game/solutions/GameplayHintsController.h"
 
-#include <filesystem>
-
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <deque>
@@ -84,9 +83,16 @@ void GameplayHintsController::Start() {
 
 void GameplayHintsController::InitializeGraph(std::shared_ptr<const LevelSolution> sol, std::shared_ptr<Handoff> slot) {
   std::shared_ptr<SolutionGraph> graph;
+  const auto started = std::chrono::steady_clock::now();
   try {
     graph = std::make_shared<SolutionGraph>();
     graph->Initialize(*sol);
+    if constexpr (!ThreadPool::kHasThreads) {
+      // Without threads the build runs inside a frame: say what it cost.
+      const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count();
+      Log::Info("hints: the solution graph (" + std::to_string(graph->NodeCount()) + " states) took " +
+                std::to_string(static_cast<int>(ms + 0.5)) + " ms in the frame");
+    }
   } catch (const std::exception& e) {
     // The main thread may be waiting for this: it must hear of the end.
     Log::Error(std::string("The solution graph could not be built: ") + e.what());

@@ -159,6 +159,24 @@ TEST(ShippedLevels, EverySolutionFileCoversEveryWinnableState) {
   }
 }
 
+// The colour assist has eight patterns: a level with more gameplay colours
+// would give two of them one pattern (the game says so in the log).
+TEST(ShippedLevels, EveryGameplayColourOfEveryLevelHasAPatternOfItsOwn) {
+  const std::string dir = ::testing::TempDir() + "quindle_shipped_assist";
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  std::ofstream(dir + "/prefs.json") << R"({"Quindle::1::ColourAssist": 1})";
+  std::vector<std::string> scenes = ShippedLevels();
+  for (const std::string& t : Listed("tutorials", "_Tutorial")) scenes.push_back(t);
+  for (const std::string& scene : scenes) {
+    ProcessResult r = RunProcess(QuindleExe(), {"--headless", "--scene", scene, "--prefs", dir + "/prefs.json",
+                                                "--seconds", "0.2", "--log-level", "warning"});
+    EXPECT_EQ(r.status, 0) << scene << "\n" << r.output;
+    EXPECT_EQ(r.output.find("ColourAssist:"), std::string::npos) << scene << "\n" << r.output;
+  }
+  fs::remove_all(dir);
+}
+
 TEST(ShippedLevels, TheLowestPitchKeepsTheCameraAboveTheFloor) {
   for (const std::string& level : ShippedLevels()) {
     SCOPED_TRACE(level);

@@ -31,6 +31,9 @@ def call(method, argument=None):
     if argument is not None: c["argument"] = argument
     return c
 
+def assist(method):
+    return {"target": {"ref": "#menu"}, "component": "ColourAssist", "method": method}
+
 def icon_button(name, glyph, anchor, pos, calls, dark=False):
     comps = [rect(anchor, pos, [136, 136]), {"type": "Text", "fields": {"text": glyph}},
              {"type": "Button", "fields": {"onClick": calls}}]
@@ -76,14 +79,22 @@ def build(outro):
     entries = [("Resume", "\ue037", [call("HidePauseMenu"), call("PlaySound", BACK)]),
                ("Restart", "\ue042", [call("Restart"), call("PlaySound", CLICK)]),
                ("Hint", "\ue90f", [call("HidePauseMenu"), call("ShowHint"), call("PlaySound", CLICK)]),
-               ("Menu", "\ue88a", [call("ExitLevel"), call("PlaySound", CLICK)])]
+               ("Menu", "\ue88a", [call("ExitLevel"), call("PlaySound", CLICK)]),
+               ("Colour assist", "\ue40a", [assist("Toggle"), call("PlaySound", CLICK)])]
     if outro:
-        entries = [e for e in entries if e[0] != "Hint"]
+        entries = [e for e in entries if e[0] not in ("Hint", "Colour assist")]
     strip = []
     for i, (text, glyph, calls) in enumerate(entries):
         y = 390 - 260 * i - (130 if outro else 0)
-        strip.append(icon_button(text + "Button", glyph, [0.5, 0.5], [0, y + 30], calls, dark=True))
-        strip.append(label(text + "Label", text, [0.5, 0.5], [0, y - 78], [250, 56]))
+        key = text.replace(" ", "")
+        button_object = icon_button(key + "Button", glyph, [0.5, 0.5], [0, y + 30], calls, dark=True)
+        if text == "Colour assist":
+            # "off" over the button's corner while the assist is off.
+            button_object["children"] = [label("Off", "off", [1, 0], [-34, 30], [80, 44], font="builtin:QuicksandBold",
+                                               px=30, color=LIGHT)]
+            button_object["children"][0]["id"] = "assistoff"
+        strip.append(button_object)
+        strip.append(label(key + "Label", text, [0.5, 0.5], [0, y - 78], [250, 56]))
     pause = {"name": "PauseMenu", "id": "pause", "components": [
         {"type": "RectTransform", "fields": {"anchorMin": [1, 0], "anchorMax": [1, 1], "pivot": [1, 0.5],
                                              "sizeDelta": [270, 0]}},
@@ -108,6 +119,22 @@ def build(outro):
                  button("KeepPlayingButton", "Keep playing", [0, -260],
                         [call("HideRestartOffer"), call("PlaySound", BACK)], light=True)]}
 
+    # Offered once, on the first start: a toast at the bottom that goes by
+    # itself, so that it never stands between the player and the room.
+    def small_button(name, text, x, calls, light=False):
+        b = button(name, text, [x, -70], calls, light)
+        b["components"][0] = rect([0.5, 0.5], [x, -70], [400, 110])
+        return b
+    assist_offer = {"name": "ColourAssistOffer", "id": "assistoffer", "active": False, "components": [
+        rect([0.5, 0], [0, 250], [940, 320]),
+        {"type": "Image", "fields": {"color": SLATE, "cornerRadius": 60, "raycastTarget": False}},
+        {"type": "CanvasGroup"}],
+        "children": [
+            label("Text", "Colour assist puts a pattern on every colour, so that none has to be told by its hue.",
+                  [0.5, 1], [0, -85], [860, 130], px=36, color=LIGHT),
+            small_button("TurnOnButton", "Turn on", -215, [assist("Accept"), call("PlaySound", CLICK)], light=True),
+            small_button("NoThanksButton", "No thanks", 215, [assist("Decline"), call("PlaySound", BACK)])]}
+
     reminder = {"name": "HintReminder", "id": "reminder", "active": False, "components": [
         rect([0.5, 0], [0, 240], [880, 140]),
         {"type": "Image", "fields": {"color": SLATE, "cornerRadius": 70}},
@@ -128,8 +155,9 @@ def build(outro):
         {"type": "EventSystem"},
         UI_SOUND,
         menu,
-        {"type": "HintReminder", "fields": {"reminderPanel": {"ref": "#reminder"}}}],
-        "children": [hud, reminder, offer, pause]}
+        {"type": "HintReminder", "fields": {"reminderPanel": {"ref": "#reminder"}}},
+        {"type": "ColourAssist", "fields": {"_Offer": {"ref": "#assistoffer"}, "_DisabledModeGraphic": {"ref": "#assistoff"}}}],
+        "children": [hud, reminder, offer, pause, assist_offer]}
     return root
 
 

@@ -17,6 +17,20 @@ bool Bind(void* library, const char* name, F& out, std::string& error) {
 
 }  // namespace
 
+#if defined(__EMSCRIPTEN__)
+
+// The web build links SDL2_mixer in (there are no shared libraries to load).
+const MixerLibrary* MixerLibrary::Load(std::string& error) {
+  error.clear();
+  static const MixerLibrary calls{&Mix_Init,         &Mix_Quit,        &Mix_OpenAudio,  &Mix_CloseAudio,
+                                  &Mix_QuerySpec,    &Mix_AllocateChannels, &Mix_LoadWAV_RW, &Mix_QuickLoad_RAW,
+                                  &Mix_FreeChunk,    &Mix_PlayChannelTimed, &Mix_HaltChannel, &Mix_Volume,
+                                  &Mix_Playing};
+  return &calls;
+}
+
+#else
+
 const MixerLibrary* MixerLibrary::Load(std::string& error) {
   static MixerLibrary calls;
   static bool loaded = false;
@@ -46,5 +60,7 @@ const MixerLibrary* MixerLibrary::Load(std::string& error) {
   loaded = true;
   return &calls;
 }
+
+#endif
 
 }  // namespace engine::audio_internal

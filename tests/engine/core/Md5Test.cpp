@@ -5,6 +5,7 @@
 
 #include "engine/core/Md5.h"
 #include "engine/core/Utf8.h"
+#include "engine/core/internal/PortableMd5.h"
 
 using namespace engine;
 
@@ -49,4 +50,16 @@ TEST(Md5, TextIsHashedAsUtf8Bytes) {
   EXPECT_EQ(Md5::Hex(Utf8::FromUtf16(u"Pi\u00e8ce \u2713")), Md5::Hex(utf8));
   EXPECT_EQ(Md5::Hex(Utf8::FromUtf32(U"Pi\u00e8ce \u2713")), Md5::Hex(utf8));
   EXPECT_NE(Md5::Hex("Level3"), Md5::Hex("level3"));
+}
+
+// The web build's own MD5 (no OpenSSL there) against OpenSSL's, across every
+// padding case: a tail under and over 56 bytes, whole blocks, several blocks.
+TEST(Md5, PortableDigestMatchesTheCryptoLibrary) {
+  std::vector<std::uint8_t> bytes(300);
+  std::uint32_t x = 12345;
+  for (auto& b : bytes) b = static_cast<std::uint8_t>((x = x * 1103515245u + 12345u) >> 16);
+  for (std::size_t n = 0; n <= bytes.size(); ++n) {
+    const std::span<const std::uint8_t> part(bytes.data(), n);
+    EXPECT_EQ(core_internal::PortableMd5::Compute(part.data(), n), Md5::Raw(part)) << n << " bytes";
+  }
 }

@@ -2,6 +2,9 @@
 #include <epoxy/gl.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <string>
+
 #include <glm/gtc/matrix_inverse.hpp>
 #include <glm/gtc/matrix_transform.hpp>
 
@@ -340,4 +343,43 @@ TEST_F(ShaderOutput, ScreenSpaceTextureIsLaidOverTheScreenNotTheMesh) {
   EXPECT_TRUE(Near(Pixel(pixels, kSize, 16, 16), glm::u8vec4(128, 0, 0, 255)));
   EXPECT_TRUE(Near(Pixel(pixels, kSize, 16, 48), glm::u8vec4(0, 0, 255, 255)));
   EXPECT_TRUE(Near(Pixel(pixels, kSize, 48, 48), glm::u8vec4(128, 255, 255, 255)));
+}
+
+// The colour assist: a surface whose colour is in the table wears that
+// entry's pattern, so the pattern goes wherever the colour goes; a colour
+// not in the table, or the switch off, shows the plain colour.
+TEST_F(ShaderOutput, FlatDrawsThePatternOfItsColourWhileTheColourAssistIsOn) {
+  const glm::vec4 coral(0.9f, 0.4f, 0.3f, 1.0f), teal(0.2f, 0.6f, 0.6f, 1.0f), olive(0.5f, 0.5f, 0.1f, 1.0f);
+  // Which pixels differ from the plain colour.
+  auto ink = [&](const glm::vec4& colour, bool on) {
+    Clear(kClear);
+    UniformSet uniforms = Defaults("Quindle/Flat");
+    uniforms.SetColor("_Color", colour);
+    uniforms.SetFloat("u_ColourAssist", on ? 1.0f : 0.0f);
+    uniforms.SetVector("u_ColourAssist0", glm::vec4(glm::vec3(coral), 2));  // dots
+    uniforms.SetVector("u_ColourAssist1", glm::vec4(glm::vec3(teal), 5));   // bars
+    for (int i = 2; i < 8; ++i) uniforms.SetVector("u_ColourAssist" + std::to_string(i), glm::vec4(0));
+    DrawMesh("Quindle/Flat", uniforms, Quad(1.0f));
+    const auto pixels = Pixels();
+    std::vector<char> mask;
+    for (int y = 0; y < kSize; ++y)
+      for (int x = 0; x < kSize; ++x) mask.push_back(!Near(Pixel(pixels, kSize, x, y), ToBytes(colour)));
+    return mask;
+  };
+  auto count = [](const std::vector<char>& m) { return std::count(m.begin(), m.end(), 1); };
+  const auto dots = ink(coral, true), bars = ink(teal, true);
+  EXPECT_GT(count(dots), kSize * kSize / 20);
+  EXPECT_LT(count(dots), kSize * kSize / 2);
+  EXPECT_GT(count(bars), kSize * kSize / 20);
+  EXPECT_NE(dots, bars);
+  // Bars ink whole rows, dots never do.
+  auto fullRows = [](const std::vector<char>& m) {
+    int rows = 0;
+    for (int y = 0; y < kSize; ++y) rows += std::all_of(m.begin() + y * kSize, m.begin() + (y + 1) * kSize, [](char c) { return c; });
+    return rows;
+  };
+  EXPECT_GT(fullRows(bars), 0);
+  EXPECT_EQ(fullRows(dots), 0);
+  EXPECT_EQ(count(ink(olive, true)), 0) << "a colour without an entry";
+  EXPECT_EQ(count(ink(coral, false)), 0) << "the assist off";
 }

@@ -153,6 +153,7 @@ TEST_F(HintsTest, TheFallbackTakesTheFirstSimilarStateBreadthFirst) {
 }
 
 TEST_F(HintsTest, RemovalDuringTheBuildIsNotCountedLater) {
+  if (!ThreadPool::kHasThreads) GTEST_SKIP() << "a build without threads makes the graph inside the first frame";
   rt.clock().fixedStep = false;  // real time: the frame never waits for the worker
   // One worker, held busy until the removal has been made.
   auto* pool = rt.SetService(std::make_unique<ThreadPool>(1));
