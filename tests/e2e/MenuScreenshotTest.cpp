@@ -139,9 +139,9 @@ TEST_F(MenuScreenshots, AsceneReachedFromTheMenuHasItsOwnSky) {
     float afterLoad;   // the same moment counted from the scene's own start
   };
   const Route routes[] = {
-      // Level 24 is focused; one step left to Level 23 (its room sky is the
-      // menu's tan), then Play.
-      {"level23", "Level23", json::array({{{"t", 1.5}, {"key", "press"}, {"code", "Left"}}, ClickAt(4, 270, 835)}), 9,
+      // The last level is focused; one step left to the one before it (its
+      // room sky is not the menu's), then Play.
+      {"level29", "Level29", json::array({{{"t", 1.5}, {"key", "press"}, {"code", "Left"}}, ClickAt(4, 270, 835)}), 9,
        9 - 5.55f},
       // Settings, then "Replay tutorials": the first tutorial opens at once.
       {"tutorial1", "Tutorial1", json::array({ClickAt(1.5f, 55, 55), ClickAt(2.6f, 270, 510)}), 7, 7 - 2.65f},
@@ -301,8 +301,8 @@ TEST_F(MenuScreenshots, TheMoonIsWarmSoftPointsThatTurn) {
   moon.keepAs.clear();
   const GameShot later = TakeShot(dir_, "moon-later", moon);
   ASSERT_TRUE(later.ok()) << later.output;
-  // The moon's middle, over the light blue wall.
-  const Rgb middle = first.Mean(230, 220, 310, 300);
+  // The moon's middle, over the dark wall of the room's far corner.
+  const Rgb middle = first.Mean(240, 300, 300, 360);
   EXPECT_GT(middle.r, middle.b + 20) << "warm points cover the cool wall: " << middle.r << " " << middle.g << " " << middle.b;
   int changed = 0;
   for (int y = 220; y < 300; ++y)
