@@ -312,3 +312,22 @@ TEST_F(MenuScreenshots, TheMoonIsWarmSoftPointsThatTurn) {
     }
   EXPECT_GT(changed, 200) << "the points moved between 4 s and 8 s";
 }
+
+// Under the level's name a quiet count of the blocks left; nothing there
+// while a quote shows (Level 4 opens with one).
+TEST_F(MenuScreenshots, TheHudCountsTheBlocksLeftButNotDuringAQuote) {
+  for (const auto& [scene, counted] : {std::pair{"Level1", true}, std::pair{"Level4", false}}) {
+    SCOPED_TRACE(scene);
+    ShotRequest level;
+    level.scene = scene;
+    level.at = 4;
+    if (counted) level.keepAs = "hud";
+    const GameShot shot = TakeShot(dir_, std::string("count-") + scene, level);
+    ASSERT_TRUE(shot.ok()) << shot.output;
+    // The count's line, between the name (y 35..75) and the room.
+    const Rgb beside = shot.Mean(150, 70, 170, 100);
+    const int spread = shot.Spread(180, 74, 360, 100, beside);
+    if (counted) EXPECT_GT(spread, 40) << "no count under the name";
+    else EXPECT_LT(spread, 16) << "a count shows during the quote";
+  }
+}
