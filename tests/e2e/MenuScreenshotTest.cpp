@@ -357,11 +357,21 @@ TEST_F(MenuScreenshots, EachLevelShowsItsTitleWithItsNumber) {
   const Rgb cardColour = card.Mean(30, 160, 60, 180);
   EXPECT_GT(card.Spread(60, 190, 480, 245, cardColour), 120) << "no title on the card";
   EXPECT_LT(cardColour.r + cardColour.g + cardColour.b, 3 * 110) << "the card is dark under light words";
-  // Where the card stood, the frame later (and in a tutorial) is another
-  // picture altogether.
-  const Rgb whole = card.Mean(30, 160, 510, 270);
-  for (const GameShot* without : {&later, &untitled, &quoted})
-    EXPECT_GT(without->Mean(30, 160, 510, 270).DistanceTo(whole), 25) << "a card still stands there";
+  // Where the card's words stood, the frame later (and in a tutorial, and
+  // under a quote) differs from the card in many pixels: no words there. (A
+  // mean over the card's place would not do: a room framed small under dark
+  // sky is about as dark as the card.)
+  for (const GameShot* without : {&later, &untitled, &quoted}) {
+    int differ = 0;
+    for (int y = 190; y < 245; ++y)
+      for (int x = 60; x < 480; ++x) {
+        const size_t i = (static_cast<size_t>(y) * card.width + x) * 4;
+        int d = 0;
+        for (int k = 0; k < 3; ++k) d += std::abs(card.rgba[i + k] - without->rgba[i + k]);
+        differ += d > 90;
+      }
+    EXPECT_GT(differ, 800) << "a card still stands there";
+  }
 
   ShotRequest select;
   select.scene = "Menu";

@@ -3,6 +3,7 @@
 
     tools/levelgen/curve.py --check   # every rule below; one line per broken rule, status 1 when any is
     tools/levelgen/curve.py --plot    # docs/images/level-curve.svg from the figures table of docs/levels.md
+    tools/levelgen/curve.py --check --doc PATH   # the table of another copy of the page
 
 The figures are those of the table in docs/levels.md (tools/levelgen/figures.py
 writes it from the solver; a test keeps it current). The rules:
@@ -38,11 +39,12 @@ FIRST_REAL = 5
 MIN_ROOMS = 12
 MIN_SHAPES, MIN_SHAPE_LEVELS = 5, 4
 MIN_PALETTES = 12
+DOC_IN_USE = [DOC]
 
 
 def table():
     """The figures table's rows as dicts, by the header's column names."""
-    with open(DOC) as f:
+    with open(DOC_IN_USE[0]) as f:
         text = f.read()
     a, b = text.find("<!-- figures -->"), text.find("<!-- /figures -->")
     lines = [l for l in text[a:b].splitlines() if l.startswith("|")]
@@ -159,6 +161,8 @@ def svg():
 
 
 def main(argv):
+    if "--doc" in argv and argv.index("--doc") + 1 < len(argv):
+        DOC_IN_USE[0] = argv[argv.index("--doc") + 1]
     if "--plot" in argv:
         text = svg()
         old = open(PLOT).read() if os.path.exists(PLOT) else None
