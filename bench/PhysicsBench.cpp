@@ -169,12 +169,14 @@ void BM_PhysicsWorldRaycastBatch(benchmark::State& state) {
 }
 BENCHMARK(BM_PhysicsWorldRaycastBatch)->Name("BM_PhysicsWorldRaycastBatch/Embree_blending")->Unit(benchmark::kMillisecond);
 
-void BM_RawEmbreeFlatScene(benchmark::State& state, RaySet set) {
+// The bench room's triangles as one Embree geometry in one scene, world
+// space; `robust` as the engine's scenes are built.
+RTCScene FlatScene(RTCDevice device, bool robust, size_t& triangles) {
   std::vector<glm::vec3> positions;
   std::vector<uint32_t> indices;
   Flatten(positions, indices);
-  RTCDevice device = rtcNewDevice(nullptr);
   RTCScene scene = rtcNewScene(device);
+  if (robust) rtcSetSceneFlags(scene, RTC_SCENE_FLAG_ROBUST);
   RTCGeometry geometry = rtcNewGeometry(device, RTC_GEOMETRY_TYPE_TRIANGLE);
   auto* v = static_cast<glm::vec3*>(rtcSetNewGeometryBuffer(geometry, RTC_BUFFER_TYPE_VERTEX, 0, RTC_FORMAT_FLOAT3,
                                                             sizeof(glm::vec3), positions.size()));
@@ -187,6 +189,14 @@ void BM_RawEmbreeFlatScene(benchmark::State& state, RaySet set) {
   rtcReleaseGeometry(geometry);
   rtcSetSceneBuildQuality(scene, RTC_BUILD_QUALITY_HIGH);
   rtcCommitScene(scene);
+  triangles = indices.size() / 3;
+  return scene;
+}
+
+void BM_RawEmbreeFlatScene(benchmark::State& state, RaySet set) {
+  RTCDevice device = rtcNewDevice(nullptr);
+  size_t triangles = 0;
+  RTCScene scene = FlatScene(device, false, triangles);
   const Rays& rays = TheRays(set);
   size_t hits = 0;
   for (auto _ : state) {
@@ -209,10 +219,57 @@ void BM_RawEmbreeFlatScene(benchmark::State& state, RaySet set) {
   }
   benchmark::DoNotOptimize(hits);
   state.SetItemsProcessed(state.iterations() * rays.directions.size());
-  state.counters["triangles"] = double(indices.size() / 3);
+  state.counters["triangles"] = double(triangles);
   rtcReleaseScene(scene);
   rtcReleaseDevice(device);
 }
+
+// The floor a batch can reach: the same rays, in order, 16 to a packet
+// (rtcIntersect16), on a robust scene with no filter and no hit to build.
+void BM_RawEmbreeFlatScenePackets(benchmark::State& state, RaySet set) {
+  RTCDevice device = rtcNewDevice(nullptr);
+  size_t triangles = 0;
+  RTCScene scene = FlatScene(device, true, triangles);
+  const Rays& rays = TheRays(set);
+  const size_t count = rays.directions.size();
+  size_t hits = 0;
+  for (auto _ : state) {
+    RTCIntersectContext context;
+    rtcInitIntersectContext(&context);
+    context.flags = RTC_INTERSECT_CONTEXT_FLAG_COHERENT;
+    for (size_t first = 0; first < count; first += 16) {
+      alignas(64) int valid[16];
+      alignas(64) RTCRayHit16 packet;
+      for (size_t i = 0; i < 16; ++i) {
+        const bool used = first + i < count;
+        const glm::vec3& d = rays.directions[used ? first + i : first];
+        valid[i] = used ? -1 : 0;
+        packet.ray.org_x[i] = rays.origin.x;
+        packet.ray.org_y[i] = rays.origin.y;
+        packet.ray.org_z[i] = rays.origin.z;
+        packet.ray.tnear[i] = 0.0f;
+        packet.ray.dir_x[i] = d.x;
+        packet.ray.dir_y[i] = d.y;
+        packet.ray.dir_z[i] = d.z;
+        packet.ray.time[i] = 0.0f;
+        packet.ray.tfar[i] = INFINITY;
+        packet.ray.mask[i] = ~0u;
+        packet.ray.id[i] = static_cast<unsigned>(i);
+        packet.ray.flags[i] = 0;
+        packet.hit.geomID[i] = RTC_INVALID_GEOMETRY_ID;
+      }
+      rtcIntersect16(valid, scene, &context, &packet);
+      for (size_t i = 0; i < 16 && first + i < count; ++i) hits += packet.hit.geomID[i] != RTC_INVALID_GEOMETRY_ID;
+    }
+  }
+  benchmark::DoNotOptimize(hits);
+  state.SetItemsProcessed(state.iterations() * count);
+  state.counters["triangles"] = double(triangles);
+  rtcReleaseScene(scene);
+  rtcReleaseDevice(device);
+}
+BENCHMARK_CAPTURE(BM_RawEmbreeFlatScenePackets, blending, RaySet::Blending)->Unit(benchmark::kMillisecond);
+
 BENCHMARK_CAPTURE(BM_RawEmbreeFlatScene, scattered, RaySet::Scattered)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_RawEmbreeFlatScene, blending, RaySet::Blending)->Unit(benchmark::kMillisecond);
 

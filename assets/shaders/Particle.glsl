@@ -2,13 +2,16 @@
 // Camera-facing particle squares, alpha blended over the opaque scene. The
 // renderer builds the squares on the CPU with the particle's colour as the
 // vertex colour and uvs 0..1 across each square. Without a texture the
-// square is softened into a round dot.
+// square is softened into a round dot, its edge fading over the outer
+// _Softness of the radius (1: a soft glow from the middle out).
 // @property _Color color 1 1 1 1
 // @property _MainTex texture
+// @property _Softness float 0.3
 
 uniform mat4 u_ViewProjection;
 uniform vec4 _Color;
 uniform sampler2D _MainTex;
+uniform float _Softness;
 uniform float u_HasMainTex;  // 1 when _MainTex is bound to a real texture
 
 @vertex
@@ -37,7 +40,7 @@ void main() {
     color *= texture(_MainTex, v_Uv);
   } else {
     float r = length(v_Uv * 2.0 - 1.0);
-    color.a *= 1.0 - smoothstep(0.7, 1.0, r);
+    color.a *= 1.0 - smoothstep(1.0 - clamp(_Softness, 0.0, 1.0), 1.0, r);
   }
   if (color.a <= 0.0) discard;
   o_Color = color;

@@ -393,10 +393,9 @@ bool Build(std::string_view text, const JsonText::Elements* elements, json& out,
 
 }  // namespace
 
-bool JsonText::ReadFile(const std::string& path, std::string& text, std::string& why) {
-  const RegularFile::Result r = RegularFile::Read(path, text, kMaxFileBytes);
-  if (!r.ok()) why = r.Why(std::to_string(kMaxFileBytes >> 20) + " MiB a JSON file");
-  return r.ok();
+LoadError JsonText::ReadFile(const std::string& path, std::string& text) {
+  return LoadError::FromRead(RegularFile::Read(path, text, kMaxFileBytes), path,
+                             std::to_string(kMaxFileBytes >> 20) + " MiB a JSON file");
 }
 
 std::string JsonTextError::Place() const { return "line " + std::to_string(line) + ", column " + std::to_string(column); }

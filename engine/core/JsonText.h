@@ -27,6 +27,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/core/LoadError.h"
+
 namespace engine {
 
 struct JsonTextError {
@@ -49,10 +51,11 @@ class JsonText {
   // A JSON file the game reads is at most this large (the largest shipped
   // one is well under 1 MiB); ReadFile refuses a larger one unread.
   static constexpr std::uintmax_t kMaxFileBytes = 32u << 20;
-  // The whole file into `text`; false with `why` ("cannot open the file",
-  // "the file has 40000000 bytes, more than the 32 MiB a JSON file may
-  // have") otherwise.
-  static bool ReadFile(const std::string& path, std::string& text, std::string& why);
+  // The whole file into `text`; otherwise an error (Missing, NotAFile,
+  // TooLarge, Unreadable) naming the file by `path`, its reason in words
+  // ("the file has 40000000 bytes, more than the 32 MiB a JSON file may
+  // have").
+  static LoadError ReadFile(const std::string& path, std::string& text);
 
   // Arrays and objects nest at most this deep (the game's files stay far
   // below; the loaders that walk a document recurse).

@@ -8,6 +8,7 @@
 #include "engine/render/Shader.h"
 #include "engine/render/Texture.h"
 #include "engine/scene/AssetDatabase.h"
+#include "engine/scene/JsonAssetLoader.h"
 #include "engine/scene/JsonFieldReader.h"
 
 namespace engine {
@@ -16,29 +17,17 @@ namespace {
 
 using json = nlohmann::json;
 
-std::shared_ptr<Asset> LoadMaterial(const std::string& relPath, const std::string& fullPath) {
-  std::string text, error;
-  if (!JsonText::ReadFile(fullPath, text, error)) {
-    Log::Error("Material: " + relPath + ": " +
-               (error == "cannot open the file" ? "no such file (" + fullPath + ")" : error));
-    return nullptr;
-  }
+// The material's name is its file's stem unless the file gives one.
+std::shared_ptr<Material> ParseNamed(const std::string& text, const std::string& relPath, LoadError& error) {
   auto material = Material::Parse(text, relPath, error);
-  if (!material) {
-    Log::Error("Material: " + error);
-    return nullptr;
-  }
-  if (material->name().empty()) {
+  if (material && material->name().empty()) {
     std::string stem = relPath.substr(relPath.find_last_of('/') + 1);
     material->set_name(stem.substr(0, stem.find_last_of('.')));
   }
   return material;
 }
 
-[[maybe_unused]] const bool kMaterialLoaderRegistered = [] {
-  AssetDatabase::RegisterLoader<Material>(LoadMaterial);
-  return true;
-}();
+[[maybe_unused]] const bool kMaterialLoaderRegistered = JsonAssetLoader::Register<Material>("Material", ParseNamed);
 
 int HexDigit(char c) {
   if (c >= '0' && c <= '9') return c - '0';
@@ -163,17 +152,17 @@ void Material::SetTexture(std::string_view name, std::shared_ptr<Texture> textur
   ++version_;
 }
 
-std::shared_ptr<Material> Material::Parse(const std::string& text, const std::string& origin, std::string& error) {
+std::shared_ptr<Material> Material::Parse(const std::string& text, const std::string& origin, LoadError& error) {
   json j;
   JsonTextError bad;
   std::vector<JsonTextError> warnings;
   if (!JsonText::Parse(text, j, bad, warnings)) {
-    error = origin + ": not valid JSON at " + bad.Place() + ": " + bad.reason;
+    error = {LoadError::Kind::NotJson, origin, bad.Place(), bad.reason};
     return nullptr;
   }
   for (const JsonTextError& w : warnings) Log::Warning("Material: " + origin + ": " + w.Place() + ": " + w.reason);
   if (!j.is_object() || !j.contains("shader") || !j["shader"].is_string()) {
-    error = origin + ": expected an object with a \"shader\" (a shader's name, e.g. \"Quindle/Flat\")";
+    error = LoadError::Content(origin, "", "expected an object with a \"shader\" (a shader's name, e.g. \"Quindle/Flat\")");
     return nullptr;
   }
   auto m = std::make_shared<Material>();

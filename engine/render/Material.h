@@ -24,6 +24,7 @@
 #include <string>
 #include <string_view>
 
+#include "engine/core/LoadError.h"
 #include "engine/core/Color.h"
 #include "engine/core/Math.h"
 #include "engine/scene/Asset.h"
@@ -85,7 +86,7 @@ class Material : public Asset {
   // a missing texture, a property of the wrong kind) are logged as errors
   // naming the file and the property, and the rest is kept. nullptr only when
   // the text is not a material at all (then `error` says why).
-  static std::shared_ptr<Material> Parse(const std::string& text, const std::string& origin, std::string& error);
+  static std::shared_ptr<Material> Parse(const std::string& text, const std::string& origin, LoadError& error);
 
  private:
   std::shared_ptr<Shader> shader_;

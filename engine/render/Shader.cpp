@@ -9,6 +9,7 @@
 #include "engine/core/Log.h"
 #include "engine/scene/JsonFieldReader.h"
 #include "engine/scene/AssetDatabase.h"
+#include "engine/scene/JsonAssetLoader.h"
 
 namespace engine {
 
@@ -16,22 +17,7 @@ namespace {
 
 using json = nlohmann::json;
 
-std::shared_ptr<Asset> LoadShader(const std::string& relPath, const std::string& fullPath) {
-  std::string text, error;
-  if (!JsonText::ReadFile(fullPath, text, error)) {
-    Log::Error("Shader: " + relPath + ": " +
-               (error == "cannot open the file" ? "no such file (" + fullPath + ")" : error));
-    return nullptr;
-  }
-  auto shader = Shader::Parse(text, relPath, error);
-  if (!shader) Log::Error("Shader: " + error);
-  return shader;
-}
-
-[[maybe_unused]] const bool kShaderLoaderRegistered = [] {
-  AssetDatabase::RegisterLoader<Shader>(LoadShader);
-  return true;
-}();
+[[maybe_unused]] const bool kShaderLoaderRegistered = JsonAssetLoader::Register<Shader>("Shader", Shader::Parse);
 
 std::map<std::string, std::shared_ptr<Shader>>& Registered() {
   static std::map<std::string, std::shared_ptr<Shader>> shaders;
@@ -54,8 +40,8 @@ std::map<std::string, std::string> Scan(const std::string& root) {
     const std::string file = it->path().filename().string();
     const std::string tail = ".shader.json";
     if (file.size() <= tail.size() || file.compare(file.size() - tail.size(), tail.size(), tail) != 0) continue;
-    std::string text, why;
-    if (!JsonText::ReadFile(it->path().string(), text, why)) continue;
+    std::string text;
+    if (!JsonText::ReadFile(it->path().string(), text).ok()) continue;
     json j;
     JsonTextError bad;  // reported when the shader itself is loaded
     if (!JsonText::Parse(text, j, bad)) continue;
@@ -99,17 +85,17 @@ const char* Shader::TypeName(PropertyType type) {
   return "?";
 }
 
-std::shared_ptr<Shader> Shader::Parse(const std::string& text, const std::string& origin, std::string& error) {
+std::shared_ptr<Shader> Shader::Parse(const std::string& text, const std::string& origin, LoadError& error) {
   json j;
   JsonTextError bad;
   std::vector<JsonTextError> warnings;
   if (!JsonText::Parse(text, j, bad, warnings)) {
-    error = origin + ": not valid JSON at " + bad.Place() + ": " + bad.reason;
+    error = {LoadError::Kind::NotJson, origin, bad.Place(), bad.reason};
     return nullptr;
   }
   for (const JsonTextError& w : warnings) Log::Warning("Shader: " + origin + ": " + w.Place() + ": " + w.reason);
   if (!j.is_object() || !j.contains("name") || !j["name"].is_string() || j["name"].get<std::string>().empty()) {
-    error = origin + ": expected an object with a \"name\" (the shader's name, e.g. \"Quindle/Flat\")";
+    error = LoadError::Content(origin, "", "expected an object with a \"name\" (the shader's name, e.g. \"Quindle/Flat\")");
     return nullptr;
   }
   auto shader = std::make_shared<Shader>();
@@ -117,7 +103,7 @@ std::shared_ptr<Shader> Shader::Parse(const std::string& text, const std::string
   auto optionalText = [&](const char* key, std::string& out) {
     if (!j.contains(key)) return true;
     if (!j[key].is_string()) {
-      error = origin + ": \"" + key + "\" must be a file name";
+      error = LoadError::Content(origin, "", "\"" + std::string(key) + "\" must be a file name");
       return false;
     }
     out = j[key].get<std::string>();
@@ -130,53 +116,55 @@ std::shared_ptr<Shader> Shader::Parse(const std::string& text, const std::string
   if (j.contains("properties")) {
     const json& list = j["properties"];
     if (!list.is_array()) {
-      error = origin + ": \"properties\" must be an array";
+      error = LoadError::Content(origin, "", "\"properties\" must be an array");
       return nullptr;
     }
     if (list.size() > kMaxProperties) {
-      error = origin + ": " + std::to_string(list.size()) + " properties, more than the " +
-              std::to_string(kMaxProperties) + " a shader may declare";
+      error = LoadError::Content(origin, "",
+                                 std::to_string(list.size()) + " properties, more than the " +
+                                     std::to_string(kMaxProperties) + " a shader may declare");
       return nullptr;
     }
     for (size_t i = 0; i < list.size(); ++i) {
       const json& pj = list[i];
-      const std::string place = origin + ": properties[" + std::to_string(i) + "]";
+      const std::string place = "properties[" + std::to_string(i) + "]";
+      auto fail = [&](std::string reason) { error = LoadError::Content(origin, place, std::move(reason)); };
       if (!pj.is_object() || !pj.contains("name") || !pj["name"].is_string() || !pj.contains("type") ||
           !pj["type"].is_string()) {
-        error = place + ": expected {\"name\": \"_Color\", \"type\": \"Color\", \"default\": [1, 1, 1, 1]}";
+        fail("expected {\"name\": \"_Color\", \"type\": \"Color\", \"default\": [1, 1, 1, 1]}");
         return nullptr;
       }
       Property p;
       p.name = pj["name"].get<std::string>();
       if (!ParseType(pj["type"].get<std::string>(), p.type)) {
-        error = place + ": unknown type `" + pj["type"].get<std::string>() + "` (Color, Float, Vector or Texture)";
+        fail("unknown type `" + pj["type"].get<std::string>() + "` (Color, Float, Vector or Texture)");
         return nullptr;
       }
       if (shader->HasProperty(p.name)) {
-        error = place + ": `" + p.name + "` is declared twice";
+        fail("`" + p.name + "` is declared twice");
         return nullptr;
       }
       p.defaultValue = p.type == PropertyType::Color ? Vector4(1) : Vector4(0);
       if (pj.contains("default") && p.type != PropertyType::Texture) {
         const json& d = pj["default"];
         if (const std::string beyond = JsonFieldReader::BeyondFloat(d); !beyond.empty()) {
-          error = place + ": the default " + beyond;
+          fail("the default " + beyond);
           return nullptr;
         }
         if (p.type == PropertyType::Float) {
           if (!d.is_number()) {
-            error = place + ": the default of a Float is a number";
+            fail("the default of a Float is a number");
             return nullptr;
           }
           p.defaultValue.x = d.get<float>();
         } else {
           if (!d.is_array() || d.size() < 3 || d.size() > 4) {
-            error = place + ": the default of a " + TypeName(p.type) + " is an array of 3 or 4 numbers";
+            fail(std::string("the default of a ") + TypeName(p.type) + " is an array of 3 or 4 numbers");
             return nullptr;
           }
           for (size_t k = 0; k < d.size(); ++k) {
             if (!d[k].is_number()) {
-              error = place + ": the default of a " + TypeName(p.type) + " is an array of 3 or 4 numbers";
+              fail(std::string("the default of a ") + TypeName(p.type) + " is an array of 3 or 4 numbers");
               return nullptr;
             }
             p.defaultValue[static_cast<int>(k)] = d[k].get<float>();

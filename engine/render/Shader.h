@@ -15,6 +15,7 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/core/LoadError.h"
 #include "engine/core/Math.h"
 #include "engine/scene/Asset.h"
 
@@ -49,9 +50,10 @@ class Shader : public Asset {
   std::string vertexFile;    // or one per stage
   std::string fragmentFile;
 
-  // Parses the JSON text of a .shader.json file. `origin` names the file in
-  // `error` ("shaders/Flat.shader.json: properties[2]: unknown type `colour`").
-  static std::shared_ptr<Shader> Parse(const std::string& text, const std::string& origin, std::string& error);
+  // Parses the JSON text of a .shader.json file. nullptr with `error` set
+  // otherwise, its file `origin` (error.Text(): "shaders/Flat.shader.json:
+  // properties[2]: unknown type `colour`").
+  static std::shared_ptr<Shader> Parse(const std::string& text, const std::string& origin, LoadError& error);
 
   // The shader named `shaderName`, searched among the .shader.json files of
   // the current asset database's "shaders" folder (and among shaders added

@@ -11,12 +11,11 @@ namespace engine {
 namespace {
 
 std::shared_ptr<Asset> LoadTexture(const std::string& relPath, const std::string& fullPath) {
-  std::string error;
+  LoadError error;
   auto texture = Texture::LoadPng(fullPath, error);
   if (!texture) {
-    // The reader's line starts with the full path; the relative one says it.
-    if (error.rfind(fullPath + ": ", 0) == 0) error.erase(0, fullPath.size() + 2);
-    Log::Error("Texture: " + relPath + ": " + error);
+    error.file = relPath;
+    Log::Error("Texture: " + error.Text());
     return nullptr;
   }
   return texture;
@@ -93,10 +92,10 @@ bool Texture::SetPixels(int width, int height, std::vector<uint8_t> rgba) {
   return true;
 }
 
-std::shared_ptr<Texture> Texture::LoadPng(const std::string& path, std::string& error) {
+std::shared_ptr<Texture> Texture::LoadPng(const std::string& path, LoadError& error) {
   int w = 0, h = 0;
   std::vector<uint8_t> rgba;
-  if (!gl::ReadPng(path, w, h, rgba, &error)) return nullptr;
+  if (!gl::ReadPng(path, w, h, rgba, error)) return nullptr;
   auto texture = std::make_shared<Texture>();
   texture->SetPixels(w, h, std::move(rgba));
   std::string stem = path.substr(path.find_last_of('/') + 1);

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/LoadError.h"
 #include "engine/core/Color.h"
 #include "engine/render/GpuResource.h"
 #include "engine/scene/Asset.h"
@@ -48,8 +49,8 @@ class Texture : public Asset {
   TextureWrapMode wrapMode = TextureWrapMode::Clamp;
 
   // Reads a PNG file (any kind libpng reads, converted to RGBA8). nullptr,
-  // with `error` set, when the file is missing or not a PNG.
-  static std::shared_ptr<Texture> LoadPng(const std::string& path, std::string& error);
+  // with `error` set (its file: `path`), when the file is missing or not a PNG.
+  static std::shared_ptr<Texture> LoadPng(const std::string& path, LoadError& error);
 
   uint64_t version() const { return version_; }
   void MarkChanged() { ++version_; }

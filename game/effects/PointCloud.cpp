@@ -6,6 +6,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
 #include "engine/core/Runtime.h"
+#include "engine/core/Time.h"
 #include "engine/core/Tweens.h"
 #include "engine/render/Mesh.h"
 #include "engine/render/MeshFilter.h"
@@ -28,6 +29,25 @@ QUINDLE_GAME_STATICS_RESET(PointCloud) {
 void PointCloud::VisitFields(FieldVisitor& v) {
   v.Field("sampleDensity", sampleDensity);
   v.Field("sampleFacesByArea", sampleFacesByArea);
+  v.Field("includeVertices", includeVertices);
+  v.Field("pointSize", pointSize);
+  v.Field("tint", tint);
+  v.Field("hueJitter", hueJitter);
+  v.Field("spinDegreesPerSecond", spinDegreesPerSecond);
+}
+
+Color PointCloud::PointColor() const {
+  if (tint.a <= 0) return Color::HSVToRGB(Random::SharedRange(0.6f, 0.7f), Random::SharedRange(0.8f, 1.0f), 1);
+  float h = 0, sat = 0, val = 0;
+  Color::RGBToHSV(tint, h, sat, val);
+  h = std::fmod(h + Random::SharedRange(-hueJitter, hueJitter) + 1.0f, 1.0f);
+  return Color::HSVToRGB(h, sat * Random::SharedRange(0.85f, 1.0f), val * Random::SharedRange(0.9f, 1.0f));
+}
+
+void PointCloud::Update() {
+  if (spinDegreesPerSecond == 0) return;
+  Transform* t = transform();
+  t->SetLocalRotation(t->localRotation() * Rotation::AngleAxis(spinDegreesPerSecond * Time::deltaTime(), Vector3(0, 1, 0)));
 }
 
 int PointCloud::SampleCount(const Vector3& A, const Vector3& B, const Vector3& C, float density, bool byArea) {
@@ -47,7 +67,7 @@ void PointCloud::Awake() {
   if (mesh) {
     const auto& v = mesh->vertices();
     const auto& t = mesh->triangles();
-    uniquePoints.insert(v.begin(), v.end());
+    if (includeVertices) uniquePoints.insert(v.begin(), v.end());
     for (size_t i = 0; i + 2 < t.size(); i += 3) {
       const auto corner = [&](size_t k) { return static_cast<size_t>(t[k]) < v.size() ? v[t[k]] : Vector3(0); };
       const Vector3 A = corner(i), B = corner(i + 1), C = corner(i + 2);
@@ -91,15 +111,15 @@ void PointCloud::Initialize() {
   system->GetParticles(particles);
   system->Play();
 
-  const float size = 0.1f / transform()->localScale().x;
+  const float size = pointSize / transform()->localScale().x;
   size_t k = 0;
   for (const Vector3& point : uniquePoints) {
     if (k >= particles.size()) break;
     Particle& p = particles[k++];
     p.position = point;
     p.startSize = size;
-    const Color tint = Color::HSVToRGB(Random::SharedRange(0.6f, 0.7f), Random::SharedRange(0.8f, 1.0f), 1);
-    p.startColor = (p.startColor.ToColor() * Color(tint.r, tint.g, tint.b, 1)).ToColor32();
+    const Color shade = PointColor();
+    p.startColor = (p.startColor.ToColor() * Color(shade.r, shade.g, shade.b, 1)).ToColor32();
   }
   system->SetParticles(particles, numUniquePoints);
 }

@@ -205,10 +205,10 @@ std::shared_ptr<LevelSolution> LevelSolution::Parse(const std::string& text, con
 }
 
 std::shared_ptr<LevelSolution> LevelSolution::LoadFile(const std::string& path, const std::string& displayName) {
-  std::string text, why;
-  if (!engine::JsonText::ReadFile(path, text, why)) {
+  std::string text;
+  if (const engine::LoadError error = engine::JsonText::ReadFile(path, text); !error.ok()) {
     // A missing file is the caller's to report (a level without hints).
-    if (why != "cannot open the file") Log::Error("solution " + displayName + ": " + why);
+    if (error.kind != engine::LoadError::Kind::Missing) Log::Error("solution " + displayName + ": " + error.reason);
     return nullptr;
   }
   auto sol = Parse(text, displayName);

@@ -1,6 +1,8 @@
 #include "game/targets/BlendCheck.h"
 
 #include <algorithm>
+#include <functional>
+#include <unordered_map>
 
 using namespace engine;
 
@@ -79,10 +81,39 @@ void BlendCheck::NoteReceiver(const Surface& s) {
   verdict_.receivers.push_back(s.renderer);
 }
 
+std::vector<int> BlendCheck::FirstTwins(const std::vector<Vector3>& vertices) {
+  struct Key {
+    float x, y, z;
+    bool operator==(const Key& o) const { return x == o.x && y == o.y && z == o.z; }
+  };
+  struct KeyHash {
+    size_t operator()(const Key& k) const {
+      const std::hash<float> h;
+      return h(k.x) ^ (h(k.y) * 0x9e3779b97f4a7c15ull) ^ (h(k.z) * 0xc2b2ae3d27d4eb4full);
+    }
+  };
+  std::vector<int> twins(vertices.size());
+  std::unordered_map<Key, int, KeyHash> first;
+  first.reserve(vertices.size());
+  for (size_t i = 0; i < vertices.size(); ++i) {
+    const Vector3& v = vertices[i];
+    twins[i] = first.try_emplace(Key{v.x, v.y, v.z}, static_cast<int>(i)).first->second;
+  }
+  return twins;
+}
+
 bool BlendCheck::Prepare(int i) {
   Slot& s = slots_[static_cast<size_t>(i)];
   if (s.stamp == stamp_) return false;
   s.stamp = stamp_;
+  s.twin = -1;
+  if (const std::vector<int>* twins = points_->twins; twins && static_cast<int>(twins->size()) > i) {
+    const int j = (*twins)[static_cast<size_t>(i)];
+    if (j != i && j >= 0 && j < i && slots_[static_cast<size_t>(j)].stamp == stamp_) {
+      s.twin = j;  // its ray is out already, or goes with this packet
+      return false;
+    }
+  }
   s.hit.reset();
   s.point = Vec::MultiplyPoint3x4(points_->toWorld, (*points_->vertices)[static_cast<size_t>(i)]);
   const Vector3 v = view_->WorldToViewportPoint(s.point);
@@ -99,13 +130,14 @@ bool BlendCheck::Prepare(int i) {
 void BlendCheck::CastPending() {
   if (pending_.empty()) return;
   rays_->Cast(origins_, directions_, hits_);
+  raysCast_ += static_cast<long long>(pending_.size());
   for (size_t k = 0; k < pending_.size(); ++k) slots_[static_cast<size_t>(pending_[k])].hit = hits_[k];
   origins_.clear();
   directions_.clear();
   pending_.clear();
 }
 
-BlendCheck::Outcome BlendCheck::Classify(int i) {
+BlendCheck::Outcome BlendCheck::Classify(int i, bool noteReceivers) {
   const int n = static_cast<int>(points_->vertices->size());
   const int step = std::max(1, settings_.vertexTraversalStep);
   if (slots_[static_cast<size_t>(i)].stamp != stamp_) {
@@ -115,12 +147,12 @@ BlendCheck::Outcome BlendCheck::Classify(int i) {
       if (!Masked(points_->mask, j) && Prepare(j)) ++queued;
     CastPending();
   }
-  const Slot& slot = slots_[static_cast<size_t>(i)];
+  const Slot& slot = Ray(i);
   if (!slot.inView) return Outcome::OutOfView;
   if (!slot.hit) return Outcome::NoHit;
   const Hit& hit = *slot.hit;
   const Surface& surface = SurfaceOf(hit.surface);
-  NoteReceiver(surface);
+  if (noteReceivers) NoteReceiver(surface);
   if (!surface.renderer) return Outcome::NoSurface;
   if (surface.ownPart) return Outcome::OwnPart;
   // A surface the vertex lies on is its background: the two distances are
@@ -132,9 +164,10 @@ BlendCheck::Outcome BlendCheck::Classify(int i) {
 }
 
 void BlendCheck::Record(int i, Outcome o, bool decisive) {
-  Slot& slot = slots_[static_cast<size_t>(i)];
-  if (slot.recorded == stamp_) return;
-  slot.recorded = stamp_;
+  Slot& own = slots_[static_cast<size_t>(i)];
+  if (own.recorded == stamp_) return;
+  own.recorded = stamp_;
+  const Slot& slot = Ray(i);
   Sample& s = verdict_.samples.emplace_back();
   s.part = static_cast<uint8_t>(part_);
   s.decisive = decisive;
@@ -148,6 +181,33 @@ void BlendCheck::Record(int i, Outcome o, bool decisive) {
     s.rayOrigin = slot.ray.origin;
     s.end = slot.hit ? slot.hit->point : slot.ray.GetPoint(kMissLength);
   }
+}
+
+bool BlendCheck::ProbeFails(int n, int step2) {
+  // Any failing point fails the verdict, whichever pass reaches it, and the
+  // hidden points of the second pass alone are part of the count that must
+  // stay under the share. Its points spread over the whole target, so a
+  // packet of them at a time finds a failure soonest.
+  constexpr int kPacket = 16;
+  const size_t surfaces = verdict_.surfaces.size();
+  int occluded = 0;
+  for (int first = 0; first < n; first += kPacket * step2) {
+    const int end = std::min(n, first + kPacket * step2);
+    for (int i = first; i < end; i += step2) Prepare(i);
+    CastPending();
+    for (int i = first; i < end; i += step2) {
+      const Outcome o = Classify(i, false);
+      if (o == Outcome::Match || o == Outcome::OwnPart) continue;
+      if (o != Outcome::Occluded) return true;
+      if (static_cast<double>(++occluded) / static_cast<double>(n) > settings_.occlusionThreshold) return true;
+    }
+  }
+  // Nothing fails there: the check runs as a whole one, and the surfaces
+  // come into the verdict in the order it meets them.
+  verdict_.surfaces.resize(surfaces);
+  surfaceKeys_.resize(surfaces);
+  surfaceReceived_.resize(surfaces);
+  return false;
 }
 
 BlendCheck::PartResult BlendCheck::CheckBackgroundBlending(const Points& points, int part) {
@@ -167,10 +227,6 @@ BlendCheck::PartResult BlendCheck::CheckBackgroundBlending(const Points& points,
   origins_.clear();
   directions_.clear();
   pending_.clear();
-
-  // Every ray of the second pass is needed, so those go out first, together.
-  for (int i = 0; i < n; i += step2) Prepare(i);
-  CastPending();
 
   // True when the outcome fails the rule; hidden points fail it only past
   // the tolerated share.
@@ -193,18 +249,32 @@ BlendCheck::PartResult BlendCheck::CheckBackgroundBlending(const Points& points,
     return false;
   };
 
-  for (int i = 0; i < n; i += step) {
-    if (Masked(points.mask, i)) continue;
-    const Outcome o = Classify(i);
-    Record(i, o, true);
-    if (fails(o)) break;
-  }
+  if (settings_.verdictOnly && ProbeFails(n, step2)) {
+    // The probe found a failing point: report the second pass up to it.
+    for (int i = 0; i < n; i += step2) {
+      const Outcome o = Classify(i);
+      Record(i, o, true);
+      if (o == Outcome::Match) ++r.matches;
+      if (fails(o)) break;
+    }
+  } else {
+    // Every ray of the second pass is needed, so those go out first, together.
+    for (int i = 0; i < n; i += step2) Prepare(i);
+    CastPending();
 
-  for (int i = 0; i < n; i += step2) {
-    const Outcome o = Classify(i);
-    Record(i, o, true);
-    if (o == Outcome::Match) ++r.matches;
-    fails(o);
+    for (int i = 0; i < n; i += step) {
+      if (Masked(points.mask, i)) continue;
+      const Outcome o = Classify(i);
+      Record(i, o, true);
+      if (fails(o)) break;
+    }
+
+    for (int i = 0; i < n; i += step2) {
+      const Outcome o = Classify(i);
+      Record(i, o, true);
+      if (o == Outcome::Match) ++r.matches;
+      fails(o);
+    }
   }
 
   if (settings_.everyPoint) {

@@ -70,7 +70,16 @@ class BlendCheck {
     engine::Matrix4x4 toWorld{1.0f};
     const std::vector<engine::Vector3>* vertices = nullptr;
     const std::vector<engine::Color32>* mask = nullptr;
+    // Optional (FirstTwins of the vertices): a vertex whose position an
+    // earlier vertex already has shares that vertex's ray instead of casting
+    // its own. Meshes repeat positions where faces meet (a cube's 24
+    // vertices sit on 8 corners, a sphere's poles and seam repeat), and the
+    // same point gives the same ray and hit, so the verdict is the same.
+    const std::vector<int>* twins = nullptr;
   };
+  // For each vertex, the index of the first vertex with exactly its position
+  // (its own index when it is the first).
+  static std::vector<int> FirstTwins(const std::vector<engine::Vector3>& vertices);
 
   struct Settings {
     int vertexTraversalStep = 1;
@@ -81,6 +90,13 @@ class BlendCheck {
     // for a full picture of the view. Their outcomes are recorded only: the
     // verdict stays what the rule says.
     bool everyPoint = false;
+    // Only the verdict: the second pass's points, spread over the target,
+    // go first, a packet at a time, and the check ends at the first that
+    // fails the rule. A verdict that blends is the same as without; one
+    // that does not may lack the first pass, the partial blend and its
+    // receivers.
+    // For tools that ask the rule over many views (the level solver).
+    bool verdictOnly = false;
   };
 
   enum class Outcome : uint8_t {
@@ -143,6 +159,8 @@ class BlendCheck {
   const Verdict& Run(const engine::Camera::Snapshot& view, const Points& target, const Points* secondary, Rays& rays,
                      const Settings& settings);
   const Verdict& verdict() const { return verdict_; }
+  // Rays cast by every Run so far.
+  long long raysCast() const { return raysCast_; }
   // Forgets the last verdict: an empty one that does not blend.
   void Clear() { verdict_ = Verdict{}; }
 
@@ -150,6 +168,7 @@ class BlendCheck {
   struct Slot {
     uint32_t stamp = 0;     // prepared in this part's pass when equal to the current stamp
     uint32_t recorded = 0;  // already in the verdict's samples
+    int twin = -1;          // when prepared: the earlier slot whose ray this one shares, or -1
     bool inView = false;
     engine::Vector3 point{0};
     engine::Ray ray;
@@ -158,8 +177,15 @@ class BlendCheck {
 
   PartResult CheckBackgroundBlending(const Points& points, int part);
   bool Prepare(int i);
+  // The prepared slot whose point, ray and hit stand for vertex i.
+  const Slot& Ray(int i) const {
+    const Slot& s = slots_[static_cast<size_t>(i)];
+    return s.twin >= 0 ? slots_[static_cast<size_t>(s.twin)] : s;
+  }
   void CastPending();
-  Outcome Classify(int i);
+  Outcome Classify(int i, bool noteReceivers = true);
+  // Verdict only: whether a second-pass point fails, cast a packet at a time.
+  bool ProbeFails(int n, int step2);
   void Record(int i, Outcome o, bool decisive);
   const Surface& SurfaceOf(std::uintptr_t key);
   void NoteReceiver(const Surface& s);
@@ -180,4 +206,5 @@ class BlendCheck {
   std::vector<engine::Vector3> origins_, directions_;
   std::vector<int> pending_;
   std::vector<std::optional<Hit>> hits_;
+  long long raysCast_ = 0;
 };

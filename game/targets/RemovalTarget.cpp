@@ -204,7 +204,7 @@ void RemovalTarget::OnDestroy() {
   GameEvents::OnHintProvided.Unsubscribe(this, &RemovalTarget::HandleHintProvided);
 }
 
-const BlendCheck::Verdict& RemovalTarget::RunCheck(bool everyPoint) {
+const BlendCheck::Verdict& RemovalTarget::RunCheck(bool everyPoint, bool verdictOnly) {
   _currentReceiverRenderers.Clear();
   Camera* cam = _camera.Get();
   if (!cam) {
@@ -220,11 +220,16 @@ const BlendCheck::Verdict& RemovalTarget::RunCheck(bool everyPoint) {
   settings.partialStepMultiplier = 10;
   settings.viewport = _viewport;
   settings.everyPoint = everyPoint;
-  BlendCheck::Points own{transform()->localToWorldMatrix(), &_verts, _hasColors32 ? &_colors32 : nullptr};
+  settings.verdictOnly = verdictOnly;
+  if (_vertTwins.size() != _verts.size()) _vertTwins = BlendCheck::FirstTwins(_verts);
+  BlendCheck::Points own{transform()->localToWorldMatrix(), &_verts, _hasColors32 ? &_colors32 : nullptr, &_vertTwins};
   std::optional<BlendCheck::Points> secondary;
-  if (GameObject* go = nextColorReference.Get(); go && _hasSecondaryMesh)
+  if (GameObject* go = nextColorReference.Get(); go && _hasSecondaryMesh) {
+    if (_vertTwinsSecondary.size() != _vertsSecondary.size())
+      _vertTwinsSecondary = BlendCheck::FirstTwins(_vertsSecondary);
     secondary = BlendCheck::Points{go->transform()->localToWorldMatrix(), &_vertsSecondary,
-                                   _hasColors32Secondary ? &_colors32Secondary : nullptr};
+                                   _hasColors32Secondary ? &_colors32Secondary : nullptr, &_vertTwinsSecondary};
+  }
   // Nothing moves the camera while the check runs.
   const Camera::Snapshot view = cam->TakeSnapshot();
   SceneBlendRays rays(*_material, transform());
@@ -243,8 +248,16 @@ const BlendCheck::Verdict& RemovalTarget::CheckNowInternal(bool everyPoint) {
   return RunCheck(everyPoint);
 }
 
+bool RemovalTarget::BlendsNowInternal() {
+  if (!_isActive || !_prepared) {
+    _blendCheck.Clear();
+    return false;
+  }
+  return RunCheck(false, true).blended;
+}
+
 bool RemovalTarget::RemovableNowInternal() {
-  if (!CheckNowInternal().blended) return false;
+  if (!BlendsNowInternal()) return false;
   PropagateReceivers();
   return true;
 }

@@ -111,6 +111,12 @@ class RemovalTarget : public engine::Component {
   // up gives an empty verdict that does not blend). Authoring tools use it to
   // ask the game's own rule; `everyPoint` as in BlendCheck::Settings.
   const BlendCheck::Verdict& CheckNowInternal(bool everyPoint = false);
+  // The same check for its verdict alone (BlendCheck::Settings::verdictOnly):
+  // whether the target blends now, with as few rays as that takes. When it
+  // blends, blendVerdict() and the receivers are those of a full check.
+  bool BlendsNowInternal();
+  // Rays this target's checks have cast so far.
+  long long blendRaysCastInternal() const { return _blendCheck.raysCast(); }
   // For tools that explore a level's states without playing its animations.
   // RemovableNowInternal: one blending check now; when the target blends, its
   // receivers are extended through BackgroundLink neighbours as a removal
@@ -126,7 +132,7 @@ class RemovalTarget : public engine::Component {
  private:
   // One check by BlendCheck with the target's collider off; false, with an
   // empty verdict, without a camera.
-  const BlendCheck::Verdict& RunCheck(bool everyPoint = false);
+  const BlendCheck::Verdict& RunCheck(bool everyPoint = false, bool verdictOnly = false);
   void PropagateReceivers();
   engine::Task RemovalSequence();
   // The colours a removal gives its receivers; true for a terminal removal.
@@ -147,6 +153,9 @@ class RemovalTarget : public engine::Component {
   std::vector<engine::Vector3> _vertsSecondary;
   std::vector<engine::Color32> _colors32Secondary;
   bool _hasColors32Secondary = false;
+  // BlendCheck::FirstTwins of _verts and _vertsSecondary: repeated positions
+  // share one ray.
+  std::vector<int> _vertTwins, _vertTwinsSecondary;
   bool _hasSecondaryMesh = false;
   engine::Rect _viewport{0, 0, 1, 1};
   std::shared_ptr<engine::Material> _material;

@@ -815,17 +815,18 @@ TEST_F(BadInputTest, TruncatedPngGivesNoTexture) {
   std::string png = SmallPng();
   {
     WriteFile(root + "/Ok.png", png);
-    std::string error;
-    ASSERT_NE(Texture::LoadPng(root + "/Ok.png", error), nullptr) << error;
+    LoadError error;
+    ASSERT_NE(Texture::LoadPng(root + "/Ok.png", error), nullptr) << error.Text();
   }
   for (const Mutant& m : BinaryMutants(png, 77)) {
     SCOPED_TRACE(m.name);
     WriteFile(root + "/Bad.png", m.text);
-    std::string error;
+    LoadError error;
     auto t = Texture::LoadPng(root + "/Bad.png", error);
     ++g_mutantsRun;
     if (!t) {
-      EXPECT_NE(error.find("Bad.png"), std::string::npos) << error;
+      EXPECT_NE(error.kind, LoadError::Kind::None);
+      EXPECT_NE(error.Text().find("Bad.png"), std::string::npos) << error.Text();
     }
     // Through the asset database too, as a scene names it.
     WriteFile(root + "/textures/Bad.png", m.text);

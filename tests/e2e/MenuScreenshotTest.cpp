@@ -280,3 +280,47 @@ TEST_F(MenuScreenshots, TheOutroHasNoPauseButton) {
   const Rgb page = shot.Mean(120, 150, 420, 250);
   EXPECT_LT(shot.Spread(0, 0, 200, 140, page), 10) << "something stands at the top left of the outro";
 }
+
+// Level 3's moon reads as a made thing: soft points in the warm colour of
+// the level's palette over the cool wall behind it, and it turns.
+TEST_F(MenuScreenshots, TheMoonIsWarmSoftPointsThatTurn) {
+  ShotRequest moon;
+  moon.scene = "Level3";
+  moon.at = 4;
+  moon.keepAs = "level3-moon";
+  const GameShot first = TakeShot(dir_, "moon", moon);
+  ASSERT_TRUE(first.ok()) << first.output;
+  moon.at = 8;
+  moon.keepAs.clear();
+  const GameShot later = TakeShot(dir_, "moon-later", moon);
+  ASSERT_TRUE(later.ok()) << later.output;
+  // The moon's middle, over the light blue wall.
+  const Rgb middle = first.Mean(230, 220, 310, 300);
+  EXPECT_GT(middle.r, middle.b + 20) << "warm points cover the cool wall: " << middle.r << " " << middle.g << " " << middle.b;
+  int changed = 0;
+  for (int y = 220; y < 300; ++y)
+    for (int x = 230; x < 310; ++x) {
+      const size_t i = (static_cast<size_t>(y) * first.width + x) * 4;
+      if (std::abs(first.rgba[i] - later.rgba[i]) + std::abs(first.rgba[i + 2] - later.rgba[i + 2]) > 30) ++changed;
+    }
+  EXPECT_GT(changed, 200) << "the points moved between 4 s and 8 s";
+}
+
+// Under the level's name a quiet count of the blocks left; nothing there
+// while a quote shows (Level 4 opens with one).
+TEST_F(MenuScreenshots, TheHudCountsTheBlocksLeftButNotDuringAQuote) {
+  for (const auto& [scene, counted] : {std::pair{"Level1", true}, std::pair{"Level4", false}}) {
+    SCOPED_TRACE(scene);
+    ShotRequest level;
+    level.scene = scene;
+    level.at = 4;
+    if (counted) level.keepAs = "hud";
+    const GameShot shot = TakeShot(dir_, std::string("count-") + scene, level);
+    ASSERT_TRUE(shot.ok()) << shot.output;
+    // The count's line, between the name (y 35..75) and the room.
+    const Rgb beside = shot.Mean(150, 70, 170, 100);
+    const int spread = shot.Spread(180, 74, 360, 100, beside);
+    if (counted) EXPECT_GT(spread, 40) << "no count under the name";
+    else EXPECT_LT(spread, 16) << "a count shows during the quote";
+  }
+}

@@ -142,7 +142,7 @@ void Png(const uint8_t* data, size_t size) {
   LogCapture log;
   const fs::path path = Root() / "fuzz.png";
   Write(path, data, size);
-  std::string error;
+  LoadError error;
   (void)Texture::LoadPng(path.string(), error);
 }
 

@@ -58,14 +58,15 @@ struct Recipe {
   double terminal;      // chance that a removal leaves the used grey
   double share;         // chance that a target goes before a panel that already has one
   double trap;          // chance, while three or more are left, of a three-block trap (DrawPlan)
+  double shaped;        // chance that a target is of another shape than the cube
 };
 
 Recipe RecipeOf(int d) {
   static const Recipe kRecipes[10] = {
-      {3, 3, 0.00, 0.00, 0.0}, {4, 3, 0.00, 0.15, 0.0}, {4, 4, 0.20, 0.30, 0.3},
-      {5, 4, 0.25, 0.35, 0.5},  {5, 4, 0.30, 0.40, 0.7}, {6, 4, 0.35, 0.45, 0.8},
-      {6, 5, 0.40, 0.50, 1.0},  {7, 5, 0.45, 0.50, 1.0}, {8, 5, 0.50, 0.55, 1.0},
-      {9, 5, 0.60, 0.60, 1.0}};
+      {3, 3, 0.00, 0.00, 0.0, 0.2}, {4, 3, 0.00, 0.15, 0.0, 0.3}, {4, 4, 0.20, 0.30, 0.3, 0.4},
+      {5, 4, 0.25, 0.35, 0.5, 0.4}, {5, 4, 0.30, 0.40, 0.7, 0.5}, {6, 4, 0.35, 0.45, 0.8, 0.5},
+      {6, 5, 0.40, 0.50, 1.0, 0.5}, {7, 5, 0.45, 0.50, 1.0, 0.6}, {8, 5, 0.50, 0.55, 1.0, 0.6},
+      {9, 5, 0.60, 0.60, 1.0, 0.6}};
   return kRecipes[std::clamp(d, 1, 10) - 1];
 }
 
@@ -100,8 +101,30 @@ struct Panel {
   int colour = 0;        // index into the colours in play
 };
 
+// A target's shape: its mesh, its collider and the mesh's own size (the
+// scale is the size over it), as the level tools have them (docs/levels.md).
+struct Shape {
+  const char* name;
+  const char* mesh;
+  const char* collider;
+  double base[3];
+  double size[3];  // of a target, as a share of its edge
+  double band;     // the band's height, of the shape's
+};
+
+const Shape kShapes[] = {
+    {"cube", "builtin:Cube", "BoxCollider", {1, 1, 1}, {1, 1, 1}, 0.3},
+    {"slab", "builtin:Cube", "BoxCollider", {1, 1, 1}, {1.1, 0.55, 1.1}, 0.3},
+    {"sphere", "builtin:Sphere", "SphereCollider", {1, 1, 1}, {1.05, 1.05, 1.05}, 0.3},
+    {"cylinder", "builtin:Cylinder", "MeshCollider", {1, 2, 1}, {0.9, 1, 0.9}, 0.15},
+    {"arch", "meshes/shapes/arch.obj", "MeshCollider", {1, 1, 1}, {1.05, 1, 0.7}, 0.3},
+    {"stepped", "meshes/shapes/stepped.obj", "MeshCollider", {1, 1, 1}, {1, 1, 1}, 0.3},
+    {"lblock", "meshes/shapes/lblock.obj", "MeshCollider", {1, 1, 1}, {1, 1, 1}, 0.3},
+};
+
 struct Target {
   std::string name;
+  const Shape* shape = &kShapes[0];
   int panel = 0;
   double along = 0, y = 0, inward = 0, size = 0.85;
   int colour = 0;
@@ -221,8 +244,8 @@ const char* kTargetNames[] = {"Ash", "Bell", "Cove", "Dune", "Elm", "Fern", "Gul
 // another in an order that wins, each set before a panel that has its colour
 // by then, the panels taking each removal's colour as the game would paint
 // them. Other orders, and the dead ends among them, are the solver's to find.
-bool DrawPlan(Plan& p, const PaletteSet& palettes, const Recipe& recipe, SeededRandom& rng, double& closest,
-              std::string& closestPair, Vision& closestVision) {
+bool DrawPlan(Plan& p, const PaletteSet& palettes, const std::string& assets, const Recipe& recipe, SeededRandom& rng,
+              double& closest, std::string& closestPair, Vision& closestVision) {
   p.palette = &rng.Pick(palettes.palettes());
   // One more colour than the blocks use: the floor's own, so that the high
   // views of the start, which look at blocks against the floor, stay quiet.
@@ -257,6 +280,14 @@ bool DrawPlan(Plan& p, const PaletteSet& palettes, const Recipe& recipe, SeededR
   std::vector<int> state;
   for (const Panel& panel : p.panels) state.push_back(panel.colour);
   std::vector<int> used(p.panels.size(), 0);
+  // The shapes this game's assets have meshes for.
+  std::vector<const Shape*> shapes;
+  for (const Shape& shape : kShapes) {
+    std::error_code ec;
+    if (std::string(shape.mesh).rfind("builtin:", 0) == 0 ||
+        std::filesystem::exists(std::filesystem::path(assets) / shape.mesh, ec))
+      shapes.push_back(&shape);
+  }
   // Sets a target of `colour` before panel `pi`, clear of the others; false
   // when there is no room for it there.
   auto place = [&](int pi, int colour, int band) {
@@ -267,6 +298,9 @@ bool DrawPlan(Plan& p, const PaletteSet& palettes, const Recipe& recipe, SeededR
     target.colour = colour;
     target.band = band;
     target.size = Round(rng.Between(0.8, 0.9), 0.05);
+    // Cubes are the plainest to read; the other shapes of the level tools
+    // come in more often as the rooms get harder.
+    if (!shapes.empty() && rng.Chance(recipe.shaped)) target.shape = rng.Pick(shapes);
     target.inward = Round(rng.Between(1.0, 1.3), 0.05);
     const WallFrame f = FrameOf(p, panel.wall);
     for (int tries = 0; tries < 24; ++tries) {
@@ -367,8 +401,11 @@ std::string Describe(const Plan& p, const std::string& title, const std::string&
   o << "camera yaw " << Num(p.yaw) << " pitch " << Num(p.pitch) << " distance " << Num(p.distance) << " look 0 "
     << Num(kLookY) << " 0\n";
   for (const Target& t : p.targets) {
-    o << "target " << t.name << " cube at " << Num(t.x) << " " << Num(t.y) << " " << Num(t.z) << " size "
-      << Num(t.size) << " color " << ColourName(p, t.colour);
+    const double* k = t.shape->size;
+    o << "target " << t.name << " " << t.shape->name << " at " << Num(t.x) << " " << Num(t.y) << " " << Num(t.z)
+      << " size " << Num(t.size * k[0]);
+    if (k[0] != k[1] || k[0] != k[2]) o << " " << Num(t.size * k[1]) << " " << Num(t.size * k[2]);
+    o << " color " << ColourName(p, t.colour);
     if (t.band >= 0) o << " band " << ColourName(p, t.band);
     o << "\n";
   }
@@ -433,22 +470,24 @@ ordered_json SceneOf(const Plan& p, const std::string& assets, const std::string
     ordered_json groups = ordered_json::array();
     for (const std::string& s : surfaces) groups.push_back({{"receivers", {{{"ref", "#" + s}}}}});
     ordered_json fields = {{"receiverGroups", groups}, {"timeBetweenChecks", 0.25}};
+    const Shape& shape = *t.shape;
     ordered_json rec = {{"name", t.name}, {"id", IdOf(t.name)}, {"position", Vec({t.x, t.y, t.z})},
-                        {"scale", Vec({t.size, t.size, t.size})}};
+                        {"scale", Vec({t.size * shape.size[0] / shape.base[0], t.size * shape.size[1] / shape.base[1],
+                                       t.size * shape.size[2] / shape.base[2]})}};
     if (t.band >= 0) {
       const std::string band = IdOf(t.name) + "Band";
       rec["children"] = ordered_json::array(
-          {{{"name", "Band"}, {"id", band}, {"scale", Vec({1.04, 0.3, 1.04})},
+          {{{"name", "Band"}, {"id", band}, {"scale", Vec({1.04, shape.band, 1.04})},
             {"components", ordered_json::array(
-                 {{{"type", "MeshFilter"}, {"fields", {{"mesh", {{"asset", "builtin:Cube"}}}}}},
+                 {{{"type", "MeshFilter"}, {"fields", {{"mesh", {{"asset", shape.mesh}}}}}},
                   {{"type", "MeshRenderer"}, {"fields", {{"material", Material(p, t.band)}}}}})}}});
       fields["nextColorReference"] = {{"ref", "#" + band}};
       fields["flashingParts"] = ordered_json::array({{{"ref", "#" + band}}});
     }
     rec["components"] = ordered_json::array(
-        {{{"type", "MeshFilter"}, {"fields", {{"mesh", {{"asset", "builtin:Cube"}}}}}},
+        {{{"type", "MeshFilter"}, {"fields", {{"mesh", {{"asset", shape.mesh}}}}}},
          {{"type", "MeshRenderer"}, {"fields", {{"material", Material(p, t.colour)}}}},
-         {{"type", "BoxCollider"}},
+         {{"type", shape.collider}},
          {{"type", "RemovalTarget"}, {"fields", fields}}});
     targets.push_back(std::move(rec));
   }
@@ -575,14 +614,15 @@ std::string Percent(double v) {
 }  // namespace
 
 DifficultyBand RoomGenerator::Band(int d) {
-  // The chance that random play wins falls from certain to about one in
-  // seven; from 3 on a room has dead ends, from 5 on it takes several views.
+  // Set against the hand-made levels (docs/levels.md, "Generated rooms"):
+  // the chance that random play wins falls from certain to under one in
+  // five, dead ends come in at 3, and from 8 on a win takes three views.
   static const DifficultyBand kBands[10] = {
-      {1, 0.999, 1.0, 0, 0, 2, 4, 30},      {2, 0.999, 1.0, 0, 0, 2, 10, 80},
-      {3, 0.75, 0.95, 1, 1 << 30, 2, 8, 120},  {4, 0.60, 0.85, 1, 1 << 30, 2, 10, 150},
-      {5, 0.50, 0.75, 1, 1 << 30, 3, 10, 200}, {6, 0.40, 0.65, 2, 1 << 30, 3, 12, 250},
-      {7, 0.30, 0.55, 2, 1 << 30, 3, 12, 300}, {8, 0.20, 0.45, 3, 1 << 30, 3, 16, 350},
-      {9, 0.10, 0.35, 3, 1 << 30, 4, 16, 400}, {10, 0.0, 0.22, 4, 1 << 30, 4, 20, 500}};
+      {1, 0.999, 1.0, 0, 0, 2, 4, 30},         {2, 0.999, 1.0, 0, 0, 2, 10, 80},
+      {3, 0.75, 0.95, 1, 1 << 30, 2, 8, 150},  {4, 0.60, 0.85, 1, 1 << 30, 2, 8, 150},
+      {5, 0.50, 0.75, 1, 1 << 30, 2, 8, 200},  {6, 0.40, 0.62, 1, 1 << 30, 2, 8, 250},
+      {7, 0.30, 0.52, 2, 1 << 30, 2, 8, 300},  {8, 0.18, 0.40, 2, 1 << 30, 3, 12, 350},
+      {9, 0.08, 0.30, 3, 1 << 30, 3, 16, 400}, {10, 0.0, 0.20, 4, 1 << 30, 3, 20, 500}};
   return kBands[std::clamp(d, kMinDifficulty, kMaxDifficulty) - 1];
 }
 
@@ -612,7 +652,7 @@ std::string TryCandidate(const Search& search, int k, GeneratedRoom& out) {
   double closest = 0;
   std::string closestPair;
   Vision closestVision = Vision::Normal;
-  if (!DrawPlan(plan, palettes, recipe, rng, closest, closestPair, closestVision)) return "no room for the blocks";
+  if (!DrawPlan(plan, palettes, assets, recipe, rng, closest, closestPair, closestVision)) return "no room for the blocks";
 
   SolverReport report;
   bool viewMoved = false;

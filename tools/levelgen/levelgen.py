@@ -25,6 +25,11 @@ import palettes as palette_check  # noqa: E402
 ROOT = os.path.normpath(os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", ".."))
 LEVELS = os.path.join(ROOT, "tools", "levelgen", "levels")
 PALETTES = os.path.join(ROOT, "tools", "levelgen", "palettes.json")
+# A point cloud's look: points of this size (world units), spread evenly over
+# the shape (the mesh's own vertices left out), turning this many degrees a
+# second.
+CLOUD_POINT_SIZE = 0.3
+CLOUD_SPIN = 4
 ASSETS = os.path.join(ROOT, "assets")
 
 # Shared per-level content, placed in every level when its template exists:
@@ -600,15 +605,18 @@ def parse(path):
         elif k == "oneline":
             level.oneline = True
         elif k == "pointcloud":
-            # pointcloud NAME SHAPE at X Y Z size S [density D]: a shape shown as
-            # glowing points, for looks only (no collider: the rule never sees it).
+            # pointcloud NAME SHAPE at X Y Z size S [density D] [color C]: a shape
+            # shown as soft glowing points in shades of the palette colour C
+            # (default: the palette's first), turning slowly; for looks only
+            # (no collider: the rule never sees it).
             if len(words) < 3 or words[2] not in SHAPES or "at" not in words or "size" not in words:
-                fail(where, "pointcloud NAME SHAPE at X Y Z size S [density D]")
+                fail(where, "pointcloud NAME SHAPE at X Y Z size S [density D] [color C]")
             at, _ = take_numbers(where, words, words.index("at") + 1, 3)
             size, _ = take_numbers(where, words, words.index("size") + 1, 1)
             density = take_numbers(where, words, words.index("density") + 1, 1)[0][0] if "density" in words else 1
+            colour = words[words.index("color") + 1] if "color" in words and words.index("color") + 1 < len(words) else None
             level.clouds.append({"name": words[1], "shape": words[2], "at": at, "size": size[0], "density": density,
-                                 "where": where})
+                                 "colour": colour, "where": where})
         elif k == "mirror":
             # mirror REFLECTIVITY: the room's floor reflects the room (its colour
             # for the rule stays the palette's; the reflection is laid over it).
@@ -867,7 +875,10 @@ class Builder:
                         "emission": {"enabled": False},
                         "shape": {"enabled": False}}},
                     {"type": "ParticleSystemRenderer", "fields": {"material": particles}},
-                    {"type": "PointCloud", "fields": {"sampleDensity": c["density"]}}]}
+                    {"type": "PointCloud", "fields": {
+                        "sampleDensity": c["density"], "includeVertices": False, "pointSize": CLOUD_POINT_SIZE,
+                        "tint": self.rgb(c["colour"] or next(iter(self.palette["colours"])), c["where"], "color"),
+                        "spinDegreesPerSecond": CLOUD_SPIN}}]}
 
     def mirror_floor(self, rec, colour):
         """The floor as a mirror: a Quindle/Mirror twin of its material (same

@@ -3,7 +3,7 @@
 
 Usage: tools/levelgen/levelhud.py assets/resources   (writes LevelHUD.json and OutroHUD.json)
 
-The HUD (pause and hint buttons, the level's name), the pause menu (a strip along the right
+The HUD (pause and hint buttons, the level's name, the count of blocks left), the pause menu (a strip along the right
 edge, closed again by a tap anywhere to its left), the restart offer, and the
 hint reminder's toast, on one canvas in the UI look of resources/UI*.json. A scene places it
 with one object record: {"template": "resources/LevelHUD.json"}. OutroHUD.json is the outro's:
@@ -72,7 +72,10 @@ def build(outro):
         + ([] if outro else [
             icon_button("HintButton", "\ue90f", [1, 1], [-110, -110], [call("ShowHint"), call("PlaySound", CLICK)]),
             label("LevelName", "", [0.5, 1], [0, -110], [560, 80], font="builtin:QuicksandBold", px=46,
-                  color=[0.98, 0.97, 0.94, 0.85], extra=[{"type": "SceneNameLabel"}])]))
+                  color=[0.98, 0.97, 0.94, 0.85], extra=[{"type": "SceneNameLabel"}]),
+            # A quiet count of the blocks still to go, under the name.
+            label("BlocksLeft", "", [0.5, 1], [0, -172], [560, 56], px=34,
+                  color=[0.98, 0.97, 0.94, 0.6], extra=[{"type": "BlocksLeftLabel"}])]))
 
     # The pause menu: a strip in the right quarter, so that a tap beside it (on
     # the left three quarters) closes it.

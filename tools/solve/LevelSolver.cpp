@@ -25,7 +25,7 @@ double Now() {
 
 // Messages between this process and its workers: a 32-bit length, then that
 // many bytes. A request is a state id and its snapshot; an answer is the
-// state id, the worker's check count and the state's edges.
+// state id, the worker's check and ray counts and the state's edges.
 class Writer {
  public:
   std::string bytes;
@@ -175,6 +175,7 @@ void LevelSolver::WorkerMain(int in, int out) {
     std::vector<SolverWorld::Edge> edges;
     if (loaded && r.ok) edges = world.Expand(s);
     w.I64(world.checks());
+    w.I64(world.rays());
     WriteEdges(w, edges);
     if (!Send(out, w.bytes)) break;
   }
@@ -305,6 +306,7 @@ SolverReport LevelSolver::Solve() {
       Progress();
     }
     report.checks = _world->checks();
+    report.rays = _world->rays();
   } else {
     bool failed = false;
     for (;;) {
@@ -337,6 +339,7 @@ SolverReport LevelSolver::Solve() {
         Reader r(msg);
         int id = static_cast<int>(r.U32());
         busy[i]->checks = r.I64();
+        busy[i]->rays = r.I64();
         std::vector<SolverWorld::Edge> edges = ReadEdges(r);
         busy[i]->busyWith = -1;
         if (!r.ok || id < 0 || id >= static_cast<int>(_states.size())) {
@@ -347,7 +350,7 @@ SolverReport LevelSolver::Solve() {
       }
       Progress();
     }
-    for (const Worker& w : _workers) report.checks += w.checks;
+    for (const Worker& w : _workers) report.checks += w.checks, report.rays += w.rays;
     StopWorkers();
     if (failed) {
       report.loaded = false;

@@ -41,7 +41,7 @@ class LevelSolver {
     int pid = -1;
     int toChild = -1, fromChild = -1;
     int busyWith = -1;  // state id, or -1 when idle
-    long long checks = 0;
+    long long checks = 0, rays = 0;
   };
 
   void Integrate(int id, std::vector<SolverWorld::Edge> edges);

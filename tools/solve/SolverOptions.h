@@ -72,6 +72,7 @@ struct SolverReport {
   double randomWinChance = 0;  // chance that uniformly random choices win
   int firstDeadEndDepth = -1;  // fewest removals that reach a dead end
   long long checks = 0;        // blending checks run
+  long long rays = 0;          // rays those checks cast (the state solver)
   long long framesStepped = 0;
   double seconds = 0;
 };

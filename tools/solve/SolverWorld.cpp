@@ -111,7 +111,7 @@ void SolverWorld::FindQuietStart() {
   auto blendsAt = [&](float y, float p) {
     Snap(y, p);
     for (RemovalTarget* t : targets)
-      if (t->CheckNowInternal().blended) return true;
+      if (t->BlendsNowInternal()) return true;
     return false;
   };
   auto quiet = [&](float y, float p) {
@@ -199,6 +199,12 @@ bool SolverWorld::FailObserverSaysLost() const {
   return left;
 }
 
+long long SolverWorld::rays() const {
+  long long n = 0;
+  for (RemovalTarget* t : _targets) n += t->blendRaysCastInternal();
+  return n;
+}
+
 const std::string& SolverWorld::TargetName(int target) const {
   return _targets[static_cast<size_t>(target)]->gameObject()->name();
 }
@@ -272,10 +278,13 @@ void SolverWorld::CandidatesOf(const std::vector<int>& targets, std::vector<std:
   // go to the target's log.
   auto blends = [&](size_t m) {
     ++_checks;
-    const BlendCheck::Verdict& v = _targets[static_cast<size_t>(targets[missing[m]])]->CheckNowInternal();
-    for (const BlendCheck::Surface& s : v.surfaces)
+    // The verdict alone: the surfaces that decided it are the ones to log,
+    // since only they can change it.
+    RemovalTarget* t = _targets[static_cast<size_t>(targets[missing[m]])];
+    const bool blended = t->BlendsNowInternal();
+    for (const BlendCheck::Surface& s : t->blendVerdict().surfaces)
       if (s.object) hits[m].push_back(s.object);
-    return v.blended;
+    return blended;
   };
   for (int j = 0; j < ny; ++j)
     for (int i = 0; i < nx; ++i) {

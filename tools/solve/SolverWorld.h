@@ -95,6 +95,8 @@ class SolverWorld {
   float quietYaw() const { return _quietYaw; }
   float quietPitch() const { return _quietPitch; }
   long long checks() const { return _checks; }
+  // Rays the targets' checks have cast since the level loaded.
+  long long rays() const;
   // Views left out because removals made there colour one surface two ways.
   long long ambiguousViews() const { return _ambiguous; }
   float pitchMin() const { return _pitchMin; }

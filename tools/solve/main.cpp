@@ -294,8 +294,8 @@ int main(int argc, char** argv) {
                 report.losingRuns, report.shortestWin, report.longestWin);
     std::printf("branching: %.2f on average, %d at most; random choices win %.1f%% of the time\n", report.branching,
                 report.maxBranching, report.randomWinChance * 100);
-    std::printf("blending checks: %lld in %.2f s with %d worker%s (%.0f states/s)\n", report.checks, report.seconds,
-                options.workers, options.workers == 1 ? "" : "s",
+    std::printf("blending checks: %lld (%lld rays) in %.2f s with %d worker%s (%.0f states/s)\n", report.checks,
+                report.rays, report.seconds, options.workers, options.workers == 1 ? "" : "s",
                 report.seconds > 0 ? report.statesExplored / report.seconds : 0.0);
   } else {
     std::printf("frames stepped: %lld in %.1f s (%.1f states/s)\n", report.framesStepped, report.seconds,

@@ -44,32 +44,45 @@ bool WritePng(const std::string& path, int width, int height, const std::vector<
 }
 
 bool ReadPng(const std::string& path, int& width, int& height, std::vector<uint8_t>& rgba, std::string* error) {
+  LoadError e;
+  if (ReadPng(path, width, height, rgba, e)) return true;
+  return Fail(error, e.Text());
+}
+
+bool ReadPng(const std::string& path, int& width, int& height, std::vector<uint8_t>& rgba, LoadError& error) {
+  auto fail = [&](std::string reason) {
+    error = LoadError::Content(path, "", std::move(reason));
+    return false;
+  };
   // The file comes whole through the one reader of content files (a pipe in
   // its place is refused, not waited on); libpng reads it from memory.
   constexpr std::uint64_t kMaxFileBytes = 64u << 20;
   std::vector<uint8_t> file;
-  if (const RegularFile::Result r = RegularFile::Read(path, file, kMaxFileBytes); !r.ok())
-    return Fail(error, path + ": cannot read PNG (" + r.Why("64 MiB a PNG") + ")");
+  if (const RegularFile::Result r = RegularFile::Read(path, file, kMaxFileBytes); !r.ok()) {
+    error = LoadError::FromRead(r, path, "64 MiB a PNG");
+    error.reason = "cannot read PNG (" + error.reason + ")";
+    return false;
+  }
   png_image image;
   std::memset(&image, 0, sizeof image);
   image.version = PNG_IMAGE_VERSION;
   if (png_image_begin_read_from_memory(&image, file.data(), file.size()) == 0)
-    return Fail(error, path + ": cannot read PNG (" + Plain(image.message) + ")");
+    return fail("cannot read PNG (" + Plain(image.message) + ")");
   // The header says how large the pixels are; believed, a few bytes could
   // ask for gigabytes.
   if (image.width > kMaxImageSide || image.height > kMaxImageSide) {
-    std::string message = path + ": the image is " + std::to_string(image.width) + " x " + std::to_string(image.height) +
+    std::string message = "the image is " + std::to_string(image.width) + " x " + std::to_string(image.height) +
                           " pixels, more than the " + std::to_string(kMaxImageSide) + " x " +
                           std::to_string(kMaxImageSide) + " an image may have";
     png_image_free(&image);
-    return Fail(error, message);
+    return fail(message);
   }
   image.format = PNG_FORMAT_RGBA;
   std::vector<uint8_t> pixels(PNG_IMAGE_SIZE(image));
   if (png_image_finish_read(&image, nullptr, pixels.data(), 0, nullptr) == 0) {
-    std::string message = path + ": cannot decode PNG (" + Plain(image.message) + ")";
+    std::string message = "cannot decode PNG (" + Plain(image.message) + ")";
     png_image_free(&image);
-    return Fail(error, message);
+    return fail(message);
   }
   width = static_cast<int>(image.width);
   height = static_cast<int>(image.height);

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/LoadError.h"
+
 namespace engine::gl {
 
 // Writes an 8-bit RGBA PNG. False, with `error` set when given, on a size or
@@ -21,5 +23,8 @@ constexpr uint32_t kMaxImageSide = 8192;
 // PNG, cut short or larger than kMaxImageSide on a side.
 bool ReadPng(const std::string& path, int& width, int& height, std::vector<uint8_t>& rgba,
              std::string* error = nullptr);
+// The same with the error as a value: the read's kind for a file that cannot
+// be read, BadContent for one that is no PNG the game takes; `file` is `path`.
+bool ReadPng(const std::string& path, int& width, int& height, std::vector<uint8_t>& rgba, LoadError& error);
 
 }  // namespace engine::gl

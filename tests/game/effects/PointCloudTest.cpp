@@ -136,6 +136,49 @@ TEST_F(PointCloudTest, ParticlesArePlacedOncePerPointAndTintedBlue) {
   EXPECT_EQ(system->particleCount(), c->numUniquePoints) << "they never expire";
 }
 
+// The look a level gives its cloud: points of its own size spread over the
+// faces only (no rings of mesh vertices), in shades around one palette colour,
+// and a slow turn about the up axis.
+TEST_F(PointCloudTest, ATintedCloudShowsShadesOfItsColourAndTurnsSlowly) {
+  const Color mustard(0.97f, 0.77f, 0.27f, 1);
+  GameObject* go = GameObject::Create("Moon");
+  go->SetActive(false);
+  go->transform()->SetLocalScale(Vector3(2));
+  go->AddComponent<MeshFilter>()->SetSharedMesh(Triangle(2, 3));
+  go->AddComponent<MeshRenderer>()->SetSharedMaterial(Mat(Color::White()));
+  auto* system = go->AddComponent<ParticleSystem>();
+  system->main.startColor = Color::White();
+  system->main.playOnAwake = false;
+  auto* c = go->AddComponent<PointCloud>();
+  c->sampleDensity = 4.5f;
+  c->includeVertices = false;
+  c->pointSize = 0.3f;
+  c->tint = mustard;
+  c->spinDegreesPerSecond = 4;
+  go->SetActive(true);
+  EXPECT_EQ(c->numUniquePoints, 13) << "area 3 x 4.5 samples, no corners";
+  for (const Vector3& corner : {Vector3(0), Vector3(2, 0, 0), Vector3(0, 3, 0)}) EXPECT_EQ(c->uniquePoints.count(corner), 0u);
+  Run(1.1f);
+  std::vector<Particle> ps;
+  system->GetParticles(ps);
+  ASSERT_EQ(ps.size(), 13u);
+  float h0, s0, v0;
+  Color::RGBToHSV(mustard, h0, s0, v0);
+  for (const Particle& p : ps) {
+    EXPECT_FLOAT_EQ(p.startSize, 0.15f);
+    float h, sat, v;
+    Color::RGBToHSV(p.startColor.ToColor(), h, sat, v);
+    EXPECT_NEAR(h, h0, 0.025f);
+    EXPECT_GE(sat, s0 * 0.84f);
+    EXPECT_GE(v, v0 * 0.89f);
+  }
+  const Quaternion before = go->transform()->localRotation();
+  Run(2.5f);
+  const Vector3 ahead = go->transform()->localRotation() * Vector3(0, 0, 1), was = before * Vector3(0, 0, 1);
+  EXPECT_NEAR(glm::degrees(std::acos(std::clamp(glm::dot(ahead, was), -1.0f, 1.0f))), 10, 0.5f) << "4 degrees a second";
+  EXPECT_NEAR((go->transform()->localRotation() * Vector3(0, 1, 0)).y, 1, 1e-5f) << "about its up axis";
+}
+
 // Three clouds: the line comes once, after the last has started, with the sum.
 TEST_F(PointCloudTest, BatchOfCloudsLogsTheTotalOnce) {
   int total = 0;

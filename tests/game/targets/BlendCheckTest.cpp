@@ -127,6 +127,63 @@ TEST_P(BlendCheckRoomTest, GivesTheVerdictOfTheRoom) {
   EXPECT_EQ(v.kind(), c.kind);
   EXPECT_EQ(v.blended, c.kind == Kind::Blended);
   EXPECT_EQ(v.partly, c.partly);
+
+  // Asked for the verdict alone, the rule says the same, and a verdict that
+  // blends is the whole one.
+  PanelRays quickRays(c.panels);
+  BlendCheck quick;
+  BlendCheck::Settings verdictOnly;
+  verdictOnly.verdictOnly = true;
+  const auto& q = quick.Run(view.snapshot(), points, nullptr, quickRays, verdictOnly);
+  EXPECT_EQ(q.blended, v.blended);
+  EXPECT_LE(quickRays.rays, rays.rays);
+  if (v.blended) {
+    EXPECT_EQ(q.partly, v.partly);
+    EXPECT_EQ(q.samples.size(), v.samples.size());
+    EXPECT_EQ(q.receivers.size(), v.receivers.size());
+  }
+
+  // Every point twice over: with twins each position casts one ray, and the
+  // verdict (hidden points counted per vertex) is that of casting them all.
+  std::vector<Vector3> doubled;
+  for (const Vector3& p : c.points) doubled.insert(doubled.end(), {p, p});
+  const std::vector<int> twins = BlendCheck::FirstTwins(doubled);
+  BlendCheck::Points all{Matrix4x4(1.0f), &doubled, nullptr};
+  BlendCheck::Points shared{Matrix4x4(1.0f), &doubled, nullptr, &twins};
+  PanelRays allRays(c.panels), sharedRays(c.panels);
+  BlendCheck a, b;
+  const auto& va = a.Run(view.snapshot(), all, nullptr, allRays, {});
+  const auto& vb = b.Run(view.snapshot(), shared, nullptr, sharedRays, {});
+  EXPECT_EQ(vb.kind(), va.kind());
+  EXPECT_EQ(vb.parts[0].occluded, va.parts[0].occluded);
+  EXPECT_EQ(vb.parts[0].matches, va.parts[0].matches);
+  ASSERT_EQ(vb.samples.size(), va.samples.size());
+  for (size_t k = 0; k < va.samples.size(); ++k) {
+    EXPECT_EQ(vb.samples[k].index, va.samples[k].index);
+    EXPECT_EQ(vb.samples[k].outcome, va.samples[k].outcome);
+  }
+  if (va.blended) EXPECT_EQ(2 * sharedRays.rays, allRays.rays);
+  else EXPECT_LE(sharedRays.rays, allRays.rays);
+}
+
+// A long target whose far end lies in front of the wrong colour: the whole
+// check walks the first pass up to there, the verdict alone finds it among
+// the second pass's spread points.
+TEST(BlendCheckTest, VerdictAloneStopsSoonest) {
+  View view;
+  std::vector<Panel> room{Panel{.x1 = 2}, Panel{.x0 = 2, .teal = false}};
+  auto pts = Row(200);
+  BlendCheck::Points points{Matrix4x4(1.0f), &pts, nullptr};
+  PanelRays whole(room), alone(room);
+  BlendCheck a, b;
+  BlendCheck::Settings verdictOnly;
+  verdictOnly.verdictOnly = true;
+  EXPECT_FALSE(a.Run(view.snapshot(), points, nullptr, whole, {}).blended);
+  const auto& v = b.Run(view.snapshot(), points, nullptr, alone, verdictOnly);
+  EXPECT_FALSE(v.blended);
+  EXPECT_TRUE(v.parts[0].mismatch);
+  EXPECT_EQ(alone.rays, 16);  // one packet of the second pass's points, the last at point 150
+  EXPECT_GT(whole.rays, 140);
 }
 
 std::vector<Vector3> RowOutOfView() {

@@ -25,7 +25,10 @@
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
 #include "game/core/GameStatics.h"
+#include "game/level/LevelProgressController.h"
+#include "game/quote/Quote.h"
 #include "game/ui/AlphaButtonClickMask.h"
+#include "game/ui/BlocksLeftLabel.h"
 #include "game/ui/ApplicationVersionUI.h"
 #include "game/ui/CanvasFadeOut.h"
 #include "game/ui/CreditsTweener.h"
@@ -248,3 +251,39 @@ TEST_F(SmallUiTest, FloatingOnlyBobsWithinItsAmplitudeAndTheFlickerRestsAtItsMin
 }
 
 }  // namespace
+
+// The HUD's count of blocks left follows the level's count frame by frame,
+// and is silent before the count, once the level is done and while a quote
+// shows.
+TEST_F(SmallUiTest, TheBlocksLeftCountFollowsTheLevelAndKeepsQuietDuringAQuote) {
+  BlocksLeftLabel words;
+  for (const auto& [left, text] : std::vector<std::pair<int, std::string>>{
+           {0, ""}, {-1, ""}, {1, "1 block left"}, {2, "2 blocks left"}, {12, "12 blocks left"}})
+    EXPECT_EQ(words.TextFor(left), text) << left;
+
+  auto* progress = GameObject::Create("Level")->AddComponent<LevelProgressController>();
+  GameObject* labelObject = Ui("BlocksLeft");
+  auto* text = labelObject->AddComponent<Text>();
+  labelObject->AddComponent<BlocksLeftLabel>();
+  Frame();
+  EXPECT_EQ(text->text, "") << "not counted yet";
+  progress->SetNumTargetsLeft(3);
+  Frame();
+  EXPECT_EQ(text->text, "3 blocks left");
+  progress->SetNumTargetsLeft(1);
+  Frame();
+  EXPECT_EQ(text->text, "1 block left");
+
+  // A quote in the scene: nothing while it shows, the count once it is gone.
+  LogCapture log;  // the bare quote has no room to hide and says so
+  GameObject* quoteObject = GameObject::Create("QuoteInstance");
+  quoteObject->AddComponent<Quote>();
+  GameObject* quoteLevelLabel = Ui("BlocksLeftInAQuoteLevel");
+  auto* quoteLevelText = quoteLevelLabel->AddComponent<Text>();
+  quoteLevelLabel->AddComponent<BlocksLeftLabel>();
+  Frame();
+  EXPECT_EQ(quoteLevelText->text, "");
+  quoteObject->SetActive(false);
+  Frame();
+  EXPECT_EQ(quoteLevelText->text, "1 block left");
+}
