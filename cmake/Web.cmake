@@ -42,9 +42,18 @@ add_library(quindle_game STATIC ${GAME_SOURCES})
 target_compile_options(quindle_game PRIVATE ${QUINDLE_WARNINGS})
 target_link_libraries(quindle_game PUBLIC quindle_engine)
 
+# The solvers and the room generator: the game makes each day's room itself.
+file(GLOB SOLVER_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tools/solve/*.cpp)
+list(REMOVE_ITEM SOLVER_SOURCES ${CMAKE_SOURCE_DIR}/tools/solve/main.cpp)
+file(GLOB GENERATOR_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tools/generate/*.cpp)
+list(REMOVE_ITEM GENERATOR_SOURCES ${CMAKE_SOURCE_DIR}/tools/generate/main.cpp)
+add_library(quindle_tools STATIC ${SOLVER_SOURCES} ${GENERATOR_SOURCES})
+target_compile_options(quindle_tools PRIVATE ${QUINDLE_WARNINGS})
+target_link_libraries(quindle_tools PUBLIC quindle_game)
+
 # Whole archives: components register themselves from static tables, which a
 # plain archive link would drop.
-set(WEB_GAME_LINK -Wl,--whole-archive quindle_game quindle_engine -Wl,--no-whole-archive ${WEB_LIBS})
+set(WEB_GAME_LINK -Wl,--whole-archive quindle_tools quindle_game quindle_engine -Wl,--no-whole-archive ${WEB_LIBS})
 
 # Link settings shared by the game and the test runner. The memory grows on
 # demand; the frame loop is the browser's (no ASYNCIFY).

@@ -69,6 +69,20 @@
   }
   for (const type of ['pointerdown', 'touchend', 'keydown']) addEventListener(type, unlockSound, true);
 
+  function unpack(folder) {
+    for (const name of FS.readdir(folder)) {
+      if (name === '.' || name === '..') continue;
+      const path = folder + '/' + name;
+      if (FS.isDir(FS.stat(path).mode)) {
+        unpack(path);
+      } else {
+        const bytes = FS.readFile(path);
+        FS.unlink(path);
+        FS.writeFile(path, bytes);
+      }
+    }
+  }
+
   let running = false;
   document.addEventListener('visibilitychange', function () {
     if (!running) return;
@@ -112,6 +126,14 @@
       });
     }],
     onRuntimeInitialized: function () {
+      // The bundle's files arrive LZ4-compressed, as nodes that read but
+      // cannot be opened the way realpath() opens a file, so every check of
+      // where a file really lies would fail: each becomes a plain in-memory
+      // file first (a few milliseconds).
+      const started = performance.now();
+      unpack('/quindle');
+      unpack('/usr/share/fonts');
+      console.log('quindle: assets unpacked in ' + Math.round(performance.now() - started) + ' ms');
       statusLine.classList.add('gone');
       running = true;
       // Progress is written to IndexedDB soon after the game saves it.

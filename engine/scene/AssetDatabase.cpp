@@ -56,11 +56,6 @@ bool AssetDatabase::Resolve(const std::string& relPath, std::string* key, std::s
     if (depth < 0) return refuse("the path climbs out of the assets folder");
   }
   if (key) *key = rel.lexically_normal().generic_string();
-#if defined(__EMSCRIPTEN__)
-  // The browser's assets are the game's own bundle, unpacked into memory:
-  // it holds no links (and its compressed files answer no link queries).
-  return true;
-#endif
   // A link inside the folder may still lead out: compare the real places.
   std::error_code ec;
   const fs::path root = fs::weakly_canonical(fs::path(root_), ec);

@@ -12,14 +12,11 @@
 #include "engine/scene/SceneManager.h"
 #include "game/audio/AudioRandom.h"
 #include "game/core/GameEvents.h"
-#include "game/core/GameStatics.h"
 #include "game/core/PlayerPrefsConstants.h"
 
 using namespace engine;
 
 QUINDLE_REGISTER_COMPONENT(MusicController)
-
-QUINDLE_GAME_STATICS_RESET(MusicController) { MusicController::_SkipNextStart = false; }
 
 void MusicController::VisitFields(FieldVisitor& v) { v.Field("startAtRandomPosition", startAtRandomPosition); }
 

@@ -1,9 +1,9 @@
 #pragma once
 // MusicController: a scene's background music, and the sound on/off setting.
 //
-// The music fades in over 4 s on the scene's first frame (from a random point
-// of the clip when startAtRandomPosition is set) and fades out when the level
-// is completed, left, or another scene is opened. A restart keeps the playing
+// On the scene's first frame the music rises over 4 s (starting anywhere in
+// the clip with startAtRandomPosition); finishing or quitting the level, or
+// any scene change, brings it down again. A restart keeps the playing
 // controller alive across the reload, so the music runs on unbroken: the
 // reloaded scene's own controller sees _SkipNextStart, silences itself and
 // hands the scene to the survivor.
@@ -12,6 +12,7 @@
 // restored whenever a controller is created.
 #include "engine/scene/Component.h"
 #include "engine/scene/Object.h"
+#include "game/core/GameStatic.h"
 
 namespace engine {
 class AudioSource;
@@ -22,9 +23,9 @@ class MusicController : public engine::Component {
  public:
   bool startAtRandomPosition = false;
 
-  // Set by a restart: the next controller to start gives way to the one that
-  // survived the reload. One for the whole process.
-  static inline bool _SkipNextStart = false;
+  // Set by a restart: the controller of the reloaded scene steps aside for
+  // the one kept alive through it. One for the whole process.
+  static inline GameStatic<bool> _SkipNextStart{false};
 
   static constexpr float kFadeInSeconds = 4.0f;
   static constexpr float kFadeOutSeconds = 1.5f;

@@ -1,29 +1,34 @@
 #include "game/core/GameStatics.h"
 
-#include <map>
+#include <algorithm>
+#include <vector>
 
 namespace {
 
 // Filled by static initialisers: a function-local table is made on first use,
-// whatever the order in which the translation units start.
-std::map<std::string, std::function<void()>>& Table() {
-  static std::map<std::string, std::function<void()>> table;
+// whatever the order in which the translation units start. An entry that was
+// unregistered stays, empty, so the numbers handed out stay valid.
+std::vector<std::function<void()>>& Table() {
+  static std::vector<std::function<void()>> table;
   return table;
 }
 
 }  // namespace
 
 void GameStatics::ResetAll() {
-  for (auto& [owner, reset] : Table()) reset();
+  for (auto& reset : Table())
+    if (reset) reset();
 }
 
-bool GameStatics::Register(const std::string& owner, std::function<void()> reset) {
-  Table()[owner] = std::move(reset);
-  return true;
+size_t GameStatics::Register(std::function<void()> reset) {
+  Table().push_back(std::move(reset));
+  return Table().size() - 1;
 }
 
-std::vector<std::string> GameStatics::Owners() {
-  std::vector<std::string> names;
-  for (auto& [owner, reset] : Table()) names.push_back(owner);
-  return names;
+void GameStatics::Unregister(size_t id) {
+  if (id < Table().size()) Table()[id] = nullptr;
+}
+
+size_t GameStatics::Count() {
+  return static_cast<size_t>(std::count_if(Table().begin(), Table().end(), [](const auto& r) { return r != nullptr; }));
 }

@@ -9,31 +9,21 @@
 // before each run, so that every run starts as the first one in a new
 // process does.
 //
-// Every class that owns such a static registers its reset once, in its source
-// file, next to where the static is used:
-//   QUINDLE_GAME_STATICS_RESET(MusicController) { MusicController::_SkipNextStart = false; }
-// The body puts each static back to its initial value. Main thread only.
+// Each such value is a GameStatic<T> (GameStatic.h), which registers its own
+// reset when it is made; nothing else registers. Main thread only.
 #include <functional>
-#include <string>
-#include <vector>
+#include <cstddef>
 
 class GameStatics {
  public:
   GameStatics() = delete;
 
-  // Runs every registered reset, in the order of the owners' names.
+  // Puts every registered value back to its first value.
   static void ResetAll();
-  // Registers `reset` under `owner` (a class name); a second registration of
-  // the same owner replaces the first. Returns true (for static initialisers).
-  static bool Register(const std::string& owner, std::function<void()> reset);
-  // The owners registered so far, sorted.
-  static std::vector<std::string> Owners();
+  // Registers `reset` (GameStatic does when it is made); the number to
+  // unregister it with (GameStatic does when it goes).
+  static size_t Register(std::function<void()> reset);
+  static void Unregister(size_t id);
+  // How many values are registered now.
+  static size_t Count();
 };
-
-#define QUINDLE_GAME_STATICS_RESET(Owner)                                                       \
-  static void ResetGameStatics_##Owner();                                                      \
-  namespace {                                                                                  \
-  [[maybe_unused]] const bool kGameStaticsRegistered_##Owner =                                 \
-      ::GameStatics::Register(#Owner, &ResetGameStatics_##Owner);                              \
-  }                                                                                            \
-  static void ResetGameStatics_##Owner()

@@ -17,17 +17,9 @@
 #include "engine/core/Runtime.h"
 #include "engine/scene/SceneManager.h"
 #include "engine/ui/EventSystem.h"
-#include "game/core/GameStatics.h"
 #include "game/level/ScreenColorTransition.h"
 
 using namespace engine;
-
-QUINDLE_GAME_STATICS_RESET(Utils) {
-  Utils::_tempColor1 = Utils::_tempColor2 = Color::White();
-  Utils::_tempTexture1.reset();
-  Utils::_tempTexture2.reset();
-  Utils::_textureMaterialsCache.clear();
-}
 
 Color Utils::GetColor(const Material& m) { return m.GetColor("_Color"); }
 

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "engine/core/Color.h"
+#include "game/core/GameStatic.h"
 
 namespace engine {
 class Material;
@@ -23,16 +24,16 @@ class Utils {
   // Shader name of textured background materials.
   static inline const std::string _screenSpaceTextureShaderName = "Custom/Screen Space Texture";
   // Scratch values of IsBlendingSeamlessly.
-  static inline engine::Color _tempColor1 = engine::Color::White();
-  static inline engine::Color _tempColor2 = engine::Color::White();
-  static inline std::shared_ptr<engine::Texture> _tempTexture1;
-  static inline std::shared_ptr<engine::Texture> _tempTexture2;
-  // Per material: does it use the screen-space texture shader. Never cleared;
+  static inline GameStatic<engine::Color> _tempColor1{engine::Color::White()};
+  static inline GameStatic<engine::Color> _tempColor2{engine::Color::White()};
+  static inline GameStatic<std::shared_ptr<engine::Texture>> _tempTexture1;
+  static inline GameStatic<std::shared_ptr<engine::Texture>> _tempTexture2;
+  // Per material: is its shader the screen-space texture one. Never cleared;
   // entries of materials that are gone are dropped as it grows.
   // Keyed by the material's ownership, not its address: an entry keeps the
   // key's memory from being reused, so a later material never inherits the
   // answer of one that is gone.
-  static inline std::map<std::weak_ptr<const engine::Material>, bool, std::owner_less<>> _textureMaterialsCache;
+  static inline GameStatic<std::map<std::weak_ptr<const engine::Material>, bool, std::owner_less<>>> _textureMaterialsCache;
 
   // The material's "_Color".
   static engine::Color GetColor(const engine::Material& m);

@@ -8,13 +8,10 @@
 #include "engine/render/QualitySettings.h"
 #include "engine/scene/ComponentRegistry.h"
 #include "engine/scene/GameObject.h"
-#include "game/core/GameStatics.h"
 
 using namespace engine;
 
 QUINDLE_REGISTER_COMPONENT(FramerateMonitor)
-
-QUINDLE_GAME_STATICS_RESET(FramerateMonitor) { FramerateMonitor::_computeReduced = false; }
 
 void FramerateMonitor::VisitFields(FieldVisitor& v) {
   v.Field("measurePeriod", measurePeriod);

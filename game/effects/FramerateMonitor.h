@@ -1,8 +1,8 @@
 #pragma once
 // FramerateMonitor: the frame-rate guard. It counts frames over periods of
 // `measurePeriod` seconds of real time; when a period's rate falls below
-// `minPerformance` of the application's target rate, it switches
-// post-processing off for the rest of the run (the volume and the camera
+// `minPerformance` of the application's target rate, post-processing goes
+// off and stays off until the process ends (the volume and the camera
 // layer on its object, and the global switch), writing
 // "Framerate monitor disabling post processing.". Every later slow period
 // lowers the quality level one step more (High, Medium, Low). A stall longer
@@ -11,6 +11,7 @@
 #include <cstdint>
 
 #include "engine/scene/Component.h"
+#include "game/core/GameStatic.h"
 
 class FramerateMonitor : public engine::Component {
   QUINDLE_COMPONENT(FramerateMonitor)
@@ -18,7 +19,7 @@ class FramerateMonitor : public engine::Component {
   float measurePeriod = 5;
   float minPerformance = 0.75f;
   // Set once post-processing has been switched off; never cleared in a run.
-  static inline bool _computeReduced = false;
+  static inline GameStatic<bool> _computeReduced{false};
 
   int32_t _accumulator = 0;
   float _nextPeriod = 0;

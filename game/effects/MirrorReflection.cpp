@@ -10,13 +10,10 @@
 #include "engine/scene/ComponentRegistry.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/Transform.h"
-#include "game/core/GameStatics.h"
 
 using namespace engine;
 
 QUINDLE_REGISTER_COMPONENT(MirrorReflection)
-
-QUINDLE_GAME_STATICS_RESET(MirrorReflection) { MirrorReflection::s_InsideRendering = false; }
 
 void MirrorReflection::VisitFields(FieldVisitor& v) {
   v.Field("m_DisablePixelLights", m_DisablePixelLights);
@@ -65,7 +62,7 @@ void MirrorReflection::OnWillRenderObject() {
   if (!isActiveAndEnabled() || !renderer || !renderer->isActiveAndEnabled() || !renderer->sharedMaterial()) return;
   Camera* cam = Camera::current();
   if (!cam) return;
-  // A mirror seen in a reflection is not reflected again.
+  // No mirror inside a mirror's picture: one bounce only.
   if (s_InsideRendering) return;
   s_InsideRendering = true;
 

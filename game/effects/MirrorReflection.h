@@ -1,24 +1,26 @@
 #pragma once
-// MirrorReflection: turns a flat object into a mirror. On an object whose
-// local up axis is the mirror's normal, just before a camera draws the
-// object it renders the scene as seen in the mirror plane into a square
-// texture and hands it to the object's materials as "_ReflectionTex"
-// (Quindle/Mirror samples it by screen position).
+// MirrorReflection: turns a flat object into a mirror facing along its local
+// +Y. Right before a camera draws the object, it draws the room reflected
+// in that plane into a square texture and gives it to the object's
+// materials as "_ReflectionTex" (Quindle/Mirror samples it by screen
+// position).
 //
 // The classic planar reflection: a second camera at the viewing camera's
 // mirror image, its view matrix times the plane's reflection matrix, its
 // projection made oblique so the near plane lies on the mirror (nothing
 // behind the mirror shows), back-face winding inverted while it draws. One
 // reflection camera per viewing camera, one texture for all; both are made
-// on the first render and destroyed when the component is disabled. A mirror
-// seen in a reflection is not reflected again (s_InsideRendering, shared by
-// all mirrors). Layer 4 never shows in a reflection. Main thread only.
+// on the first render and destroyed when the component is disabled. There is
+// one bounce only: while any mirror draws its picture (s_InsideRendering,
+// shared by all mirrors) no other mirror draws one. Layer 4 never shows in a
+// reflection. Main thread only.
 #include <unordered_map>
 #include <memory>
 #include <string>
 
 #include "engine/core/Math.h"
 #include "engine/scene/Component.h"
+#include "game/core/GameStatic.h"
 
 namespace engine {
 class Camera;
@@ -45,7 +47,7 @@ class MirrorReflection : public engine::Component {
       m_ReflectionCameras;
   std::shared_ptr<engine::RenderTexture> m_ReflectionTexture;
   int32_t m_OldReflectionTextureSize = 0;
-  static inline bool s_InsideRendering = false;
+  static inline GameStatic<bool> s_InsideRendering{false};
 
   // The reflection of space in the plane (a, b, c, d): points p with
   // a x + b y + c z + d = 0 stay where they are.

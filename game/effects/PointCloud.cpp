@@ -15,16 +15,10 @@
 #include "engine/scene/GameObject.h"
 #include "engine/scene/SceneManager.h"
 #include "engine/scene/Transform.h"
-#include "game/core/GameStatics.h"
 
 using namespace engine;
 
 QUINDLE_REGISTER_COMPONENT(PointCloud)
-
-QUINDLE_GAME_STATICS_RESET(PointCloud) {
-  PointCloud::globalParticleCount = 0;
-  PointCloud::numObjectsToInitLeft = 0;
-}
 
 void PointCloud::VisitFields(FieldVisitor& v) {
   v.Field("sampleDensity", sampleDensity);

@@ -26,6 +26,7 @@
 #include "engine/core/Math.h"
 #include "engine/render/ParticleSystem.h"
 #include "engine/scene/Component.h"
+#include "game/core/GameStatic.h"
 
 namespace engine {
 class Mesh;
@@ -41,8 +42,8 @@ class PointCloud : public engine::Component {
     }
   };
 
-  static inline int32_t globalParticleCount = 0;
-  static inline int32_t numObjectsToInitLeft = 0;
+  static inline GameStatic<int32_t> globalParticleCount{0};
+  static inline GameStatic<int32_t> numObjectsToInitLeft{0};
 
   float sampleDensity = 1;
   bool sampleFacesByArea = true;

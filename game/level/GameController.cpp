@@ -68,6 +68,17 @@ void GameController::OnDestroy() {
   if (_tutorials == &tutorials) _tutorials = nullptr;
 }
 
+std::string GameController::TitleOf(const std::string& sceneName, int* number) {
+  if (number) *number = 0;
+  if (!_levels) return {};
+  for (size_t i = 0; i < _levels->size(); ++i) {
+    if ((*_levels)[i]._Scene.SceneName() != sceneName) continue;
+    if (number) *number = static_cast<int>(i) + 1;
+    return (*_levels)[i].title;
+  }
+  return {};
+}
+
 void GameController::StartNewGame() {
   Preferences::Current().DeleteKey(PlayerPrefsConstants::LAST_LEVEL_COMPLETED_KEY);
   StartFirstLevel();

@@ -67,6 +67,10 @@ class GameController : public engine::Component {
   // own, as `--scene Level2` does). Whether a controller has started and is
   // still there:
   static bool IsPresentInternal() { return _levels != nullptr; }
+  // The title the level list gives the scene `sceneName` ("First light"), and
+  // its number in the list from 1 through `number`; empty (and 0) for a scene
+  // not in the list or with no controller.
+  static std::string TitleOf(const std::string& sceneName, int* number = nullptr);
   // Stores the active scene's completion, as the controller does for its
   // levels (the list index keys need the list and are left alone).
   static void SaveCompletionWithoutControllerInternal();

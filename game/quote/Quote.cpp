@@ -24,7 +24,6 @@
 #include "engine/scene/Transform.h"
 #include "game/camera/CameraMouseOrbit.h"
 #include "game/core/GameEvents.h"
-#include "game/core/GameStatics.h"
 #include "game/core/Utils.h"
 #include "game/effects/PostProcessingController.h"
 #include "game/quote/MeshTextGenerator.h"
@@ -32,10 +31,6 @@
 using namespace engine;
 
 QUINDLE_REGISTER_COMPONENT(Quote)
-
-bool Quote::_SkipNextStart = false;
-
-QUINDLE_GAME_STATICS_RESET(Quote) { Quote::_SkipNextStart = false; }
 
 namespace {
 

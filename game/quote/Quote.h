@@ -24,6 +24,7 @@
 #include "engine/core/Tween.h"
 #include "engine/scene/Component.h"
 #include "engine/scene/Object.h"
+#include "game/core/GameStatic.h"
 
 namespace engine {
 class Camera;
@@ -38,7 +39,7 @@ class Quote : public engine::Component {
  public:
   // Set by the pause menu's restart once the quote was dismissed: the next
   // quote to start removes itself at once (room shown) and clears the flag.
-  static bool _SkipNextStart;
+  static inline GameStatic<bool> _SkipNextStart{false};
 
   engine::Handle<engine::GameObject> room;  // found by the name "Room" when unset
   float _SnapDistance = 0.001f;  // solved when both dot products exceed 1 - this

@@ -25,7 +25,6 @@
 #include "engine/scene/SceneManager.h"
 #include "game/camera/CameraMouseOrbit.h"
 #include "game/core/GameEvents.h"
-#include "game/core/GameStatics.h"
 #include "game/core/Utils.h"
 #include "game/targets/BackgroundLink.h"
 #include "game/targets/SceneBlendRays.h"
@@ -35,12 +34,6 @@
 using namespace engine;
 
 QUINDLE_REGISTER_COMPONENT(RemovalTarget)
-
-QUINDLE_GAME_STATICS_RESET(RemovalTarget) {
-  RemovalTarget::_usedMaterial.reset();
-  RemovalTarget::_cameraDamping = std::numeric_limits<float>::quiet_NaN();
-  RemovalTarget::_rendererCache.clear();
-}
 
 void RemovalTarget::VisitFields(FieldVisitor& v) {
   v.Field("receiverGroups", receiverGroups);

@@ -24,6 +24,7 @@
 #include "game/core/ReceiverSet.h"
 #include "game/targets/BlendCheck.h"
 #include "game/targets/ReceiverGroup.h"
+#include "game/core/GameStatic.h"
 
 namespace engine {
 class Camera;
@@ -54,12 +55,12 @@ class RemovalTarget : public engine::Component {
   // Shared by all targets and kept across scenes.
   static inline float MinStillTimeBeforeActivation = 0.3f;
   static inline float ExtraDissolveAnimationDuration = 0.5f;
-  static inline std::shared_ptr<engine::Material> _usedMaterial;
-  static inline float _cameraDamping = std::numeric_limits<float>::quiet_NaN();
+  static inline GameStatic<std::shared_ptr<engine::Material>> _usedMaterial;
+  static inline GameStatic<float> _cameraDamping{std::numeric_limits<float>::quiet_NaN()};
   // Keyed by handle: an entry outlives its transform without ever answering
   // for a later one that takes the same memory.
-  static inline std::unordered_map<engine::Handle<engine::Transform>, engine::Handle<engine::Renderer>,
-                                   engine::HandleHash>
+  static inline GameStatic<std::unordered_map<engine::Handle<engine::Transform>, engine::Handle<engine::Renderer>,
+                                              engine::HandleHash>>
       _rendererCache;
 
   bool IsActive() const { return _isActive; }

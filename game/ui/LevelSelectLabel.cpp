@@ -6,6 +6,7 @@
 #include "engine/ui/Graphic.h"
 #include "engine/ui/Text.h"
 #include "game/level/DailyRooms.h"
+#include "game/level/GameController.h"
 #include "game/ui/LevelSelectController.h"
 #include "game/ui/MenuLevelItem.h"
 
@@ -18,6 +19,7 @@ void LevelSelectLabel::VisitFields(FieldVisitor& v) {
   v.Field("label", label);
   v.Field("playButton", playButton);
   v.Field("levelFormat", levelFormat);
+  v.Field("titledFormat", titledFormat);
   v.Field("lockedFormat", lockedFormat);
   v.Field("merchText", merchText);
   v.Field("playText", playText);
@@ -27,10 +29,11 @@ void LevelSelectLabel::VisitFields(FieldVisitor& v) {
   v.Field("dailyReplayText", dailyReplayText);
 }
 
-std::string LevelSelectLabel::TextFor(int index, bool locked) const {
+std::string LevelSelectLabel::TextFor(int index, bool locked, const std::string& title) const {
   if (index < 0) return merchText;
-  std::string s = locked ? lockedFormat : levelFormat;
+  std::string s = locked ? lockedFormat : title.empty() ? levelFormat : titledFormat;
   if (size_t at = s.find("{n}"); at != std::string::npos) s.replace(at, 3, std::to_string(index + 1));
+  if (size_t at = s.find("{title}"); at != std::string::npos) s.replace(at, 7, title);
   return s;
 }
 
@@ -42,7 +45,9 @@ void LevelSelectLabel::Update() {
   const bool locked = item && item->IsLocked();
   const bool daily = select->dailyItem && i == select->levelCount();
   const bool doneToday = daily && DailyRooms::Completed(DailyDate::Today());
-  if (Text* text = label.Get()) text->text = daily ? dailyText : TextFor(i, locked);
+  const std::vector<LevelIcon>* levels = GameController::_levels;
+  const std::string title = levels && i >= 0 && i < static_cast<int>(levels->size()) ? (*levels)[i].title : "";
+  if (Text* text = label.Get()) text->text = daily ? dailyText : TextFor(i, locked, title);
   if (Button* play = playButton.Get()) {
     play->interactable = !locked;
     if (Text* words = play->gameObject()->GetComponent<Text>())

@@ -1,6 +1,6 @@
 #pragma once
 // LevelSelectLabel: names the level select's focused item in a text label
-// ("Level 3", "Level 4 · locked", "Shop"), so the player knows where the row
+// ("Level 3 · First light", "Level 4 · locked", "Shop"), so the player knows where the row
 // stands without counting rooms; the Play button, when given, stops taking
 // clicks and fades while a locked level has the focus, and names what a tap
 // does: `playText` for a level, `merchPlayText` for the shop item, the daily
@@ -22,6 +22,8 @@ class LevelSelectLabel : public engine::Component {
   engine::Handle<engine::Text> label;
   engine::Handle<engine::Button> playButton;
   std::string levelFormat = "Level {n}";
+  // A level the list gives a title: its number and its title.
+  std::string titledFormat = "Level {n} \u00b7 {title}";
   std::string lockedFormat = "Level {n} \u00b7 locked";
   std::string merchText = "Shop";
   std::string playText = "Play";
@@ -30,8 +32,9 @@ class LevelSelectLabel : public engine::Component {
   std::string dailyPlayText = "Play today's room";
   std::string dailyReplayText = "Play today's room again";
 
-  // The text for the item at `index` (negative: the merch item).
-  std::string TextFor(int index, bool locked) const;
+  // The text for the item at `index` (negative: the merch item); `title`
+  // from the level list, shown only for an open level.
+  std::string TextFor(int index, bool locked, const std::string& title = {}) const;
 
   static constexpr float kLockedPlayAlpha = 0.4f;
 

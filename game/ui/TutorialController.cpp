@@ -15,7 +15,6 @@
 #include "engine/scene/Transform.h"
 #include "game/camera/CameraMouseOrbit.h"
 #include "game/core/GameEvents.h"
-#include "game/core/GameStatics.h"
 #include "game/level/GameController.h"
 #include "game/ui/MenuLevelItem.h"
 #include "game/level/LevelProgressController.h"
@@ -24,10 +23,6 @@
 using namespace engine;
 
 QUINDLE_REGISTER_COMPONENT(TutorialController)
-
-QUINDLE_GAME_STATICS_RESET(TutorialController) {
-  TutorialController::_Mode = TutorialController::TutorialSceneMode::OpenNextSceneOnComplete;
-}
 
 namespace {
 SceneManager& Scenes() { return Runtime::Current()->scenes(); }

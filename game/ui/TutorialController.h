@@ -4,20 +4,20 @@
 // camera focus. When every target of the stage in play is gone the stage is
 // announced as solved (OnTutorialStageSolved); after _CameraMoveDelay the
 // camera moves to the next stage and that stage's objects pop in, and with
-// _RemoveCompletedStages the solved stage is cleared away. The last stage's
-// removal completes the scene like a level; when the completion animation
-// has finished, the controller opens the level the tutorial introduces, or
-// the next tutorial of the series (after the last, the menu), as _Mode says.
+// _RemoveCompletedStages the solved stage is cleared away. Clearing the final
+// stage finishes the tutorial the way a level finishes; once its closing
+// animation is over, _Mode decides what opens: the level this tutorial leads
+// into, or the following tutorial (the menu after the final one).
 //
-// A removal that arrives while the move to the next stage is pending finds
-// the solved stage still without targets; it is ignored, so one solved stage
-// advances the stage index exactly once.
+// Removals that come in during the pause before the camera moves on see the
+// solved stage empty still and are ignored: a stage moves the index on once.
 #include <vector>
 
 #include "engine/core/Ease.h"
 #include "engine/scene/Component.h"
 #include "game/core/ReceiverSet.h"
 #include "game/core/SceneField.h"
+#include "game/core/GameStatic.h"
 
 namespace engine {
 class Task;
@@ -44,7 +44,7 @@ class TutorialController : public engine::Component {
  public:
   enum class TutorialSceneMode : int32_t { OpenNextTutorialOnComplete = 0, OpenNextSceneOnComplete = 1 };
   // What to open when a tutorial is completed; shared by all scenes.
-  static inline TutorialSceneMode _Mode = TutorialSceneMode::OpenNextSceneOnComplete;
+  static inline GameStatic<TutorialSceneMode> _Mode{TutorialSceneMode::OpenNextSceneOnComplete};
 
   float _CameraMoveDuration = 1.5f;  // seconds
   float _CameraMoveDelay = 0.7f;     // seconds (real time) from a solution to the move

@@ -44,8 +44,10 @@ class EdgesTest : public testgl::GlTest {
     const fs::path dir = fs::temp_directory_path() / ("quindle_edges_" + std::to_string(getpid()));
     fs::create_directories(dir);
     const std::string png = (dir / (quality + ".png")).string();
+    // At 5 s: the level's title card (the first four seconds, its words
+    // anti-aliased at every level) has gone.
     const ProcessResult r = RunProcess(QuindleExe(), {"--headless", "--scene", "Level1", "--window", "180x320",
-                                                      "--quality", quality, "--screenshot", png, "--at", "3",
+                                                      "--quality", quality, "--screenshot", png, "--at", "5",
                                                       "--prefs", (dir / "prefs.json").string()});
     EXPECT_EQ(r.status, 0) << r.output;
     int w = 0, h = 0;

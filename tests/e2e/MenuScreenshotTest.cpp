@@ -324,3 +324,48 @@ TEST_F(MenuScreenshots, TheHudCountsTheBlocksLeftButNotDuringAQuote) {
     else EXPECT_LT(spread, 16) << "a count shows during the quote";
   }
 }
+
+// The level's number and title stand in a card for a moment as it opens;
+// the level select names the focused level with its title too.
+TEST_F(MenuScreenshots, EachLevelShowsItsTitleWithItsNumber) {
+  ShotRequest opening;
+  opening.scene = "Level3";
+  opening.at = 1.6f;
+  opening.keepAs = "level-title";
+  const GameShot card = TakeShot(dir_, "title-card", opening);
+  ASSERT_TRUE(card.ok()) << card.output;
+  opening.at = 4.6f;
+  opening.keepAs.clear();
+  const GameShot later = TakeShot(dir_, "title-gone", opening);
+  ASSERT_TRUE(later.ok()) << later.output;
+  ShotRequest tutorial;
+  tutorial.scene = "Tutorial1";  // not in the level list: no card
+  tutorial.at = 1.6f;
+  const GameShot untitled = TakeShot(dir_, "title-none", tutorial);
+  ASSERT_TRUE(untitled.ok()) << untitled.output;
+  tutorial.scene = "Level4";  // a quote first: the card waits for the room
+  const GameShot quoted = TakeShot(dir_, "title-quote", tutorial);
+  ASSERT_TRUE(quoted.ok()) << quoted.output;
+  // The card's words, across its middle (y 190..245 at this size).
+  const Rgb cardColour = card.Mean(30, 160, 60, 180);
+  EXPECT_GT(card.Spread(60, 190, 480, 245, cardColour), 120) << "no title on the card";
+  EXPECT_LT(cardColour.r + cardColour.g + cardColour.b, 3 * 110) << "the card is dark under light words";
+  // Where the card stood, the frame later (and in a tutorial) is another
+  // picture altogether.
+  const Rgb whole = card.Mean(30, 160, 510, 270);
+  for (const GameShot* without : {&later, &untitled, &quoted})
+    EXPECT_GT(without->Mean(30, 160, 510, 270).DistanceTo(whole), 25) << "a card still stands there";
+
+  ShotRequest select;
+  select.scene = "Menu";
+  select.prefs = EveryLevelDone();
+  select.prefs["Quindle::1::LastLevelStarted"] = 10;  // Level 11, the longest title
+  select.at = 3;
+  select.keepAs = "menu-title";
+  const GameShot menu = TakeShot(dir_, "menu-title", select);
+  ASSERT_TRUE(menu.ok()) << menu.output;
+  // One line, wider than a bare "Level 11" (x 215..325) would be.
+  const Rgb sky = menu.Mean(10, 740, 40, 780);
+  EXPECT_GT(menu.Spread(60, 745, 180, 775, sky), 100) << "the title is missing beside the number";
+  EXPECT_LT(menu.Spread(60, 782, 480, 795, sky), 40) << "the label wrapped onto a second line";
+}

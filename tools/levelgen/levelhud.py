@@ -3,7 +3,8 @@
 
 Usage: tools/levelgen/levelhud.py assets/resources   (writes LevelHUD.json and OutroHUD.json)
 
-The HUD (pause and hint buttons, the level's name, the count of blocks left), the pause menu (a strip along the right
+The HUD (pause and hint buttons, the level's name, the count of blocks left), the title card
+shown as a level opens, the pause menu (a strip along the right
 edge, closed again by a tap anywhere to its left), the restart offer, and the
 hint reminder's toast, on one canvas in the UI look of resources/UI*.json. A scene places it
 with one object record: {"template": "resources/LevelHUD.json"}. OutroHUD.json is the outro's:
@@ -153,6 +154,20 @@ def build(outro):
         # no HUD, no pause strip, only the way back to the menu.
         menu["fields"] = {"_MenuScene": {"m_SceneName": "Menu"}, "_FadeInHudAutomatically": False}
         return {"name": "OutroHUD", "id": "menu", "components": canvas + [UI_SOUND, menu]}
+    # The level's number and title, shown for a moment as the level opens
+    # (LevelTitleCard; a scene the level list gives no title keeps it hidden).
+    number = label("Number", "", [0.5, 0.5], [0, 56], [860, 64], px=40, color=[0.98, 0.97, 0.94, 0.75])
+    number["id"] = "titleNumber"
+    title = label("Title", "", [0.5, 0.5], [0, -26], [860, 100], font="builtin:QuicksandBold", px=68,
+                  color=[0.98, 0.97, 0.94, 1])
+    title["id"] = "titleText"
+    card = {"name": "TitleCard", "components": [
+        rect([0.5, 1], [0, -420], [900, 230]),
+        # A dark, soft card under the words: they stay readable over any room.
+        {"type": "Image", "fields": {"color": [0.14, 0.16, 0.22, 0.62], "cornerRadius": 60, "raycastTarget": False}},
+        {"type": "CanvasGroup", "fields": {"alpha": 0, "interactable": False, "blocksRaycasts": False}},
+        {"type": "LevelTitleCard", "fields": {"numberLabel": {"ref": "#titleNumber"}, "titleLabel": {"ref": "#titleText"}}}],
+        "children": [number, title]}
     menu["fields"]["_RestartOffer"] = {"ref": "#offer"}
     root = {"name": "LevelHUD", "id": "menu", "components": canvas + [
         {"type": "EventSystem"},
@@ -161,7 +176,7 @@ def build(outro):
         {"type": "HintReminder", "fields": {"reminderPanel": {"ref": "#reminder"}}},
         {"type": "ColourAssist", "fields": {"_Offer": {"ref": "#assistoffer"}, "_DisabledModeGraphic": {"ref": "#assistoff"}}},
         {"type": "BlendCue"}],
-        "children": [hud, reminder, offer, pause, assist_offer]}
+        "children": [hud, card, reminder, offer, pause, assist_offer]}
     return root
 
 

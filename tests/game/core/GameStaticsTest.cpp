@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
+#include <map>
+#include <memory>
 
 #include "engine/core/Time.h"
 #include "engine/render/Camera.h"
@@ -11,15 +14,11 @@
 #include "engine/scene/GameObject.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/SceneManager.h"
-#include "game/audio/MusicController.h"
 #include "game/camera/CameraMouseOrbit.h"
+#include "game/core/GameStatic.h"
 #include "game/core/GameStatics.h"
-#include "game/effects/FramerateMonitor.h"
-#include "game/effects/PointCloud.h"
-#include "game/quote/Quote.h"
 #include "game/core/Utils.h"
 #include "game/targets/RemovalTarget.h"
-#include "game/ui/TutorialController.h"
 #include "game/RoomFixture.h"
 
 using namespace engine;
@@ -84,45 +83,44 @@ TEST_F(GameStaticsTest, ALevelAfterTheResetPlaysAsTheFirstLevelOfTheProcess) {
   ExpectSame(PlayLevel(3, grey), first);
 }
 
-// Every static the game keeps across scenes, left as play leaves it, is back
-// at its start value after the reset.
-TEST_F(GameStaticsTest, EveryGameWideStaticIsBackAtItsStartValue) {
-  struct Case {
-    const char* name;
-    void (*dirty)();
-    bool (*atStart)();
-  };
-  const Case cases[] = {
-      {"RemovalTarget::_usedMaterial", [] { RemovalTarget::_usedMaterial = std::make_shared<Material>(nullptr); },
-       [] { return RemovalTarget::_usedMaterial == nullptr; }},
-      {"RemovalTarget::_cameraDamping", [] { RemovalTarget::_cameraDamping = 4; },
-       [] { return std::isnan(RemovalTarget::_cameraDamping); }},
-      {"RemovalTarget::_rendererCache",
-       [] { RemovalTarget::_rendererCache[Handle<Transform>(GameObject::Create("Cached")->transform())] = {}; },
-       [] { return RemovalTarget::_rendererCache.empty(); }},
-      {"Utils::_textureMaterialsCache",
-       [] {
-         static auto kept = std::make_shared<const Material>(nullptr);
-         Utils::_textureMaterialsCache[kept] = true;
-       },
-       [] { return Utils::_textureMaterialsCache.empty(); }},
-      {"Quote::_SkipNextStart", [] { Quote::_SkipNextStart = true; }, [] { return !Quote::_SkipNextStart; }},
-      {"FramerateMonitor::_computeReduced", [] { FramerateMonitor::_computeReduced = true; },
-       [] { return !FramerateMonitor::_computeReduced; }},
-      {"PointCloud counts", [] { PointCloud::globalParticleCount = PointCloud::numObjectsToInitLeft = 3; },
-       [] { return PointCloud::globalParticleCount == 0 && PointCloud::numObjectsToInitLeft == 0; }},
-      {"MusicController::_SkipNextStart", [] { MusicController::_SkipNextStart = true; },
-       [] { return !MusicController::_SkipNextStart; }},
-      {"TutorialController::_Mode",
-       [] { TutorialController::_Mode = TutorialController::TutorialSceneMode::OpenNextTutorialOnComplete; },
-       [] { return TutorialController::_Mode == TutorialController::TutorialSceneMode::OpenNextSceneOnComplete; }},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    EXPECT_TRUE(c.atStart()) << "not at its start value";
-    c.dirty();
-    EXPECT_FALSE(c.atStart());
+// Each kind of value goes back to the value it was made with, whatever was
+// done to it; one that is gone is no longer reset.
+TEST(GameStaticTest, ResetPutsEveryKindBackToItsFirstValue) {
+  enum class Mode { First, Second };
+  static GameStatic<bool> flag{false};
+  static GameStatic<int32_t> count{3};
+  static GameStatic<float> unset{std::numeric_limits<float>::quiet_NaN()};
+  static GameStatic<Mode> mode{Mode::First};
+  static GameStatic<std::shared_ptr<int>> kept;
+  static GameStatic<std::map<int, int>> cache{std::map<int, int>{{1, 1}}};
+  static GameStatic<Color> colour{Color(0.1f, 0.2f, 0.3f, 1)};
+
+  flag = true;
+  count += 4;
+  ++count;
+  unset = 2;
+  mode = Mode::Second;
+  kept = std::make_shared<int>(5);
+  cache[2] = 2;
+  colour = Color::White();
+  EXPECT_TRUE(flag);
+  EXPECT_EQ(count, 8);
+  EXPECT_EQ(cache.size(), 2u);
+  EXPECT_FLOAT_EQ(colour.r, 1);
+
+  const size_t registered = GameStatics::Count();
+  {
+    GameStatic<int32_t> gone{1};
+    EXPECT_EQ(GameStatics::Count(), registered + 1);
   }
-  GameStatics::ResetAll();
-  for (const Case& c : cases) EXPECT_TRUE(c.atStart()) << c.name;
+  EXPECT_EQ(GameStatics::Count(), registered);
+  GameStatics::ResetAll();  // would write to `gone` if it were still listed
+
+  EXPECT_FALSE(flag);
+  EXPECT_EQ(count, 3);
+  EXPECT_TRUE(std::isnan(unset));
+  EXPECT_EQ(mode, Mode::First);
+  EXPECT_EQ(kept, nullptr);
+  EXPECT_EQ(cache, (std::map<int, int>{{1, 1}}));
+  EXPECT_FLOAT_EQ(colour.g, 0.2f);
 }

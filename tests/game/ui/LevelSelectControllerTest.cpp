@@ -327,6 +327,16 @@ TEST_F(MenuFixture, GapAndDragThresholdFollowTheScreen) {
   EXPECT_NEAR(items[1]->transform()->position().x, 100, 1e-3f) << "a gap already wider stays";
 }
 
+// A level the list gives a title shows it with its number; a locked one
+// keeps it to itself.
+TEST(LevelSelectLabelText, ATitledLevelShowsItsNumberAndTitle) {
+  const LevelSelectLabel label;
+  EXPECT_EQ(label.TextFor(2, false, "Joined at the seam"), "Level 3 \u00b7 Joined at the seam");
+  EXPECT_EQ(label.TextFor(2, false), "Level 3");
+  EXPECT_EQ(label.TextFor(3, true, "Pillar and shelf"), "Level 4 \u00b7 locked");
+  EXPECT_EQ(label.TextFor(-1, false, "Anything"), "Shop");
+}
+
 TEST_F(MenuFixture, TheLabelNamesTheFocusedItem) {
   Complete(0);
   Build(3);
