@@ -63,9 +63,9 @@ void BlendCue::LateUpdate() {
   const Vector3 position = cam->transform()->position();
   const Quaternion rotation = cam->transform()->rotation();
   // An easing camera creeps by ever smaller steps; below these it is still.
-  const bool moved = _cameraKnown && (glm::length(position - _cameraPosition) > kStillDistance ||
-                                      glm::length(Rotation::Forward(rotation) - Rotation::Forward(_cameraRotation)) >
-                                          kStillTurn);
+  const bool moved =
+      _cameraKnown && (glm::length(position - _cameraPosition) > kStillDistance ||
+                       glm::length(Rotation::Forward(rotation) - Rotation::Forward(_cameraRotation)) > kStillTurn);
   _cameraPosition = position, _cameraRotation = rotation, _cameraKnown = true;
   if (moved) return ClearAll();
 
@@ -92,8 +92,7 @@ void BlendCue::LateUpdate() {
     }
     if (cue.kind == Kind::None) continue;
     float strength = std::min(1.0f, (now - cue.since) / kFadeIn);
-    if (cue.kind == Kind::OutOfView)
-      strength *= 0.5f - 0.5f * std::cos(2 * kPi * (now - cue.since) / kPulsePeriod);
+    if (cue.kind == Kind::OutOfView) strength *= 0.5f - 0.5f * std::cos(2 * kPi * (now - cue.since) / kPulsePeriod);
     Show(t, cue.kind, strength);
   }
   // Targets gone from the scene.

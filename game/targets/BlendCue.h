@@ -29,7 +29,7 @@ class BlendCue : public engine::Component {
   // least one did.
   static Kind KindOf(const BlendCheck::Verdict& verdict);
 
-  static constexpr float kFadeIn = 0.3f;     // seconds to full strength
+  static constexpr float kFadeIn = 0.3f;       // seconds to full strength
   static constexpr float kPulsePeriod = 1.6f;  // seconds, the out-of-view pulse
   // Camera steps below these in a frame do not count as moving: world units,
   // and the change of its unit forward vector (about a hundredth of a degree).

@@ -62,7 +62,8 @@ TEST(LevelWalkthrough, TheExampleOfTheFirstStepIsAProvenLevel) {
   fs::remove_all(dir);
   fs::create_directories(dir);
   std::ofstream(dir + "/" + name + ".level") << description;
-  ProcessResult made = RunProcess(SourcePath("tools/levelgen/levelgen.py"), {"--out", dir, dir + "/" + name + ".level"});
+  ProcessResult made =
+      RunProcess(SourcePath("tools/levelgen/levelgen.py"), {"--out", dir, dir + "/" + name + ".level"});
   ASSERT_EQ(made.status, 0) << made.output;
   ProcessResult solved = RunProcess(std::string(QUINDLE_BINARY_DIR) + "/quindle-solve",
                                     {"--scene-file", dir + "/" + name + ".json", "--quiet", "--workers", "2", "--out",

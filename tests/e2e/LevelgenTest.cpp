@@ -45,7 +45,6 @@ class LevelgenTest : public ::testing::Test {
   std::string dir;
 };
 
-
 }  // namespace
 
 TEST_F(LevelgenTest, MistakesAreNamedByFileAndLine) {
@@ -70,8 +69,10 @@ TEST_F(LevelgenTest, MistakesAreNamedByFileAndLine) {
        "5: up: 'up' names the way the steps rise"},
       {"decoration words on a target", "target A cube at 0 1 3 color coral float 1\n",
        "5: float: unknown word 'float' in a target line"},
-      {"a decoration's tint outside the palette", "decor Kite sphere at 0 5 0 size 1 color sky tint crimson\n"
-       "target A cube at 0 1 3 color coral\n", "5: tint: palette dawn has no colour 'crimson'"},
+      {"a decoration's tint outside the palette",
+       "decor Kite sphere at 0 5 0 size 1 color sky tint crimson\n"
+       "target A cube at 0 1 3 color coral\n",
+       "5: tint: palette dawn has no colour 'crimson'"},
       {"a start view that crops the room", "camera yaw 40 pitch 50 distance 14\ntarget A cube at 0 1 3 color coral\n",
        "5: camera: the start view crops the room at 9:16; distance"},
       {"teaching a target that is not there", "teach Z NorthWall\ntarget A cube at 0 1 3 color coral\n",
@@ -127,7 +128,9 @@ std::vector<std::string> Types(const json& o) {
   return out;
 }
 
-bool Has(const std::vector<std::string>& v, const std::string& s) { return std::find(v.begin(), v.end(), s) != v.end(); }
+bool Has(const std::vector<std::string>& v, const std::string& s) {
+  return std::find(v.begin(), v.end(), s) != v.end();
+}
 
 }  // namespace
 
@@ -214,11 +217,13 @@ TEST_F(LevelgenTest, EveryRoomPieceBecomesItsScene) {
 
   // The game opens the room with no error line but the one for its missing
   // hints (it has no solution file).
-  ProcessResult play = RunProcess(QuindleExe(), {"--headless", "--scene-file", dir + "/Pieces.json", "--seconds", "3",
-                                                 "--log-level", "warning"});
+  ProcessResult play = RunProcess(
+      QuindleExe(), {"--headless", "--scene-file", dir + "/Pieces.json", "--seconds", "3", "--log-level", "warning"});
   EXPECT_EQ(play.status, 0) << play.output;
   for (const std::string& line : play.Lines())
-    if (line.rfind("[E]", 0) == 0) EXPECT_NE(line.find("LevelSolutions/Pieces"), std::string::npos) << line;
+    if (line.rfind("[E]", 0) == 0) {
+      EXPECT_NE(line.find("LevelSolutions/Pieces"), std::string::npos) << line;
+    }
 }
 
 // The palettes pass their check under every simulated colour vision, and the

@@ -79,24 +79,35 @@ TEST_F(MenuScreenshots, MatchTheKeptPictures) {
   const Shot shots[] = {
       {"boot", "Boot", 2.5f, json::object(), [](const Screen&) { return json::array(); }},
       {"menu", "Menu", 3, kDone, [](const Screen&) { return json::array(); }},
-      {"menu-locked", "Menu", 4.5f, kDone, [](const Screen&) { return json::array({{{"t", 1.5}, {"key", "press"}, {"code", "Right"}}}); }},
-      {"menu-swipe", "Menu", 4.8f, {{"Quindle::1::LevelCompletedMaxIndex", 0}}, [](const Screen&) { return json::array(); }},
-      {"settings", "Menu", 2.6f, kDone, [](const Screen& s) { return json::array({Click(1.5f, At(s, 0, 1, 110, -110))}); }},
+      {"menu-locked", "Menu", 4.5f, kDone,
+       [](const Screen&) {
+         return json::array({{{"t", 1.5}, {"key", "press"}, {"code", "Right"}}});
+       }},
+      {"menu-swipe",
+       "Menu",
+       4.8f,
+       {{"Quindle::1::LevelCompletedMaxIndex", 0}},
+       [](const Screen&) { return json::array(); }},
+      {"settings", "Menu", 2.6f, kDone,
+       [](const Screen& s) { return json::array({Click(1.5f, At(s, 0, 1, 110, -110))}); }},
       {"credits", "Menu", 3.6f, kDone,
-       [](const Screen& s) { return json::array({Click(1.5f, At(s, 0, 1, 110, -110)), Click(2.4f, At(s, 0.5f, 0.5f, 0, -220))}); }},
+       [](const Screen& s) {
+         return json::array({Click(1.5f, At(s, 0, 1, 110, -110)), Click(2.4f, At(s, 0.5f, 0.5f, 0, -220))});
+       }},
   };
   const bool update = std::getenv("QUINDLE_UPDATE_SCREENSHOTS") != nullptr;
   for (const Screen& screen : kScreens)
     for (const Shot& shot : shots) {
       const std::string name = std::string(shot.name) + screen.suffix;
       SCOPED_TRACE(name);
-      const fs::path script = dir_ / (name + ".json"), prefs = dir_ / (name + ".prefs.json"), png = dir_ / (name + ".png");
+      const fs::path script = dir_ / (name + ".json"), prefs = dir_ / (name + ".prefs.json"),
+                     png = dir_ / (name + ".png");
       std::ofstream(script) << json{{"events", shot.events(screen)}}.dump();
       std::ofstream(prefs) << shot.prefs.dump();
-      ProcessResult r = RunProcess(QuindleExe(), {"--headless", "--scene", shot.scene, "--window",
-                                                  std::to_string(screen.w) + "x" + std::to_string(screen.h), "--input",
-                                                  script.string(), "--prefs", prefs.string(), "--screenshot",
-                                                  png.string(), "--at", std::to_string(shot.at)});
+      ProcessResult r = RunProcess(
+          QuindleExe(), {"--headless", "--scene", shot.scene, "--window",
+                         std::to_string(screen.w) + "x" + std::to_string(screen.h), "--input", script.string(),
+                         "--prefs", prefs.string(), "--screenshot", png.string(), "--at", std::to_string(shot.at)});
       ASSERT_EQ(r.status, 0) << r.output;
       EXPECT_EQ(r.output.find("[E]"), std::string::npos) << r.output;
       const std::string kept = SourcePath("docs/images/" + name + ".png");
@@ -135,8 +146,8 @@ TEST_F(MenuScreenshots, AsceneReachedFromTheMenuHasItsOwnSky) {
     const char* name;
     const char* scene;
     json events;
-    float at;          // the shot, in the run from the menu
-    float afterLoad;   // the same moment counted from the scene's own start
+    float at;         // the shot, in the run from the menu
+    float afterLoad;  // the same moment counted from the scene's own start
   };
   const Route routes[] = {
       // The last level is focused; one step left to the one before it (its
@@ -303,7 +314,8 @@ TEST_F(MenuScreenshots, TheMoonIsWarmSoftPointsThatTurn) {
   ASSERT_TRUE(later.ok()) << later.output;
   // The moon's middle, over the dark wall of the room's far corner.
   const Rgb middle = first.Mean(240, 300, 300, 360);
-  EXPECT_GT(middle.r, middle.b + 20) << "warm points cover the cool wall: " << middle.r << " " << middle.g << " " << middle.b;
+  EXPECT_GT(middle.r, middle.b + 20) << "warm points cover the cool wall: " << middle.r << " " << middle.g << " "
+                                     << middle.b;
   int changed = 0;
   for (int y = 220; y < 300; ++y)
     for (int x = 230; x < 310; ++x) {

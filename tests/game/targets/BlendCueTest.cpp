@@ -42,30 +42,37 @@ TEST_P(BlendCueRoomTest, EachRoomGetsTheCueItsViewCallsFor) {
   BackWall(Mat(kCueTeal));
   Vector3 at(0);
   const std::string room = c.room;
-  if (room.find("pillar") != std::string::npos) Wall("Pillar", Vector3(0.3f, 0, -2), Vector3(0.5f, 3, 0.2f), Mat(kCueCoral));
+  if (room.find("pillar") != std::string::npos)
+    Wall("Pillar", Vector3(0.3f, 0, -2), Vector3(0.5f, 3, 0.2f), Mat(kCueCoral));
   if (room.find("off the screen") != std::string::npos) at = Vector3(2.9f, 0, 0);
-  if (room.find("strip") != std::string::npos) Wall("Strip", Vector3(0.5f, 0, 2), Vector3(0.2f, 3, 0.2f), Mat(kCueCoral));
+  if (room.find("strip") != std::string::npos)
+    Wall("Strip", Vector3(0.5f, 0, 2), Vector3(0.2f, 3, 0.2f), Mat(kCueCoral));
   RemovalTarget* t = Target("Box", Mat(kCueTeal), at);
   Provider(Mat(Color::White()));
   BlendCue* cue = Cue();
   Run(1.5f);
   EXPECT_EQ(!t->IsActive(), c.removed);
   EXPECT_EQ(cue->CueOf(t), c.kind);
-  if (t->IsActive()) EXPECT_EQ(Property(t, "_BlendCue"), static_cast<float>(c.kind));
-  if (c.kind == BlendCue::Kind::InFront) EXPECT_EQ(Property(t, "_BlendCueStrength"), 1.0f);
+  if (t->IsActive()) {
+    EXPECT_EQ(Property(t, "_BlendCue"), static_cast<float>(c.kind));
+  }
+  if (c.kind == BlendCue::Kind::InFront) {
+    EXPECT_EQ(Property(t, "_BlendCueStrength"), 1.0f);
+  }
 }
 
-INSTANTIATE_TEST_SUITE_P(Rooms, BlendCueRoomTest,
-                         ::testing::Values(CueRoom{"a pillar in front of the target", BlendCue::Kind::InFront, false},
-                                           CueRoom{"the target partly off the screen", BlendCue::Kind::OutOfView, false},
-                                           CueRoom{"the target wholly before its colour", BlendCue::Kind::None, true},
-                                           CueRoom{"a strip of another colour behind the target", BlendCue::Kind::None, false}),
-                         [](const ::testing::TestParamInfo<CueRoom>& i) {
-                           std::string n;
-                           for (const char* p = i.param.room; *p; ++p)
-                             if (std::isalnum(static_cast<unsigned char>(*p))) n += *p;
-                           return n;
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Rooms, BlendCueRoomTest,
+    ::testing::Values(CueRoom{"a pillar in front of the target", BlendCue::Kind::InFront, false},
+                      CueRoom{"the target partly off the screen", BlendCue::Kind::OutOfView, false},
+                      CueRoom{"the target wholly before its colour", BlendCue::Kind::None, true},
+                      CueRoom{"a strip of another colour behind the target", BlendCue::Kind::None, false}),
+    [](const ::testing::TestParamInfo<CueRoom>& i) {
+      std::string n;
+      for (const char* p = i.param.room; *p; ++p)
+        if (std::isalnum(static_cast<unsigned char>(*p))) n += *p;
+      return n;
+    });
 
 TEST_F(BlendCueTest, TheCueGoesTheMomentTheCameraMovesAndComesBackWhenStill) {
   BackWall(Mat(kCueTeal));
