@@ -1,6 +1,6 @@
 // Quindle/ScreenTransition
-// Full-screen pass over the finished image: the source (_MainTex) blended
-// linearly towards _Color by _Alpha (0: image unchanged, 1: plain colour).
+// Full-screen pass over the finished image: mixes the source (_MainTex)
+// with _Color in proportion _Alpha, so 0 leaves the picture and 1 paints it over.
 // @property _MainTex texture
 // @property _Color color 0 0 0 1
 // @property _Alpha float 0

@@ -1,7 +1,7 @@
 // Headless play of Level1 with its room repeated in a grid on its own floor
 // (1, 4, 16 and 32 rooms, each scaled to its cell, all in view), no input:
-// the camera holds still, so every target tests at its own interval whether
-// it blends, casting its rays; the shared generator is seeded, so every
+// the camera holds still, so each target runs its blending check on its own
+// timer, casting its rays; the shared generator is seeded, so every
 // run does the same work. Reports game
 // seconds per wall second ("x_realtime"); the cost should grow no faster than
 // the number of targets.

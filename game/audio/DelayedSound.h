@@ -14,7 +14,7 @@ class DelayedSound {
  public:
   // May be unset: then Play does nothing.
   std::shared_ptr<engine::AudioClip> sound;
-  // Seconds (real time) before the clip plays; 0 or less plays it at once.
+  // Wait before playing, seconds of real time; at or below 0 there is none.
   float delay = 0;
 
   // Plays `sound` once on `audioSource` as a one-shot, overlapping whatever

@@ -1,8 +1,8 @@
 #pragma once
-// HapticFeedbackController: vibration at the moments of play that deserve a
-// touch: a medium impact for every removal, the success pattern when the
-// quote's snap has finished and when a level is completed, a light impact
-// when the quote is dismissed. It owns the haptics on/off setting, stored
+// HapticFeedbackController: the phone's vibration, driven by game events. A
+// removed target gives a medium tap; the quote locking into place and a
+// finished level give the success pattern; dismissing the quote gives a
+// light tap. The on/off switch for it lives here too, stored
 // under "Quindle::1::HapticEnabled" (on only when the value is 1) and toggled
 // from the settings menu.
 #include "engine/scene/Component.h"

@@ -1,10 +1,11 @@
 #pragma once
-// DragObjectOnPath: marks an object meant to be dragged along a path. The
+// DragObjectOnPath: tags an object as one the player could pull along a
+// path. The
 // path itself is not part of the game, so the component never moves
 // anything: on its first frame it logs that its spline is not set and
 // disables itself. DragObjectManager still starts its drag task, which
 // follows the held pointer until release; the visible effect of the pair is
-// that pressing on such an object locks the orbit camera until release.
+// that the camera stops orbiting while the pointer is held on such an object.
 #include "engine/core/Task.h"
 #include "engine/scene/Component.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 // HighlightCommandBuffer: outlines objects on screen with a soft glow of a
 // flat colour. Every frame it records, for the main camera, the commands that
-// draw the highlighted objects in flat colour into an off-screen map and blur
+// paint each highlighted object in one solid colour into a hidden map and blur
 // that map into the glow map; HighlightImageEffect (added to the camera on the
 // first frame) lays the glow over the finished picture.
 //
@@ -37,8 +37,8 @@ class HighlightCommandBuffer : public engine::Component {
   };
 
   // ---- editor-set ----------------------------------------------------------
-  // Template of the highlight material: copied once for the image effect and
-  // once per highlighted object.
+  // The highlight material as authored; the image effect gets one copy of
+  // it, and every highlighted object another.
   std::shared_ptr<engine::Material> highlightFullscreenMaterial;
   // Blur passes 0 (copy), 1 and 2 (the blur, spread by "_Parameter") and 5
   // (the glow without the objects themselves, masked by "_SecondaryTex").

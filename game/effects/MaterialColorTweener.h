@@ -1,6 +1,6 @@
 #pragma once
-// MaterialColorTweener: on its first frame, tweens one colour property of the
-// object's material (its own copy, or with applyToSharedMaterial the shared
+// MaterialColorTweener: from its first frame, animates a single colour of
+// the object's material (its own copy, or with applyToSharedMaterial the shared
 // one, so every object using it changes) to endValue, once or endlessly.
 #include <string>
 

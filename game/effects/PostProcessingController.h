@@ -1,18 +1,18 @@
 #pragma once
-// PostProcessingController: the bloom controller. Bloom swells when a level
-// is completed, when the boot scene hands over, when the level is restarted
-// or left, and while a quote shows; it returns to the scene's setting after.
+// PostProcessingController: the bloom controller. The glow rises at the end
+// of a level, at the hand-over from the boot scene, on a restart or an exit,
+// and for as long as a quote is up, then settles back to the scene's own.
 // The controller works on its own copy of the volume's settings (made on the
 // first frame), so the shared settings asset never changes. With a
 // ScreenColorTransition on the same object, the completion and the quick
 // swell also fade the screen to its colour.
 //
-//   operation               duration  delay  intensity  threshold  ease      screen fade
-//   FadeInBloom()           2         1.5    15         0          InExpo    delta 4 after 3.7 s
-//   FadeInBloomQuick()      0.5       0      20         0          InExpo    delta 5 after 0.25 s
-//   TweenBloom(i, t, d)     3         d      i          t          OutExpo   none
-//   TweenBloomToOriginal()  2.5       0      initial    initial    InExpo    none
-// (FadeInBloom()'s row shows the defaults of the editor-set fields.) The
+//   call                    curve     to intensity  to threshold  wait (s)  length (s)  screen
+//   FadeInBloom()           InExpo    15            0             1.5       2           fades (4) at 3.7 s
+//   FadeInBloomQuick()      InExpo    20            0             0         0.5         fades (5) at 0.25 s
+//   TweenBloom(i, t, d)     OutExpo   i             t             d         3           -
+//   TweenBloomToOriginal()  InExpo    first value   first value   0         2.5         -
+// (The FadeInBloom() figures are its editor fields' starting values.) The
 // threshold moves over the last three quarters of each swell. Bloom tweens
 // run on game time, the screen fades' delays on real time.
 #include <memory>

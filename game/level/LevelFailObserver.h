@@ -1,6 +1,6 @@
 #pragma once
-// LevelFailObserver: logs "LevelFailed" when targets remain but none of them
-// can still be removed. Reports nothing else.
+// LevelFailObserver: logs "LevelFailed" once the level is stuck: some targets
+// are left, and no wall arrangement lets any of them go any more. Reports nothing else.
 #include <vector>
 
 #include "engine/scene/Component.h"

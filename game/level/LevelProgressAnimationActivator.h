@@ -1,16 +1,15 @@
 #pragma once
-// LevelProgressAnimationActivator: shows a scene object (typically an
-// instruction animation) once a number of removals has happened and fades it
-// away after another number. Activates/deactivates animations based on the
-// number of level objects removed.
+// LevelProgressAnimationActivator: brings in a scene object (usually an
+// animated instruction) after the player's first few removals, and fades it
+// out again after some more; both counts are fields.
 #include "engine/scene/Component.h"
 
 class LevelProgressAnimationActivator : public engine::Component {
   QUINDLE_COMPONENT(LevelProgressAnimationActivator)
  public:
-  // The object to show and hide; it carries a timeline player and UI images.
+  // What appears and goes: an object with a timeline player and UI images.
   engine::Handle<engine::GameObject> _Listener;
-  // Removals after which the listener is shown; 0 or less: on the first frame.
+  // Shown once this many targets are gone; at or below 0, from the first frame.
   int32_t _RemovesToActivate = 0;
   // Removals after which the listener fades away.
   int32_t _RemovesToDeactivate = 1;

@@ -1,5 +1,5 @@
 #pragma once
-// MeshFont: a data asset that maps characters to letter meshes, for the quote
+// MeshFont: which mesh draws which letter, read from a file, for the quote
 // generator (MeshTextGenerator.h). Stored as JSON (docs/mesh-font.md):
 //
 //   { "spacing": [0.1, 0.5], "spaceWidth": 0.15,

@@ -2,7 +2,7 @@
 // LevelObject: the identity of one scene object inside recorded solutions —
 // its name (for log lines), its hash text (the identity) and, for receivers,
 // the name of its mesh. Two records are the same object exactly when their
-// hash texts are equal code unit for code unit.
+// hash texts match exactly, character by character.
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -29,8 +29,8 @@ class LevelObject {
   int CompareTo(const LevelObject* other) const;
   // Typed equality: the hash texts are equal.
   bool Equals(const LevelObject& other) const { return hashText() == other.hashText(); }
-  // The first four bytes of the MD5 digest of the UTF-8 hash text, read as a
-  // little-endian signed 32-bit integer. Computed on every call.
+  // MD5 of the hash text's UTF-8 bytes; its leading four bytes taken as an
+  // int32_t, least significant first. Not cached.
   int32_t GetHashCode() const;
 
   bool operator==(const LevelObject& o) const { return Equals(o); }

@@ -1,7 +1,7 @@
 #pragma once
 // LevelSolution: the recorded runs of one level, a data asset stored as JSON
-// at assets/resources/LevelSolutions/<w>.json (w: the last word of the level
-// scene's name) and loaded by the resource path "LevelSolutions/" + w.
+// at assets/resources/LevelSolutions/<w>.json, where w is the final word of
+// the scene's name, and loaded by the resource path "LevelSolutions/" + w.
 // Format: docs/solution-format.md.
 #include <memory>
 #include <string>

@@ -1,7 +1,8 @@
 #pragma once
 // SolutionGraph: the recorded runs of a level merged into one acyclic graph
-// of level states. Runs that share a beginning share a path; runs that remove
-// the same targets in another order meet in the same state.
+// of level states. Runs with a common start follow one path until they part;
+// runs that take out the same set of targets in a different order come
+// together again at that state.
 //
 // Built once (Initialize) and then only read. Initialize may run on a worker
 // thread: it touches only the solution, which nobody changes meanwhile, and

@@ -1,6 +1,6 @@
 #pragma once
-// CreditsTweener: plays the credits as a timed series of screens, each fading
-// in, standing durationPerItem seconds and fading out, then leaves for the
+// CreditsTweener: the credits, one screen after another on a timer: each
+// fades in, holds for durationPerItem seconds and fades out, then leaves for the
 // menu through the scene's InGameMenuController.
 #include <vector>
 

@@ -1,13 +1,13 @@
 #pragma once
-// InGameMenuController: the UI of a level, tutorial or outro scene. It fades
-// the HUD in when the level's start delay ends and out on completion or when
-// another scene is about to open; it opens and closes the pause menu (button,
-// Escape, or a tap beside the menu); it restarts the level or returns to the
-// menu behind a screen fade; it asks the hint controller for a hint, or, while
+// InGameMenuController: the UI of a level, tutorial or outro scene. The HUD
+// comes in once the level's opening wait is over and goes when the level is
+// won or a scene change starts; the pause menu opens and closes (button,
+// Escape, or a tap beside the menu); a restart or the way back to the menu
+// goes behind a screen fade; it asks the hint controller for a hint, or, while
 // the level's quote shows, turns the camera to the quote's solving view (and
 // gives the camera back when the quote is dismissed); and it plays the
-// buttons' click sounds. A restart after the quote was read skips it. Its
-// operations are bound to the HUD's and the pause menu's buttons in the scene
+// buttons' click sounds. A restart after the quote was read skips it. The
+// scene wires its operations to the buttons of the HUD and of the pause menu
 // (resources/LevelHUD.json, OutroHUD.json). Fade times are seconds of game
 // time; the delays before a restart or an exit loads its scene are real time.
 // Main thread only, like every component (Component.h).

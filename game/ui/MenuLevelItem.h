@@ -1,10 +1,10 @@
 #pragma once
 // MenuLevelItem: one 3D item of the level select: a level's small room, the
-// merch item, or the lock placeholder over a locked level. While it has the
-// focus it turns slowly about its own up axis and its materials glow at their
-// authored "_Emission"; otherwise it stands still, dimmed to dimStateEmission.
-// It carries what the carousel needs to focus it: the point the camera
-// orbits and the sky look to blend to. The game controller's level list
+// merch item, or the lock placeholder over a locked level. The item in front
+// spins gently around its vertical axis and shows the "_Emission" its
+// materials were made with; the others stay put at dimStateEmission. Each
+// holds what the carousel reads when it moves there: the camera's orbit
+// centre and the sky to blend to. The game controller's level list
 // pairs each level scene with its item.
 #include <memory>
 #include <utility>

@@ -1,7 +1,8 @@
 #pragma once
-// MenuSettingsController: the menu's settings panel. It fades in and out and
-// offers sound on/off, haptics on/off, a progress reset behind a
-// confirmation panel, replaying the tutorials, credits and a donation panel.
+// MenuSettingsController: the menu's settings panel, which fades in and out.
+// Its buttons switch sound and vibration, wipe progress (after an "are you
+// sure" panel), start the tutorials again, and open the credits and the
+// donation panel.
 // The sound and haptics buttons each have a graphic drawn while their
 // feature is off. Every operation is bound to a button in the scene.
 #include "engine/scene/Component.h"

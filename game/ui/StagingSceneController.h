@@ -1,9 +1,9 @@
 #pragma once
 // StagingSceneController: the boot scene. The logo stands for _Duration
-// seconds or until a skip, then a short finish (the logo takes its final
-// colour, the music fades, bloom swells and the screen fades to its colour)
-// and the next scene: the first tutorial for a player who has not completed
-// it, else the menu. With _PreventScreenSleep the screen stays on for the
+// seconds or until a skip, then a short finish (the logo turns its last
+// colour while the music dies away, the glow rises and the screen goes to
+// its colour) and the next scene: a newcomer who never finished the first
+// tutorial gets it, everyone else the menu. With _PreventScreenSleep the screen stays on for the
 // rest of the run.
 #include "engine/core/Color.h"
 #include "engine/core/Tween.h"

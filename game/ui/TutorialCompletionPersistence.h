@@ -1,6 +1,6 @@
 #pragma once
-// TutorialCompletionPersistence: records that a tutorial was completed, as
-// soon as its last target's removal completes the scene. The boot scene reads
+// TutorialCompletionPersistence: stores that a tutorial is done, at the
+// moment its final removal finishes the scene. The boot scene reads
 // the record to decide whether a new player starts with the first tutorial.
 #include <string>
 

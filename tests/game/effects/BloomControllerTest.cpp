@@ -107,7 +107,7 @@ INSTANTIATE_TEST_SUITE_P(
         SwellCase{"Given", [](PostProcessingController& c) { c.FadeInBloom(2, 0, 10, 0, Ease::Linear); }, 2, 0, 10, 0}),
     [](const auto& info) { return std::string(info.param.name); });
 
-// Back to the values read on the first frame, not those of an earlier swell.
+// It returns to what the scene had at its start, never to a swell's values.
 TEST_F(BloomControllerTest, TweenBloomToOriginalRestoresTheFirstFrameValues) {
   auto* c = AddController();
   c->TweenBloom(6, 0.1f, 0);

@@ -43,8 +43,8 @@ struct HueCase {
 
 class HighlightHueTest : public ::testing::TestWithParam<HueCase> {};
 
-// The complementary hue of the first renderer's colour, same saturation and
-// value, alpha 1.
+// The hue opposite the first renderer's colour on the wheel, keeping its
+// saturation and value, fully opaque.
 TEST_P(HighlightHueTest, BatchTakesTheComplementOfTheFirstColour) {
   const HueCase& c = GetParam();
   const Color got = HighlightCommandBuffer::HighlightColorFor(c.first, false);
@@ -160,7 +160,7 @@ TEST_F(HighlightTest, GlowFadesInAndOutWithinOneSecond) {
   EXPECT_NEAR(Alpha(), 0, 1e-3f);
 }
 
-// Two calls 0.3 s apart: the first batch goes at 1.5 s, the second at 1.8 s.
+// Calls at 0 and 0.3 s: their batches end at 1.5 s and 1.8 s respectively.
 TEST_F(HighlightTest, OverlappingBatchesEachLeaveAfterTheirOwnLifetime) {
   GameObject* a = Box("A", kTeal, Vector3(-1, 0, 0));
   GameObject* b = Box("B", kCoral, Vector3(1, 0, 0));
