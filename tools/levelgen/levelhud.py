@@ -4,7 +4,7 @@
 Usage: tools/levelgen/levelhud.py assets/resources   (writes LevelHUD.json and OutroHUD.json)
 
 The HUD (pause and hint buttons, the level's name, the count of blocks left), the title card
-shown as a level opens, the pause menu (a strip along the right
+shown as a level opens, the first quote's prompt, the pause menu (a strip along the right
 edge, closed again by a tap anywhere to its left), the restart offer, and the
 hint reminder's toast, on one canvas in the UI look of resources/UI*.json. A scene places it
 with one object record: {"template": "resources/LevelHUD.json"}. OutroHUD.json is the outro's:
@@ -168,6 +168,13 @@ def build(outro):
         {"type": "CanvasGroup", "fields": {"alpha": 0, "interactable": False, "blocksRaycasts": False}},
         {"type": "LevelTitleCard", "fields": {"numberLabel": {"ref": "#titleNumber"}, "titleLabel": {"ref": "#titleText"}}}],
         "children": [number, title]}
+    # Under a quote a new player has not read yet: what to do (QuotePrompt).
+    prompt = {"name": "QuotePrompt", "components": [
+        rect([0.5, 0], [0, 300], [1000, 90]),
+        {"type": "CanvasGroup", "fields": {"alpha": 0, "interactable": False, "blocksRaycasts": False}},
+        {"type": "QuotePrompt"}],
+        "children": [label("Text", "Turn the room until the words line up", [0.5, 0.5], [0, 0], [1000, 90], px=44,
+                           color=[0.98, 0.97, 0.94, 0.9])]}
     menu["fields"]["_RestartOffer"] = {"ref": "#offer"}
     root = {"name": "LevelHUD", "id": "menu", "components": canvas + [
         {"type": "EventSystem"},
@@ -175,7 +182,7 @@ def build(outro):
         menu,
         {"type": "HintReminder", "fields": {"reminderPanel": {"ref": "#reminder"}}},
         {"type": "ColourAssist", "fields": {"_Offer": {"ref": "#assistoffer"}, "_DisabledModeGraphic": {"ref": "#assistoff"}}}],
-        "children": [hud, card, reminder, offer, pause, assist_offer]}
+        "children": [hud, card, prompt, reminder, offer, pause, assist_offer]}
     return root
 
 
