@@ -1,5 +1,6 @@
 #include "app/GameRunner.h"
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <cmath>
@@ -47,6 +48,7 @@
 #include "game/level/DailyRooms.h"
 #include "game/level/GameController.h"
 #include "game/ui/MenuLevelItem.h"
+#include "game/solutions/LevelSolution.h"
 
 using namespace engine;
 
@@ -498,6 +500,22 @@ int RunGame(const AppOptions& o) {
     start.sceneFile = DailyRooms::ScenePath(day);
     if (start.solutionPath.empty()) start.solutionPath = DailyRooms::SolutionPath(day);
   }
+  // The solution file is read now: a bad one is refused before anything
+  // plays (a quote would otherwise be read through first).
+  std::shared_ptr<LevelSolution> solution;
+  if (!start.solutionPath.empty()) {
+    solution = LevelSolution::LoadFile(start.solutionPath, start.solutionPath);
+    if (!solution) {
+      std::fprintf(stderr, "quindle: the solution file %s cannot be used (see the line above)\n",
+                   start.solutionPath.c_str());
+      return 1;
+    }
+    if (o.autoplay && static_cast<size_t>(std::max(0, o.autoplayRun)) >= solution->runs.size()) {
+      std::fprintf(stderr, "quindle: the solution file %s has no run %d (it has %zu)\n", start.solutionPath.c_str(),
+                   o.autoplayRun, solution->runs.size());
+      return 1;
+    }
+  }
   if (!LoadStartScene(rt, start)) return 1;
   EnsureGameController(rt);
 
@@ -505,6 +523,7 @@ int RunGame(const AppOptions& o) {
   if (o.autoplay) {
     AutoplayDriver::Options ao;
     ao.solutionPath = start.solutionPath;
+    ao.solution = solution;
     ao.maxLevels = o.autoplayLevels;
     ao.firstRun = o.autoplayRun;
     autoplay = std::make_unique<AutoplayDriver>(rt, ao);

@@ -261,15 +261,23 @@ async function quoteLevel(browser, base, quality) {
   }
 }
 
-async function tapThroughBoot(browser, base) {
-  const page = await openPage(browser, `${base}?quality=low&trace=1&sw=0`, { touch: true });
+// A tap (a finger, or on a page without touch the mouse's left button).
+async function tapThroughBoot(browser, base, { touch }) {
+  const page = await openPage(browser, `${base}?quality=low&trace=1&sw=0`, { touch });
   try {
     await page.waitForLog(/scene Boot loaded/, 60);
     await sleep(1500);
-    const point = { x: kWidth / 2, y: kHeight / 2, id: 1 };
-    await page.send('Input.dispatchTouchEvent', { type: 'touchStart', touchPoints: [point] });
-    await sleep(80);
-    await page.send('Input.dispatchTouchEvent', { type: 'touchEnd', touchPoints: [] });
+    const x = kWidth / 2, y = kHeight / 2;
+    if (touch) {
+      await page.send('Input.dispatchTouchEvent', { type: 'touchStart', touchPoints: [{ x, y, id: 1 }] });
+      await sleep(80);
+      await page.send('Input.dispatchTouchEvent', { type: 'touchEnd', touchPoints: [] });
+    } else {
+      await page.send('Input.dispatchMouseEvent', { type: 'mouseMoved', x, y });
+      await page.send('Input.dispatchMouseEvent', { type: 'mousePressed', x, y, button: 'left', clickCount: 1 });
+      await sleep(80);
+      await page.send('Input.dispatchMouseEvent', { type: 'mouseReleased', x, y, button: 'left', clickCount: 1 });
+    }
     // The logo lasts eight seconds on its own; the tap ends it well before.
     const match = await page.waitForLog(/scene (?!Boot)(\w+) loaded at ([0-9.]+)/, 20);
     if (Number(match[2]) > 6.5) throw new Error(`the tap did not skip the logo (${match[1]} at ${match[2]} s)`);
@@ -342,7 +350,8 @@ async function main() {
       ['Level 1 to Level 3 by autoplay at High', () => autoplayLevels(browser, base, 'high')],
       ['the quote level at Low', () => quoteLevel(browser, base, 'low')],
       ['the quote level at High', () => quoteLevel(browser, base, 'high')],
-      ['a touch tap skips the logo', () => tapThroughBoot(browser, base)],
+      ['a touch tap skips the logo', () => tapThroughBoot(browser, base, { touch: true })],
+      ['a mouse click skips the logo', () => tapThroughBoot(browser, base, { touch: false })],
       ['progress survives a reload', () => progressSurvivesReload(browser, base)],
     ];
     const only = process.env.QUINDLE_WEB_CHECK;

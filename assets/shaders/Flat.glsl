@@ -9,6 +9,10 @@
 // @property _ColorTransition color 1 1 1 1
 // @property _TransitionWorldPos vector 0 0 0 0
 // @property _TransitionRadius float 0
+// @property _BlendCue float 0
+// @property _BlendCueStrength float 0
+// @property _BlendCueBoxMin vector 0 0 0 0
+// @property _BlendCueBoxMax vector 0 0 0 0
 
 uniform mat4 u_ObjectToWorld;
 uniform mat3 u_NormalToWorld;
@@ -22,11 +26,20 @@ uniform float _GeometryVisibility;
 uniform vec4 _ColorTransition;
 uniform vec4 _TransitionWorldPos;
 uniform float _TransitionRadius;
+// The blend cue (BlendCue, game/targets): 1 while something stands in front
+// of a target that otherwise lies wholly before its colour (a thin darker
+// outline along the edges of its box), 2 while part of it is out of view
+// (its shadow side darkens, pulsing with the strength); 0 none.
+uniform float _BlendCue;
+uniform float _BlendCueStrength;
+uniform vec4 _BlendCueBoxMin;  // the mesh's bounds, object space
+uniform vec4 _BlendCueBoxMax;
 
 @vertex
 #include "include/MeshVertex.glsl"
 
 @fragment
+in vec3 v_ObjectPosition;
 in vec3 v_WorldPosition;
 in vec3 v_WorldNormal;
 in vec4 v_Color;
@@ -43,6 +56,16 @@ vec3 ApplyEmission(vec3 rgb, float emission) {
   // brightness at -1.
   float glow = emission <= 1.0 ? 0.75 * emission : 0.75 + 0.25 * (min(emission, 2.0) - 1.0);
   return emission >= 0.0 ? mix(rgb, vec3(1.0), glow) : rgb * (1.0 + 0.5 * max(emission, -1.0));
+}
+
+// Whether the fragment lies on an edge of the box: within about a pixel and
+// a half of two of its faces at once.
+bool OnBoxEdge(vec3 p) {
+  vec3 lo = _BlendCueBoxMin.xyz, hi = _BlendCueBoxMax.xyz;
+  vec3 d = min(p - lo, hi - p);
+  vec3 w = fwidth(p) * 1.6 + (hi - lo) * 1e-3;
+  vec3 near = vec3(lessThan(d, w));
+  return near.x + near.y + near.z >= 2.0;
 }
 
 void main() {
@@ -67,6 +90,13 @@ void main() {
     base = _ColorShadow;
   }
   base *= v_Color;
+  if (_BlendCueStrength > 0.0) {
+    if (_BlendCue < 1.5) {
+      if (OnBoxEdge(v_ObjectPosition)) base.rgb *= 1.0 - 0.45 * _BlendCueStrength;
+    } else if (!lit) {
+      base.rgb *= 1.0 - 0.3 * _BlendCueStrength;
+    }
+  }
   vec3 identity = insideSpread ? _ColorTransition.rgb : _Color.rgb;
   base.rgb = ApplyColourAssist(base.rgb, identity, gl_FragCoord.xy);
   o_Color = vec4(ApplyEmission(base.rgb, _Emission), base.a);

@@ -8,7 +8,6 @@
 #include "engine/core/Log.h"
 #include "engine/core/Runtime.h"
 #include "engine/physics/Collider.h"
-#include "engine/platform/EngineServices.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Material.h"
 #include "engine/render/Mesh.h"
@@ -20,6 +19,7 @@
 #include "game/camera/CameraMouseOrbit.h"
 #include "game/core/Utils.h"
 #include "game/targets/RemovalTarget.h"
+#include "game/devtools/FreshWorld.h"
 
 using namespace engine;
 
@@ -39,11 +39,7 @@ struct Room {
   std::vector<RemovalTarget*> targets;
 
   Room(int n, bool blocked, float timeBetweenChecks) {
-    EngineServices::Install(rt);
-    RemovalTarget::_usedMaterial.reset();
-    RemovalTarget::_cameraDamping = std::numeric_limits<float>::quiet_NaN();
-    RemovalTarget::_rendererCache.clear();
-    Utils::_textureMaterialsCache.clear();
+    FreshWorld::Prepare(rt);
     GameObject* cam = GameObject::Create("Main Camera");
     cam->AddComponent<Camera>()->orthographic = true;
     orbit = cam->AddComponent<CameraMouseOrbit>();

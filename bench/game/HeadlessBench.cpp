@@ -15,12 +15,11 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/core/Log.h"
-#include "engine/core/Random.h"
 #include "engine/core/Runtime.h"
-#include "engine/platform/EngineServices.h"
 #include "engine/scene/AssetDatabase.h"
 #include "engine/scene/SceneLoader.h"
 #include "engine/scene/SceneManager.h"
+#include "game/devtools/FreshWorld.h"
 
 using namespace engine;
 
@@ -82,9 +81,7 @@ void ScaledLevel(benchmark::State& state) {
     Log::SetMinimumLevel(LogLevel::Error);
     // Seeded as a --headless run is: the targets' check times come from the
     // shared generator, and with them how many checks the run makes.
-    Random::InitState(1);
-    auto rt = std::make_unique<Runtime>();
-    EngineServices::Install(*rt);
+    auto rt = FreshWorld::Make({.seed = 1});
     rt->scenes().SetActiveSceneInternal(SceneLoader::LoadFromJson(doc, "Level1", "scaled Level1"));
     const auto start = std::chrono::steady_clock::now();
     rt->RunFor(gameSeconds, 60);

@@ -16,12 +16,12 @@
 #include "engine/core/Log.h"
 #include "engine/core/Runtime.h"
 #include "engine/input/Screen.h"
-#include "engine/platform/EngineServices.h"
 #include "engine/platform/Window.h"
 #include "engine/render/ForwardRenderer.h"
 #include "engine/render/UIRenderer.h"
 #include "engine/scene/SceneLoader.h"
 #include "engine/scene/SceneManager.h"
+#include "game/devtools/FreshWorld.h"
 
 using namespace engine;
 
@@ -48,8 +48,7 @@ struct Game {
   explicit Game(const char* scene) {
     problem = window.Open({.title = "bench", .width = kWidth, .height = kHeight, .hidden = true, .vsync = false});
     if (!problem.empty()) return;
-    rt = std::make_unique<Runtime>();
-    EngineServices::Install(*rt);
+    rt = FreshWorld::Make();
     renderer = std::make_unique<ForwardRenderer>();
     ui = std::make_unique<UIRenderer>(*renderer);
     ui->Install();

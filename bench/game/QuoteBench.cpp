@@ -5,10 +5,10 @@
 
 #include "engine/core/Log.h"
 #include "engine/core/Runtime.h"
-#include "engine/platform/EngineServices.h"
 #include "engine/scene/SceneLoader.h"
 #include "engine/scene/SceneManager.h"
 #include "game/quote/Quote.h"
+#include "game/devtools/FreshWorld.h"
 
 using namespace engine;
 
@@ -28,7 +28,7 @@ void SolveTest(benchmark::State& state) {
 void QuoteLevelFrame(benchmark::State& state) {
   Log::SetMinimumLevel(LogLevel::Error);
   Runtime rt;
-  EngineServices::Install(rt);
+  FreshWorld::Prepare(rt);
   rt.scenes().SetActiveSceneInternal(SceneLoader::LoadByName("Level4"));
   rt.RunFor(1.0f, 60);  // the letters are appearing
   for (auto _ : state) rt.Step(1 / 60.0f);

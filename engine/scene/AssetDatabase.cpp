@@ -165,6 +165,13 @@ void AssetDatabase::Add(const std::string& relPath, std::shared_ptr<Asset> asset
   failed_.erase({name, typeid(*asset)});
 }
 
+std::vector<std::string> AssetDatabase::HeldPaths() const {
+  std::vector<std::string> out;
+  for (const auto& [key, asset] : cache_)
+    if (asset && asset.use_count() > 1) out.push_back(key.first);
+  return out;
+}
+
 size_t AssetDatabase::HeldCount() const {
   size_t held = 0;
   for (const auto& [key, asset] : cache_)

@@ -23,6 +23,7 @@
 #include <set>
 #include <string>
 #include <typeindex>
+#include <vector>
 
 #include "engine/scene/Asset.h"
 
@@ -90,6 +91,9 @@ class AssetDatabase {
   // holds (a long run checks both come back after every scene change).
   size_t CachedCount() const { return cache_.size(); }
   size_t HeldCount() const;
+  // The paths of those held assets, in the cache's order (a long run names
+  // what it finds held).
+  std::vector<std::string> HeldPaths() const;
 
  private:
   static std::map<std::type_index, Loader>& Loaders();

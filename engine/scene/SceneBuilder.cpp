@@ -132,10 +132,7 @@ GameObject* SceneBuilder::BuildObject(const json& rec, const std::string& ptr, T
   ReportUnknownKeys(rec, kObjectKeys, ptr, file.log, "an object record");
 
   std::string name = "GameObject";
-  if (auto it = rec.find("name"); it != rec.end()) {
-    if (it->is_string()) name = it->get<std::string>();
-    else file.log.Error(SceneFileLog::Child(ptr, "name"), "expected text" + Found(*it));
-  }
+  if (auto it = rec.find("name"); it != rec.end()) ReadName(*it, SceneFileLog::Child(ptr, "name"), file, name);
   std::vector<PathEntry> childPaths = ChildPaths(paths, name);
   size_t pathBytes = 0;
   for (const PathEntry& e : childPaths) pathBytes += e.parentPath.size();
@@ -205,10 +202,7 @@ GameObject* SceneBuilder::PlaceTemplate(const json& rec, const std::string& ptr,
   }
   templateBytes_ += t->bytes();
   std::string name;
-  if (auto it = rec.find("name"); it != rec.end()) {
-    if (it->is_string()) name = it->get<std::string>();
-    else file.log.Error(SceneFileLog::Child(ptr, "name"), "expected text" + Found(*it));
-  }
+  if (auto it = rec.find("name"); it != rec.end()) ReadName(*it, SceneFileLog::Child(ptr, "name"), file, name);
   // The enclosing file knows the instance's root by the placement's name.
   std::string rootName = name;
   if (rootName.empty()) rootName = t->root().is_object() ? t->root().value("name", "GameObject") : "GameObject";
@@ -223,6 +217,19 @@ GameObject* SceneBuilder::PlaceTemplate(const json& rec, const std::string& ptr,
     ApplyComponents(go, *it, SceneFileLog::Child(ptr, "components"), file, true);
   BuildChildren(go, rec, ptr, file, ChildPaths(paths, rootName));
   return go;
+}
+
+void SceneBuilder::ReadName(const json& j, const std::string& ptr, File& file, std::string& name) {
+  if (!j.is_string()) {
+    file.log.Error(ptr, "expected text" + Found(j));
+    return;
+  }
+  if (const size_t length = j.get_ref<const std::string&>().size(); length > kMaxNameLength) {
+    file.log.Error(ptr, "a name of " + std::to_string(length) + " characters, more than the " +
+                            std::to_string(kMaxNameLength) + " an object may have; the name is not used");
+    return;
+  }
+  name = j.get<std::string>();
 }
 
 void SceneBuilder::LimitReached(File& file, const std::string& ptr, const std::string& limit,

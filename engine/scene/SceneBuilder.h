@@ -50,6 +50,8 @@ class SceneBuilder {
   static constexpr size_t kMaxTemplateDepth = 16;
   static constexpr size_t kMaxTemplateBytes = size_t{64} << 20;
   static constexpr size_t kMaxPathBytes = size_t{16} << 20;
+  // An object's name has at most this many characters (the shipped ones 27).
+  static constexpr size_t kMaxNameLength = 1024;
 
   SceneBuilder(Scene& scene, AssetDatabase& assets);
   SceneBuilder(const SceneBuilder&) = delete;
@@ -125,6 +127,8 @@ class SceneBuilder {
   size_t pathBytes_ = 0;                    // towards kMaxPathBytes
   // Each limit of the load is reported once, where it was first reached.
   std::set<std::string> limitsReported_;
+  // Reads an object's "name" into `name`, or says why not.
+  void ReadName(const nlohmann::json& j, const std::string& ptr, File& file, std::string& name);
   void LimitReached(File& file, const std::string& ptr, const std::string& limit, const std::string& message);
   bool menuScene_ = false;
 };

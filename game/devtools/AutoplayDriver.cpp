@@ -69,7 +69,8 @@ void AutoplayDriver::BeginLevel() {
   std::string where;
   if (_firstLevel && !_options.solutionPath.empty()) {
     where = _options.solutionPath;
-    _solution = LevelSolution::LoadFile(_options.solutionPath, _options.solutionPath);
+    _solution = _options.solution ? _options.solution
+                                  : LevelSolution::LoadFile(_options.solutionPath, _options.solutionPath);
   } else {
     where = "resources/" + LevelSolution::ResourcePath(_sceneName);
     _solution = Resources::Load<LevelSolution>(LevelSolution::ResourcePath(_sceneName));

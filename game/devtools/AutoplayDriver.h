@@ -27,6 +27,9 @@ class AutoplayDriver {
     // Solution file of the first level; empty: the level's own resource
     // "LevelSolutions/" + w. Later levels always use their own resource.
     std::string solutionPath;
+    // That file already read (the runner reads it at start, so that a bad
+    // file is refused before anything plays); when set it is used as is.
+    std::shared_ptr<LevelSolution> solution;
     // Seconds of game time a move may take to remove its target.
     float moveTimeout = 10;
     // Seconds after a level's load before the first move: the level start

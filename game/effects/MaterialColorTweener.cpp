@@ -26,8 +26,11 @@ void MaterialColorTweener::Start() {
   if (!r) return;
   std::shared_ptr<Material> m = applyToSharedMaterial ? r->sharedMaterial() : r->material();
   if (!m) return;
+  // Linked to the object: an endless tween of a material would otherwise
+  // outlive its scene and go on writing a material nothing shows.
   MaterialTweens::Color(m, propertyName, endValue, duration)
       .SetDelay(delay)
       .SetEase(ease)
-      .SetLoops(loop ? -1 : 1, loopType);
+      .SetLoops(loop ? -1 : 1, loopType)
+      .SetLink(gameObject());
 }

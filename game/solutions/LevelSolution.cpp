@@ -1,7 +1,9 @@
 #include "game/solutions/LevelSolution.h"
 
+#include <cmath>
 #include <cstdio>
 #include <fstream>
+#include <limits>
 #include <optional>
 #include <sstream>
 
@@ -74,6 +76,11 @@ class Reader {
       Error(place + "/" + key, "expected text");
       return false;
     }
+    if (const size_t length = it->get_ref<const std::string&>().size(); length > LevelSolution::kMaxTextLength) {
+      Error(place + "/" + key, std::to_string(length) + " characters, more than the " +
+                                   std::to_string(LevelSolution::kMaxTextLength) + " a name may have");
+      return false;
+    }
     out = it->get<std::string>();
     return true;
   }
@@ -94,6 +101,11 @@ class Reader {
     if (it == j.end()) return true;  // angles default to 0
     if (!it->is_number()) {
       Error(place + "/" + key, "expected a number");
+      return false;
+    }
+    // A float cannot hold it: it would turn into an infinity.
+    if (std::fabs(it->get<double>()) > std::numeric_limits<float>::max()) {
+      Error(place + "/" + key, it->dump() + " is beyond the range of a float");
       return false;
     }
     out = it->get<float>();

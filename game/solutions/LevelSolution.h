@@ -19,6 +19,9 @@ class LevelSolution : public engine::Asset {
   // hint graph compares runs with each other); past either it is refused.
   static constexpr size_t kMaxRuns = 10'000;
   static constexpr size_t kMaxEntries = 100'000;
+  // A name, hash or mesh name has at most this many characters (the shipped
+  // ones at most 27; a hash 32).
+  static constexpr size_t kMaxTextLength = 1024;
 
   // Logs the first stored run equal to `run` and returns true; false (and
   // nothing logged) when there is none.

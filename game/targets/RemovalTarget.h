@@ -105,6 +105,8 @@ class RemovalTarget : public engine::Component {
   bool NextColorsInternal(engine::Color& next, engine::Color& nextShadow) const { return NextColors(next, nextShadow); }
   // The verdict of the last check (empty before the first).
   const BlendCheck::Verdict& blendVerdict() const { return _blendCheck.verdict(); }
+  // Game time of the last check of the per-frame step (0 before the first).
+  float lastCheckTimeInternal() const { return _lastCheckTime; }
   // Runs one blending check now, whatever the timers say, and returns its
   // verdict (no removal, no feedback; a target that is inactive or never set
   // up gives an empty verdict that does not blend). Authoring tools use it to

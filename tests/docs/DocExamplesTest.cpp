@@ -33,6 +33,7 @@
 #include "game/core/GameStatics.h"
 #include "game/quote/MeshFont.h"
 #include "game/solutions/LevelSolution.h"
+#include "support/TextFile.h"
 
 namespace fs = std::filesystem;
 using nlohmann::json;
@@ -47,12 +48,7 @@ struct Example {
   std::string text;
 };
 
-std::string ReadFile(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::stringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
-}
+using testsupport::ReadText;
 
 std::vector<Example> JsonExamples() {
   std::vector<Example> out;
@@ -63,7 +59,7 @@ std::vector<Example> JsonExamples() {
   std::sort(pages.begin(), pages.end());
   static const std::regex captionRe(R"(^`(assets/[^`]+)`:\s*$)");
   for (const fs::path& page : pages) {
-    std::istringstream in(ReadFile(page));
+    std::istringstream in(ReadText(page));
     std::string line, previous;
     int number = 0;
     Example* open = nullptr;

@@ -48,6 +48,7 @@
 #include "game/quote/MeshFont.h"
 #include "game/solutions/LevelSolution.h"
 #include "game/targets/RemovalTarget.h"
+#include "support/TextFile.h"
 
 namespace fs = std::filesystem;
 using namespace engine;
@@ -60,17 +61,9 @@ struct Mutant {
   std::string text;
 };
 
-std::string ReadFile(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::stringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
-}
+using testsupport::ReadText;
 
-void WriteFile(const fs::path& p, const std::string& text) {
-  fs::create_directories(p.parent_path());
-  std::ofstream(p, std::ios::binary) << text;
-}
+void WriteFile(const fs::path& p, const std::string& text) { testsupport::WriteText(p, text); }
 
 // Every JSON pointer below the root of `doc`.
 void CollectPointers(const json& node, const json::json_pointer& at, std::vector<json::json_pointer>& out) {
@@ -287,7 +280,7 @@ class BadInputTest : public ::testing::Test {
                      const std::function<void(const std::string&)>& load) {
     ASSERT_FALSE(files.empty());
     for (const fs::path& f : files) {
-      std::string original = ReadFile(f);
+      std::string original = ReadText(f);
       // Seeded by the file's name, so that a file's mutants stay the same
       // when other files come or go (a failure can be found again).
       uint32_t seed = 2166136261u;
@@ -448,7 +441,7 @@ TEST_F(BadInputTest, DamagedPreferencesKeepTheGameGoing) {
     if (!IsJson(t)) {
       bool keptAside = false;
       for (const auto& e : fs::directory_iterator(root + "/prefs/state"))
-        keptAside |= e.path().filename().string().starts_with("prefs.json.corrupt-") && ReadFile(e.path()) == t;
+        keptAside |= e.path().filename().string().starts_with("prefs.json.corrupt-") && ReadText(e.path()) == t;
       EXPECT_TRUE(keptAside);
     }
   });
@@ -458,7 +451,7 @@ TEST_F(BadInputTest, DamagedPreferencesKeepTheGameGoing) {
 // shipped levels, damaged one at a time, played by the level's solution.
 TEST_F(BadInputTest, LevelsWithAMaterialRemovedOrACoordinateTooLargePlayOn) {
   for (const char* level : {"Level1", "Level2"}) {
-    for (const Mutant& m : ContentMutants(ReadFile(SourceAssets() + "/scenes/" + level + ".json"))) {
+    for (const Mutant& m : ContentMutants(ReadText(SourceAssets() + "/scenes/" + level + ".json"))) {
       SCOPED_TRACE(std::string(level) + ": " + m.name);
       LogCapture log;
       PlayScene(m.text, std::string("LevelSolutions/") + level);
@@ -499,6 +492,23 @@ TEST_F(BadInputTest, LimitsAreRefusedWithOneLineNamingTheFileAndTheLimit) {
        [&] { WriteFile(root + "/S.json", "{\"runs\": [{\"moves\": " + list(50001, move) + "}]}"); },
        [&] { return LevelSolution::LoadFile(root + "/S.json", "S") != nullptr; },
        "solution S: /runs/0/moves/50000: more than the 100000 moves and receivers a solution may have"},
+      // Accepted without a word before: a turn no float holds in a run past
+      // the first, a name of millions of characters.
+      {"turn beyond a float",
+       [&] {
+         std::string runs = list(40, "{}");
+         runs.pop_back();  // the closing bracket: run 40 follows
+         WriteFile(root + "/S.json", "{\"runs\": " + runs + R"(, {"moves": [{"target": {"hash": "h"}, "inputX": -1.7e308}]}]})");
+       },
+       [&] { return LevelSolution::LoadFile(root + "/S.json", "S") != nullptr; },
+       "solution S: /runs/40/moves/0/inputX: -1.7e+308 is beyond the range of a float"},
+      {"solution name",
+       [&] {
+         WriteFile(root + "/S.json", R"({"runs": [{"moves": [{"target": {"hash": "h", "name": ")" +
+                                         std::string(5'000'000, 'n') + R"("}}]}]})");
+       },
+       [&] { return LevelSolution::LoadFile(root + "/S.json", "S") != nullptr; },
+       "solution S: /runs/0/moves/0/target/name: 5000000 characters, more than the 1024 a name may have"},
       {"solution file", [&] { sparse("S.json"); }, [&] { return LevelSolution::LoadFile(root + "/S.json", "S") != nullptr; },
        "solution S: the file has 33554433 bytes, more than the 32 MiB a JSON file may have"},
       {"shader properties",
@@ -551,7 +561,7 @@ TEST_F(BadInputTest, LimitsAreRefusedWithOneLineNamingTheFileAndTheLimit) {
 // Level2.json with a removal target's material replaced by {"ref": ...}: the
 // renderer kept no material and the removal target read its colour from null.
 TEST_F(BadInputTest, RemovalTargetWithoutMaterialIsDisabled) {
-  json doc = json::parse(ReadFile(SourceAssets() + "/scenes/Level2.json"));
+  json doc = json::parse(ReadText(SourceAssets() + "/scenes/Level2.json"));
   // The first object of the scene that carries a removal target.
   std::function<json*(json&)> firstTarget = [&](json& o) -> json* {
     if (o.contains("components"))
@@ -596,8 +606,8 @@ json& RemovalTargetFields(json& target) {
 // secondary object, flashing part and extra part: the flashing set-up 0.1 s
 // after start and the recolouring at the removal read its material.
 TEST_F(BadInputTest, PartsWithoutAMaterialAreNamedAndLeftOut) {
-  json doc = json::parse(ReadFile(SourceAssets() + "/scenes/Level1.json"));
-  const std::string first = FirstMoveTarget(ReadFile(SourceAssets() + "/resources/LevelSolutions/Level1.json"));
+  json doc = json::parse(ReadText(SourceAssets() + "/scenes/Level1.json"));
+  const std::string first = FirstMoveTarget(ReadText(SourceAssets() + "/resources/LevelSolutions/Level1.json"));
   for (json& t : LevelTargets(doc)) {
     if (t["name"] != first) continue;
     t["children"].push_back({{"name", "Band"}, {"components", json::array({{{"type", "MeshRenderer"}}})}});
@@ -622,8 +632,8 @@ TEST_F(BadInputTest, PartsWithoutAMaterialAreNamedAndLeftOut) {
 // for its receivers after that removal.
 TEST_F(BadInputTest, ATargetWhoseMaterialIsRefusedIsLeftOut) {
   WriteFile(root + "/materials/Broken.json", "{\"shader\": ");
-  json doc = json::parse(ReadFile(SourceAssets() + "/scenes/Level1.json"));
-  const std::string first = FirstMoveTarget(ReadFile(SourceAssets() + "/resources/LevelSolutions/Level1.json"));
+  json doc = json::parse(ReadText(SourceAssets() + "/scenes/Level1.json"));
+  const std::string first = FirstMoveTarget(ReadText(SourceAssets() + "/resources/LevelSolutions/Level1.json"));
   std::string broken;
   for (json& t : LevelTargets(doc)) {
     if (t["name"] == first || !broken.empty()) continue;
@@ -644,7 +654,7 @@ TEST_F(BadInputTest, ATargetWhoseMaterialIsRefusedIsLeftOut) {
 
 // A camera 1e31 away: its rays aborted inside the ray library.
 TEST_F(BadInputTest, ACameraTooFarAwayIsBroughtBack) {
-  json doc = json::parse(ReadFile(SourceAssets() + "/scenes/Level1.json"));
+  json doc = json::parse(ReadText(SourceAssets() + "/scenes/Level1.json"));
   json& orbit = doc["/objects/0/components/1/fields"_json_pointer];
   orbit["distanceHorizontal"] = 1e31;
   orbit["targetPosition"] = json::array({0, 5e30, 0});
@@ -657,7 +667,7 @@ TEST_F(BadInputTest, ACameraTooFarAwayIsBroughtBack) {
 // room: a touch at y = 5e30 turned the pitch to an angle no loop could wrap,
 // and the frame never ended.
 TEST_F(BadInputTest, TouchesFarOffTheScreenLeaveTheGameRunning) {
-  json script = json::parse(ReadFile(std::string(QUINDLE_SOURCE_DIR) + "/tests/e2e/data/TestRoomSolve.json"));
+  json script = json::parse(ReadText(std::string(QUINDLE_SOURCE_DIR) + "/tests/e2e/data/TestRoomSolve.json"));
   int n = 0;
   for (size_t e = 0; e < script["events"].size(); ++e)
     for (const char* end : {"from", "to"})
@@ -676,7 +686,7 @@ TEST_F(BadInputTest, TouchesFarOffTheScreenLeaveTheGameRunning) {
 // A number too large for a double at every place of a material, in each of
 // the forms the mutants write: the loader names the file every time.
 TEST_F(BadInputTest, NumberTooLargeAnywhereInAMaterialNamesTheFile) {
-  const json doc = json::parse(ReadFile(SourceAssets() + "/materials/DawnPlum.json"));
+  const json doc = json::parse(ReadText(SourceAssets() + "/materials/DawnPlum.json"));
   std::vector<json::json_pointer> places;
   CollectPointers(doc, json::json_pointer(), places);
   for (const json::json_pointer& at : places)
@@ -748,7 +758,7 @@ TEST_F(BadInputTest, NumberTooLargeForADoubleIsOneLineInEveryLoader) {
          EXPECT_EQ(Preferences(prefsPath).GetInt("Quindle::1::LevelCompleted::Level1", 0), 1);
          int asideWithText = 0;
          for (const auto& e : fs::directory_iterator(root + "/prefs"))
-           asideWithText += e.path().filename().string().starts_with("prefs.json.corrupt-") && ReadFile(e.path()) == text;
+           asideWithText += e.path().filename().string().starts_with("prefs.json.corrupt-") && ReadText(e.path()) == text;
          EXPECT_EQ(asideWithText, 1);
        }},
   };

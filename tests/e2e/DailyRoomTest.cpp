@@ -10,17 +10,13 @@
 
 #include "e2e/E2eSupport.h"
 #include "support/ScratchFolder.h"
+#include "support/TextFile.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-std::string Read(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
+using testsupport::ReadText;
 
 }  // namespace
 
@@ -39,18 +35,18 @@ TEST(DailyRoomTest, AutoplayCompletesThreeDaysRoomsMadeOnTheDevice) {
     EXPECT_NE(r.output.find("Loaded solution file from " + dir / ("data/daily/Daily-" + std::string(date))),
               std::string::npos)
         << "the hints take the room's own runs";
-    EXPECT_NE(Read(prefs).find("\"Quindle::1::LevelCompleted::Daily-" + std::string(date) + "\": 1"), std::string::npos);
-    const bool quote = Read(scene).find("\"QuoteInstance\"") != std::string::npos;
+    EXPECT_NE(ReadText(prefs).find("\"Quindle::1::LevelCompleted::Daily-" + std::string(date) + "\": 1"), std::string::npos);
+    const bool quote = ReadText(scene).find("\"QuoteInstance\"") != std::string::npos;
     EXPECT_EQ(quote, std::string(date) != "2027-01-04") << "a quote on the hard days only";
   }
   // Played again: the kept room, not a new one.
   const std::string scene = dir / "data/daily/Daily-2027-01-04.json";
-  const std::string before = Read(scene);
+  const std::string before = ReadText(scene);
   ProcessResult again = RunProcess(QuindleExe(), {"--headless", "--scene", "Daily", "--date", "2027-01-04", "--autoplay",
                                                   "--prefs", prefs, "--seconds", "200"});
   ASSERT_EQ(again.status, 0) << again.output;
   EXPECT_EQ(again.output.find("Daily room: making"), std::string::npos) << again.output;
-  EXPECT_EQ(Read(scene), before);
+  EXPECT_EQ(ReadText(scene), before);
 }
 
 TEST(DailyRoomTest, ADateIsCheckedAndBelongsToTheDailyScene) {

@@ -11,6 +11,7 @@
 
 #include "e2e/E2eSupport.h"
 #include "support/ScratchFolder.h"
+#include "support/TextFile.h"
 
 namespace fs = std::filesystem;
 
@@ -18,12 +19,7 @@ namespace {
 
 std::string Generate() { return std::string(QUINDLE_BINARY_DIR) + "/quindle-generate"; }
 
-std::string Read(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
+using testsupport::ReadText;
 
 const char* kFiles[] = {".level", ".json", ".solution.json", ".report.json"};
 
@@ -43,14 +39,14 @@ TEST(GenerateToolTest, SameArgumentsGiveTheSameFilesAndADateIsItsSeed) {
   for (const char* ext : kFiles) {
     const std::string file = std::string("Daily-2027-01-05") + ext;
     SCOPED_TRACE(file);
-    const std::string text = Read(a + "/" + file);
+    const std::string text = ReadText(a + "/" + file);
     ASSERT_FALSE(text.empty());
-    EXPECT_EQ(text, Read(b + "/" + file));
+    EXPECT_EQ(text, ReadText(b + "/" + file));
     // The report says which day the room is for; the rest is the seed's.
     if (std::string(ext) == ".report.json") {
       EXPECT_NE(text.find("\"date\": \"2027-01-05\""), std::string::npos);
     } else {
-      EXPECT_EQ(text, Read(c + "/" + file));
+      EXPECT_EQ(text, ReadText(c + "/" + file));
     }
   }
   // Only the four files, no leftovers of the writing.
@@ -60,7 +56,7 @@ TEST(GenerateToolTest, SameArgumentsGiveTheSameFilesAndADateIsItsSeed) {
   // report counts.
   ProcessResult check = RunProcess(SourcePath("tools/levelgen/levelgen.py"), {"--check", a + "/Daily-2027-01-05.level"});
   EXPECT_EQ(check.status, 0) << check.output;
-  const std::string report = Read(a + "/Daily-2027-01-05.report.json");
+  const std::string report = ReadText(a + "/Daily-2027-01-05.report.json");
   const size_t at = report.find("\"targets\": ");
   ASSERT_NE(at, std::string::npos);
   const std::string targets = report.substr(at + 11, report.find_first_of(",\n", at) - at - 11);
@@ -100,7 +96,7 @@ TEST(GenerateToolTest, BadArgumentsExitTwoAndWriteNothing) {
     EXPECT_NE(r.output.find(c.says), std::string::npos) << r.output;
     EXPECT_FALSE(fs::exists(out));
   }
-  EXPECT_EQ(Read(file), "not a folder\n");
+  EXPECT_EQ(ReadText(file), "not a folder\n");
   if (::geteuid() != 0) {  // root writes anywhere
     const std::string locked = dir / "locked";
     fs::create_directory(locked);

@@ -14,7 +14,7 @@ struct TraceEvent {
   double time;
 };
 
-std::vector<TraceEvent> Events(const ProcessResult& r) {
+std::vector<TraceEvent> TracedEvents(const ProcessResult& r) {
   std::vector<TraceEvent> out;
   for (const std::string& line : r.Lines()) {
     double t = TraceTime(line);
@@ -34,7 +34,7 @@ TEST(HeadlessRunner, SolvesTheTestRoomFromAnInputScript) {
   ASSERT_EQ(r.status, 0) << r.output;
   std::vector<std::string> removed;
   double completed = -1, finished = -1, started = -1;
-  for (const TraceEvent& e : Events(r)) {
+  for (const TraceEvent& e : TracedEvents(r)) {
     if (e.name == "OnRemovalTargetRemoveTriggered") removed.push_back(e.payload.substr(0, e.payload.find(',')));
     if (e.name == "OnLevelInitializeDelayFinished") started = e.time;
     if (e.name == "OnLevelCompleteRegistered") completed = e.time;

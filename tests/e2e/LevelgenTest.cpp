@@ -18,6 +18,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
+constexpr const char* kRoom = "palette dawn\nroom 10 6 10\nnorth coral\nfloor sand\n";
+constexpr const char* kFarView = "camera yaw 40 pitch 50 distance 40\n";
+
 struct BadCase {
   const char* what;
   const char* text;
@@ -32,15 +35,16 @@ class LevelgenTest : public ::testing::Test {
   }
   ~LevelgenTest() override { fs::remove_all(dir); }
 
+  // The description, with a start view far enough out to show the room
+  // whole unless it has a view of its own.
   ProcessResult Check(const std::string& name, const std::string& text) {
     const std::string path = dir + "/" + name + ".level";
-    std::ofstream(path) << text;
+    std::ofstream(path) << text << (text.find("camera ") == std::string::npos ? kFarView : "");
     return RunProcess(SourcePath("tools/levelgen/levelgen.py"), {"--check", path});
   }
   std::string dir;
 };
 
-constexpr const char* kRoom = "palette dawn\nroom 10 6 10\nnorth coral\nfloor sand\n";
 
 }  // namespace
 
@@ -68,6 +72,8 @@ TEST_F(LevelgenTest, MistakesAreNamedByFileAndLine) {
        "5: float: unknown word 'float' in a target line"},
       {"a decoration's tint outside the palette", "decor Kite sphere at 0 5 0 size 1 color sky tint crimson\n"
        "target A cube at 0 1 3 color coral\n", "5: tint: palette dawn has no colour 'crimson'"},
+      {"a start view that crops the room", "camera yaw 40 pitch 50 distance 14\ntarget A cube at 0 1 3 color coral\n",
+       "5: camera: the start view crops the room at 9:16; distance"},
       {"teaching a target that is not there", "teach Z NorthWall\ntarget A cube at 0 1 3 color coral\n",
        "5: teach: no target named 'Z'"},
       {"panels longer than the wall", "east coral:6 teal:6\ntarget A cube at 0 1 3 color coral\n",
@@ -150,7 +156,8 @@ TEST_F(LevelgenTest, EveryRoomPieceBecomesItsScene) {
                          "flicker 0.8 1\n"
                          "target A stepped at -1 1.5 4 size 0.9 color grass band poppy\n"
                          "target B lblock at 4 2 -4.2 size 0.8 color cornflower\n"
-                         "teach A NorthWall\n";
+                         "teach A NorthWall\n"
+                         "camera yaw 40 pitch 50 distance 45\n";
   ProcessResult r = RunProcess(SourcePath("tools/levelgen/levelgen.py"), {"--out", dir, path});
   ASSERT_EQ(r.status, 0) << r.output;
   std::ifstream in(dir + "/Pieces.json");

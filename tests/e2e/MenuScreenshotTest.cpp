@@ -66,9 +66,16 @@ class MenuScreenshots : public testgl::GlTest {
 
 const json kDone = {{"Quindle::1::TutorialCompleted::Tutorial1", 1}};
 
+// Every level of the game flow's list completed, the last one started last.
 json EveryLevelDone() {
-  json prefs = {{"Quindle::1::TutorialCompleted::Tutorial1", 1}, {"Quindle::1::LastLevelStarted", 23}};
-  for (int i = 1; i <= 24; ++i) prefs["Quindle::1::LevelCompleted::Level" + std::to_string(i)] = 1;
+  std::ifstream in(SourcePath("assets/resources/GameFlow.json"));
+  const json flow = json::parse(in, nullptr, false);
+  int levels = 0;
+  if (!flow.is_discarded())
+    for (const json& c : flow.value("components", json::array()))
+      if (c.value("type", "") == "GameController") levels = static_cast<int>(c["fields"]["levels"].size());
+  json prefs = {{"Quindle::1::TutorialCompleted::Tutorial1", 1}, {"Quindle::1::LastLevelStarted", levels - 1}};
+  for (int i = 1; i <= levels; ++i) prefs["Quindle::1::LevelCompleted::Level" + std::to_string(i)] = 1;
   return prefs;
 }
 
@@ -136,9 +143,9 @@ TEST_F(MenuScreenshots, AsceneReachedFromTheMenuHasItsOwnSky) {
     float afterLoad;   // the same moment counted from the scene's own start
   };
   const Route routes[] = {
-      // Level 24 is focused; one step left to Level 23 (its room sky is the
-      // menu's tan), then Play.
-      {"level23", "Level23", json::array({{{"t", 1.5}, {"key", "press"}, {"code", "Left"}}, ClickAt(4, 270, 835)}), 9,
+      // The last level is focused; one step left to the one before it (its
+      // room sky is not the menu's), then Play.
+      {"level29", "Level29", json::array({{{"t", 1.5}, {"key", "press"}, {"code", "Left"}}, ClickAt(4, 270, 835)}), 9,
        9 - 5.55f},
       // Settings, then "Replay tutorials": the first tutorial opens at once.
       {"tutorial1", "Tutorial1", json::array({ClickAt(1.5f, 55, 55), ClickAt(2.6f, 270, 510)}), 7, 7 - 2.65f},
@@ -298,8 +305,8 @@ TEST_F(MenuScreenshots, TheMoonIsWarmSoftPointsThatTurn) {
   moon.keepAs.clear();
   const GameShot later = TakeShot(dir_, "moon-later", moon);
   ASSERT_TRUE(later.ok()) << later.output;
-  // The moon's middle, over the light blue wall.
-  const Rgb middle = first.Mean(230, 220, 310, 300);
+  // The moon's middle, over the dark wall of the room's far corner.
+  const Rgb middle = first.Mean(240, 300, 300, 360);
   EXPECT_GT(middle.r, middle.b + 20) << "warm points cover the cool wall: " << middle.r << " " << middle.g << " " << middle.b;
   int changed = 0;
   for (int y = 220; y < 300; ++y)
@@ -354,11 +361,21 @@ TEST_F(MenuScreenshots, EachLevelShowsItsTitleWithItsNumber) {
   const Rgb cardColour = card.Mean(30, 160, 60, 180);
   EXPECT_GT(card.Spread(60, 190, 480, 245, cardColour), 120) << "no title on the card";
   EXPECT_LT(cardColour.r + cardColour.g + cardColour.b, 3 * 110) << "the card is dark under light words";
-  // Where the card stood, the frame later (and in a tutorial) is another
-  // picture altogether.
-  const Rgb whole = card.Mean(30, 160, 510, 270);
-  for (const GameShot* without : {&later, &untitled, &quoted})
-    EXPECT_GT(without->Mean(30, 160, 510, 270).DistanceTo(whole), 25) << "a card still stands there";
+  // Where the card's words stood, the frame later (and in a tutorial, and
+  // under a quote) differs from the card in many pixels: no words there. (A
+  // mean over the card's place would not do: a room framed small under dark
+  // sky is about as dark as the card.)
+  for (const GameShot* without : {&later, &untitled, &quoted}) {
+    int differ = 0;
+    for (int y = 190; y < 245; ++y)
+      for (int x = 60; x < 480; ++x) {
+        const size_t i = (static_cast<size_t>(y) * card.width + x) * 4;
+        int d = 0;
+        for (int k = 0; k < 3; ++k) d += std::abs(card.rgba[i + k] - without->rgba[i + k]);
+        differ += d > 90;
+      }
+    EXPECT_GT(differ, 800) << "a card still stands there";
+  }
 
   ShotRequest select;
   select.scene = "Menu";

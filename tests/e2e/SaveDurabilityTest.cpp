@@ -22,12 +22,15 @@
 #include <nlohmann/json.hpp>
 
 #include "e2e/E2eSupport.h"
+#include "support/TextFile.h"
 
 extern char** environ;
 
 namespace fs = std::filesystem;
 
 namespace {
+
+using testsupport::ReadText;
 
 // The game as a child process whose output is read line by line while it
 // runs, so that it can be stopped or killed at a chosen moment.
@@ -137,12 +140,6 @@ int FinishedCompletions(const std::vector<std::string>& lines) {
   return finished;
 }
 
-std::string ReadText(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
 
 class SaveDurabilityTest : public testing::Test {
  protected:

@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 
 #include <nlohmann/json.hpp>
 
@@ -195,4 +196,33 @@ TEST(ShippedLevels, TheLowestPitchKeepsTheCameraAboveTheFloor) {
     // Clear of the floor (at 0) by more than the near clip plane.
     EXPECT_GT(height, 0.5);
   }
+}
+
+// The set keeps the rules of its curve (docs/levels.md, tools/levelgen/curve.py):
+// the shipped table passes, and a table whose curve jumps back up does not.
+TEST(ShippedLevels, TheSetKeepsTheRulesOfItsCurve) {
+  ProcessResult shipped = RunProcess(SourcePath("tools/levelgen/curve.py"), {"--check"});
+  EXPECT_EQ(shipped.status, 0) << shipped.output;
+
+  std::ifstream in(SourcePath("docs/levels.md"));
+  std::stringstream page;
+  page << in.rdbuf();
+  std::string text = page.str();
+  // Level 10's chance that random play wins, 40 points above Level 9's.
+  const std::vector<std::string> nine = FiguresRow("Level9"), ten = FiguresRow("Level10");
+  ASSERT_GE(ten.size(), 10u);
+  const std::string from = "| Level10 |", cell = " " + ten[9] + " |";
+  const size_t row = text.find(from);
+  ASSERT_NE(row, std::string::npos);
+  const size_t at = text.find(cell, text.find(" " + ten[8] + " |", row));
+  const int raised = std::stoi(nine[9]) + 40;
+  text.replace(at, cell.size(), " " + std::to_string(raised) + "% |");
+  const std::string copy = ::testing::TempDir() + "quindle_curve_levels.md";
+  std::ofstream(copy) << text;
+  ProcessResult rising = RunProcess(SourcePath("tools/levelgen/curve.py"), {"--check", "--doc", copy});
+  std::remove(copy.c_str());
+  EXPECT_EQ(rising.status, 1) << rising.output;
+  EXPECT_NE(rising.output.find("Level10: random play wins " + std::to_string(raised) + "%, up 40 points from Level9"),
+            std::string::npos)
+      << rising.output;
 }

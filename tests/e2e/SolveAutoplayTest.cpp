@@ -13,6 +13,7 @@
 
 #include "e2e/TinyRoom.h"
 #include "game/solutions/LevelSolution.h"
+#include "support/TextFile.h"
 
 namespace {
 
@@ -23,12 +24,7 @@ struct Result {
   std::string out, err;
 };
 
-std::string Read(const std::string& path) {
-  std::ifstream in(path);
-  std::stringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
-}
+using testsupport::ReadText;
 
 class SolveAutoplayTest : public ::testing::Test {
  protected:
@@ -49,8 +45,8 @@ class SolveAutoplayTest : public ::testing::Test {
     std::string cmd = args + " >" + dir + "/stdout.txt 2>" + dir + "/stderr.txt";
     int raw = std::system(cmd.c_str());
     r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-    r.out = Read(dir + "/stdout.txt");
-    r.err = Read(dir + "/stderr.txt");
+    r.out = ReadText(dir + "/stdout.txt");
+    r.err = ReadText(dir + "/stderr.txt");
     return r;
   }
   Result Solve(const std::string& args) { return Exec(std::string(QUINDLE_BINARY_DIR) + "/quindle-solve --quiet " + args); }
@@ -159,14 +155,14 @@ TEST_F(SolveAutoplayTest, ACutOffSearchSaysSoAndNeverShrinksOrEmptiesAFile) {
   const std::string level = WriteLevel("TinyRoom", e2e::TinyRoomJson());
   const std::string out = dir + "/TinyRoom.out.json";
   ASSERT_EQ(Solve("--scene-file " + level + " --out " + out).status, 0);
-  const std::string full = Read(out);
+  const std::string full = ReadText(out);
   ASSERT_FALSE(LevelSolution::LoadFile(out, out)->runs.empty());
 
   Result cut = Solve("--scene-file " + level + " --out " + out + " --max-states 1");
   EXPECT_EQ(cut.status, 4) << cut.out << cut.err;
   EXPECT_NE(cut.out.find("level TinyRoom: undecided: the search stopped at --max-states 1"), std::string::npos) << cut.out;
   EXPECT_EQ(cut.out.find("not solvable"), std::string::npos) << cut.out;
-  EXPECT_EQ(Read(out), full);
+  EXPECT_EQ(ReadText(out), full);
 
   const std::string fresh = dir + "/Fresh.json";
   Result none = Solve("--scene-file " + level + " --out " + fresh + " --max-states 1");
@@ -184,7 +180,7 @@ TEST_F(SolveAutoplayTest, CheckTellsWhetherTheFileCoversEveryWinnableState) {
   ASSERT_EQ(Solve("--scene-file " + level + " --out " + out).status, 0);
   auto full = LevelSolution::LoadFile(out, out);
   ASSERT_GE(full->runs.size(), 2u);
-  const std::string written = Read(out);
+  const std::string written = ReadText(out);
 
   Result ok = Solve("--scene-file " + level + " --out " + out + " --check");
   EXPECT_EQ(ok.status, 0) << ok.out << ok.err;
@@ -193,7 +189,7 @@ TEST_F(SolveAutoplayTest, CheckTellsWhetherTheFileCoversEveryWinnableState) {
   ASSERT_NE(at, std::string::npos) << ok.out;
   ASSERT_EQ(std::sscanf(ok.out.c_str() + at, "hint coverage: %d of %d", &k, &n), 2);
   EXPECT_EQ(k, n);
-  EXPECT_EQ(Read(out), written);
+  EXPECT_EQ(ReadText(out), written);
 
   // Only the first run left: some winnable state is on no run.
   full->runs.resize(1);

@@ -272,4 +272,22 @@ TEST(StrangeFiles, TheCrashReportAndTheAudioRecordTakeNoLinkAndNoPipe) {
   EXPECT_EQ(Text(victim), "keep me");
 }
 
+// A bad --solution file is refused at start, before a quote is read through
+// and a level played for nothing.
+TEST(StrangeFiles, ABadSolutionFileIsRefusedAtStart) {
+  testsupport::ScratchFolder dir("quindle-solution");
+  const std::string bad = dir / "bad.json", prefs = dir / "prefs.json";
+  std::ofstream(bad) << R"({"runs": [{"moves": [{"target": {"hash": "h"}, "inputY": 1e39}]}]})";
+  const auto started = std::chrono::steady_clock::now();
+  ProcessResult r = RunProcess(QuindleExe(), {"--headless", "--autoplay", "--scene", "Level4", "--solution", bad,
+                                              "--prefs", prefs, "--seconds", "60"});
+  EXPECT_EQ(r.status, 1) << r.output;
+  EXPECT_NE(r.output.find("solution " + bad + ": /runs/0/moves/0/inputY: 1e+39 is beyond the range of a float"),
+            std::string::npos)
+      << r.output;
+  EXPECT_NE(r.output.find("quindle: the solution file " + bad + " cannot be used"), std::string::npos) << r.output;
+  EXPECT_EQ(r.output.find("autoplay: scene"), std::string::npos) << "nothing was played: " << r.output;
+  EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(5));
+}
+
 }  // namespace

@@ -16,15 +16,11 @@
 #include <nlohmann/json.hpp>
 
 #include "e2e/E2eSupport.h"
+#include "support/TextFile.h"
 
 namespace {
 
-std::string ReadAll(const std::string& path) {
-  std::ifstream in(path);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
+using testsupport::ReadText;
 
 }  // namespace
 
@@ -39,7 +35,7 @@ TEST(WindowedFlow, BootSwipeKeysLevelMenuSettingsAndResetWithRealInput) {
                              "Quindle::1::LastLevelStarted": 1})";
   ProcessResult r = RunProcess(xvfb, {"-a", "-s", "-screen 0 800x1100x24", SourcePath("tests/e2e/data/WindowedFlowRun.sh"),
                                       QuindleExe(), prefs, log});
-  const std::string output = ReadAll(log);
+  const std::string output = ReadText(log);
   ASSERT_EQ(r.status, 0) << r.output << output;
   ASSERT_NE(output.find("windowed run: done"), std::string::npos) << output;
 
@@ -53,14 +49,14 @@ TEST(WindowedFlow, BootSwipeKeysLevelMenuSettingsAndResetWithRealInput) {
   EXPECT_NE(output.find("Animating in to level Level1"), std::string::npos) << output;
   EXPECT_EQ(output.find("[E]"), std::string::npos) << output;
 
-  const nlohmann::json toggled = nlohmann::json::parse(ReadAll(prefs + ".toggled"), nullptr, false);
-  ASSERT_FALSE(toggled.is_discarded()) << ReadAll(prefs + ".toggled");
+  const nlohmann::json toggled = nlohmann::json::parse(ReadText(prefs + ".toggled"), nullptr, false);
+  ASSERT_FALSE(toggled.is_discarded()) << ReadText(prefs + ".toggled");
   EXPECT_EQ(toggled.value("Quindle::1::AudioEnabled", -1), 0) << toggled.dump();
   EXPECT_EQ(toggled.value("Quindle::1::HapticEnabled", -1), 0) << toggled.dump();
   EXPECT_EQ(toggled.value("Quindle::1::LastLevelStarted", -1), 0) << toggled.dump();
   EXPECT_EQ(toggled.value("Quindle::1::LevelCompleted::Level1", -1), 1) << toggled.dump();
   // After the reset and the quit: nothing is kept.
-  const nlohmann::json after = nlohmann::json::parse(ReadAll(prefs), nullptr, false);
+  const nlohmann::json after = nlohmann::json::parse(ReadText(prefs), nullptr, false);
   ASSERT_FALSE(after.is_discarded());
   EXPECT_TRUE(after.empty()) << after.dump();
   std::filesystem::remove_all(dir);

@@ -224,10 +224,15 @@ TEST(SoakRunTest, RefusesBadOptions) {
 // The outro sends the player back to the menu when its credits end; a player
 // who left it early for a level was sent out of that level too.
 TEST_F(SoakCensusTest, LeavingTheOutroEarlyKeepsTheNextSceneWhereItIs) {
+  // What Level1 runs of its own after 30 s (its teaching blinks go on until
+  // a block is removed).
+  ASSERT_TRUE(rt.scenes().StartScene("Level1"));
+  rt.RunFor(30);
+  const int ownTweens = TweenService::Current()->ActiveCount();
   ASSERT_TRUE(rt.scenes().StartScene("Outro"));
   rt.RunFor(2);
   ASSERT_TRUE(rt.scenes().StartScene("Level1"));
   rt.RunFor(30);  // past the end of the credits
   EXPECT_EQ(rt.scenes().activeSceneName(), "Level1");
-  EXPECT_EQ(TweenService::Current()->ActiveCount(), 0) << "nothing of the outro is still running";
+  EXPECT_EQ(TweenService::Current()->ActiveCount(), ownTweens) << "nothing of the outro is still running";
 }

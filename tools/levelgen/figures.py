@@ -4,6 +4,7 @@
     tools/levelgen/figures.py            # solve every level of ORDER and rewrite the table
     tools/levelgen/figures.py --check    # exit 1 when the table is not what the solver says now
 
+It also redraws the curve (tools/levelgen/curve.py --plot).
 Each level is explored by build/quindle-solve (with --report, into a folder of
 its own; the level's solution file is not touched). The table goes between the
 markers <!-- figures --> and <!-- /figures --> of docs/levels.md, the palette
@@ -39,7 +40,7 @@ def solve_all(levels):
     try:
         for name in levels:
             report = os.path.join(work, name + ".report.json")
-            r = subprocess.run([SOLVE, name, "--quiet", "--out", os.path.join(work, name + ".json"),
+            r = subprocess.run([SOLVE, name, "--quiet", "--workers", "2", "--out", os.path.join(work, name + ".json"),
                                 "--report", report], capture_output=True, text=True)
             if not os.path.exists(report):
                 sys.exit("figures: quindle-solve %s failed:\n%s%s" % (name, r.stdout, r.stderr))
@@ -51,16 +52,19 @@ def solve_all(levels):
 
 
 def table(levels, figures):
-    rows = ["| level | idea | targets | states | winning orders | losing orders | views to win | branching "
-            "| dead ends (first after) | random play wins | hardness |",
-            "|---|---|---|---|---|---|---|---|---|---|---|"]
+    rows = ["| level | title | targets | states | winning orders | losing orders | views to win | branching "
+            "| dead ends (first after) | random play wins | hardness | room | shapes | palette |",
+            "|---|---|---|---|---|---|---|---|---|---|---|---|---|---|"]
     for name in levels:
         d = figures[name]
-        title = levelgen.parse(os.path.join(levelgen.LEVELS, name + ".level")).title
+        level = levelgen.parse(os.path.join(levelgen.LEVELS, name + ".level"))
         first = "" if d["firstDeadEndDepth"] < 0 else " (%d)" % d["firstDeadEndDepth"]
-        rows.append("| %s | %s | %d | %d | %.0f | %.0f | %d-%d | %.2f | %d%s | %.0f%% | %.1f |" % (
-            name, title, d["targets"], d["states"], d["winningRuns"], d["losingRuns"], d["shortestWin"],
-            d["longestWin"], d["branching"], d["deadEnds"], first, 100 * d["randomWinChance"], hardness(d)))
+        shapes = sorted({o["shape"] for o in level.targets + level.props})
+        rows.append("| %s | %s | %d | %d | %.0f | %.0f | %d-%d | %.2f | %d%s | %.0f%% | %.1f | %s | %s | %s |" % (
+            name, level.title + (" (one line)" if level.oneline else ""), d["targets"], d["states"],
+            d["winningRuns"], d["losingRuns"], d["shortestWin"], d["longestWin"], d["branching"], d["deadEnds"],
+            first, 100 * d["randomWinChance"], hardness(d), levelgen.room_kind(level), ", ".join(shapes),
+            level.palette))
     return "\n".join(rows)
 
 
@@ -75,8 +79,8 @@ def replace_between(text, marker, body):
 def main(argv):
     if not os.path.exists(SOLVE):
         sys.exit("figures: build quindle-solve first (scripts/build)")
-    levels = [n for n in levelgen.level_order()
-              if n.startswith("Level") and os.path.exists(os.path.join(levelgen.LEVELS, n + ".level"))]
+    levels = [n for k, n, _ in levelgen.read_order()
+              if k == "level" and os.path.exists(os.path.join(levelgen.LEVELS, n + ".level"))]
     figures = solve_all(levels)
     palettes = subprocess.run([sys.executable, os.path.join(HERE, "palettes.py"), "--markdown"],
                               capture_output=True, text=True).stdout.strip()
@@ -92,7 +96,8 @@ def main(argv):
         with open(DOC, "w") as f:
             f.write(new)
         print("figures: wrote docs/levels.md")
-    return 0
+    # The curve's picture, from the table just written.
+    return subprocess.call([sys.executable, os.path.join(HERE, "curve.py"), "--plot"])
 
 
 if __name__ == "__main__":

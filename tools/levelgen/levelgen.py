@@ -143,7 +143,9 @@ class Level:
         self.teach = []           # blink groups: (target name, [surface names])
         self.flicker = None       # (min, max) light intensity of a flickering sun, or None
         self.oneline = False      # a deliberate single-order level
+        self.kinds = set()        # the room's pieces by kind (split, windows, steps, ...), for room_kind
         self.palette_where = None
+        self.camera_where = None
 
 
 def shown(path):
@@ -375,6 +377,7 @@ def parse_opening(level, where, words):
             fail(where, "unknown word %r in a %s line" % (key, k), key)
     check_opening(wall, a, b, bottom, top, where)
     wall.setdefault("cuts", []).append((a, b, bottom, top))
+    level.kinds.add("door" if k == "door" else "windows")
     return wall
 
 
@@ -410,6 +413,7 @@ def parse_alcove(level, where, words):
     check_opening(wall, a, b, al["bottom"], al["top"], where)
     wall.setdefault("cuts", []).append((a, b, al["bottom"], al["top"]))
     level.alcoves.append(al)
+    level.kinds.add("alcoves")
 
 
 def parse_split(level, where, words):
@@ -431,6 +435,7 @@ def parse_split(level, where, words):
             (top,), i = take_numbers(where, words, i + 1, 1)
         else:
             fail(where, "unknown word %r in a split line" % key, key)
+    level.kinds.add("split")
     rest = words[colon + 1:]
     faces = [rest[:rest.index("|")], rest[rest.index("|") + 1:]] if "|" in rest else [rest, list(reversed(rest))]
     if words[1] == "x":
@@ -467,6 +472,7 @@ def parse_levels(level, where, words):
     if len(words) < 3:
         fail(where, usage, k)
     name = words[1]
+    level.kinds.add({"platform": "raised floor", "steps": "steps", "ramp": "ramp", "column": "columns"}[k])
     opts = {"count": None, "height": None, "width": 0.8, "to": None, "up": None, "color": None}
     if k == "column":
         if words[2] != "at":
@@ -677,6 +683,7 @@ def parse(path):
                 fail(where, "link NAME NAME ...")
             level.links.append(words[1:])
         elif k == "camera":
+            level.camera_where = where
             i = 1
             while i < len(words):
                 key = words[i]
@@ -719,6 +726,7 @@ def parse(path):
             level.camera["pitch"], lo, hi), "camera")
     if listed_title(name):
         level.title = listed_title(name)
+    check_start_view(level)
     return level
 
 
@@ -1104,6 +1112,65 @@ def read_order():
     return out
 
 
+# The screens every start view must show the whole room on (width : height),
+# and the share of the picture's width and height kept clear at each edge
+# (the HUD's buttons sit at the top).
+ASPECTS = {"9:16": 9 / 16, "3:4": 3 / 4}
+MARGIN_X, MARGIN_Y = 0.04, 0.09
+
+
+def room_points(level):
+    """The corners the start view must show: the walls' tops and feet, the
+    room's floors, and every prop's, target's and decoration's box."""
+    pts = []
+    for wall in level.walls:
+        for (x, z) in (wall["p0"], wall["p1"]):
+            pts += [(x, wall["base"], z), (x, wall["base"] + wall["height"], z)]
+    if not level.outside:
+        for fl in level.floors:
+            pts += [(x, fl["y"], z) for x in (fl["x0"], fl["x1"]) for z in (fl["z0"], fl["z1"])]
+    for o in level.props + level.targets + level.decor:
+        c, sz = o["at"], o["size"]
+        pts += [(c[0] + dx * sz[0] / 2, c[1] + dy * sz[1] / 2, c[2] + dz * sz[2] / 2)
+                for dx in (-1, 1) for dy in (-1, 1) for dz in (-1, 1)]
+    return pts
+
+
+def view_fits(camera, pts, aspect, distance=None):
+    """Whether every point lies inside the start view's picture, margins kept."""
+    yaw, pitch = math.radians(camera["yaw"]), math.radians(camera["pitch"])
+    d = camera["distance"] if distance is None else distance
+    f = (math.sin(yaw) * math.cos(pitch), -math.sin(pitch), math.cos(yaw) * math.cos(pitch))
+    r = (math.cos(yaw), 0.0, -math.sin(yaw))
+    u = (f[1] * r[2] - f[2] * r[1], f[2] * r[0] - f[0] * r[2], f[0] * r[1] - f[1] * r[0])
+    eye = [camera["look"][k] - f[k] * d for k in range(3)]
+    ty = math.tan(math.radians(camera["fov"]) / 2)
+    tx = ty * aspect
+    for p in pts:
+        v = [p[k] - eye[k] for k in range(3)]
+        z = sum(a * b for a, b in zip(v, f))
+        if z <= 0.3:
+            return False
+        x, y = sum(a * b for a, b in zip(v, r)), sum(a * b for a, b in zip(v, u))
+        if abs(x / z) > tx * (1 - 2 * MARGIN_X) or abs(y / z) > ty * (1 - 2 * MARGIN_Y):
+            return False
+    return True
+
+
+def check_start_view(level):
+    """Refuses a start view that crops the room on a tall or a squarer phone
+    screen, naming the distance that would show it whole."""
+    pts = room_points(level)
+    for name, aspect in ASPECTS.items():
+        if view_fits(level.camera, pts, aspect):
+            continue
+        d = level.camera["distance"]
+        while d < 200 and not view_fits(level.camera, pts, aspect, d):
+            d += 0.5
+        fail(level.camera_where or level.name, "the start view crops the room at %s; distance %.1f shows it whole" %
+             (name, d), "camera")
+
+
 def cut_rect(u0, u1, v0, v1, cuts):
     """The rectangle [u0, u1] x [v0, v1] less the openings (a, b, bottom, top)
     that cross it, as rectangles: columns between the openings' edges, each
@@ -1120,6 +1187,30 @@ def cut_rect(u0, u1, v0, v1, cuts):
         if y < v1 - 1e-9:
             out.append((c0, c1, y, v1))
     return out
+
+
+def room_kind(level):
+    """A few words for the room's layout, the same for rooms laid out alike:
+    what the figures table shows, and what tells neighbouring levels apart."""
+    words = []
+    if level.outside:
+        words.append("house seen from outside")
+    elif level.cut:
+        words.append("L-shaped")
+    words += [k for k in ("split", "door", "windows", "alcoves") if k in level.kinds]
+    if [f for f in level.floors if not f.get("room")]:
+        words.append("gallery")
+    words += [k for k in ("raised floor", "steps", "ramp", "columns") if k in level.kinds]
+    shapes = [p["shape"] for p in level.props]
+    if "columns" not in level.kinds and any(p["shape"] == "cylinder" and p["size"][1] >= 3 for p in level.props):
+        words.append("columns")
+    if "arch" in shapes:
+        words.append("arch")
+    if any(not w.get("side") and not w["name"].startswith("Split") for w in level.walls):
+        words.append("free walls")
+    if level.mirror is not None:
+        words.append("mirror floor")
+    return ", ".join(words) or "box"
 
 
 def level_order():

@@ -189,7 +189,8 @@ def build(outro):
         UI_SOUND,
         menu,
         {"type": "HintReminder", "fields": {"reminderPanel": {"ref": "#reminder"}}},
-        {"type": "ColourAssist", "fields": {"_Offer": {"ref": "#assistoffer"}, "_DisabledModeGraphic": {"ref": "#assistoff"}}}],
+        {"type": "ColourAssist", "fields": {"_Offer": {"ref": "#assistoffer"}, "_DisabledModeGraphic": {"ref": "#assistoff"}}},
+        {"type": "BlendCue"}],
         "children": [hud, card, prompt, celebration(False), reminder, offer, pause, assist_offer]}
     return root
 

@@ -54,6 +54,14 @@ std::string SoakCensus::Difference(const SoakCensus& was, const SoakCensus& now)
   field("subscriptions", was.subscriptions, now.subscriptions);
   field("assets cached", was.assetsCached, now.assetsCached);
   field("assets held", was.assetsHeld, now.assetsHeld);
+  // Name the assets that are held now and were not, and the reverse.
+  std::string more, fewer;
+  for (const std::string& p : now.heldPaths)
+    if (std::find(was.heldPaths.begin(), was.heldPaths.end(), p) == was.heldPaths.end()) more += (more.empty() ? "" : ", ") + p;
+  for (const std::string& p : was.heldPaths)
+    if (std::find(now.heldPaths.begin(), now.heldPaths.end(), p) == now.heldPaths.end()) fewer += (fewer.empty() ? "" : ", ") + p;
+  if (!more.empty()) out += " (now held: " + more + ")";
+  if (!fewer.empty()) out += " (no longer held: " + fewer + ")";
   return out;
 }
 
@@ -70,6 +78,7 @@ SoakCensus SoakMonitor::Take(Runtime& rt) {
   c.subscriptions = BusHandlers();
   c.assetsCached = AssetDatabase::Current().CachedCount();
   c.assetsHeld = AssetDatabase::Current().HeldCount();
+  c.heldPaths = AssetDatabase::Current().HeldPaths();
   if (Scene* kept = rt.scenes().persistentScene())
     for (const auto& go : kept->objectsInternal()) {
       if (!go || !go->IsAlive()) continue;
@@ -127,9 +136,11 @@ std::string SoakMonitor::Record(const std::string& scene, double gameTime, const
     // cached materials hold their shaders).
     expected.assetsCached = census.assetsCached;
     expected.assetsHeld = census.assetsHeld;
+    expected.heldPaths = census.heldPaths;
     if (warm) {
       base.census.assetsCached = census.assetsCached;
       base.census.assetsHeld = census.assetsHeld;
+      base.census.heldPaths = census.heldPaths;
       base.cacheKnown = true;
     }
   }
@@ -164,5 +175,5 @@ int64_t SoakMonitor::Growth() const { return anyWarm_ ? highestWarm_ - firstWarm
 std::string SoakMonitor::MemoryFinding() const {
   const int64_t growth = Growth();
   if (growth < kAllowedGrowthBytes) return {};
-  return "resident memory grew by " + Mib(growth) + " after warm-up (allowed: under " + Mib(kAllowedGrowthBytes) + ")";
+  return "memory in use grew by " + Mib(growth) + " after warm-up (allowed: under " + Mib(kAllowedGrowthBytes) + ")";
 }

@@ -3,9 +3,11 @@
 // leaves the game in an empty scene for a moment and takes a census of the
 // engine there (live scene objects and components, playing tweens, running
 // tasks, handlers on the game's event bus, assets in the cache and assets
-// something still holds) with the process's resident memory. What a scene
+// something still holds) with the memory the process holds. What a scene
 // leaves behind shows as a census that differs from the first one; after
-// warm-up the resident memory may not grow by more than the allowed amount.
+// warm-up the memory in use (what malloc handed out and did not get back)
+// may not grow by more than the allowed amount. The resident size is only
+// shown: the allocator keeps freed pages, so it swings by itself.
 // Differences are findings, one line each.
 #include <cstddef>
 #include <cstdint>
@@ -30,11 +32,17 @@ struct SoakCensus {
   // The game keeps a few on purpose (the controller of the last menu or boot
   // scene, the music across a restart); each such set has its own census.
   std::string kept;
+  // The held assets by path, to name what changed; not compared itself.
+  std::vector<std::string> heldPaths;
 
   // The counts every census must repeat. The cache only grows until every
   // asset has been asked for once, and cached materials hold their shaders,
   // so the two asset counts are compared after warm-up.
-  bool operator==(const SoakCensus&) const = default;
+  bool operator==(const SoakCensus& o) const {
+    return objects == o.objects && components == o.components && tweens == o.tweens && tasks == o.tasks &&
+           subscriptions == o.subscriptions && assetsCached == o.assetsCached && assetsHeld == o.assetsHeld &&
+           kept == o.kept;
+  }
   // "objects 120 -> 121, tweens 3 -> 4": the fields that differ.
   static std::string Difference(const SoakCensus& was, const SoakCensus& now);
 };
@@ -50,7 +58,7 @@ struct SoakSample {
 
 class SoakMonitor {
  public:
-  // Resident memory may grow by at most this after warm-up.
+  // Memory in use may grow by at most this after warm-up.
   static constexpr int64_t kAllowedGrowthBytes = 2 * 1024 * 1024;
   // Sets of kept objects the game may show; beyond this, objects pile up in
   // the persistent scene.

@@ -309,6 +309,7 @@ int main(int argc, char** argv) {
     interlude = kInterludeFrames;
   };
   std::string lastKept;
+  int64_t firstRss = 0, highestRss = 0, lastRss = 0;
   auto census = [&] {
     const SoakCensus c = SoakMonitor::Take(rt);
     // The counts are compared per set of objects kept across scenes; say
@@ -319,7 +320,15 @@ int main(int argc, char** argv) {
     lastKept = c.kept;
     const int64_t rss = SoakMonitor::ResidentBytes();
     const double now = Time::timeAsDouble();
-    const std::string finding = monitor.Record(current, now, c, rss, warm);
+    // The memory the game holds is judged; the resident size is shown: the
+    // allocator keeps freed pages for reuse, so it swings by several MiB on
+    // its own over a long run.
+    const std::string finding = monitor.Record(current, now, c, HeapInUse(), warm);
+    if (warm) {
+      if (!firstRss) firstRss = rss;
+      highestRss = std::max(highestRss, rss);
+      lastRss = rss;
+    }
     if (!finding.empty()) std::fprintf(stderr, "quindle-soak: %s\n", finding.c_str());
     if (curve)
       curve << now << ',' << current << ',' << (warm ? 1 : 0) << ',' << c.objects << ',' << c.components << ','
@@ -404,7 +413,7 @@ int main(int argc, char** argv) {
   // AddressSanitizer keeps freed blocks in quarantine before reusing them, so
   // the resident size climbs whatever the game does. The census above still
   // counts, and the leak check at exit stands in for the memory curve.
-  std::printf("soak: resident memory is not judged in a sanitizer build\n");
+  std::printf("soak: memory is not judged in a sanitizer build\n");
 #endif
 
   if (!warm) findings.push_back("the run ended before warm-up did (every scene once): give it more --seconds");
@@ -415,8 +424,10 @@ int main(int argc, char** argv) {
               static_cast<unsigned long long>(player.actions()), lateLoads, warnings);
   std::printf("soak: %d removals, %d levels completed, %d restarts, %d exits to the menu, %d hints\n", tally.removals,
               tally.completions, tally.restarts, tally.exits, tally.hints);
-  std::printf("soak: resident memory after warm-up %s MiB, highest %s MiB, last %s MiB, growth %s MiB\n",
+  std::printf("soak: memory in use after warm-up %s MiB, highest %s MiB, last %s MiB, growth %s MiB\n",
               Mib(first).c_str(), Mib(highest).c_str(), Mib(last).c_str(), Mib(monitor.Growth()).c_str());
+  std::printf("soak: resident memory after warm-up %s MiB, highest %s MiB, last %s MiB (shown, not judged)\n",
+              Mib(firstRss).c_str(), Mib(highestRss).c_str(), Mib(lastRss).c_str());
   for (const std::string& f : findings) std::fprintf(stderr, "quindle-soak: %s\n", f.c_str());
   std::printf("soak: %s\n", findings.empty() ? "nothing found" : (std::to_string(findings.size()) + " findings").c_str());
   rt.scenes().onSceneLoaded = nullptr;

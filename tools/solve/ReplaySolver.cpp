@@ -7,10 +7,8 @@
 #include <unordered_map>
 
 #include "engine/core/Log.h"
-#include "engine/core/Random.h"
 #include "engine/core/Runtime.h"
 #include "engine/core/Time.h"
-#include "engine/platform/EngineServices.h"
 #include "engine/render/Material.h"
 #include "engine/render/ParticleSystem.h"
 #include "engine/render/Renderer.h"
@@ -19,9 +17,9 @@
 #include "engine/scene/SceneLoader.h"
 #include "engine/scene/SceneManager.h"
 #include "game/camera/CameraMouseOrbit.h"
-#include "game/core/GameStatics.h"
 #include "game/quote/Quote.h"
 #include "game/core/Utils.h"
+#include "game/devtools/FreshWorld.h"
 #include "game/devtools/OrbitSnap.h"
 #include "game/devtools/RemovalRecorder.h"
 #include "game/targets/RemovalTarget.h"
@@ -70,11 +68,8 @@ void ReplaySolver::StepFrames(int frames) {
 bool ReplaySolver::Reload() {
   _current = -1;
   _rt.reset();
-  GameStatics::ResetAll();  // each replay starts as a new process does
+  _rt = FreshWorld::Make({.assetsRoot = _o.assetsRoot});
   Quote::_SkipNextStart = true;  // play, and so the search, starts after the quote
-  _rt = std::make_unique<Runtime>();
-  EngineServices::Install(*_rt);
-  Random::InitState(20240601u);
   std::unique_ptr<Scene> scene =
       _o.sceneFile.empty() ? SceneLoader::LoadByName(_o.sceneName) : SceneLoader::LoadFile(_o.sceneFile);
   if (!scene) return false;

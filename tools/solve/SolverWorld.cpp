@@ -4,9 +4,7 @@
 #include <cmath>
 #include <deque>
 
-#include "engine/core/Random.h"
 #include "engine/core/Runtime.h"
-#include "engine/platform/EngineServices.h"
 #include "engine/render/Material.h"
 #include "engine/render/Renderer.h"
 #include "engine/scene/GameObject.h"
@@ -14,9 +12,9 @@
 #include "engine/scene/SceneLoader.h"
 #include "engine/scene/SceneManager.h"
 #include "game/camera/CameraMouseOrbit.h"
-#include "game/core/GameStatics.h"
 #include "game/quote/Quote.h"
 #include "game/core/ReceiverSet.h"
+#include "game/devtools/FreshWorld.h"
 #include "game/devtools/OrbitSnap.h"
 #include "game/targets/RemovalTarget.h"
 
@@ -47,12 +45,8 @@ SolverWorld::~SolverWorld() { _rt.reset(); }
 bool SolverWorld::Load(const SolverOptions& options, std::string& error) {
   _o = options;
   _rt.reset();
-  GameStatics::ResetAll();  // each world starts as a new process does
+  _rt = FreshWorld::Make({.assetsRoot = _o.assetsRoot});
   Quote::_SkipNextStart = true;  // play, and so the search, starts after the quote
-  _rt = std::make_unique<Runtime>();
-  if (!_o.assetsRoot.empty()) _rt->SetAssetsRoot(_o.assetsRoot);
-  EngineServices::Install(*_rt);
-  Random::InitState(20240601u);
   std::unique_ptr<Scene> scene =
       _o.sceneFile.empty() ? SceneLoader::LoadByName(_o.sceneName) : SceneLoader::LoadFile(_o.sceneFile);
   if (!scene) {

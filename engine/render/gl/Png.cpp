@@ -77,6 +77,25 @@ bool ReadPng(const std::string& path, int& width, int& height, std::vector<uint8
     png_image_free(&image);
     return fail(message);
   }
+  if (image.format & PNG_FORMAT_FLAG_COLORMAP) {
+    // libpng turns a palette index past the end of the palette into black
+    // without a word; read the indices first and refuse such a file.
+    png_image indexed = image;
+    indexed.format = PNG_FORMAT_RGBA_COLORMAP;
+    std::vector<uint8_t> indices(PNG_IMAGE_SIZE(indexed));
+    std::vector<uint8_t> colormap(PNG_IMAGE_COLORMAP_SIZE(indexed));
+    if (png_image_finish_read(&indexed, nullptr, indices.data(), 0, colormap.data()) == 0)
+      return fail("cannot decode PNG (" + Plain(indexed.message) + ")");
+    for (size_t i = 0; i < indices.size(); ++i)
+      if (indices[i] >= indexed.colormap_entries)
+        return fail("the pixel at (" + std::to_string(i % indexed.width) + ", " + std::to_string(i / indexed.width) +
+                    ") names colour " + std::to_string(indices[i]) + " of a palette of " +
+                    std::to_string(indexed.colormap_entries));
+    std::memset(&image, 0, sizeof image);
+    image.version = PNG_IMAGE_VERSION;
+    if (png_image_begin_read_from_memory(&image, file.data(), file.size()) == 0)
+      return fail("cannot read PNG (" + Plain(image.message) + ")");
+  }
   image.format = PNG_FORMAT_RGBA;
   std::vector<uint8_t> pixels(PNG_IMAGE_SIZE(image));
   if (png_image_finish_read(&image, nullptr, pixels.data(), 0, nullptr) == 0) {

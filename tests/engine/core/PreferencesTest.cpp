@@ -25,23 +25,16 @@
 #include "engine/core/Log.h"
 #include "engine/core/Preferences.h"
 #include "engine/core/Runtime.h"
+#include "support/TextFile.h"
 
 using namespace engine;
 namespace fs = std::filesystem;
 
 namespace {
 
-std::string ReadFile(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
+using testsupport::ReadText;
 
-void WriteFile(const fs::path& p, const std::string& text) {
-  std::ofstream out(p, std::ios::binary | std::ios::trunc);
-  out << text;
-}
+void WriteFile(const fs::path& p, const std::string& text) { testsupport::WriteText(p, text); }
 
 // Every test gets its own folder, and QUINDLE_PREFS points into it, so no
 // test can reach a player's store even through DefaultPath().
@@ -105,7 +98,7 @@ TEST_F(PreferencesTest, ValuesSurviveSaveAndReopenWithAnyKeyText) {
     EXPECT_EQ(again.GetInt(k, 99), v) << k;
   }
   // The file is plain JSON that a person (or a script) can read.
-  nlohmann::json parsed = nlohmann::json::parse(ReadFile(file_));
+  nlohmann::json parsed = nlohmann::json::parse(ReadText(file_));
   EXPECT_EQ(parsed["Quindle::1::LevelCompleted::Level3"], 1);
   EXPECT_TRUE(FilesStartingWith("prefs.json.tmp").empty());
 }
@@ -135,7 +128,7 @@ TEST_F(PreferencesTest, AbsentKeysGiveDefaultsAndDeletesAreSaved) {
   }
   Preferences prefs(file_);
   EXPECT_TRUE(prefs.Keys().empty());
-  EXPECT_EQ(nlohmann::json::parse(ReadFile(file_)), nlohmann::json::object());
+  EXPECT_EQ(nlohmann::json::parse(ReadText(file_)), nlohmann::json::object());
 }
 
 TEST_F(PreferencesTest, MissingFoldersAreCreatedOnFirstSaveOnly) {
@@ -145,7 +138,7 @@ TEST_F(PreferencesTest, MissingFoldersAreCreatedOnFirstSaveOnly) {
   EXPECT_FALSE(fs::exists(dir_ / "a"));  // opening a fresh store writes nothing
   prefs.SetInt("k", 1);
   ASSERT_TRUE(prefs.Save());
-  EXPECT_EQ(nlohmann::json::parse(ReadFile(deep))["k"], 1);
+  EXPECT_EQ(nlohmann::json::parse(ReadText(deep))["k"], 1);
 }
 
 // A crash in the middle of a save leaves the old store, whichever step it
@@ -161,7 +154,7 @@ TEST_F(PreferencesTest, CrashDuringSaveLeavesTheOldStore) {
       prefs.SetInt("kept", 10);
       ASSERT_TRUE(prefs.Save());
     }
-    const std::string before = ReadFile(file_);
+    const std::string before = ReadText(file_);
     {
       Preferences prefs(file_);
       prefs.SetInt("Quindle::1::AudioEnabled", 0);
@@ -170,7 +163,7 @@ TEST_F(PreferencesTest, CrashDuringSaveLeavesTheOldStore) {
       prefs.SimulateCrashInNextSaveInternal(point);
       EXPECT_FALSE(prefs.Save());
     }  // the dead instance writes nothing more
-    EXPECT_EQ(ReadFile(file_), before);
+    EXPECT_EQ(ReadText(file_), before);
     const auto leftover = FilesStartingWith("prefs.json.tmp-");  // the interrupted write is still there
     ASSERT_EQ(leftover.size(), 1u);
 
@@ -187,7 +180,7 @@ TEST_F(PreferencesTest, CrashDuringSaveLeavesTheOldStore) {
     reopened.SetInt("new", 4);
     ASSERT_TRUE(reopened.Save());
     EXPECT_TRUE(FilesStartingWith("prefs.json.tmp").empty());
-    EXPECT_EQ(nlohmann::json::parse(ReadFile(file_))["new"], 4);
+    EXPECT_EQ(nlohmann::json::parse(ReadText(file_))["new"], 4);
   }
 }
 
@@ -220,7 +213,7 @@ TEST_F(PreferencesTest, BadFileIsKeptAsideAndDefaultsAreUsed) {
 
     auto aside = FilesStartingWith("prefs.json.corrupt-");
     ASSERT_EQ(aside.size(), 1u);
-    EXPECT_EQ(ReadFile(aside[0]), c.content);
+    EXPECT_EQ(ReadText(aside[0]), c.content);
     EXPECT_FALSE(fs::exists(file_));
     // "prefs.json.corrupt-" + YYYYMMDD-HHMMSS
     EXPECT_EQ(aside[0].filename().string().size(), std::string("prefs.json.corrupt-").size() + 15);
@@ -235,8 +228,8 @@ TEST_F(PreferencesTest, BadFileIsKeptAsideAndDefaultsAreUsed) {
     // Saving afterwards makes a fresh store and leaves the bad file alone.
     prefs.SetInt("a", 1);
     ASSERT_TRUE(prefs.Save());
-    EXPECT_EQ(ReadFile(aside[0]), c.content);
-    EXPECT_EQ(nlohmann::json::parse(ReadFile(file_))["a"], 1);
+    EXPECT_EQ(ReadText(aside[0]), c.content);
+    EXPECT_EQ(nlohmann::json::parse(ReadText(file_))["a"], 1);
   }
 }
 
@@ -247,7 +240,7 @@ TEST_F(PreferencesTest, SecondCorruptionInTheSameSecondGetsItsOwnName) {
   { Preferences prefs(file_); }
   auto aside = FilesStartingWith("prefs.json.corrupt-");
   ASSERT_EQ(aside.size(), 2u);
-  std::set<std::string> contents{ReadFile(aside[0]), ReadFile(aside[1])};
+  std::set<std::string> contents{ReadText(aside[0]), ReadText(aside[1])};
   EXPECT_EQ(contents, (std::set<std::string>{"garbage one", "garbage two"}));
 }
 
@@ -311,7 +304,7 @@ TEST_F(PreferencesTest, PathsThatAreNotFilesAreNeverTouched) {
     ASSERT_EQ(log.Lines().size(), 1u);
     EXPECT_EQ(log.Lines()[0].text.rfind("prefs: " + file_.string() + ": " + c.says, 0), 0u) << log.Lines()[0].text;
     if (fs::exists(elsewhere)) {
-      EXPECT_EQ(ReadFile(elsewhere / "note.txt"), "keep me");
+      EXPECT_EQ(ReadText(elsewhere / "note.txt"), "keep me");
     }
   }
 }
@@ -330,7 +323,7 @@ TEST_F(PreferencesTest, LinkToAFileIsFollowed) {
     EXPECT_TRUE(prefs.Save());
   }
   EXPECT_TRUE(fs::is_symlink(file_));
-  EXPECT_EQ(nlohmann::json::parse(ReadFile(real)), nlohmann::json({{"a", 1}, {"b", 2}}));
+  EXPECT_EQ(nlohmann::json::parse(ReadText(real)), nlohmann::json({{"a", 1}, {"b", 2}}));
 }
 
 TEST_F(PreferencesTest, ValuesOfTheWrongTypeAreSkippedOneByOne) {
@@ -391,7 +384,7 @@ TEST_F(PreferencesTest, FailedSaveIsSaidAtStartAndRetried) {
   fs::remove(dir_ / "blocker");
   EXPECT_TRUE(prefs.Save());
   EXPECT_TRUE(log.Contains("prefs: " + blocked.string() + ": saved again"));
-  EXPECT_EQ(nlohmann::json::parse(ReadFile(blocked))["a"], 1);
+  EXPECT_EQ(nlohmann::json::parse(ReadText(blocked))["a"], 1);
 }
 
 // A full disk (a file size limit of 0 bytes, which holds for root too) and a
@@ -420,7 +413,7 @@ TEST_F(PreferencesTest, FullOrReadOnlyFolderKeepsTheOldFile) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     WriteFile(file_, "{\"Quindle::1::LevelCompleted::Level1\": 1}");
-    const std::string before = ReadFile(file_);
+    const std::string before = ReadText(file_);
     LogCapture log;
     c.block();
     {
@@ -437,7 +430,7 @@ TEST_F(PreferencesTest, FullOrReadOnlyFolderKeepsTheOldFile) {
     }
     c.unblock();
     EXPECT_TRUE(log.ContainsSubstring("could not save at exit"));
-    EXPECT_EQ(ReadFile(file_), before);
+    EXPECT_EQ(ReadText(file_), before);
     EXPECT_TRUE(FilesStartingWith("prefs.json.tmp").empty());
     EXPECT_TRUE(FilesStartingWith("prefs.json.corrupt").empty());
   }
@@ -463,7 +456,7 @@ TEST_F(PreferencesTest, SavesOfTwoStoresMerge) {
   ASSERT_TRUE(b.Save());
 
   const nlohmann::json expected = {{done1, 1}, {done2, 1}, {last, 5}, {audio, 0}};
-  EXPECT_EQ(nlohmann::json::parse(ReadFile(file_)), expected);
+  EXPECT_EQ(nlohmann::json::parse(ReadText(file_)), expected);
   // After its save b sees what a saved.
   EXPECT_EQ(b.GetInt(done1), 1);
   EXPECT_EQ(b.GetInt(audio, 1), 0);
@@ -472,19 +465,19 @@ TEST_F(PreferencesTest, SavesOfTwoStoresMerge) {
   // Without KeepLargest the later save wins, and an explicit reset resets.
   a.SetInt(audio, 1);
   ASSERT_TRUE(a.Save());
-  EXPECT_EQ(nlohmann::json::parse(ReadFile(file_))[audio], 1);
+  EXPECT_EQ(nlohmann::json::parse(ReadText(file_))[audio], 1);
   b.DeleteAll();
   b.SetInt(audio, 0);
   ASSERT_TRUE(b.Save());
-  EXPECT_EQ(nlohmann::json::parse(ReadFile(file_)), nlohmann::json({{audio, 0}}));
+  EXPECT_EQ(nlohmann::json::parse(ReadText(file_)), nlohmann::json({{audio, 0}}));
   a.Close();  // nothing unsaved: a writes nothing back
-  EXPECT_EQ(nlohmann::json::parse(ReadFile(file_)), nlohmann::json({{audio, 0}}));
+  EXPECT_EQ(nlohmann::json::parse(ReadText(file_)), nlohmann::json({{audio, 0}}));
 }
 
 TEST_F(PreferencesTest, SaveEachChangeWritesAtOnce) {
   Preferences prefs(file_);
   prefs.SetSaveEachChange(true);
-  auto onDisk = [&] { return nlohmann::json::parse(ReadFile(file_)); };
+  auto onDisk = [&] { return nlohmann::json::parse(ReadText(file_)); };
   prefs.SetInt("a", 1);
   EXPECT_EQ(onDisk(), nlohmann::json({{"a", 1}}));
   prefs.SetInt("b", 2);
@@ -526,7 +519,7 @@ TEST_F(PreferencesTest, SaveWaitsForTheLockAndFailsWhileItIsHeld) {
   prefs.SetInt("b", 2);
   EXPECT_FALSE(prefs.Save());
   EXPECT_TRUE(log.ContainsSubstring("could not save (another game has held the store's lock for 2 s)"));
-  EXPECT_EQ(ReadFile(file_), "{\"a\": 1}");
+  EXPECT_EQ(ReadText(file_), "{\"a\": 1}");
   // The next tries only look, so a game that saves each change does not
   // stall a frame for the whole wait at every change.
   const auto start = std::chrono::steady_clock::now();
@@ -536,7 +529,7 @@ TEST_F(PreferencesTest, SaveWaitsForTheLockAndFailsWhileItIsHeld) {
   prefs.DeleteKey("c");
   close(lock);  // the holder goes on, or dies
   EXPECT_TRUE(prefs.Save());
-  EXPECT_EQ(nlohmann::json::parse(ReadFile(file_)), nlohmann::json({{"a", 1}, {"b", 2}}));
+  EXPECT_EQ(nlohmann::json::parse(ReadText(file_)), nlohmann::json({{"a", 1}, {"b", 2}}));
 }
 
 // Several stores saving into one file at once while others open it: every
@@ -570,7 +563,7 @@ TEST_F(PreferencesTest, ConcurrentSavesAndReadsNeverTearOrLoseValues) {
   // Nobody's file in progress was taken for the leftover of a dead save.
   EXPECT_FALSE(log.ContainsSubstring("left over from an interrupted save"));
   EXPECT_TRUE(log.Texts(LogLevel::Warning).empty());
-  const nlohmann::json stored = nlohmann::json::parse(ReadFile(file_));
+  const nlohmann::json stored = nlohmann::json::parse(ReadText(file_));
   for (int w = 0; w < kWriters; ++w) EXPECT_EQ(stored.value("writer" + std::to_string(w), 0), kRounds) << stored.dump();
 }
 

@@ -1,6 +1,7 @@
 // The GL object owners: programs, meshes, render textures, readback, PNG files.
 #include <epoxy/gl.h>
 #include <gtest/gtest.h>
+#include <zlib.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -265,6 +266,47 @@ TEST(Png, CutFilesAndHugeHeadersAreRefusedWithOneClearLine) {
                                                                    ": cannot read PNG (the file ends before the image does)"});
   }
   for (const std::string& p : {good, cut, big}) std::filesystem::remove(p);
+}
+
+// A palette image whose pixels name colours past the end of its palette
+// was read with those pixels black, without a word; a sound one still reads.
+TEST(Png, PaletteIndicesPastThePaletteAreRefused) {
+  auto chunk = [](std::vector<uint8_t>& out, const char* type, const std::vector<uint8_t>& data) {
+    for (int k = 0; k < 4; ++k) out.push_back(static_cast<uint8_t>(data.size() >> (24 - 8 * k)));
+    const size_t start = out.size();
+    out.insert(out.end(), type, type + 4);
+    out.insert(out.end(), data.begin(), data.end());
+    const uint32_t crc = Crc32(&out[start], data.size() + 4);
+    for (int k = 0; k < 4; ++k) out.push_back(static_cast<uint8_t>(crc >> (24 - 8 * k)));
+  };
+  auto palettePng = [&](uint8_t third) {
+    std::vector<uint8_t> rows;
+    for (int y = 0; y < 2; ++y) rows.insert(rows.end(), {0, 0, 1, third, 1});  // filter byte, four indices
+    std::vector<uint8_t> packed(compressBound(rows.size()));
+    uLongf packedSize = packed.size();
+    compress(packed.data(), &packedSize, rows.data(), rows.size());
+    packed.resize(packedSize);
+    std::vector<uint8_t> png = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
+    chunk(png, "IHDR", {0, 0, 0, 4, 0, 0, 0, 2, 8, 3, 0, 0, 0});
+    chunk(png, "PLTE", {255, 0, 0, 0, 255, 0});
+    chunk(png, "IDAT", packed);
+    chunk(png, "IEND", {});
+    return png;
+  };
+  const std::string good = TempPath("palette.png"), bad = TempPath("palette-bad.png");
+  for (auto [path, third] : {std::pair{good, uint8_t{0}}, std::pair{bad, uint8_t{200}}}) {
+    const std::vector<uint8_t> png = palettePng(third);
+    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(png.data()), std::streamsize(png.size()));
+  }
+  int w = 0, h = 0;
+  std::vector<uint8_t> rgba;
+  std::string error;
+  ASSERT_TRUE(ReadPng(good, w, h, rgba, &error)) << error;
+  EXPECT_EQ(w, 4);
+  EXPECT_EQ(std::vector<uint8_t>(rgba.begin(), rgba.begin() + 8), (std::vector<uint8_t>{255, 0, 0, 255, 0, 255, 0, 255}));
+  EXPECT_FALSE(ReadPng(bad, w, h, rgba, &error));
+  EXPECT_EQ(error, bad + ": the pixel at (2, 0) names colour 200 of a palette of 2");
+  for (const std::string& p : {good, bad}) std::filesystem::remove(p);
 }
 
 TEST_F(GlObjects, RenderedFrameSurvivesAPngRoundTrip) {

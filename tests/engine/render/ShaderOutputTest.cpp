@@ -383,3 +383,31 @@ TEST_F(ShaderOutput, FlatDrawsThePatternOfItsColourWhileTheColourAssistIsOn) {
   EXPECT_EQ(count(ink(olive, true)), 0) << "a colour without an entry";
   EXPECT_EQ(count(ink(coral, false)), 0) << "the assist off";
 }
+
+// The blend cue: an outline along the edges of the object's box for
+// "something in front", a darker shadow side for "part out of view"; nothing
+// at strength 0.
+TEST_F(ShaderOutput, FlatDrawsTheBlendCues) {
+  const glm::vec4 color(0.2f, 0.6f, 0.6f, 1.0f), shadow(0.1f, 0.3f, 0.3f, 1.0f);
+  auto draw = [&](float cue, float strength, const glm::vec3& toLight) {
+    Clear(kClear);
+    UniformSet uniforms = Defaults("Quindle/Flat");
+    uniforms.SetColor("_Color", color);
+    uniforms.SetColor("_ColorShadow", shadow);
+    uniforms.SetFloat("_BlendCue", cue);
+    uniforms.SetFloat("_BlendCueStrength", strength);
+    uniforms.SetVector("_BlendCueBoxMin", glm::vec4(-0.5f, -0.5f, 0, 0));
+    uniforms.SetVector("_BlendCueBoxMax", glm::vec4(0.5f, 0.5f, 1, 0));  // the quad is its front face
+    DrawMesh("Quindle/Flat", uniforms, Quad(0.5f), glm::mat4(1.0f), toLight);
+    return Pixels();
+  };
+  // The quad spans pixels 16 to 47.
+  auto outline = draw(1, 1, {0, 0, 1});
+  EXPECT_TRUE(Near(Pixel(outline, kSize, 32, 32), ToBytes(color))) << "inside";
+  const glm::u8vec4 edge = Pixel(outline, kSize, 16, 32);
+  EXPECT_LT(edge.r + edge.g + edge.b, ToBytes(color).r + ToBytes(color).g + ToBytes(color).b - 40) << "on the edge";
+  EXPECT_TRUE(Near(Pixel(draw(1, 0, {0, 0, 1}), kSize, 16, 32), ToBytes(color))) << "strength 0";
+  // Out of view: the shadow side darkens, the lit side stays.
+  EXPECT_TRUE(Near(Pixel(draw(2, 1, {0, 0, 1}), kSize, 32, 32), ToBytes(color)));
+  EXPECT_TRUE(Near(Pixel(draw(2, 1, {0, 0, -1}), kSize, 32, 32), ToBytes(shadow * glm::vec4(0.7f, 0.7f, 0.7f, 1.0f))));
+}

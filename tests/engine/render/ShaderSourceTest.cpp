@@ -132,7 +132,7 @@ TEST(ShaderLibrary, GameShadersDeclareTheMaterialProperties) {
   const std::map<std::string, std::set<std::string>> expected = {
       {"Quindle/Flat",
        {"_Color", "_ColorShadow", "_Emission", "_GeometryVisibility", "_ColorTransition", "_TransitionWorldPos",
-        "_TransitionRadius"}},
+        "_TransitionRadius", "_BlendCue", "_BlendCueStrength", "_BlendCueBoxMin", "_BlendCueBoxMax"}},
       {"Quindle/Gradient", {"_TopColor", "_BottomColor", "_GradientYStartPos", "_GradientHeight", "_Emission"}},
       {"Quindle/Sky", {"_Color1", "_Color2", "_Intensity", "_Exponent", "_DirectionYaw", "_DirectionPitch"}},
       {"Custom/Screen Space Texture", {"_MainTex", "_Color"}},

@@ -369,6 +369,9 @@ TEST_F(SceneFileTest, ListsPastTheirLimitsAreCutWithOneLine) {
       {"components", "[{\"name\": \"P\", \"components\": " + list(300, R"({"type": "SceneMarker"})") + "}]",
        "scene assets/scenes/components.json: /objects/0/components/256: more than the 256 components an object may "
        "have; this one and the rest are left out"},
+      {"name", R"([{"name": ")" + std::string(5'000'000, 'n') + R"("}])",
+       "scene assets/scenes/name.json: /objects/0/name: a name of 5000000 characters, more than the 1024 an object may "
+       "have; the name is not used"},
       {"templates", R"([{"name": "First"}, {"template": "resources/T6.json"}, {"name": "Last"}])",
        "template assets/resources/T1.json: /children/7: more than the 20000 objects one load may build; this one and "
        "the rest are left out"},
@@ -385,6 +388,8 @@ TEST_F(SceneFileTest, ListsPastTheirLimitsAreCutWithOneLine) {
       EXPECT_EQ(probe->weights, (std::vector<float>{1, 2}));
     } else if (c.name == "components") {
       EXPECT_EQ(scene->FindObject("P")->componentsInternal().size(), 1u + SceneBuilder::kMaxComponents);
+    } else if (c.name == "name") {
+      EXPECT_EQ(scene->rootObjects().at(0)->name(), "GameObject");
     } else {
       EXPECT_NE(scene->FindObject("First"), nullptr);
       EXPECT_EQ(scene->FindObject("Last"), nullptr);

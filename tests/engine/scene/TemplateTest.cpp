@@ -146,9 +146,12 @@ TEST_F(TemplateTest, RunawayExpansionStopsAtItsLimitAndSaysWhich) {
   std::string heavy;
   for (int k = 0; k < 200; ++k) heavy += std::string(k ? ", " : "") + R"({"template": "resources/Heavy.json"})";
   // Objects nested a hundred deep with long names: each is known by its
-  // whole path, so the text kept grows with the square of the depth.
+  // whole path, in its own file and in the file placing it, so the text kept
+  // grows with the square of the depth.
   std::string deep = R"({"name": "Deep"})";
-  for (int k = 0; k < 100; ++k) deep = R"({"name": ")" + std::string(4000, 'a' + k % 26) + R"(", "children": [)" + deep + "]}";
+  for (int k = 0; k < 100; ++k) deep = R"({"name": ")" + std::string(1000, 'a' + k % 26) + R"(", "children": [)" + deep + "]}";
+  Write("resources/Deep.json", deep);
+  deep = R"({"template": "resources/Deep.json"}, {"template": "resources/Deep.json"})";
 
   struct Case {
     const char* name;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/core/Time.h"
+#include "engine/core/TweenService.h"
 #include "engine/render/Material.h"
 #include "engine/render/Mesh.h"
 #include "engine/render/MeshFilter.h"
@@ -78,8 +79,8 @@ class CopyColorTest : public RoomFixture {
   }
 };
 
-// The particles follow the parent's colours frame by frame; the scale is
-// fixed to 1 and particles scale with their own object only.
+// Each frame the particles take on the parent's current colours; the scale
+// is fixed to 1 and particles scale with their own object only.
 TEST_F(CopyColorTest, FollowsTheParentsColoursEveryFrame) {
   GameObject* parent = Wall("Parent", Vector3(0), Vector3(2), Mat(Color(0.2f, 0.6f, 0.6f, 1)));
   GameObject* emitter = Emitter(parent);
@@ -145,6 +146,11 @@ TEST_F(MaterialColorTweenerTest, SharedAndLoopingChangesEveryUserAndReturns) {
   Run(1);
   EXPECT_NEAR(shared->GetColor("_Color").r, 0, 0.03f);
   EXPECT_FALSE(a->GetComponent<Renderer>()->hasOwnMaterial());
+  // The endless tween ends with its object, not with the run.
+  const int running = TweenService::Current()->ActiveCount();
+  GameObject::Destroy(a);
+  Run(0.1f);
+  EXPECT_EQ(TweenService::Current()->ActiveCount(), running - 1);
 }
 
 // From the scene rotation to start_rotation_ and back, endlessly.
