@@ -69,11 +69,6 @@ class RoomGeneratorTest : public ::testing::TestWithParam<Case> {};
 
 TEST_P(RoomGeneratorTest, ProvenInsideItsBandAndKeepsTheRules) {
   const Case c = GetParam();
-#ifdef __SANITIZE_ADDRESS__
-  // Under the sanitizers each room costs several times as much: one seed per
-  // difficulty there; the plain build runs them all.
-  if (c.seed > 1) GTEST_SKIP() << "one seed per difficulty under the sanitizers";
-#endif
   testsupport::ScratchFolder dir("room-generator");
   GenerateOptions o;
   o.difficulty = c.difficulty;
