@@ -3,8 +3,8 @@
 // light") for a moment when the level opens: its UI group fades in, stands
 // and fades out. The title comes from the game controller's level list; a
 // scene the list does not name (a tutorial, a room started on its own) or
-// gives no title keeps the card hidden. In a level that opens with a quote
-// the card waits until the room has assembled after it.
+// gives no title keeps the card hidden. Where a quote comes first, the card
+// waits for the room to assemble after it.
 #include "engine/scene/Component.h"
 #include "engine/scene/Object.h"
 
