@@ -32,6 +32,19 @@ using namespace engine;
 
 QUINDLE_REGISTER_COMPONENT(Quote)
 
+float Quote::RelativeLuminance(const Color& c) {
+  auto linear = [](float v) {
+    v = std::clamp(v, 0.0f, 1.0f);
+    return v <= 0.04045f ? v / 12.92f : std::pow((v + 0.055f) / 1.055f, 2.4f);
+  };
+  return 0.2126f * linear(c.r) + 0.7152f * linear(c.g) + 0.0722f * linear(c.b);
+}
+
+float Quote::ContrastRatio(const Color& a, const Color& b) {
+  const float la = RelativeLuminance(a), lb = RelativeLuminance(b);
+  return (std::max(la, lb) + 0.05f) / (std::min(la, lb) + 0.05f);
+}
+
 namespace {
 
 const Color kWhite(1, 1, 1, 1);
@@ -48,6 +61,13 @@ Color ShiftColor(const Color& c) {
 }
 
 float Grey(const Color& c) { return 0.299f * c.r + 0.587f * c.g + 0.114f * c.b; }
+
+// What the contrast is held to, a little above the promise: the sky's
+// gradient mixes its two colours and the frame is stored in 8 bits.
+constexpr float kContrastWithMargin = Quote::kMinContrast + 0.2f;
+// A letter this bright can stand kContrastWithMargin from a sky that keeps
+// some of its colour (black would give it 7).
+constexpr float kLetterLuminance = 0.3f;
 
 // The dot product as the solve test takes it: single precision, summed y, x, z.
 float Dot(const Vector3& a, const Vector3& b) {
@@ -75,6 +95,42 @@ void Quote::VisitOperations(OperationVisitor& v) {
 void Quote::SetBloomParams(float intensity, float threshold) {
   _bloomIntensity = intensity;
   _bloomThreshold = threshold;
+}
+
+void Quote::MakeLegible(Color& top, Color& bottom, Color& skyBottom, Color& skyTop) {
+  for (Color* letter : {&top, &bottom}) {
+    float h, sat, v;
+    Color::RGBToHSV(*letter, h, sat, v);
+    while (RelativeLuminance(*letter) < kLetterLuminance && (v < 1 || sat > 0)) {
+      if (v < 1) v = std::min(1.0f, v + 0.05f);
+      else sat = std::max(0.0f, sat - 0.05f);
+      *letter = Color::HSVToRGB(h, sat, v);
+      letter->a = 1;
+    }
+  }
+  auto legibleSky = [&](const Color& letter) {
+    const Color hue = ShiftColor(letter);
+    float h, sat, v;
+    Color::RGBToHSV(hue, h, sat, v);
+    auto at = [&](float value) {
+      Color c = Color::HSVToRGB(h, sat, value);
+      c.a = 1;
+      return c;
+    };
+    auto readable = [&](const Color& sky) {
+      return ContrastRatio(sky, top) >= kContrastWithMargin && ContrastRatio(sky, bottom) >= kContrastWithMargin;
+    };
+    if (readable(at(v))) return at(v);
+    // The highest value that still reads: between 0 (black, which does) and v.
+    float lo = 0, hi = v;
+    for (int i = 0; i < 20; ++i) {
+      const float mid = (lo + hi) / 2;
+      (readable(at(mid)) ? lo : hi) = mid;
+    }
+    return at(lo);
+  };
+  skyBottom = legibleSky(bottom);
+  skyTop = legibleSky(top);
 }
 
 float Quote::SizeFactor(float aspect) {
@@ -146,11 +202,13 @@ void Quote::Start() {
     while (h > 1) h -= 1;
     Color top = Color::HSVToRGB(h, s, v), bottom = Color::HSVToRGB(std::fmod(h + 0.1f, 1.0f), s, v);
     top.a = bottom.a = 1;
+    Color skyBottom, skyTop;
+    MakeLegible(top, bottom, skyBottom, skyTop);
     m->SetColor("_TopColor", top);
     m->SetColor("_BottomColor", bottom);
     if (_skybox) {
-      _skybox->SetColor("_Color1", ShiftColor(m->GetColor("_BottomColor")));
-      _skybox->SetColor("_Color2", ShiftColor(m->GetColor("_TopColor")));
+      _skybox->SetColor("_Color1", skyBottom);
+      _skybox->SetColor("_Color2", skyTop);
     }
   }
   _started = true;

@@ -52,6 +52,21 @@ class Quote : public engine::Component {
   // The camera size factor for a width / height `aspect`: 1.8 for portrait
   // and square screens, easing to 1 at 1.5 and wider.
   static float SizeFactor(float aspect);
+
+  // WCAG relative luminance of an sRGB colour (0 black, 1 white), and the
+  // contrast ratio of two colours, from 1 (the same) to 21 (black on white).
+  static float RelativeLuminance(const engine::Color& c);
+  static float ContrastRatio(const engine::Color& a, const engine::Color& b);
+  // Least contrast between every letter colour and every sky colour; the
+  // letters brighten towards white after the solve, which only adds to it.
+  static constexpr float kMinContrast = 4.5f;
+  // Makes the quote readable by value, not by hue alone: letters too dark to
+  // stand out even from black gain value (then lose saturation) until they
+  // can, and each sky colour (the complementary hue of a letter colour, with
+  // its saturation) takes the highest value at which it stands at least
+  // kMinContrast from both letter colours. `top` and `bottom` are the
+  // letters' colours, changed in place; the sky's come out.
+  static void MakeLegible(engine::Color& top, engine::Color& bottom, engine::Color& skyBottom, engine::Color& skyTop);
   // Whether a camera with view `cf` and up `cu` reads a quote facing `qf`
   // with up `qu` (the per-frame test, in its own precision).
   static bool IsAligned(const engine::Vector3& cf, const engine::Vector3& cu, const engine::Vector3& qf,

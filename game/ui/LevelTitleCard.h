@@ -4,7 +4,7 @@
 // and fades out. The title comes from the game controller's level list; a
 // scene the list does not name (a tutorial, a room started on its own) or
 // gives no title keeps the card hidden. Where a quote comes first, the card
-// waits for the room to have assembled once the quote is gone.
+// waits for the room to assemble after it.
 #include "engine/scene/Component.h"
 #include "engine/scene/Object.h"
 
@@ -18,7 +18,7 @@ class LevelTitleCard : public engine::Component {
  public:
   engine::Handle<engine::Text> numberLabel;
   engine::Handle<engine::Text> titleLabel;
-  float delay = 0.8f;  // seconds after the first frame (or the quote) before it fades in
+  float delay = 0.8f;     // seconds after the first frame (or the quote) before it fades in
   float fadeSeconds = 0.6f;
   float holdSeconds = 2.2f;  // fully shown
 

@@ -5,6 +5,7 @@
 // when it was made). QUINDLE_UPDATE_SCREENSHOTS=1 writes them there instead.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdlib>
@@ -14,6 +15,9 @@
 #include <nlohmann/json.hpp>
 
 #include "e2e/E2eSupport.h"
+#include "engine/core/Color.h"
+#include "game/quote/Quote.h"
+#include "game/ui/QuotePrompt.h"
 #include "engine/render/GlTestContext.h"
 #include "engine/render/gl/Png.h"
 
@@ -397,4 +401,57 @@ TEST_F(MenuScreenshots, EachLevelShowsItsTitleWithItsNumber) {
   const Rgb sky = menu.Mean(10, 740, 40, 780);
   EXPECT_GT(menu.Spread(60, 745, 180, 775, sky), 100) << "the title is missing beside the number";
   EXPECT_LT(menu.Spread(60, 782, 480, 795, sky), 40) << "the label wrapped onto a second line";
+}
+
+// The solved quote reads by value: its letters stand at least 4.5 : 1 from the
+// sky (seeds 1 and 2 of Level 4 gave 1.4 to 1.9 before). A player who has
+// not read a quote yet gets one line telling them what to do; it goes at the
+// solve, for good.
+TEST_F(MenuScreenshots, TheFirstQuoteSaysWhatToDoAndReadsOnceSolved) {
+  const json hint = json::array({ClickAt(3, 485, 55)});  // the bulb turns the camera to the quote
+  for (const int seed : {1, 2}) {
+    SCOPED_TRACE(seed);
+    ShotRequest solved;
+    solved.scene = "Level4";
+    solved.events = hint;
+    solved.at = 6.5f;
+    solved.extraArgs = {"--seed", std::to_string(seed)};
+    if (seed == 1) solved.keepAs = "quote-solved";
+    const GameShot shot = TakeShot(dir_, "quote-" + std::to_string(seed), solved);
+    ASSERT_TRUE(shot.ok()) << shot.output;
+    // The brightest and darkest tenth of the text block: letters and sky.
+    std::vector<float> lum;
+    for (int y = 410; y < 510; ++y)
+      for (int x = 70; x < 480; ++x) {
+        const uint8_t* p = &shot.rgba[(static_cast<size_t>(y) * shot.width + x) * 4];
+        lum.push_back(Quote::RelativeLuminance(engine::Color(p[0] / 255.0f, p[1] / 255.0f, p[2] / 255.0f, 1)));
+      }
+    std::sort(lum.begin(), lum.end());
+    const float sky = lum[lum.size() / 10], letters = lum[lum.size() - 1 - lum.size() / 50];
+    EXPECT_GE((letters + 0.05f) / (sky + 0.05f), 4.5f) << letters << " on " << sky;
+    std::ifstream stored(dir_ / ("quote-" + std::to_string(seed) + ".prefs.json"));
+    EXPECT_EQ(json::parse(stored).value(QuotePrompt::kSeenKey, 0), 1) << "the solve is remembered";
+  }
+
+  struct Case {
+    const char* scene;
+    json prefs;
+    bool prompt;
+  } cases[] = {{"Level4", json::object(), true},
+               {"Level4", {{QuotePrompt::kSeenKey, 1}}, false},
+               {"Level1", json::object(), false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.scene) + (c.prompt ? " prompt" : " none"));
+    ShotRequest opening;
+    opening.scene = c.scene;
+    opening.prefs = c.prefs;
+    opening.at = 3;
+    if (c.prompt) opening.keepAs = "quote-prompt";
+    const GameShot shot = TakeShot(dir_, std::string("prompt-") + c.scene + (c.prompt ? "" : "-no"), opening);
+    ASSERT_TRUE(shot.ok()) << shot.output;
+    const Rgb beside = shot.Mean(10, 790, 40, 830);
+    const int spread = shot.Spread(80, 795, 460, 825, beside);
+    if (c.prompt) EXPECT_GT(spread, 100) << "no prompt under the quote";
+    else EXPECT_LT(spread, 60) << "a prompt where none belongs";
+  }
 }

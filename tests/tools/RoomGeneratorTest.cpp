@@ -69,12 +69,6 @@ class RoomGeneratorTest : public ::testing::TestWithParam<Case> {};
 
 TEST_P(RoomGeneratorTest, ProvenInsideItsBandAndKeepsTheRules) {
   const Case c = GetParam();
-#ifdef __SANITIZE_ADDRESS__
-  // Under the sanitizers each room costs several times as much: there one
-  // seed of each difficulty up to 8 (the first with a quote) walks every
-  // path of the generator; the plain build runs them all.
-  if (c.seed > 1 || c.difficulty > 8) GTEST_SKIP() << "the plain build covers this case";
-#endif
   testsupport::ScratchFolder dir("room-generator");
   GenerateOptions o;
   o.difficulty = c.difficulty;

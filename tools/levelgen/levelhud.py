@@ -4,7 +4,7 @@
 Usage: tools/levelgen/levelhud.py assets/resources   (writes LevelHUD.json and OutroHUD.json)
 
 The HUD (pause and hint buttons, the level's name, the count of blocks left), the title card
-shown as a level opens, the pause menu (a strip along the right
+shown as a level opens, the first quote's prompt, the completion's celebration, the pause menu (a strip along the right
 edge, closed again by a tap anywhere to its left), the restart offer, and the
 hint reminder's toast, on one canvas in the UI look of resources/UI*.json. A scene places it
 with one object record: {"template": "resources/LevelHUD.json"}. OutroHUD.json is the outro's:
@@ -149,11 +149,19 @@ def build(outro):
     menu = {"type": "InGameMenuController", "fields": {
         "_Hud": {"ref": "#hud"}, "_PauseMenu": {"ref": "#pause"}, "_MenuScene": {"m_SceneName": "Menu"}}}
     canvas = [{"type": "RectTransform"}, {"type": "Canvas", "fields": {"screenMatchMode": "Expand", "sortingOrder": 10}}]
+    # A calm moment of reward (LevelCelebration): at a level's completion, and
+    # as the outro opens, where it also plays the completion sound.
+    def celebration(on_start):
+        fields = {"playOnStart": True, "sound": {"asset": "sounds/sfx/LevelComplete.ogg"}} if on_start else {}
+        return {"name": "Celebration", "components": [
+            {"type": "RectTransform", "fields": {"anchorMin": [0, 0], "anchorMax": [1, 1], "sizeDelta": [0, 0]}},
+            {"type": "LevelCelebration", "fields": fields}]}
     if outro:
         # The outro has its own event system and nothing to pause or restart:
         # no HUD, no pause strip, only the way back to the menu.
         menu["fields"] = {"_MenuScene": {"m_SceneName": "Menu"}, "_FadeInHudAutomatically": False}
-        return {"name": "OutroHUD", "id": "menu", "components": canvas + [UI_SOUND, menu]}
+        return {"name": "OutroHUD", "id": "menu", "components": canvas + [UI_SOUND, menu],
+                "children": [celebration(True)]}
     # The level's number and title, shown for a moment as the level opens
     # (LevelTitleCard; a scene the level list gives no title keeps it hidden).
     number = label("Number", "", [0.5, 0.5], [0, 56], [860, 64], px=40, color=[0.98, 0.97, 0.94, 0.75])
@@ -168,6 +176,13 @@ def build(outro):
         {"type": "CanvasGroup", "fields": {"alpha": 0, "interactable": False, "blocksRaycasts": False}},
         {"type": "LevelTitleCard", "fields": {"numberLabel": {"ref": "#titleNumber"}, "titleLabel": {"ref": "#titleText"}}}],
         "children": [number, title]}
+    # Under a quote a new player has not read yet: what to do (QuotePrompt).
+    prompt = {"name": "QuotePrompt", "components": [
+        rect([0.5, 0], [0, 300], [1000, 90]),
+        {"type": "CanvasGroup", "fields": {"alpha": 0, "interactable": False, "blocksRaycasts": False}},
+        {"type": "QuotePrompt"}],
+        "children": [label("Text", "Turn the room until the words line up", [0.5, 0.5], [0, 0], [1000, 90], px=44,
+                           color=[0.98, 0.97, 0.94, 0.9])]}
     menu["fields"]["_RestartOffer"] = {"ref": "#offer"}
     root = {"name": "LevelHUD", "id": "menu", "components": canvas + [
         {"type": "EventSystem"},
@@ -176,7 +191,7 @@ def build(outro):
         {"type": "HintReminder", "fields": {"reminderPanel": {"ref": "#reminder"}}},
         {"type": "ColourAssist", "fields": {"_Offer": {"ref": "#assistoffer"}, "_DisabledModeGraphic": {"ref": "#assistoff"}}},
         {"type": "BlendCue"}],
-        "children": [hud, card, reminder, offer, pause, assist_offer]}
+        "children": [hud, card, prompt, celebration(False), reminder, offer, pause, assist_offer]}
     return root
 
 

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/Random.h"
 #include "engine/core/Time.h"
 #include "engine/core/Tweens.h"
 #include "engine/input/InputEvent.h"
@@ -26,6 +27,7 @@
 #include "engine/ui/RectTransform.h"
 #include "game/camera/CameraMouseOrbit.h"
 #include "game/core/GameEvents.h"
+#include "game/core/GameStatics.h"
 #include "game/quote/Quote.h"
 #include "game/RoomFixture.h"
 
@@ -220,4 +222,51 @@ TEST_F(QuoteTest, ATapReleasedOverTheUiDoesNotDismiss) {
   EXPECT_EQ(trace.Count("OnQuoteReadAndDismissed"), 0);
   Tap();  // beside it
   EXPECT_EQ(trace.Count("OnQuoteReadAndDismissed"), 1);
+}
+
+// The solved quote must read by value, not by hue alone: for every seed and
+// for skies light, dark, grey and saturated, each letter colour stands at
+// least 4.5 : 1 (WCAG) from each sky colour; the sky keeps the letters'
+// complementary hue.
+TEST_F(QuoteTest, LettersAndSkyAlwaysStandApartByLuminance) {
+  const Color skies[][2] = {
+      {Color(0.16f, 0.18f, 0.26f, 1), Color(0.62f, 0.7f, 0.82f, 1)},  // the game's own sky
+      {Color(0.2f, 0.6f, 0.25f, 1), Color(0.75f, 0.9f, 0.5f, 1)},     // greens
+      {Color(0.95f, 0.95f, 0.95f, 1), Color(1, 1, 1, 1)},             // near white
+      {Color(0.02f, 0.02f, 0.05f, 1), Color(0.1f, 0.05f, 0.3f, 1)},   // near black, blue
+      {Color(0.5f, 0.5f, 0.5f, 1), Color(0.5f, 0.5f, 0.5f, 1)},       // grey
+      {Color(0.1f, 0.1f, 0.9f, 1), Color(0.9f, 0.1f, 0.1f, 1)},       // saturated
+  };
+  float least = 100;
+  for (const auto& sky : skies)
+    for (uint32_t seed = 1; seed <= 60; ++seed) {
+      SCOPED_TRACE(seed);
+      GameStatics::ResetAll();
+      Random::InitState(seed);
+      RenderSettings::skybox()->SetColor("_Color1", sky[0]);
+      RenderSettings::skybox()->SetColor("_Color2", sky[1]);
+      MakeQuote(2);
+      Frame();
+      const auto m = quote->characterRenderers()[0]->sharedMaterial();
+      const Color letters[] = {m->GetColor("_TopColor"), m->GetColor("_BottomColor"), Color::White()};
+      const Color skyNow[] = {RenderSettings::skybox()->GetColor("_Color1"), RenderSettings::skybox()->GetColor("_Color2")};
+      for (const Color& l : letters)
+        for (const Color& s : skyNow) least = std::min(least, Quote::ContrastRatio(l, s));
+      float lh, ls, lv, sh, ss, sv;
+      Color::RGBToHSV(letters[1], lh, ls, lv);
+      Color::RGBToHSV(skyNow[0], sh, ss, sv);
+      if (ss > 0.05f && sv > 0.05f) EXPECT_NEAR(std::fmod(lh + 0.5f, 1.0f), sh, 0.02f) << "complementary hue";
+      quote->gameObject()->SetActive(false);  // puts the sky back
+      GameObject::Destroy(quote->gameObject());
+      GameObject::Destroy(room);
+      Frame();
+    }
+  EXPECT_GE(least, Quote::kMinContrast);
+}
+
+TEST(QuoteContrast, RatiosFollowWcag) {
+  EXPECT_NEAR(Quote::ContrastRatio(Color::White(), Color::Black()), 21, 0.01f);
+  EXPECT_NEAR(Quote::ContrastRatio(Color(0.5f, 0.5f, 0.5f, 1), Color(0.5f, 0.5f, 0.5f, 1)), 1, 1e-5f);
+  // #777777 on white: 4.48, just short of 4.5.
+  EXPECT_NEAR(Quote::ContrastRatio(Color(0x77 / 255.0f, 0x77 / 255.0f, 0x77 / 255.0f, 1), Color::White()), 4.48f, 0.01f);
 }

@@ -24,11 +24,13 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
+#include "game/core/GameEvents.h"
 #include "game/core/GameStatics.h"
 #include "game/level/LevelProgressController.h"
 #include "game/quote/Quote.h"
 #include "game/ui/AlphaButtonClickMask.h"
 #include "game/ui/BlocksLeftLabel.h"
+#include "game/ui/LevelCelebration.h"
 #include "game/ui/ApplicationVersionUI.h"
 #include "game/ui/CanvasFadeOut.h"
 #include "game/ui/CreditsTweener.h"
@@ -286,4 +288,24 @@ TEST_F(SmallUiTest, TheBlocksLeftCountFollowsTheLevelAndKeepsQuietDuringAQuote) 
   quoteObject->SetActive(false);
   Frame();
   EXPECT_EQ(quoteLevelText->text, "1 block left");
+}
+
+// A level's completion brings one calm moment: a light over the screen and a
+// ring of dots in the room's colours that spreads and fades within its time,
+// well inside the four seconds the completion lasts; once only.
+TEST_F(SmallUiTest, TheCompletionCelebratesOnceWithinItsTime) {
+  auto* celebration = Ui("Celebration")->AddComponent<LevelCelebration>();
+  Frame();
+  EXPECT_EQ(celebration->transform()->childCount(), 0);
+  GameEvents::Invoke(GameEvents::OnLevelCompleteRegistered);
+  GameEvents::Invoke(GameEvents::OnLevelCompleteRegistered);
+  ASSERT_TRUE(celebration->celebrated());
+  ASSERT_EQ(celebration->transform()->childCount(), 1 + celebration->dots) << "the light and the dots, once";
+  RunTo(Time::time() + celebration->seconds * 0.3f);
+  int shown = 0;
+  for (Image* image : celebration->gameObject()->GetComponentsInChildren<Image>()) shown += image->alpha() > 0.1f;
+  EXPECT_GT(shown, celebration->dots / 2) << "under way";
+  RunTo(Time::time() + celebration->seconds);
+  for (Image* image : celebration->gameObject()->GetComponentsInChildren<Image>()) EXPECT_NEAR(image->alpha(), 0, 1e-3f);
+  EXPECT_LE(celebration->seconds, 2.0f) << "calm and short";
 }
