@@ -22,12 +22,12 @@ class LevelCelebration : public engine::Component {
   QUINDLE_COMPONENT(LevelCelebration)
  public:
   int dots = 14;
-  float radius = 420;      // canvas units the ring grows to
-  float dotSize = 46;      // canvas units
-  float seconds = 1.6f;    // the whole moment; well inside the 4 s completion
-  float glowAlpha = 0.22f; // the light at its brightest
+  float radius = 420;       // canvas units the ring grows to
+  float dotSize = 46;       // canvas units
+  float seconds = 1.6f;     // the whole moment; well inside the 4 s completion
+  float glowAlpha = 0.22f;  // the light at its brightest
   bool playOnStart = false;
-  float startDelay = 0.6f; // with playOnStart
+  float startDelay = 0.6f;  // with playOnStart
   std::shared_ptr<engine::AudioClip> sound;
 
   // The colours of the dots: the distinct colours of the scene's flat-shaded

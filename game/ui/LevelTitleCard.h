@@ -18,7 +18,7 @@ class LevelTitleCard : public engine::Component {
  public:
   engine::Handle<engine::Text> numberLabel;
   engine::Handle<engine::Text> titleLabel;
-  float delay = 0.8f;     // seconds after the first frame (or the quote) before it fades in
+  float delay = 0.8f;  // seconds after the first frame (or the quote) before it fades in
   float fadeSeconds = 0.6f;
   float holdSeconds = 2.2f;  // fully shown
 

@@ -249,7 +249,8 @@ TEST_F(QuoteTest, LettersAndSkyAlwaysStandApartByLuminance) {
       Frame();
       const auto m = quote->characterRenderers()[0]->sharedMaterial();
       const Color letters[] = {m->GetColor("_TopColor"), m->GetColor("_BottomColor"), Color::White()};
-      const Color skyNow[] = {RenderSettings::skybox()->GetColor("_Color1"), RenderSettings::skybox()->GetColor("_Color2")};
+      const Color skyNow[] = {RenderSettings::skybox()->GetColor("_Color1"),
+                              RenderSettings::skybox()->GetColor("_Color2")};
       for (const Color& l : letters)
         for (const Color& s : skyNow) least = std::min(least, Quote::ContrastRatio(l, s));
       float lh, ls, lv, sh, ss, sv;
@@ -268,5 +269,6 @@ TEST(QuoteContrast, RatiosFollowWcag) {
   EXPECT_NEAR(Quote::ContrastRatio(Color::White(), Color::Black()), 21, 0.01f);
   EXPECT_NEAR(Quote::ContrastRatio(Color(0.5f, 0.5f, 0.5f, 1), Color(0.5f, 0.5f, 0.5f, 1)), 1, 1e-5f);
   // #777777 on white: 4.48, just short of 4.5.
-  EXPECT_NEAR(Quote::ContrastRatio(Color(0x77 / 255.0f, 0x77 / 255.0f, 0x77 / 255.0f, 1), Color::White()), 4.48f, 0.01f);
+  EXPECT_NEAR(Quote::ContrastRatio(Color(0x77 / 255.0f, 0x77 / 255.0f, 0x77 / 255.0f, 1), Color::White()), 4.48f,
+              0.01f);
 }

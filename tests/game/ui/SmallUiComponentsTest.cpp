@@ -306,6 +306,7 @@ TEST_F(SmallUiTest, TheCompletionCelebratesOnceWithinItsTime) {
   for (Image* image : celebration->gameObject()->GetComponentsInChildren<Image>()) shown += image->alpha() > 0.1f;
   EXPECT_GT(shown, celebration->dots / 2) << "under way";
   RunTo(Time::time() + celebration->seconds);
-  for (Image* image : celebration->gameObject()->GetComponentsInChildren<Image>()) EXPECT_NEAR(image->alpha(), 0, 1e-3f);
+  for (Image* image : celebration->gameObject()->GetComponentsInChildren<Image>())
+    EXPECT_NEAR(image->alpha(), 0, 1e-3f);
   EXPECT_LE(celebration->seconds, 2.0f) << "calm and short";
 }
