@@ -256,7 +256,9 @@ TEST_F(QuoteTest, LettersAndSkyAlwaysStandApartByLuminance) {
       float lh, ls, lv, sh, ss, sv;
       Color::RGBToHSV(letters[1], lh, ls, lv);
       Color::RGBToHSV(skyNow[0], sh, ss, sv);
-      if (ss > 0.05f && sv > 0.05f) EXPECT_NEAR(std::fmod(lh + 0.5f, 1.0f), sh, 0.02f) << "complementary hue";
+      if (ss > 0.05f && sv > 0.05f) {
+        EXPECT_NEAR(std::fmod(lh + 0.5f, 1.0f), sh, 0.02f) << "complementary hue";
+      }
       quote->gameObject()->SetActive(false);  // puts the sky back
       GameObject::Destroy(quote->gameObject());
       GameObject::Destroy(room);
