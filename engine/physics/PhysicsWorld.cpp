@@ -166,8 +166,8 @@ struct PhysicsWorld::Impl {
   // aside and copied in was read back with wider loads than it was written
   // with, which stalls), or returns false for a ray that cannot hit: `call`
   // names the caller in the log line for a bad ray; nullptr logs nothing.
-  bool MakeQuery(RayQuery& query, glm::vec3 origin, glm::vec3 direction, float maxDistance, uint32_t layerMask,
-                 const char* call) const {
+  bool MakeQuery(RayQuery& query, const glm::vec3& origin, const glm::vec3& direction, float maxDistance,
+                 uint32_t layerMask, const char* call) const {
     const float length = glm::length(direction);
     const glm::vec3 reach = glm::abs(origin);
     // Written so that a NaN anywhere fails it.
@@ -333,13 +333,13 @@ void* PhysicsWorld::GetUserData(ColliderId id) const {
 
 void PhysicsWorld::SetQueriesHitBackFaces(bool hitBackFaces) { impl_->queries->SetHitBackFaces(hitBackFaces); }
 
-std::optional<RaycastHit> PhysicsWorld::Raycast(glm::vec3 origin, glm::vec3 direction, float maxDistance,
+std::optional<RaycastHit> PhysicsWorld::Raycast(const glm::vec3& origin, const glm::vec3& direction, float maxDistance,
                                                 uint32_t layerMask) {
   std::optional<RaycastHit> result;
   RayQuery query;
   if (!impl_->MakeQuery(query, origin, direction, maxDistance, layerMask, "Raycast")) return result;
-  const std::optional<BackendHit> found = impl_->queries->Closest(query);
-  if (found) impl_->FillHit(query, *found, result.emplace());
+  BackendHit found;
+  if (impl_->queries->Closest(query, found)) impl_->FillHit(query, found, result.emplace());
   return result;
 }
 
@@ -377,7 +377,7 @@ void PhysicsWorld::RaycastBatch(const glm::vec3* origins, const glm::vec3* direc
   }
 }
 
-std::vector<RaycastHit> PhysicsWorld::RaycastAll(glm::vec3 origin, glm::vec3 direction, float maxDistance,
+std::vector<RaycastHit> PhysicsWorld::RaycastAll(const glm::vec3& origin, const glm::vec3& direction, float maxDistance,
                                                  uint32_t layerMask) {
   std::vector<RaycastHit> hits;
   RayQuery query;

@@ -357,9 +357,10 @@ void EmbreeRayQueries::RebuildStaticScene() {
     }
     if (s.kind == Kind::Dormant && hittable_[slot]) s.kind = Kind::Baked;
     if (s.kind != Kind::Baked || s.bakedId != RTC_INVALID_GEOMETRY_ID) continue;
-    // Off and never switched back on since it was made or last switched
-    // off: likely to stay off, so it stays out of the tree.
-    if (!hittable_[slot] && s.toggles <= 1) {
+    // Off since it was made: it stays out of the tree. (One switched off
+    // later stays in: the game switches a target off around each of its
+    // checks, and a rebuild may come during one.)
+    if (!hittable_[slot] && s.toggles == 0) {
       s.kind = Kind::Dormant;
       continue;
     }
@@ -505,7 +506,7 @@ void EmbreeRayQueries::InitContext(QueryContext& context, bool filtered, std::ve
   context.all = all;
 }
 
-std::optional<BackendHit> EmbreeRayQueries::ClosestFiltered(RTCScene scene, const RayQuery& query, uint32_t rayBits) {
+bool EmbreeRayQueries::ClosestFiltered(RTCScene scene, const RayQuery& query, uint32_t rayBits, BackendHit& hit) {
   QueryContext context;
   InitContext(context, true, nullptr);
   RTCRayHit rayHit;
@@ -513,35 +514,33 @@ std::optional<BackendHit> EmbreeRayQueries::ClosestFiltered(RTCScene scene, cons
   rayHit.hit.geomID = RTC_INVALID_GEOMETRY_ID;
   rayHit.hit.instID[0] = RTC_INVALID_GEOMETRY_ID;
   rtcIntersect1(scene, &context.base, &rayHit);
-  std::optional<BackendHit> result;
-  if (rayHit.hit.geomID != RTC_INVALID_GEOMETRY_ID)
-    FillHit(SlotOf(context, rayHit.hit.instID[0], rayHit.hit.geomID), rayHit.hit.primID, rayHit.ray.tfar,
-            {rayHit.hit.Ng_x, rayHit.hit.Ng_y, rayHit.hit.Ng_z}, query.direction, result.emplace());
-  return result;
+  if (rayHit.hit.geomID == RTC_INVALID_GEOMETRY_ID) return false;
+  FillHit(SlotOf(context, rayHit.hit.instID[0], rayHit.hit.geomID), rayHit.hit.primID, rayHit.ray.tfar,
+          {rayHit.hit.Ng_x, rayHit.hit.Ng_y, rayHit.hit.Ng_z}, query.direction, hit);
+  return true;
 }
 
 // Without the filter the nearest triangle is found whichever way it faces;
 // when it faces the ray, it is the answer the filter would have given, since
 // the filter only drops candidates and Embree takes the nearest one left. A
 // back face is traced again with the filter.
-std::optional<BackendHit> EmbreeRayQueries::Closest(const RayQuery& query) {
+bool EmbreeRayQueries::Closest(const RayQuery& query, BackendHit& hit) {
   RTCScene scene = SceneToTrace();
   ++queries_;
   const uint32_t rayBits = RayBits(query.layerMask);
-  if (FilterNeeded()) return ClosestFiltered(scene, query, rayBits);
+  if (FilterNeeded()) return ClosestFiltered(scene, query, rayBits, hit);
   RTCIntersectContext context;
   rtcInitIntersectContext(&context);
   RTCRayHit rayHit;
   InitRay(rayHit.ray, query, rayBits);
   rayHit.hit.geomID = RTC_INVALID_GEOMETRY_ID;
   rtcIntersect1(scene, &context, &rayHit);
-  std::optional<BackendHit> result;
-  if (rayHit.hit.geomID == RTC_INVALID_GEOMETRY_ID) return result;
+  if (rayHit.hit.geomID == RTC_INVALID_GEOMETRY_ID) return false;
   if (!hitBackFaces_ && !FacesRay(query.direction, rayHit.hit.Ng_x, rayHit.hit.Ng_y, rayHit.hit.Ng_z))
-    return ClosestFiltered(scene, query, rayBits);
+    return ClosestFiltered(scene, query, rayBits, hit);
   FillHit(bakedOwner_[rayHit.hit.geomID], rayHit.hit.primID, rayHit.ray.tfar,
-          {rayHit.hit.Ng_x, rayHit.hit.Ng_y, rayHit.hit.Ng_z}, query.direction, result.emplace());
-  return result;
+          {rayHit.hit.Ng_x, rayHit.hit.Ng_y, rayHit.hit.Ng_z}, query.direction, hit);
+  return true;
 }
 
 // Lanes past `lanes` repeat the first ray (they are not valid, but Embree

@@ -57,7 +57,7 @@ class EmbreeRayQueries final : public RayQueryBackend {
   void SetHittable(uint32_t slot, bool hittable) override;
   void SetHitBackFaces(bool hitBackFaces) override { hitBackFaces_ = hitBackFaces; }
 
-  std::optional<BackendHit> Closest(const RayQuery& query) override;
+  bool Closest(const RayQuery& query, BackendHit& hit) override;
   // In packets of 16 rays traced together (cheaper per ray when they run
   // close together, as rays from one camera through one object do).
   void ClosestBatch(const RayQuery* queries, size_t count, std::optional<BackendHit>* out) override;
@@ -132,7 +132,7 @@ class EmbreeRayQueries final : public RayQueryBackend {
   static void RestorePacket(RTCRayHit16& packet, const RayQuery* queries, size_t lanes);
   static bool AnyBackFace(const RTCRayHit16& packet, size_t lanes);
   void InitContext(QueryContext& context, bool filtered, std::vector<BackendHit>* all) const;
-  std::optional<BackendHit> ClosestFiltered(RTCScene scene, const RayQuery& query, uint32_t rayBits);
+  bool ClosestFiltered(RTCScene scene, const RayQuery& query, uint32_t rayBits, BackendHit& hit);
   void FillHit(uint32_t slot, uint32_t prim, float distance, glm::vec3 sceneNormal, glm::vec3 direction,
                BackendHit& hit) const;
 
