@@ -25,8 +25,8 @@ using Outcome = BlendCheck::Outcome;
 namespace {
 
 // The legend's rows, top to bottom.
-constexpr Outcome kLegendOrder[] = {Outcome::Match,     Outcome::Mismatch, Outcome::Occluded, Outcome::OutOfView,
-                                    Outcome::NoHit,     Outcome::NoSurface, Outcome::OwnPart};
+constexpr Outcome kLegendOrder[] = {Outcome::Match, Outcome::Mismatch,  Outcome::Occluded, Outcome::OutOfView,
+                                    Outcome::NoHit, Outcome::NoSurface, Outcome::OwnPart};
 
 constexpr const char* kLegendName = "DevelopmentViewLegend";
 
@@ -80,8 +80,7 @@ void DevelopmentView::Tick() {
   if (Input::GetKeyDown(KeyCode::L)) {
     if (auto* progress = _rt.scenes().FindObjectOfType<LevelProgressController>())
       progress->LogActiveTargetsRequested();
-    else
-      Log::Info("Development view: this scene has no LevelProgressController, so no targets to list");
+    else Log::Info("Development view: this scene has no LevelProgressController, so no targets to list");
   }
   ShowLegend();
   _markers.clear();

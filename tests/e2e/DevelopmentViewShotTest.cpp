@@ -24,8 +24,8 @@ class DevelopmentViewShot : public testgl::GlTest {
   std::map<Seen, int> ColourCounts(bool debugDraw) {
     const testsupport::ScratchFolder dir("quindle-devview-shot");
     const std::string png = dir / "shot.png";
-    std::vector<std::string> args = {"--headless", "--scene",      "TestRoom", "--window", "270x480",
-                                     "--at",       "3",            "--prefs",  dir / "prefs.json"};
+    std::vector<std::string> args = {"--headless", "--scene", "TestRoom", "--window",        "270x480",
+                                     "--at",       "3",       "--prefs",  dir / "prefs.json"};
     args.push_back("--screenshot");
     args.push_back(png);
     if (debugDraw) args.push_back("--debug-draw");
