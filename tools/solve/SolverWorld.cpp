@@ -394,7 +394,8 @@ void SolverWorld::CandidatesOf(const std::vector<int>& targets, std::vector<std:
   auto pitchOf = [&](int j) { return std::min(_pitchMax, _pitchMin + static_cast<float>(j) * _o.pitchStep); };
   std::vector<std::vector<GameObject*>> hits(missing.size());
   std::vector<std::vector<char>> grid(missing.size(), std::vector<char>(static_cast<size_t>(nx * ny), 0));
-  for (size_t m : missing) _known[static_cast<size_t>(targets[m])].grid.resize(static_cast<size_t>(nx * ny));
+  for (size_t m : missing)
+    _known[static_cast<size_t>(targets[m])].grid.resize(static_cast<size_t>(nx) * static_cast<size_t>(ny));
   // The camera moves only for a check that casts rays.
   _snapped = false;
   // One check of a target from a view; the objects that decided it go to
