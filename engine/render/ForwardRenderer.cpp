@@ -18,10 +18,12 @@
 #include "engine/render/gl/GlError.h"
 #include "engine/render/gl/GpuAssetCache.h"
 #include "engine/render/gl/GpuMesh.h"
+#include "engine/render/gl/PassTimings.h"
 #include "engine/render/gl/Readback.h"
 #include "engine/render/gl/RenderTexture.h"
 #include "engine/render/gl/ShaderLibrary.h"
 #include "engine/render/gl/UniformSet.h"
+#include "engine/scene/GameObject.h"
 #include "engine/scene/Transform.h"
 
 namespace engine {
@@ -191,7 +193,10 @@ void ForwardRenderer::RenderFrame() {
     glClear(GL_COLOR_BUFFER_BIT);
   }
   // The UI canvas draws here, over every camera and image pass.
-  if (overlay_) overlay_(out->Width(), out->Height());
+  if (overlay_) {
+    gl::PassTimings::Scope timed(timings_, [] { return std::string("overlay (UI)"); });
+    overlay_(out->Width(), out->Height());
+  }
   DefaultState();
   gl::LogGlErrors("ForwardRenderer::RenderFrame");
 }
@@ -214,7 +219,12 @@ void ForwardRenderer::RenderCamera(Camera& camera) {
   Camera::SetCurrentInternal(&camera);
   ++stats_.cameras;
 
-  p.Draw();
+  {
+    // What is not timed as a pass of its own: the camera's set-up, its
+    // components' calls, the image passes' plumbing.
+    gl::PassTimings::Scope timed(timings_, [&] { return PassName("the rest"); });
+    p.Draw();
+  }
 
   for (auto& held : p.held)
     for (Temporary& t : temporaries_)
@@ -247,6 +257,11 @@ const gl::ShaderProgram* ForwardRenderer::Prepare(const Material& material, gl::
     if (id != 0 && key == "_MainTex") hasMainTexture = true;
   }
   return program;
+}
+
+std::string ForwardRenderer::PassName(const std::string& what) const {
+  const GameObject* go = current_ && current_->camera ? current_->camera->gameObject() : nullptr;
+  return (go ? go->name() : std::string("no camera")) + ": " + what;
 }
 
 void ForwardRenderer::ApplyFrameUniforms(const gl::ShaderProgram& program, const CameraPass& p, int targetWidth,
@@ -320,6 +335,10 @@ void ForwardRenderer::Clear(RenderTexture* destination, const Color& color) {
 
 void ForwardRenderer::BlitTexture(unsigned sourceTexture, unsigned destinationFramebuffer, int width, int height,
                                   Material* material, int pass, const gl::RenderTexture* samples) {
+  gl::PassTimings::Scope timed(timings_, [&] {
+    return PassName((material ? material->shaderName() + " pass " + std::to_string(pass) : std::string("copy")) + ", " +
+                    std::to_string(width) + " x " + std::to_string(height));
+  });
   gl::UniformSet uniforms;
   bool hasTexture = false;
   const gl::ShaderProgram* program =

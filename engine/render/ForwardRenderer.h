@@ -50,6 +50,7 @@ namespace gl {
 class FullScreenPass;
 class GpuAssetCache;
 class GpuMesh;
+class PassTimings;
 class RenderTexture;
 class ShaderLibrary;
 class ShaderProgram;
@@ -132,6 +133,13 @@ class ForwardRenderer {
   };
   const FrameStats& lastFrameStats() const { return stats_; }
 
+  // While set, every pass of the frame is timed into `timings` (each waits
+  // for the driver before and after: for the bench and diagnostics, never
+  // a normal frame; see gl/PassTimings.h). The caller owns it and closes
+  // each frame (PassTimings::EndFrame). nullptr: off, as at start.
+  void SetPassTimingsInternal(gl::PassTimings* timings) { timings_ = timings; }
+  gl::PassTimings* passTimingsInternal() const { return timings_; }
+
   gl::ShaderLibrary& shaders() { return *shaders_; }
   // The GPU copies of meshes and textures; valid while IsValid(). Engine
   // only (the UI renderer shares it).
@@ -157,6 +165,8 @@ class ForwardRenderer {
                                    int pass = 0);
   void ApplyFrameUniforms(const gl::ShaderProgram& program, const CameraPass& p, int targetWidth, int targetHeight,
                           int pass) const;
+  // The name a timed pass of the camera drawing now goes under: "camera: what".
+  std::string PassName(const std::string& what) const;
   std::shared_ptr<RenderTexture> TemporaryTarget(int width, int height, int depthBits, int samples);
 
   std::string shaderDirectory_;
@@ -196,6 +206,7 @@ class ForwardRenderer {
   bool outputTouched_ = false;  // a camera has drawn into the output this frame
   bool windowIsOutput_ = false;
   FrameStats stats_;
+  gl::PassTimings* timings_ = nullptr;
 };
 
 }  // namespace engine
