@@ -243,9 +243,8 @@ const gl::ShaderProgram* ForwardRenderer::Prepare(const Material& material, gl::
   hasMainTexture = false;
   const std::string& name = material.shaderName();
   if (name.empty()) return nullptr;
-  const gl::ShaderProgram* program = shaders_->Program(name, pass);  // logs once when missing
   const gl::ShaderSource* source = shaders_->Source(name);
-  if (!program || !source) return nullptr;
+  if (!source) return shaders_->Program(name, pass);  // logs once when missing
   uniforms = gl::UniformSet::FromDefaults(*source);
   for (const gl::ShaderProperty& property : source->properties)
     if (property.type == gl::ShaderPropertyType::Texture) uniforms.SetTexture(property.name, assets_->WhiteTexture());
@@ -256,7 +255,32 @@ const gl::ShaderProgram* ForwardRenderer::Prepare(const Material& material, gl::
     uniforms.SetTexture(key, id != 0 ? id : assets_->WhiteTexture());
     if (id != 0 && key == "_MainTex") hasMainTexture = true;
   }
-  return program;
+  return shaders_->Program(name, pass, SwitchesOff(*source, uniforms));
+}
+
+unsigned ForwardRenderer::SwitchesOff(const gl::ShaderSource& source, const gl::UniformSet& uniforms) const {
+  unsigned off = 0;
+  for (size_t i = 0; i < source.switches.size(); ++i) {
+    const gl::ShaderSwitch& sw = source.switches[i];
+    // The value the draw will see: the material's (applied last), else a
+    // global of the render settings, else a command buffer's, else GL's 0.
+    float value = 0;
+    const gl::UniformSet::Value* own = uniforms.Find(sw.uniform);
+    const auto& settings = RenderSettings::globalFloats();
+    if (own) {
+      const float* f = std::get_if<float>(own);
+      if (!f) continue;  // not a float: the switch stays on
+      value = *f;
+    } else if (auto it = settings.find(sw.uniform); it != settings.end()) {
+      value = it->second;
+    } else if (const gl::UniformSet::Value* global = globals_->Find(sw.uniform)) {
+      const float* f = std::get_if<float>(global);
+      if (!f) continue;
+      value = *f;
+    }
+    if (value == sw.offValue) off |= 1u << i;
+  }
+  return off;
 }
 
 std::string ForwardRenderer::PassName(const std::string& what) const {

@@ -54,6 +54,7 @@ class PassTimings;
 class RenderTexture;
 class ShaderLibrary;
 class ShaderProgram;
+struct ShaderSource;
 class UniformSet;
 }  // namespace gl
 
@@ -163,6 +164,9 @@ class ForwardRenderer {
   // defaults); nullptr when the shader is unknown or does not build.
   const gl::ShaderProgram* Prepare(const Material& material, gl::UniformSet& uniforms, bool& hasMainTexture,
                                    int pass = 0);
+  // The switches of `source` (gl/ShaderSource.h) that this draw's values
+  // leave nothing to do, as ShaderLibrary::Program takes them.
+  unsigned SwitchesOff(const gl::ShaderSource& source, const gl::UniformSet& uniforms) const;
   void ApplyFrameUniforms(const gl::ShaderProgram& program, const CameraPass& p, int targetWidth, int targetHeight,
                           int pass) const;
   // The name a timed pass of the camera drawing now goes under: "camera: what".
