@@ -51,9 +51,9 @@ TEST_F(PassTimingsTest, OuterPassesLeaveOutInnerOnesAndFramesSumTheirCalls) {
   const PassTimings::Row* late = RowOf(rows, "late");
   ASSERT_TRUE(camera && blur && late);
   EXPECT_DOUBLE_EQ(blur->callsPerFrame, 2);
-  EXPECT_GE(blur->minMs, 30);           // both calls of a frame add up
-  EXPECT_LT(camera->medianMs, 15);      // its own time only
-  EXPECT_DOUBLE_EQ(late->minMs, 0);     // frames without it count 0
+  EXPECT_GE(blur->minMs, 30);        // both calls of a frame add up
+  EXPECT_LT(camera->medianMs, 15);   // its own time only
+  EXPECT_DOUBLE_EQ(late->minMs, 0);  // frames without it count 0
   EXPECT_DOUBLE_EQ(late->medianMs, 0);
   EXPECT_GE(late->maxMs, 15);
   EXPECT_NEAR(late->callsPerFrame, 1.0 / 3, 1e-9);
