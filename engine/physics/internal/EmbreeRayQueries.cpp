@@ -287,6 +287,7 @@ void EmbreeRayQueries::Remove(uint32_t slot) {
     offBits_ &= ~s.bit;
     cacheValid_ = false;
   }
+  if (s.toggles > 0) --switchedSlots_;
   s = Slot{};
   hittable_[slot] = 0;
 }
@@ -336,7 +337,7 @@ void EmbreeRayQueries::SetHittable(uint32_t slot, bool hittable) {
   Slot& s = slots_[slot];
   if ((hittable_[slot] != 0) == hittable) return;
   hittable_[slot] = hittable ? 1 : 0;
-  ++s.toggles;
+  if (s.toggles++ == 0) ++switchedSlots_;
   if (s.ownBit) {
     if (hittable) offBits_ &= ~s.bit;
     else offBits_ |= s.bit;
@@ -422,6 +423,7 @@ void EmbreeRayQueries::AssignBits() {
   for (uint32_t rest = layersAfter[own]; rest; rest &= rest - 1) sharedBit_[__builtin_ctz(rest)] = 1u << (own + next++);
   offBits_ = 0;
   spareOwnBits_ = 0;
+  ownBits_ = own;
   for (Slot& s : slots_) s.ownBit = false;
   for (size_t i = 0; i < order.size(); ++i) {
     Slot& s = slots_[order[i]];
@@ -454,8 +456,10 @@ RTCScene EmbreeRayQueries::SceneToTraceSlow() {
   }
   // Colliders switched off that share their bit keep every query on the
   // filter; a rebuild can give them own bits in place of colliders that have
-  // never been switched, and waits as long.
-  if (!staticDirty_ && offShared_ > 0 && spareOwnBits_ > 0 && queries_ >= nextBitsCheck_) {
+  // never been switched, and waits as long. Only if the bits go round every
+  // collider that switches: otherwise most of them would still share.
+  if (!staticDirty_ && offShared_ > 0 && spareOwnBits_ > 0 && switchedSlots_ <= ownBits_ &&
+      queries_ >= nextBitsCheck_) {
     nextBitsCheck_ = queries_ + kSettledAfterQueries;
     if (queries_ - lastRebuild_ >= liveBakedTriangles_) staticDirty_ = true;
   }

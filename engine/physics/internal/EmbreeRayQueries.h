@@ -163,6 +163,8 @@ class EmbreeRayQueries final : public RayQueryBackend {
   uint32_t offBits_ = 0;         // own bits of colliders switched off
   size_t offShared_ = 0;         // colliders for which OffShared holds
   size_t spareOwnBits_ = 0;      // own bits a rebuild could give to colliders that switch
+  size_t ownBits_ = 0;           // own bits handed out at the last rebuild
+  size_t switchedSlots_ = 0;     // colliders switched at least once
   uint32_t cachedLayerMask_ = 0, cachedBits_ = 0;
   bool cacheValid_ = false;
   std::unordered_map<const TriangleMesh*, MeshScene> meshScenes_;
