@@ -85,7 +85,7 @@ TEST_F(GlObjects, UniformLocationsAreCachedAndUnknownNamesIgnored) {
   EXPECT_EQ(value[0], 1.0f);
   // A moved-from program owns nothing; the new owner still works.
   ShaderProgram moved = std::move(program);
-  EXPECT_FALSE(program.IsValid());
+  EXPECT_FALSE(program.IsValid());  // NOLINT(bugprone-use-after-move): what a move leaves is the point
   EXPECT_TRUE(moved.HasUniform("_Color"));
 }
 
@@ -184,7 +184,7 @@ TEST_F(GlObjects, WindowBackBufferReadsBackTopRowFirst) {
 
 TEST(Png, WrittenImageReadsBackIdentically) {
   const int w = 5, h = 3;
-  std::vector<uint8_t> rgba(w * h * 4);
+  std::vector<uint8_t> rgba(size_t{w} * h * 4);
   for (size_t i = 0; i < rgba.size(); ++i) rgba[i] = static_cast<uint8_t>(i * 37 + 11);
   const std::string path = TempPath("roundtrip.png");
   std::string error;
@@ -230,7 +230,7 @@ uint32_t Crc32(const uint8_t* p, size_t n) {
 // claims a huge image is refused before its pixels are asked for.
 TEST(Png, CutFilesAndHugeHeadersAreRefusedWithOneClearLine) {
   const std::string good = TempPath("good.png");
-  ASSERT_TRUE(WritePng(good, 16, 16, std::vector<uint8_t>(16 * 16 * 4, 200)));
+  ASSERT_TRUE(WritePng(good, 16, 16, std::vector<uint8_t>(size_t{16} * 16 * 4, 200)));
   std::vector<uint8_t> bytes;
   {
     std::ifstream in(good, std::ios::binary);
@@ -349,12 +349,17 @@ TEST_F(GlObjects, EveryShaderBuildsAsGlslEs) {
   // passes of the post-processing (5, 32 and on) are desktop-only.
   const std::map<std::string, std::vector<int>> passes = {
       {"Quindle/PostProcess", {0, 1, 2, 3, 4, 6, 7, 16, 17, 18, 19, 20, 21, 22, 23}},
-      {"Quindle/HighlightBlur", {0, 1, 2, 5}},
+      {"Quindle/HighlightBlur", {0, 1, 2, 6}},
   };
   engine::LogCapture log;
   for (const std::string& name : es.Names()) {
     SCOPED_TRACE(name);
     EXPECT_EQ(es.Source(name)->fragment.rfind("#version 300 es\n", 0), 0u);
+    // With every switch off too: code left out must leave valid GLSL.
+    const unsigned allOff = (1u << es.Source(name)->switches.size()) - 1;
+    if (allOff != 0) {
+      EXPECT_NE(es.Program(name, 0, allOff), nullptr) << "every switch off";
+    }
     auto it = passes.find(name);
     if (it == passes.end()) {
       EXPECT_NE(es.Program(name), nullptr);
