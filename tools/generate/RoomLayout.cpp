@@ -86,16 +86,15 @@ std::string RoomLayout::Words() const {
 std::string RoomLayout::Noun(SeededRandom& rng) const {
   static const std::vector<std::string> kSquare = {"Room", "Court", "Chamber", "Studio"};
   static const std::vector<std::string> kLong = {"Hall", "Passage", "Loft"};
-  static const std::vector<std::string> kNouns[RoomLayout::kKinds] = {
-      {},
-      {"Corner", "Bend", "Wing"},
-      {"Twin Rooms", "Divided Hall", "Doorway"},
-      {"Gallery", "Mezzanine", "Balcony"},
-      {"Terrace", "Dais", "Landing"},
-      {"Mesa", "Ramp", "Rise"},
-      {"Colonnade", "Portico", "Pillared Hall"},
-      {"Screens", "Maze", "Partitions"},
-      {"Archway", "Arcade", "Gate"}};
+  static const std::vector<std::string> kNouns[RoomLayout::kKinds] = {{},
+                                                                      {"Corner", "Bend", "Wing"},
+                                                                      {"Twin Rooms", "Divided Hall", "Doorway"},
+                                                                      {"Gallery", "Mezzanine", "Balcony"},
+                                                                      {"Terrace", "Dais", "Landing"},
+                                                                      {"Mesa", "Ramp", "Rise"},
+                                                                      {"Colonnade", "Portico", "Pillared Hall"},
+                                                                      {"Screens", "Maze", "Partitions"},
+                                                                      {"Archway", "Arcade", "Gate"}};
   if (kind == LayoutKind::Box) return rng.Pick(std::fabs(width - depth) < 1 ? kSquare : kLong);
   return rng.Pick(kNouns[static_cast<int>(kind)]);
 }
@@ -143,11 +142,12 @@ void RoomLayout::AddSteps(const std::string& name, double x0, double z0, double 
   for (int s = 0; s < count; ++s) {
     const double t0 = lo + (hi - lo) * (rising ? s : count - 1 - s) / count, t1 = t0 + (hi - lo) / count;
     const double h = to * (s + 1) / count;
-    if (alongX) AddProp(name + std::to_string(s + 1), "cube", {(t0 + t1) / 2, h / 2, (z0 + z1) / 2}, {t1 - t0, h, z1 - z0});
+    if (alongX)
+      AddProp(name + std::to_string(s + 1), "cube", {(t0 + t1) / 2, h / 2, (z0 + z1) / 2}, {t1 - t0, h, z1 - z0});
     else AddProp(name + std::to_string(s + 1), "cube", {(x0 + x1) / 2, h / 2, (t0 + t1) / 2}, {x1 - x0, h, t1 - t0});
   }
-  _lines.push_back("steps " + name + " " + LayoutNum(x0) + " " + LayoutNum(z0) + " " + LayoutNum(x1) + " " + LayoutNum(z1) + " up " + up +
-                   " to " + LayoutNum(to) + " count " + std::to_string(count));
+  _lines.push_back("steps " + name + " " + LayoutNum(x0) + " " + LayoutNum(z0) + " " + LayoutNum(x1) + " " +
+                   LayoutNum(z1) + " up " + up + " to " + LayoutNum(to) + " count " + std::to_string(count));
 }
 
 // A sloping slab from the floor up to `to` at the `up` end, as a "ramp" line.
@@ -160,14 +160,12 @@ void RoomLayout::AddRamp(const std::string& name, double x0, double z0, double x
   const double thick = 0.2;
   const double nx = -std::sin(angle * kHalfTurn / 180), ny = std::cos(angle * kHalfTurn / 180);
   const double cx = (lo + hi) / 2 - nx * thick / 2 * (rising ? 1 : -1), cy = to / 2 - ny * thick / 2;
-  if (alongX)
-    AddProp(name, "slab", {cx, cy, (z0 + z1) / 2}, {length, thick, z1 - z0}, {0, 0, rising ? angle : -angle});
-  else
-    AddProp(name, "slab", {(x0 + x1) / 2, cy, cx}, {x1 - x0, thick, length}, {rising ? -angle : angle, 0, 0});
+  if (alongX) AddProp(name, "slab", {cx, cy, (z0 + z1) / 2}, {length, thick, z1 - z0}, {0, 0, rising ? angle : -angle});
+  else AddProp(name, "slab", {(x0 + x1) / 2, cy, cx}, {x1 - x0, thick, length}, {rising ? -angle : angle, 0, 0});
   LayoutProp& p = props.back();
   p.lo = {x0, 0, z0}, p.hi = {x1, to, z1};
-  _lines.push_back("ramp " + name + " " + LayoutNum(x0) + " " + LayoutNum(z0) + " " + LayoutNum(x1) + " " + LayoutNum(z1) + " up " + up +
-                   " to " + LayoutNum(to));
+  _lines.push_back("ramp " + name + " " + LayoutNum(x0) + " " + LayoutNum(z0) + " " + LayoutNum(x1) + " " +
+                   LayoutNum(z1) + " up " + up + " to " + LayoutNum(to));
 }
 
 RoomLayout RoomLayout::Draw(LayoutKind kind, double width, double height, double depth, SeededRandom& rng) {
@@ -249,11 +247,11 @@ RoomLayout RoomLayout::Draw(LayoutKind kind, double width, double height, double
       const double gd = GridRound(rng.Between(3, 3.5), 0.5), gy = 3;
       const double edge = sz * (z - gd);
       L.floors.push_back({"Gallery", -x, std::min(edge, sz * z), x, std::max(edge, sz * z), gy});
-      L._lines.push_back("floor Gallery @ " + LayoutNum(-x) + " " + LayoutNum(std::min(edge, sz * z)) + " " + LayoutNum(x) + " " +
-                         LayoutNum(std::max(edge, sz * z)) + " y " + LayoutNum(gy));
+      L._lines.push_back("floor Gallery @ " + LayoutNum(-x) + " " + LayoutNum(std::min(edge, sz * z)) + " " +
+                         LayoutNum(x) + " " + LayoutNum(std::max(edge, sz * z)) + " y " + LayoutNum(gy));
       L.AddProp("GalleryEdge", "slab", {0, gy - 0.15, edge}, {width, 0.3, 0.3});
-      L._lines.push_back("prop GalleryEdge slab at 0 " + LayoutNum(gy - 0.15) + " " + LayoutNum(edge) + " size " + LayoutNum(width) +
-                         " 0.3 0.3 color @");
+      L._lines.push_back("prop GalleryEdge slab at 0 " + LayoutNum(gy - 0.15) + " " + LayoutNum(edge) + " size " +
+                         LayoutNum(width) + " 0.3 0.3 color @");
       const double s0 = sx > 0 ? x - 1.6 : -x + 0.2, s1 = s0 + 1.4;
       const double t0 = sz > 0 ? edge - 3 : edge, t1 = sz > 0 ? edge : edge + 3;
       L.AddSteps("Stair", s0, t0, s1, t1, sz > 0 ? "north" : "south", gy, 4);
@@ -268,8 +266,8 @@ RoomLayout RoomLayout::Draw(LayoutKind kind, double width, double height, double
       const double inner = sx * (x - pw);
       const double px0 = std::min(inner, sx * x), px1 = std::max(inner, sx * x);
       L.AddProp("Terrace", "cube", {(px0 + px1) / 2, ph / 2, 0}, {pw, ph, depth});
-      L._lines.push_back("platform Terrace " + LayoutNum(px0) + " " + LayoutNum(-z) + " " + LayoutNum(px1) + " " + LayoutNum(z) + " height " +
-                         LayoutNum(ph));
+      L._lines.push_back("platform Terrace " + LayoutNum(px0) + " " + LayoutNum(-z) + " " + LayoutNum(px1) + " " +
+                         LayoutNum(z) + " height " + LayoutNum(ph));
       const double c = GridRound(rng.Between(-1.5, 1.5), 0.5);
       const double s0 = sx > 0 ? inner - 1.2 : inner, s1 = s0 + 1.2;
       L.AddSteps("Stair", s0, c - 1, s1, c + 1, sx > 0 ? "east" : "west", ph, 3);
@@ -285,8 +283,8 @@ RoomLayout RoomLayout::Draw(LayoutKind kind, double width, double height, double
       const double px0 = std::min(ix, sx * x), px1 = std::max(ix, sx * x);
       const double pz0 = std::min(iz, sz * z), pz1 = std::max(iz, sz * z);
       L.AddProp("Mesa", "cube", {(px0 + px1) / 2, ph / 2, (pz0 + pz1) / 2}, {pw, ph, pd});
-      L._lines.push_back("platform Mesa " + LayoutNum(px0) + " " + LayoutNum(pz0) + " " + LayoutNum(px1) + " " + LayoutNum(pz1) + " height " +
-                         LayoutNum(ph));
+      L._lines.push_back("platform Mesa " + LayoutNum(px0) + " " + LayoutNum(pz0) + " " + LayoutNum(px1) + " " +
+                         LayoutNum(pz1) + " height " + LayoutNum(ph));
       // The ramp runs along x into the mesa's inner side, half a unit from its far edge.
       const double r0 = sx > 0 ? ix - 3 : ix, r1 = sx > 0 ? ix : ix + 3;
       const double w0 = sz > 0 ? iz + 0.5 : iz - 2, w1 = w0 + 1.5;
@@ -343,8 +341,8 @@ RoomLayout RoomLayout::Draw(LayoutKind kind, double width, double height, double
       const double aw = GridRound(rng.Between(2.6, 3.2), 0.1), ah = 2.6;
       const double az = sz * GridRound(rng.Between(0.5, 1.5), 0.5), ax = GridRound(rng.Between(-0.5, 0.5), 0.5);
       L.AddProp("Gate", "arch", {ax, ah / 2, az}, {aw, ah, 0.8});
-      L._lines.push_back("prop Gate arch at " + LayoutNum(ax) + " " + LayoutNum(ah / 2) + " " + LayoutNum(az) + " size " + LayoutNum(aw) + " " +
-                         LayoutNum(ah) + " 0.8 color @");
+      L._lines.push_back("prop Gate arch at " + LayoutNum(ax) + " " + LayoutNum(ah / 2) + " " + LayoutNum(az) +
+                         " size " + LayoutNum(aw) + " " + LayoutNum(ah) + " 0.8 color @");
       const double bx = -sx * GridRound(width / 4, 0.5), bz = -az;
       L.AddProp("Bench", "slab", {bx, 0.25, bz}, {2, 0.5, 0.8});
       L._lines.push_back("prop Bench slab at " + LayoutNum(bx) + " 0.25 " + LayoutNum(bz) + " size 2 0.5 0.8 color @");
@@ -377,8 +375,7 @@ bool RoomLayout::Clear(double x, double y, double z, double r, int ownWall) cons
   // ... and of the props.
   for (const LayoutProp& p : props) {
     const double m = r + 0.3;
-    if (x > p.lo[0] - m && x < p.hi[0] + m && y > p.lo[1] - m && y < p.hi[1] + m && z > p.lo[2] - m &&
-        z < p.hi[2] + m)
+    if (x > p.lo[0] - m && x < p.hi[0] + m && y > p.lo[1] - m && y < p.hi[1] + m && z > p.lo[2] - m && z < p.hi[2] + m)
       return false;
   }
   return true;
@@ -425,13 +422,14 @@ std::string RoomLayout::Describe(const std::vector<std::string>& panels, const s
     if (!w.side.empty() || (w.name.size() >= 4 && w.name.compare(w.name.size() - 4, 4, "Back") == 0)) continue;
     if (w.name.rfind("Split", 0) == 0) {
       o << "split " << _split.axis << " " << LayoutNum(_split.pos) << " height " << LayoutNum(_split.height) << " door "
-        << LayoutNum(_split.doorFrom) << " " << LayoutNum(_split.doorTo) << " top " << LayoutNum(_split.top) << " : " << panels[i]
-        << " | " << panels[i + 1] << "\n";
+        << LayoutNum(_split.doorFrom) << " " << LayoutNum(_split.doorTo) << " top " << LayoutNum(_split.top) << " : "
+        << panels[i] << " | " << panels[i + 1] << "\n";
       ++i;
       continue;
     }
-    o << "wall " << w.name << " " << LayoutNum(w.x0) << " " << LayoutNum(w.z0) << " " << LayoutNum(w.x1) << " " << LayoutNum(w.z1)
-      << " height " << LayoutNum(w.height) << " facing " << LayoutNum(w.facingX) << " " << LayoutNum(w.facingZ) << " : " << panels[i];
+    o << "wall " << w.name << " " << LayoutNum(w.x0) << " " << LayoutNum(w.z0) << " " << LayoutNum(w.x1) << " "
+      << LayoutNum(w.z1) << " height " << LayoutNum(w.height) << " facing " << LayoutNum(w.facingX) << " "
+      << LayoutNum(w.facingZ) << " : " << panels[i];
     if (i + 1 < walls.size() && walls[i + 1].name == w.name + "Back") o << " | " << panels[++i];
     o << "\n";
   }

@@ -22,8 +22,8 @@ class SeededRandom;
 enum class LayoutKind { Box, LShaped, Split, Gallery, Terrace, Mesa, Columns, FreeWalls, Arch };
 
 struct LayoutOpening {
-  double from = 0, to = 0;       // along the wall from its left end, as its panels are
-  double bottom = 0, top = 0;    // above the wall's base
+  double from = 0, to = 0;     // along the wall from its left end, as its panels are
+  double bottom = 0, top = 0;  // above the wall's base
 };
 
 struct LayoutWall {
@@ -103,8 +103,8 @@ class RoomLayout {
 
  private:
   void BoxWalls();
-  void AddProp(const std::string& name, const std::string& shape, std::array<double, 3> at,
-               std::array<double, 3> size, std::array<double, 3> rot = {0, 0, 0});
+  void AddProp(const std::string& name, const std::string& shape, std::array<double, 3> at, std::array<double, 3> size,
+               std::array<double, 3> rot = {0, 0, 0});
   void AddSteps(const std::string& name, double x0, double z0, double x1, double z1, const std::string& up, double to,
                 int count);
   void AddRamp(const std::string& name, double x0, double z0, double x1, double z1, const std::string& up, double to);
