@@ -347,7 +347,7 @@ void GameplayHintsController::TurnTowardsHintedView(const LevelObject& hinted, b
   auto quiet = [&](float x, float y) {
     OrbitSnap::Apply(*orbit, x, y);
     for (const SceneTarget& s : targets)
-      if (s.target->CheckNowInternal().blended) return false;
+      if (s.target->BlendsNowInternal()) return false;
     return true;
   };
   struct Stop {
