@@ -86,7 +86,8 @@ class GameplayHintsController : public engine::Component {
     // Set by the main thread when the level goes; read by the worker.
     std::atomic<bool> abandoned{false};
   };
-  static void InitializeGraph(std::shared_ptr<const LevelSolution> solution, std::shared_ptr<Handoff> slot);
+  static void InitializeGraph(const std::shared_ptr<const LevelSolution>& solution,
+                              const std::shared_ptr<Handoff>& slot);
 
   std::shared_ptr<Solutions::SolutionGraph> _graph;
   Solutions::SolutionNode* _current = nullptr;

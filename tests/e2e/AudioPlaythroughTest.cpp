@@ -236,7 +236,8 @@ TEST(AudioMix, AQuoteLevelsLettersPatterBelowItsLoudestEffect) {
     return n;
   };
   std::vector<const Sound*> letters;
-  for (const auto& [clip, plays] : byClip) {
+  for (const auto& [clipName, plays] : byClip) {
+    const std::string& clip = clipName;  // a lambda below needs a plain variable
     std::set<double> starts;
     for (const Sound* p : plays) {
       EXPECT_TRUE(starts.insert(p->start).second) << clip << " starts twice at " << p->start;

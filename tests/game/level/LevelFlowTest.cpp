@@ -59,6 +59,7 @@ class LevelFlowTest : public RoomFixture {
   // Targets that never blend (in front of a coral wall).
   std::vector<RemovalTarget*> Targets(int n) {
     std::vector<RemovalTarget*> out;
+    out.reserve(static_cast<size_t>(n));
     for (int i = 0; i < n; ++i) out.push_back(Target("T" + std::to_string(i), Mat(kTeal), Vector3(0, 1.5f * i - 2, 0)));
     return out;
   }
