@@ -1,7 +1,9 @@
 // Quindle/Flat
 // Flat two-tone surface: faces towards the main light show _Color, faces
 // turned from it show _ColorShadow, with no gradient in between, so a lit
-// face shows exactly its material colour (the game compares colours).
+// face shows exactly its material colour (the game compares colours) under
+// the default white light. A dimmer or tinted light (a flickering sun) tints
+// the lit faces only; the shadowed ones are lit by nothing but the room.
 // @property _Color color 1 1 1 1
 // @property _ColorShadow color 0.5 0.5 0.5 1
 // @property _Emission float 0
@@ -18,6 +20,7 @@ uniform mat4 u_ObjectToWorld;
 uniform mat3 u_NormalToWorld;
 uniform mat4 u_ViewProjection;
 uniform vec3 u_MainLightDirection;  // world space, pointing towards the light
+uniform vec4 u_MainLightShade;      // 1 - the light's colour (Light.h); 0: white light or none
 
 uniform vec4 _Color;
 uniform vec4 _ColorShadow;
@@ -90,6 +93,7 @@ void main() {
     base = _ColorShadow;
   }
   base *= v_Color;
+  if (lit) base.rgb *= vec3(1.0) - u_MainLightShade.rgb;
   if (_BlendCueStrength > 0.0) {
     if (_BlendCue < 1.5) {
       if (OnBoxEdge(v_ObjectPosition)) base.rgb *= 1.0 - 0.45 * _BlendCueStrength;
