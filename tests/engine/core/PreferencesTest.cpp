@@ -6,7 +6,9 @@
 #include <stdlib.h>
 #include <fcntl.h>
 #include <sys/file.h>
+#ifndef __EMSCRIPTEN__
 #include <sys/inotify.h>
+#endif
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -585,6 +587,9 @@ TEST_F(PreferencesTest, SavesKeepWaitingWhileOthersKeepLandingTheirs) {
 // file: a probe written without the lock would be taken for the leftover of a
 // dead save by whoever gets the lock next, and removed under its writer.
 TEST_F(PreferencesTest, AStoreOpenedWhileTheLockIsKeptWritesNothingBesideTheFile) {
+#ifdef __EMSCRIPTEN__
+  GTEST_SKIP() << "no inotify in the browser's file system";
+#else
   WriteFile(file_, "{\"a\": 1}");
   const int lock = open((file_.string() + ".lock").c_str(), O_RDWR | O_CREAT, 0644);
   ASSERT_EQ(flock(lock, LOCK_EX), 0);
@@ -608,6 +613,7 @@ TEST_F(PreferencesTest, AStoreOpenedWhileTheLockIsKeptWritesNothingBesideTheFile
   close(watch);
   close(lock);
   EXPECT_EQ(created, std::vector<std::string>{}) << "files made without the lock";
+#endif
 }
 
 // Several stores saving into one file at once while others open it: every
