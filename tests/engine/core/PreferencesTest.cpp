@@ -559,7 +559,7 @@ TEST_F(PreferencesTest, SavesKeepWaitingWhileOthersKeepLandingTheirs) {
   WriteFile(file_, "{\"a\": 1}");
   Preferences prefs(file_);
   LogCapture log;
-  Preferences::SetLockWaitInternal(std::chrono::milliseconds(300));
+  PreferencesInternal::SetLockWait(std::chrono::milliseconds(300));
   std::promise<void> locked;
   std::thread busy([&] {
     const int lock = open((file_.string() + ".lock").c_str(), O_RDWR | O_CREAT, 0644);
@@ -594,7 +594,7 @@ TEST_F(PreferencesTest, AStoreOpenedWhileTheLockIsKeptWritesNothingBesideTheFile
   WriteFile(file_, "{\"a\": 1}");
   const int lock = open((file_.string() + ".lock").c_str(), O_RDWR | O_CREAT, 0644);
   ASSERT_EQ(flock(lock, LOCK_EX), 0);
-  Preferences::SetLockWaitInternal(std::chrono::milliseconds(100));
+  PreferencesInternal::SetLockWait(std::chrono::milliseconds(100));
   const int watch = inotify_init1(IN_NONBLOCK);
   ASSERT_GE(watch, 0);
   ASSERT_GE(inotify_add_watch(watch, dir_.c_str(), IN_CREATE), 0);
