@@ -6,6 +6,7 @@
 #include "engine/render/MeshFilter.h"
 #include "engine/scene/ComponentRegistry.h"
 #include "engine/scene/GameObject.h"
+#include "engine/scene/internal/TransformInternal.h"
 
 namespace engine {
 
@@ -24,14 +25,14 @@ void Collider::Register() {
   desc.enabled = isActiveAndEnabled();
   desc.userData = this;
   id_ = Physics::World().CreateCollider(desc);
-  syncedChange_ = transform()->changeCountInternal();
+  syncedChange_ = TransformInternal::ChangeCount(*transform());
   syncedLayer_ = desc.layer;
-  transform()->AddWatcherInternal(this);
+  TransformInternal::AddWatcher(*transform(), this);
 }
 
 void Collider::Unregister() {
   if (!id_.IsSet()) return;
-  transform()->RemoveWatcherInternal(this);
+  TransformInternal::RemoveWatcher(*transform(), this);
   Physics::UnregisterColliderInternal(this);
   Physics::World().DestroyCollider(id_);
   id_ = {};
@@ -58,7 +59,7 @@ void Collider::RebuildInternal() {
   Physics::World().SetEnabled(id_, on);
 }
 
-void Collider::TransformChangedInternal(Transform*) {
+void Collider::TransformChanged(Transform*) {
   if (!queuedForSyncInternal && id_.IsSet()) Physics::QueueSyncInternal(this);
 }
 
@@ -67,7 +68,7 @@ void Collider::SyncInternal() {
   // Read the matrix even when the count is unchanged: the read is what lets
   // the transform tell of its next change.
   const Matrix4x4& world = transform()->localToWorldMatrix();
-  uint32_t change = transform()->changeCountInternal();
+  uint32_t change = TransformInternal::ChangeCount(*transform());
   if (change != syncedChange_) {
     Physics::World().SetTransform(id_, world);
     syncedChange_ = change;

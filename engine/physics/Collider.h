@@ -10,6 +10,7 @@
 #include "engine/physics/ColliderShape.h"
 #include "engine/scene/Component.h"
 #include "engine/scene/Transform.h"
+#include "engine/scene/internal/TransformWatcher.h"
 
 namespace engine {
 
@@ -39,7 +40,7 @@ class Collider : public Component, private TransformWatcher {
  private:
   void Register();
   void Unregister();
-  void TransformChangedInternal(Transform* changed) override;
+  void TransformChanged(Transform* changed) override;
   ColliderId id_{};
   uint32_t syncedChange_ = 0;
   int syncedLayer_ = -1;

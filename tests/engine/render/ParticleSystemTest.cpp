@@ -16,6 +16,7 @@
 #include "engine/scene/Scene.h"
 #include "engine/scene/SceneLoader.h"
 #include "engine/scene/SceneManager.h"
+#include "engine/scene/internal/SceneManagerInternal.h"
 
 using namespace engine;
 
@@ -146,7 +147,7 @@ TEST_F(ParticleSystemTest, AFilesSystemsAreClampedAndShareOneBudget) {
               {"emission", {{"rateOverTime", 1e30}}}}}}}}});
   auto scene = SceneLoader::LoadFromJson({{"objects", objects}}, "Bomb", "scene Bomb");
   ASSERT_NE(scene, nullptr);
-  rt.scenes().SetActiveSceneInternal(std::move(scene));
+  SceneManagerInternal::SetActiveScene(rt.scenes(), std::move(scene));
   std::vector<ParticleSystem*> systems = rt.scenes().FindObjectsOfType<ParticleSystem>();
   ASSERT_EQ(systems.size(), 3u);
   for (ParticleSystem* ps : systems) {

@@ -19,6 +19,7 @@
 #include "game/level/DailyRooms.h"
 #include "game/level/GameController.h"
 #include "game/ui/MenuLevelItem.h"
+#include "engine/scene/internal/SceneManagerInternal.h"
 #include "support/ScratchFolder.h"
 
 using namespace engine;
@@ -54,7 +55,7 @@ class DailyRoomsTest : public ::testing::Test {
     services.prefsPath = dir / "data/prefs.json";
     EngineServices::Install(rt, services);
     maker = rt.SetService<DailyRoomMaker>(std::make_unique<FakeMaker>());
-    rt.scenes().SetActiveSceneInternal(std::make_unique<Scene>("Menu"));
+    SceneManagerInternal::SetActiveScene(rt.scenes(), std::make_unique<Scene>("Menu"));
     GameObject* go = GameObject::Create("GameController");
     auto* gc = go->AddComponent<GameController>();
     SceneField level;
