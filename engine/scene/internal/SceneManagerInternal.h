@@ -19,9 +19,7 @@ struct SceneManagerInternal {
   static void SetActiveScene(SceneManager& m, std::unique_ptr<Scene> scene) { m.SetActiveScene(std::move(scene)); }
   // Objects and components destroyed this frame wait here until its end.
   static std::vector<std::unique_ptr<GameObject>>& Graveyard(SceneManager& m) { return m.graveyard_; }
-  static std::vector<std::unique_ptr<Component>>& ComponentGraveyard(SceneManager& m) {
-    return m.componentGraveyard_;
-  }
+  static std::vector<std::unique_ptr<Component>>& ComponentGraveyard(SceneManager& m) { return m.componentGraveyard_; }
   static void FlushDestroyed(SceneManager& m) { m.FlushDestroyed(); }
   // Objects and components that Destroy was called on this frame.
   static std::vector<Object*>& PendingDestroy(SceneManager& m) { return m.pendingDestroy_; }
