@@ -7,6 +7,7 @@
 #include "engine/scene/ComponentRegistry.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/internal/TransformInternal.h"
+#include "engine/physics/internal/PhysicsInternal.h"
 
 namespace engine {
 
@@ -33,7 +34,7 @@ void Collider::Register() {
 void Collider::Unregister() {
   if (!id_.IsSet()) return;
   TransformInternal::RemoveWatcher(*transform(), this);
-  Physics::UnregisterColliderInternal(this);
+  PhysicsInternal::UnregisterCollider(this);
   Physics::World().DestroyCollider(id_);
   id_ = {};
 }
@@ -51,7 +52,7 @@ void Collider::OnDisable() {
 
 void Collider::OnDestroy() { Unregister(); }
 
-void Collider::RebuildInternal() {
+void Collider::Rebuild() {
   if (!id_.IsSet()) return;
   bool on = Physics::World().IsEnabled(id_);
   Unregister();
@@ -60,10 +61,10 @@ void Collider::RebuildInternal() {
 }
 
 void Collider::TransformChanged(Transform*) {
-  if (!queuedForSyncInternal && id_.IsSet()) Physics::QueueSyncInternal(this);
+  if (!queuedForSync_ && id_.IsSet()) PhysicsInternal::QueueSync(this);
 }
 
-void Collider::SyncInternal() {
+void Collider::Sync() {
   if (!id_.IsSet()) return;
   // Read the matrix even when the count is unchanged: the read is what lets
   // the transform tell of its next change.
