@@ -292,10 +292,10 @@ Camera* Camera::current() {
   CameraRendering* r = Rendering(false);
   return r ? r->current.Get() : nullptr;
 }
-void Camera::SetCurrentInternal(Camera* cam) {
+void Camera::SetCurrent(Camera* cam) {
   if (CameraRendering* r = Rendering(cam != nullptr)) r->current = Handle<Camera>(cam);
 }
-void Camera::SetRenderHandlerInternal(RenderHandler handler) {
+void Camera::SetRenderHandler(RenderHandler handler) {
   if (CameraRendering* r = Rendering(handler != nullptr)) r->renderHandler = std::move(handler);
 }
 
