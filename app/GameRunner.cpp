@@ -277,7 +277,7 @@ int RunWindowed(Runtime& rt, Window& window, ForwardRenderer& renderer, const Ap
   bool& timeUp = loop.timeUp;
   // One frame; false once the game is to end.
   auto frame = [&]() -> bool {
-    if (app) app->SetBackButtonPressedInternal(false);
+    if (app) app->SetBackButtonPressed(false);
     events.clear();
     window.PollEvents(events);
     for (const WindowEvent& e : events) {
@@ -299,7 +299,7 @@ int RunWindowed(Runtime& rt, Window& window, ForwardRenderer& renderer, const Ap
             } else if (e.key == Key::Q && control) {
               running = false;
             } else if (e.key == Key::Escape && app) {
-              app->SetBackButtonPressedInternal(true);
+              app->SetBackButtonPressed(true);
               if (app->GetBackButtonQuits()) running = false;
             }
           }
