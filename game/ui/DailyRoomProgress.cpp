@@ -1,5 +1,7 @@
 #include "game/ui/DailyRoomProgress.h"
 
+#include <cmath>
+
 #include "engine/core/Log.h"
 #include "engine/core/Runtime.h"
 #include "engine/core/Time.h"
@@ -99,7 +101,7 @@ void DailyRoomProgress::Update() {
     case DailyRoomJob::Status::Made:
       Log::Info("Daily room: made the room of " + _day.Text() + " (" + std::to_string(_job->candidatesTried()) +
                 (_job->candidatesTried() == 1 ? " candidate, " : " candidates, ") +
-                std::to_string(static_cast<int>(_seconds + 0.5f)) + " s)");
+                std::to_string(std::lround(_seconds)) + " s)");
       Finish();
       if (!DailyRooms::Exists(_day)) {
         Log::Error("Daily room " + _day.Text() + ": the room was made but its files are not in " +

@@ -56,6 +56,7 @@ std::unique_ptr<RoomProcess> RoomProcess::Spawn(const std::string& helper, const
   const std::string date = day.Text();
   std::vector<std::string> args = {helper, "--make-daily-room", date, "--assets", assets};
   std::vector<char*> argv;
+  argv.reserve(args.size() + 1);
   for (std::string& a : args) argv.push_back(a.data());
   argv.push_back(nullptr);
   pid_t pid = -1;
