@@ -20,6 +20,7 @@
 #include "app/GeneratorRoomMaker.h"
 #include "app/WindowInput.h"
 #include "engine/audio/AudioSystem.h"
+#include "engine/core/LaunchTrace.h"
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
 #include "engine/core/Preferences.h"
@@ -161,6 +162,7 @@ bool OpenWindow(Window& window, ForwardRenderer& renderer, const AppOptions& o, 
     std::fprintf(stderr, "quindle: %s\n", error.c_str());
     return false;
   }
+  LaunchTrace::Mark("renderer ready");
   // Samples per pixel follow the quality level (which the frame-rate guard
   // may lower).
   renderer.SetMsaaSamples(0);
@@ -207,12 +209,15 @@ int RunScreenshot(Runtime& rt, [[maybe_unused]] Window& window, ForwardRenderer&
     if (f == frames - 1) renderer.renderEveryFrame = true;
     rt.Step(dt);
   }
+  LaunchTrace::Mark("frame drawn");
   const std::vector<uint8_t> pixels = renderer.ReadFrame();
+  LaunchTrace::Mark("frame read back");
   std::string error;
   if (!gl::WritePng(o.screenshotPath, renderer.outputWidth(), renderer.outputHeight(), pixels, &error)) {
     std::fprintf(stderr, "quindle: cannot write the screenshot %s: %s\n", o.screenshotPath.c_str(), error.c_str());
     return 1;
   }
+  LaunchTrace::Mark("picture written");
   Log::Info("Screenshot: " + o.screenshotPath + " at game time " + TimeText() + ", " +
             std::to_string(renderer.outputWidth()) + "x" + std::to_string(renderer.outputHeight()) + " pixels");
   return 0;
@@ -317,6 +322,7 @@ int RunWindowed(Runtime& rt, Window& window, ForwardRenderer& renderer, const Ap
     if (autoplay && autoplay->finished()) return false;
     renderer.Present(window.DrawableWidth(), window.DrawableHeight());
     window.SwapBuffers();
+    if (Time::frameCount() == 1) LaunchTrace::Mark("first frame shown");
     if (o.seconds >= 0 && played >= o.seconds) {
       timeUp = true;
       return false;
@@ -393,6 +399,8 @@ extern "C" EMSCRIPTEN_KEEPALIVE void quindle_web_resume() {
 constexpr const char* kQualityKey = "GraphicsQuality";
 
 int RunGame(const AppOptions& o) {
+  if (o.traceLaunch) LaunchTrace::Enable(true);
+  LaunchTrace::Mark("game started");
   LogLevel level = LogLevel::Info;
   Log::ParseLevel(o.logLevel, level);
   Log::SetMinimumLevel(level);
@@ -430,6 +438,7 @@ int RunGame(const AppOptions& o) {
   services.realAudio = !o.headless;
   services.realHaptics = !o.headless;
   services.recordUrls = o.headless;
+  LaunchTrace::Mark("renderer and UI made");
   EngineServices::Install(rt, services);
   // Fatal signals leave a report beside the store; a report from the last
   // run is said once.
@@ -515,8 +524,11 @@ int RunGame(const AppOptions& o) {
       return 1;
     }
   }
+  LaunchTrace::Mark("options applied");
   if (!LoadStartScene(rt, start)) return 1;
+  LaunchTrace::Mark("start scene loaded");
   EnsureGameController(rt);
+  LaunchTrace::Mark("game flow made");
 
   std::unique_ptr<AutoplayDriver> autoplay;
   if (o.autoplay) {
@@ -542,5 +554,6 @@ int RunGame(const AppOptions& o) {
   autoplay.reset();
   renderer.Shutdown();
   GameEvents::SetTrace(nullptr);
+  LaunchTrace::Mark("game ended");
   return status;
 }

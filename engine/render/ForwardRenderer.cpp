@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <glm/gtc/matrix_inverse.hpp>
 
+#include "engine/core/LaunchTrace.h"
 #include "engine/core/Log.h"
 #include "engine/render/Camera.h"
 #include "engine/render/CameraPass.h"
@@ -141,7 +142,12 @@ void ForwardRenderer::AttachTo(Runtime& rt) {
   Detach();
   attached_ = &rt;
   hook_ = rt.AddFrameHook(FramePhase::Render, [this] {
-    if (renderEveryFrame) RenderFrame();
+    if (!renderEveryFrame) return;
+    const bool firstDraw = !drewOnce_;
+    if (firstDraw) LaunchTrace::Mark("scene updated, drawing");
+    RenderFrame();
+    drewOnce_ = true;
+    if (firstDraw) LaunchTrace::Mark("first frame's draws issued");
   });
 }
 

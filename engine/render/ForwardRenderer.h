@@ -193,6 +193,7 @@ class ForwardRenderer {
   int outputWidth_ = 540, outputHeight_ = 960;
   int msaaSamples_ = 4;
   bool initialised_ = false;
+  bool drewOnce_ = false;       // for the launch trace
   bool outputTouched_ = false;  // a camera has drawn into the output this frame
   bool windowIsOutput_ = false;
   FrameStats stats_;

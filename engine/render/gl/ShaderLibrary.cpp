@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <filesystem>
 
+#include "engine/core/LaunchTrace.h"
 #include "engine/core/Log.h"
 #include "engine/core/Runtime.h"
 
@@ -77,6 +78,7 @@ const ShaderProgram* ShaderLibrary::Program(std::string_view name) {
     return nullptr;
   }
   entry.program = std::move(program);
+  LaunchTrace::Mark("shader " + entry.source.name + " built");
   return entry.program.get();
 }
 
@@ -99,6 +101,8 @@ const ShaderProgram* ShaderLibrary::Program(std::string_view name, int pass) {
   if (!program->Build(label, withPass(entry.source.vertex), withPass(entry.source.fragment), error)) {
     Log::Error("ShaderLibrary: " + entry.source.path + ": " + error);
     program.reset();
+  } else {
+    LaunchTrace::Mark("shader " + label + " built");
   }
   return (entry.passes[pass] = std::move(program)).get();
 }
