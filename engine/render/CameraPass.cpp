@@ -121,6 +121,12 @@ void CameraPass::Draw() {
   NotifyWillRender();
   for (Component* c : ComponentsOf(*camera))
     if (c->isActiveAndEnabled()) c->OnPreRender();
+  // Something to draw after all (made by a pre-render step): the image with
+  // every sample.
+  if (samples > 1 && scene && scene->antiAliasing() != samples && !DrawsOnlyItsClear()) {
+    scene = renderer_.TemporaryTarget(width, height, 24, samples);
+    held.push_back(scene);
+  }
 
   if (KeepsLastPicture()) {
     for (Component* c : ComponentsOf(*camera))
@@ -139,6 +145,21 @@ void CameraPass::Draw() {
 
   for (Component* c : ComponentsOf(*camera))
     if (c->isActiveAndEnabled()) c->OnPostRender();
+}
+
+bool CameraPass::DrawsOnlyItsClear() const {
+  if (camera->clearFlags != CameraClearFlags::SolidColor || DebugLines::enabled() ||
+      !camera->GetCommandBuffers(CameraEvent::AfterForwardOpaque).empty())
+    return false;
+  SceneManager* scenes = Runtime::Current() ? &Runtime::Current()->scenes() : nullptr;
+  if (!scenes) return false;
+  for (MeshRenderer* r : scenes->FindObjectsOfType<MeshRenderer>())
+    if (Draws(*camera, *r) && !r->sharedMaterials().empty()) return false;
+  for (ParticleSystemRenderer* r : scenes->FindObjectsOfType<ParticleSystemRenderer>()) {
+    if (!Draws(*camera, *r)) continue;
+    if (const ParticleSystem* system = r->particleSystem(); system && system->particleCount() > 0) return false;
+  }
+  return true;
 }
 
 bool CameraPass::KeepsLastPicture() {

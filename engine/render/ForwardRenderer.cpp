@@ -207,7 +207,8 @@ void ForwardRenderer::RenderCamera(Camera& camera) {
   CameraPass p(*this, camera, camera.targetTexture ? *camera.targetTexture : *output_);
   if (!assets_->TargetFor(*p.output)) return;
   const int samples = camera.maxMsaaSamples > 0 ? std::min(camera.maxMsaaSamples, msaaSamples()) : msaaSamples();
-  p.scene = TemporaryTarget(p.width, p.height, 24, samples);
+  p.samples = samples;
+  p.scene = TemporaryTarget(p.width, p.height, 24, samples > 1 && p.DrawsOnlyItsClear() ? 1 : samples);
   p.held.push_back(p.scene);
   // A camera drawn from inside another's drawing (a mirror's) must leave the
   // outer camera's globals as they were.
