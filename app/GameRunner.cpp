@@ -5,6 +5,7 @@
 #include <csignal>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -136,6 +137,24 @@ int RunHeadless(Runtime& rt, const AppOptions& o, AutoplayDriver* autoplay) {
   return autoplay->status();
 }
 
+// Where linked programs are kept between runs: beside the preferences a run
+// was given (tests and benchmarks aim those into folders of their own), else
+// the player's cache folder. Empty when there is none.
+std::filesystem::path ProgramCacheFolder(const AppOptions& o) {
+#if defined(__EMSCRIPTEN__)
+  (void)o;
+  return {};
+#else
+  if (!o.prefsPath.empty()) return std::filesystem::absolute(o.prefsPath).parent_path() / "cache" / "programs";
+  const char* xdg = std::getenv("XDG_CACHE_HOME");
+  if (xdg && *xdg && std::filesystem::path(xdg).is_absolute())
+    return std::filesystem::path(xdg) / "quindle" / "programs";
+  const char* home = std::getenv("HOME");
+  if (home && *home) return std::filesystem::path(home) / ".cache" / "quindle" / "programs";
+  return {};
+#endif
+}
+
 // Longest game step of a real-time frame: a stall (a window drag, a debugger)
 // must not make the game jump.
 constexpr double kMaxFrameSeconds = 0.1;
@@ -158,6 +177,7 @@ bool OpenWindow(Window& window, ForwardRenderer& renderer, const AppOptions& o, 
   }
   Log::Info("Window: " + std::to_string(window.DrawableWidth()) + "x" + std::to_string(window.DrawableHeight()) +
             " pixels, " + window.GlDescription());
+  renderer.SetProgramCacheFolder(ProgramCacheFolder(o));
   if (std::string error = renderer.Initialize(); !error.empty()) {
     std::fprintf(stderr, "quindle: %s\n", error.c_str());
     return false;

@@ -18,6 +18,7 @@
 #include "engine/render/gl/FullScreenPass.h"
 #include "engine/render/gl/GlError.h"
 #include "engine/render/gl/GpuAssetCache.h"
+#include "engine/render/gl/ProgramBinaryCache.h"
 #include "engine/render/gl/GpuMesh.h"
 #include "engine/render/gl/Readback.h"
 #include "engine/render/gl/RenderTexture.h"
@@ -62,6 +63,12 @@ std::string ForwardRenderer::Initialize() {
   const std::string dir = shaderDirectory_.empty() ? gl::ShaderLibrary::DefaultDirectory() : shaderDirectory_;
   auto shaders = std::make_unique<gl::ShaderLibrary>(dir);
   if (shaders->Scan() == 0) return "ForwardRenderer: no shaders in " + dir;
+  std::unique_ptr<gl::ProgramBinaryCache> cache;
+  if (!programCacheFolder_.empty()) {
+    cache = std::make_unique<gl::ProgramBinaryCache>(gl::ProgramBinaryCache::ForCurrentContext(programCacheFolder_));
+    if (cache->Enabled()) shaders->SetBinaryCache(cache.get());
+    else cache.reset();
+  }
   if (!shaders->Program(kCopyShader))
     return std::string("ForwardRenderer: the copy shader ") + kCopyShader + " is missing or does not build";
   auto pass = std::make_unique<gl::FullScreenPass>();
@@ -70,6 +77,7 @@ std::string ForwardRenderer::Initialize() {
   if (installed->renderer && installed->renderer != this) installed->renderer->Shutdown();
 
   shaders_ = std::move(shaders);
+  programCache_ = std::move(cache);
   fullScreen_ = std::move(pass);
   assets_ = std::make_unique<gl::GpuAssetCache>();
   particleMesh_ = std::make_unique<gl::GpuMesh>();
@@ -114,6 +122,7 @@ void ForwardRenderer::Shutdown() {
     (void)assets_.release();
   }
   shaders_.reset();
+  programCache_.reset();
   fullScreen_.reset();
   particleMesh_.reset();
   lineMesh_.reset();

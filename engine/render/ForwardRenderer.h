@@ -28,6 +28,7 @@
 // runtime. Needs the GL context current (engine/platform/Window.h) for every
 // call; headless runs never make one. Main thread only.
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
@@ -50,6 +51,7 @@ namespace gl {
 class FullScreenPass;
 class GpuAssetCache;
 class GpuMesh;
+class ProgramBinaryCache;
 class RenderTexture;
 class ShaderLibrary;
 class ShaderProgram;
@@ -71,6 +73,12 @@ class ForwardRenderer {
   // destructor calls it).
   std::string Initialize();
   void Shutdown();
+  // Linked programs are kept in `folder` between runs (ProgramBinaryCache;
+  // docs/program-cache.md) where the driver offers program binaries; empty
+  // (the default): compiled at every start. Takes effect at Initialize.
+  void SetProgramCacheFolder(std::filesystem::path folder) { programCacheFolder_ = std::move(folder); }
+  // The cache in use since Initialize; null without one.
+  gl::ProgramBinaryCache* programCache() { return programCache_.get(); }
   bool IsValid() const { return initialised_; }
 
   // Size of the output image in pixels (the window's drawable size); sizes
@@ -160,6 +168,8 @@ class ForwardRenderer {
   std::shared_ptr<RenderTexture> TemporaryTarget(int width, int height, int depthBits, int samples);
 
   std::string shaderDirectory_;
+  std::filesystem::path programCacheFolder_;
+  std::unique_ptr<gl::ProgramBinaryCache> programCache_;
   std::unique_ptr<gl::ShaderLibrary> shaders_;
   std::unique_ptr<gl::GpuAssetCache> assets_;
   std::unique_ptr<gl::FullScreenPass> fullScreen_;

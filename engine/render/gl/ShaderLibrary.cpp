@@ -6,6 +6,7 @@
 #include "engine/core/LaunchTrace.h"
 #include "engine/core/Log.h"
 #include "engine/core/Runtime.h"
+#include "engine/render/gl/ProgramBinaryCache.h"
 
 namespace engine::gl {
 
@@ -72,13 +73,14 @@ const ShaderProgram* ShaderLibrary::Program(std::string_view name) {
   if (entry.failed) return nullptr;
   auto program = std::make_unique<ShaderProgram>();
   std::string error;
-  if (!program->Build(entry.source, error)) {
+  const int hits = cache_ ? cache_->hits : 0;
+  if (!program->Build(entry.source, error, cache_)) {
     entry.failed = true;
     Log::Error("ShaderLibrary: " + entry.source.path + ": " + error);
     return nullptr;
   }
   entry.program = std::move(program);
-  LaunchTrace::Mark("shader " + entry.source.name + " built");
+  LaunchTrace::Mark("shader " + entry.source.name + (cache_ && cache_->hits > hits ? " loaded" : " built"));
   return entry.program.get();
 }
 
@@ -98,11 +100,12 @@ const ShaderProgram* ShaderLibrary::Program(std::string_view name, int pass) {
   auto program = std::make_unique<ShaderProgram>();
   std::string error;
   const std::string label = entry.source.name + " pass " + std::to_string(pass);
-  if (!program->Build(label, withPass(entry.source.vertex), withPass(entry.source.fragment), error)) {
+  const int hits = cache_ ? cache_->hits : 0;
+  if (!program->Build(label, withPass(entry.source.vertex), withPass(entry.source.fragment), error, cache_)) {
     Log::Error("ShaderLibrary: " + entry.source.path + ": " + error);
     program.reset();
   } else {
-    LaunchTrace::Mark("shader " + label + " built");
+    LaunchTrace::Mark("shader " + label + (cache_ && cache_->hits > hits ? " loaded" : " built"));
   }
   return (entry.passes[pass] = std::move(program)).get();
 }

@@ -600,7 +600,10 @@ TEST_F(RenderScene, ScreenshotOptionWritesTheFrameOfTheTestRoom) {
   std::set<uint32_t> colours;
   for (size_t i = 0; i < rgba.size(); i += 4) colours.insert(rgba[i] | rgba[i + 1] << 8 | rgba[i + 2] << 16);
   EXPECT_GT(colours.size(), 3u) << "the picture is not blank";
-  // The same game time gives the same picture.
+  // The same game time gives the same picture, the second time with the
+  // programs the first run kept beside its preferences.
+  const std::filesystem::path kept = dir.path() / "cache" / "programs";
+  EXPECT_TRUE(std::filesystem::is_directory(kept) && !std::filesystem::is_empty(kept)) << r.output;
   const std::string again = path + ".2.png";
   ASSERT_EQ(RunProcess(QuindleExe(), {"--headless", "--scene", "TestRoom", "--window", "90x160", "--screenshot", again,
                                       "--at", "0.5", "--prefs", prefs})
