@@ -47,6 +47,7 @@
 #include "game/core/GameEvents.h"
 #include "game/core/PlayerPrefsConstants.h"
 #include "game/devtools/AutoplayDriver.h"
+#include "game/devtools/DevelopmentView.h"
 #include "game/level/DailyRooms.h"
 #include "game/level/GameController.h"
 #include "game/ui/MenuLevelItem.h"
@@ -320,8 +321,6 @@ int RunWindowed(Runtime& rt, Window& window, ForwardRenderer& renderer, const Ap
             if (e.key == Key::F11) {
               window.ToggleFullscreen();
               ApplyDrawableSize(window, renderer);
-            } else if (e.key == Key::F3) {
-              DebugLines::Toggle();  // the development view's debug lines
             } else if (e.key == Key::Q && control) {
               running = false;
             } else if (e.key == Key::Escape && app) {
@@ -482,6 +481,8 @@ int RunGame(const AppOptions& o) {
     quality = static_cast<QualityLevel>(Preferences::Current().GetInt(kQualityKey, 2));
   QualitySettings::SetLevel(quality);
   DebugLines::SetEnabled(o.debugDraw);
+  // F3 (in a window or an input script) turns it on and off.
+  std::unique_ptr<DevelopmentView> developmentView = std::make_unique<DevelopmentView>(rt);
 
   if (o.traceEvents) {
     GameEvents::SetTrace([](std::string_view name, const std::string& payload) {
@@ -572,6 +573,7 @@ int RunGame(const AppOptions& o) {
     status = OpenWindow(window, renderer, o, false) ? RunWindowed(rt, window, renderer, o, autoplay.get()) : 1;
   }
   autoplay.reset();
+  developmentView.reset();
   renderer.Shutdown();
   GameEvents::SetTrace(nullptr);
   LaunchTrace::Mark("game ended");

@@ -15,7 +15,9 @@
 #include "app/AppOptions.h"
 #include "app/GameRunner.h"
 
-int main(int argc, char** argv) {
+// An exception that gets this far is our own fault: the process ends with its
+// text, as std::terminate prints it.
+int main(int argc, char** argv) {  // NOLINT(bugprone-exception-escape)
   AppOptions options;
   std::string error;
   if (!ParseAppOptions(argc, argv, options, error)) {

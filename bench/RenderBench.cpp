@@ -342,7 +342,9 @@ void DrawUi(benchmark::State& state) {
   for (int i = 0; i < 48; ++i) {
     GameObject* go = GameObject::Create("Item");
     go->transform()->SetParent(canvas->transform(), false);
-    go->AddComponent<RectTransform>()->Place({(i % 6) / 6.0f + 0.08f, (i / 6) / 8.0f + 0.06f}, {160, 100});
+    const int column = i % 6, row = i / 6;
+    go->AddComponent<RectTransform>()->Place(
+        {static_cast<float>(column) / 6.0f + 0.08f, static_cast<float>(row) / 8.0f + 0.06f}, {160, 100});
     if (i % 6 == 5) {
       Text* t = go->AddComponent<Text>();
       t->text = "Level " + std::to_string(i) + " done";

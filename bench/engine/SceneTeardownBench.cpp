@@ -71,7 +71,8 @@ std::unique_ptr<Scene> MakeScene(int n, Shape shape) {
     if (parent) go->transform()->SetParent(parent, false);
     go->AddComponent<Ticker>();
     if (shape == kColliders) {
-      go->transform()->SetPosition({static_cast<float>(i % 100) * 2, static_cast<float>(i / 100) * 2, 0});
+      const int column = i % 100, row = i / 100;
+      go->transform()->SetPosition({static_cast<float>(column) * 2, static_cast<float>(row) * 2, 0});
       go->AddComponent<BoxCollider>();
     } else if (shape == kListeners) {
       go->AddComponent<Listener>();

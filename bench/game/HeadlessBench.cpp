@@ -33,7 +33,8 @@ nlohmann::json ScaledLevel1(int copies) {
   while (k * k < copies) ++k;
   auto place = [&](nlohmann::json& room, int i) {
     const double cell = 10.0 / k;
-    room["position"] = {(i % k + 0.5) * cell - 5.0, 0.0, (i / k + 0.5) * cell - 5.0};
+    const int column = i % k, row = i / k;
+    room["position"] = {(column + 0.5) * cell - 5.0, 0.0, (row + 0.5) * cell - 5.0};
     room["scale"] = {1.0 / k, 1.0 / k, 1.0 / k};
   };
   std::ifstream in(SceneLoader::PathForName("Level1"));
@@ -56,8 +57,7 @@ nlohmann::json ScaledLevel1(int copies) {
             continue;
           }
           const std::string v = it->get<std::string>();
-          if (it.key() == "id") *it = v + suffix;
-          else if (it.key() == "ref" && v.rfind('#', 0) == 0) *it = v + suffix;
+          if (it.key() == "id" || (it.key() == "ref" && v.rfind('#', 0) == 0)) *it = v + suffix;
           else if (it.key() == "ref" && v.rfind("Room/", 0) == 0) *it = "Room" + suffix + v.substr(4);
         }
       } else if (j.is_array()) {

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cmath>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -92,7 +93,7 @@ bool ReadWavFormat(const std::vector<std::uint8_t>& bytes, Format& out, std::str
   }
   out.sampleRate = wavFormat.freq;
   out.channels = wavFormat.channels;
-  out.length = double(length / Uint32(frameBytes)) / wavFormat.freq;
+  out.length = double(length / Uint32(frameBytes)) / wavFormat.freq;  // NOLINT(bugprone-integer-division): whole frames
   return true;
 }
 
@@ -207,7 +208,7 @@ std::shared_ptr<AudioClip> AudioClip::CreateSilent(const std::string& name, doub
   constexpr std::uint32_t kRate = 8000;
   constexpr double kMaxSeconds = 3600.0;
   const double seconds = std::clamp(lengthSeconds >= 0.0 ? lengthSeconds : 0.0, 0.0, kMaxSeconds);
-  const auto frames = std::uint32_t(seconds * kRate + 0.5);
+  const auto frames = static_cast<std::uint32_t>(std::lround(seconds * kRate));
   std::vector<std::uint8_t> wav;
   wav.reserve(44 + frames);
   wav.insert(wav.end(), {'R', 'I', 'F', 'F'});

@@ -210,7 +210,9 @@ Preferences::Preferences(const fs::path& path) {
   EmitNotes();
 }
 
-Preferences::~Preferences() {
+// Saving reports its failures as log lines; what could still throw here is
+// only a failed allocation or lock, which ends the process either way.
+Preferences::~Preferences() {  // NOLINT(bugprone-exception-escape)
   if (Runtime::CurrentService<Preferences>() == this) SetCurrent(nullptr);
   {
     std::lock_guard lock(mutex_);

@@ -77,7 +77,7 @@ class Preferences {
   // Open(path); an empty path means DefaultPath().
   explicit Preferences(const std::filesystem::path& path);
   // Close(): unsaved values are saved.
-  ~Preferences();
+  ~Preferences();  // NOLINT(bugprone-exception-escape): see the source
   Preferences(const Preferences&) = delete;
   Preferences& operator=(const Preferences&) = delete;
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cmath>
 
 #include "engine/core/Log.h"
 
@@ -136,8 +137,8 @@ void Runtime::Step(float dt, double realDt) {
 
 void Runtime::RunFor(float seconds, float fps) {
   float dt = 1.0f / fps;
-  int frames = static_cast<int>(seconds * fps + 0.5f);
-  for (int i = 0; i < frames; ++i) Step(dt);
+  const long frames = std::lround(seconds * fps);
+  for (long i = 0; i < frames; ++i) Step(dt);
 }
 
 }  // namespace engine

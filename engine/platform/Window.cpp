@@ -29,7 +29,7 @@ Key MapKey(SDL_Keycode code) {
   if (code >= SDLK_F1 && code <= SDLK_F12) return static_cast<Key>(static_cast<int>(Key::F1) + (code - SDLK_F1));
   switch (code) {
     case SDLK_ESCAPE: return Key::Escape;
-    case SDLK_RETURN: return Key::Return;
+    case SDLK_RETURN:
     case SDLK_KP_ENTER: return Key::Return;
     case SDLK_SPACE: return Key::Space;
     case SDLK_TAB: return Key::Tab;

@@ -140,6 +140,7 @@ void CameraPass::Draw() {
     ++renderer_.stats_.commandBuffers;
   }
   DrawParticles();
+  if (DebugLines::enabled()) DrawDebugLines(true);
   RunImagePasses();
   RememberPicture();
 
@@ -301,26 +302,31 @@ void CameraPass::DrawOpaque() {
     for (const auto& material : r->sharedMaterials())
       if (material) renderer_.DrawMesh(*r, *material, 0, *this, width, height);
   }
-  if (DebugLines::enabled()) DrawDebugLines();
+  if (DebugLines::enabled()) DrawDebugLines(false);
 }
 
-void CameraPass::DrawDebugLines() {
+void CameraPass::DrawDebugLines(bool overlay) {
   const std::vector<DebugLines::Line>& lines = DebugLines::Collect();
   std::shared_ptr<Shader> shader = Shader::Find("Quindle/Unlit");
-  if (lines.empty() || !shader) return;
+  gl::RenderTexture* image = renderer_.assets_->TargetFor(*scene);
+  if (lines.empty() || !shader || !image) return;
   gl::MeshArrays arrays;
   for (const DebugLines::Line& l : lines) {
+    if (l.overlay != overlay) continue;
     const Color32 c = l.color.ToColor32();
     arrays.positions.insert(arrays.positions.end(), {l.from, l.to});
     arrays.colors.insert(arrays.colors.end(), 2, glm::u8vec4(c.r, c.g, c.b, c.a));
   }
-  if (!renderer_.lineMesh_->UploadLines(arrays)) return;
+  if (arrays.positions.empty() || !renderer_.lineMesh_->UploadLines(arrays)) return;
   Material unlit(shader);
   gl::UniformSet uniforms;
   bool hasTexture = false;
   const gl::ShaderProgram* program = renderer_.Prepare(unlit, uniforms, hasTexture);
   if (!program) return;
-  // Seen where nothing hides them, drawn over by nothing later.
+  image->Bind();
+  // Seen where nothing hides them, or (overlay lines) wherever they are;
+  // drawn over by nothing later.
+  if (overlay) glDisable(GL_DEPTH_TEST);
   glDepthMask(GL_FALSE);
   glDisable(GL_CULL_FACE);
   renderer_.ApplyFrameUniforms(*program, *this, width, height, 0);

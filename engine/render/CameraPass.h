@@ -62,7 +62,8 @@ class CameraPass {
   // every drawn renderer's matrix, mesh and materials (pointers, versions,
   // values as bits). False when something drawn changes on its own terms.
   bool PictureKey(std::vector<uint64_t>& key) const;
-  void DrawDebugLines();
+  // The depth-tested lines (after the opaque scene) or the overlay ones (last).
+  void DrawDebugLines(bool overlay);
   void Clear();
   // The sky material over the whole image; false when there is none to draw.
   bool DrawSky();

@@ -31,6 +31,13 @@ void DebugLines::AddLine(const Vector3& from, const Vector3& to, const Color& co
   d.lines_.push_back({from, to, color, duration > 0 ? Time::timeAsDouble() + duration : 0, Time::frameCount()});
 }
 
+void DebugLines::AddOverlayLine(const Vector3& from, const Vector3& to, const Color& color, float duration) {
+  DebugLines& d = Current();
+  if (!d.enabled_) return;
+  d.lines_.push_back(
+      {from, to, color, duration > 0 ? Time::timeAsDouble() + duration : 0, Time::frameCount(), /*overlay=*/true});
+}
+
 const std::vector<DebugLines::Line>& DebugLines::Collect() {
   DebugLines& d = Current();
   const double now = Time::timeAsDouble();

@@ -15,9 +15,11 @@ class Material;
 
 class MaterialTweens {
  public:
-  static Tween Color(const std::shared_ptr<Material>& m, std::string property, const engine::Color& to, float duration);
-  static Tween Float(const std::shared_ptr<Material>& m, std::string property, float to, float duration);
-  static Tween Vector(const std::shared_ptr<Material>& m, std::string property, const Vector4& to, float duration);
+  static Tween Color(const std::shared_ptr<Material>& m, const std::string& property, const engine::Color& to,
+                     float duration);
+  static Tween Float(const std::shared_ptr<Material>& m, const std::string& property, float to, float duration);
+  static Tween Vector(const std::shared_ptr<Material>& m, const std::string& property, const Vector4& to,
+                      float duration);
 };
 
 }  // namespace engine

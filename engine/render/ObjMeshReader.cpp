@@ -18,6 +18,7 @@ namespace engine {
 
 namespace {
 
+// NOLINTNEXTLINE(bugprone-incorrect-roundings): clamped to [0, 1], so never negative
 uint8_t ToByte(float f) { return static_cast<uint8_t>(Mathf::Clamp01(f) * 255.0f + 0.5f); }
 
 std::shared_ptr<Mesh> Build(const tinyobj::ObjReader& reader, const std::string& name, std::string& error) {

@@ -65,7 +65,7 @@ int QualitySettings::msaaSamples() { return level() == QualityLevel::High ? 4 : 
 int QualitySettings::bloomLevels() {
   switch (level()) {
     case QualityLevel::High: return 4;
-    case QualityLevel::Medium: return 3;
+    case QualityLevel::Medium:
     case QualityLevel::Low: return 3;
   }
   return 5;

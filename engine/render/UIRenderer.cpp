@@ -41,7 +41,7 @@ static_assert(sizeof(Vertex) == 20);
 
 uint8_t Byte(float c) {
   c = c < 0 ? 0 : (c > 1 ? 1 : c);
-  return static_cast<uint8_t>(c * 255.0f + 0.5f);
+  return static_cast<uint8_t>(c * 255.0f + 0.5f);  // NOLINT(bugprone-incorrect-roundings): c is in [0, 1]
 }
 
 }  // namespace
@@ -87,13 +87,13 @@ struct UIRenderer::Gpu {
     glBindBuffer(GL_ARRAY_BUFFER, vbo);
     glEnableVertexAttribArray(gl::GpuMesh::kPositionLocation);
     glVertexAttribPointer(gl::GpuMesh::kPositionLocation, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex),
-                          reinterpret_cast<void*>(offsetof(Vertex, x)));
+                          gl::BufferOffset(offsetof(Vertex, x)));
     glEnableVertexAttribArray(gl::GpuMesh::kUvLocation);
     glVertexAttribPointer(gl::GpuMesh::kUvLocation, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex),
-                          reinterpret_cast<void*>(offsetof(Vertex, u)));
+                          gl::BufferOffset(offsetof(Vertex, u)));
     glEnableVertexAttribArray(gl::GpuMesh::kColorLocation);
     glVertexAttribPointer(gl::GpuMesh::kColorLocation, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(Vertex),
-                          reinterpret_cast<void*>(offsetof(Vertex, r)));
+                          gl::BufferOffset(offsetof(Vertex, r)));
     // The normal is not used by the UI shader; a constant keeps it defined.
     glDisableVertexAttribArray(gl::GpuMesh::kNormalLocation);
     glVertexAttrib3f(gl::GpuMesh::kNormalLocation, 0, 0, -1);
@@ -205,7 +205,7 @@ struct UIRenderer::Gpu {
   GLuint DiscTexture() {
     if (disc) return disc;
     constexpr int kSize = 128;
-    std::vector<uint8_t> alpha(kSize * kSize);
+    std::vector<uint8_t> alpha(static_cast<size_t>(kSize) * kSize);
     const float c = kSize * 0.5f;
     for (int y = 0; y < kSize; ++y)
       for (int x = 0; x < kSize; ++x) {
@@ -372,7 +372,7 @@ void UIRenderer::Draw(const UIDrawList& list, int widthPx, int heightPx) {
   for (const Run& run : runs) {
     glBindTexture(GL_TEXTURE_2D, run.texture);
     glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(run.quads * 6), GL_UNSIGNED_INT,
-                   reinterpret_cast<void*>(run.firstQuad * 6 * sizeof(uint32_t)));
+                   gl::BufferOffset(run.firstQuad * 6 * sizeof(uint32_t)));
   }
   stats_.quads = static_cast<int>(quads);
   stats_.drawCalls = static_cast<int>(runs.size());

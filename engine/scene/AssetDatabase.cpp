@@ -159,9 +159,9 @@ void AssetDatabase::Add(const std::string& relPath, std::shared_ptr<Asset> asset
   asset->SetPathInternal(relPath);
   auto& slot = cache_[{name, typeid(*asset)}];
   if (slot) decodedBytes_ -= std::min(decodedBytes_, slot->DecodedBytes());
-  slot = asset;
   decodedBytes_ += asset->DecodedBytes();
   failed_.erase({name, typeid(*asset)});
+  slot = std::move(asset);
 }
 
 std::vector<std::string> AssetDatabase::HeldPaths() const {

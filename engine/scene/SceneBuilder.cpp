@@ -209,6 +209,7 @@ GameObject* SceneBuilder::PlaceTemplate(const json& rec, const std::string& ptr,
   std::string rootName = name;
   if (rootName.empty()) rootName = t->root().is_object() ? t->root().value("name", "GameObject") : "GameObject";
   std::vector<PathEntry> outer;
+  outer.reserve(paths.size());
   for (const PathEntry& e : paths) outer.push_back({e.scope, e.parentPath, rootName});
   GameObject* go = BuildTemplateRoot(t, parent, outer);
   if (!go) return nullptr;

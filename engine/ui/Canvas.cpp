@@ -166,6 +166,7 @@ void Canvas::BuildDrawLists(UIDrawList& out) {
   out.Clear();
   std::vector<Canvas*> canvases = ActiveCanvasesInDrawOrder();
   std::vector<std::vector<Graphic*>> graphics;
+  graphics.reserve(canvases.size());
   for (Canvas* c : canvases) graphics.push_back(c->GraphicsInDrawOrder());
   // Glyphs first, quads second: a text met late may grow the glyph atlas,
   // which would shift the texture coordinates of text met before it.

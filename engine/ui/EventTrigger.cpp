@@ -35,6 +35,7 @@ void EventTrigger::OnPointerEvent(PointerEventType type, PointerEventData& data)
   for (const Entry& e : triggers)
     if (e.eventID == type) matching.push_back(&e.callback);
   std::vector<UIEvent<PointerEventData&>> copies;
+  copies.reserve(matching.size());
   for (auto* m : matching) copies.push_back(*m);
   for (auto& c : copies) c.Invoke(data);
 }

@@ -142,11 +142,10 @@ bool TimelinePlayer::Apply(const std::string& path, const std::string& property,
     Graphic* g = go->GetComponent<Graphic>();
     if (!g) return false;
     Color c = g->color();
-    if (head == "alpha" && axis.empty()) c.a = value;
+    if ((head == "alpha" && axis.empty()) || axis == "a") c.a = value;
     else if (axis == "r") c.r = value;
     else if (axis == "g") c.g = value;
     else if (axis == "b") c.b = value;
-    else if (axis == "a") c.a = value;
     else return false;
     g->SetColor(c);
     return true;

@@ -1,5 +1,7 @@
 #include "game/audio/MusicController.h"
 
+#include <algorithm>
+
 #include "engine/audio/AudioClip.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/audio/AudioSystem.h"
@@ -7,10 +9,12 @@
 #include "engine/core/Preferences.h"
 #include "engine/core/Runtime.h"
 #include "engine/core/Tween.h"
+#include "engine/core/Tweens.h"
 #include "engine/scene/ComponentRegistry.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/SceneManager.h"
 #include "game/audio/AudioRandom.h"
+#include "game/audio/SoundEffectsController.h"
 #include "game/core/GameEvents.h"
 #include "game/core/PlayerPrefsConstants.h"
 
@@ -58,6 +62,7 @@ void MusicController::Start() {
                  ": no AudioSource on the object or its children; no music.");
   } else {
     const float authored = a->volume();
+    _authoredVolume = authored;
     a->SetVolume(0);
     if (startAtRandomPosition && a->clip)
       a->SetTime(AudioRandom::For(gameObject()).Range(0.0f, static_cast<float>(a->clip->Length())));
@@ -90,7 +95,23 @@ void MusicController::FadeOut() {
 }
 
 void MusicController::FadeOutMusicOnLevelComplete() {
-  if (AudioSource* a = _audio.Get()) a->DOFade(0, kCompleteFadeSeconds).SetDelay(kCompleteFadeDelay);
+  AudioSource* a = _audio.Get();
+  if (!a) return;
+  // The dip lands as the completion sound starts. A fade still under way (a
+  // quick win during the 4 s rise) gives way to it, so that no two tweens
+  // write the volume at once.
+  const SoundEffectsController* effects = Runtime::Current()->scenes().FindObjectOfType<SoundEffectsController>();
+  if (effects && effects->levelCompleteRegistered.sound) {
+    const float soundStart = std::max(0.0f, effects->levelCompleteRegistered.delay);
+    const float duckStart = std::max(0.0f, soundStart - kCompleteDuckSeconds);
+    if (duckStart + kCompleteDuckSeconds <= kCompleteFadeDelay) {
+      Tweens::Kill(a);
+      const float dipped = std::min(a->volume(), _authoredVolume * kCompleteDuckGain);
+      a->DOFade(dipped, kCompleteDuckSeconds).SetDelay(duckStart);
+    }
+  }
+  // From wherever the dip left it.
+  a->DOFade(0, kCompleteFadeSeconds).SetDelay(kCompleteFadeDelay);
 }
 
 void MusicController::FadeOutMusicOnLevelOpen() { FadeOut(); }

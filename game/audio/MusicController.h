@@ -8,6 +8,13 @@
 // reloaded scene's own controller sees _SkipNextStart, silences itself and
 // hands the scene to the survivor.
 //
+// Winning a level: the music dips under the completion sound (to
+// kCompleteDuckGain of its authored volume, reached as the sound begins: the
+// delay of the scene's SoundEffectsController::levelCompleteRegistered), stays
+// there, and fades out from the dip kCompleteFadeDelay seconds after the win.
+// The dip keeps the chime in front: at full volume the music's own lead sits
+// within a few dB of it.
+//
 // The master volume is 1 or 0, stored under "Quindle::1::AudioEnabled" and
 // restored whenever a controller is created.
 #include "engine/scene/Component.h"
@@ -32,6 +39,10 @@ class MusicController : public engine::Component {
   static constexpr float kCompleteFadeDelay = 2.5f;
   static constexpr float kCompleteFadeSeconds = 3.0f;
   static constexpr float kExitFadeSeconds = 1.0f;
+  // The dip under the completion sound: a gain factor (about -9 dB) and the
+  // seconds it takes to get there.
+  static constexpr float kCompleteDuckGain = 0.35f;
+  static constexpr float kCompleteDuckSeconds = 0.3f;
 
   // Fades the music to 0 over 1.5 s when its source is active, enabled and
   // playing; otherwise does nothing.
@@ -54,5 +65,6 @@ class MusicController : public engine::Component {
   void HandleLevelExitManual();
 
   engine::Handle<engine::AudioSource> _audio;
+  float _authoredVolume = 1;  // the source's volume as the scene set it
   bool _subscribed = false;
 };

@@ -107,6 +107,7 @@ void SoundEffectsController::HandleTargetRemoved() {
 
 void SoundEffectsController::HandleHint(const LevelObject*) { hint.Play(_audioSource.Get()); }
 void SoundEffectsController::HandleQuoteAppearStarted() { quoteAppearStarted.Play(_audioSource.Get()); }
+// NOLINTNEXTLINE(performance-unnecessary-value-param): an event handler takes the event's own argument type
 void SoundEffectsController::HandleQuoteSolvedRegistered(std::shared_ptr<Material>) {
   quoteSolveRegistered.Play(_audioSource.Get());
 }

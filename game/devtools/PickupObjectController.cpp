@@ -28,7 +28,8 @@ void PickupObjectController::Update() {
 void PickupObjectController::PickUp() {
   Camera* cam = Camera::main();
   if (!cam) return;
-  const Vector3 centre(static_cast<float>(Screen::width() / 2), static_cast<float>(Screen::height() / 2), 0);
+  const int middleX = Screen::width() / 2, middleY = Screen::height() / 2;  // the middle pixel
+  const Vector3 centre(static_cast<float>(middleX), static_cast<float>(middleY), 0);
   RaycastHit hit;
   if (!Physics::Raycast(cam->ScreenPointToRay(centre), hit) || !(hit.distance < maxPickupDistance)) return;
   Collider* collider = Physics::ColliderOf(hit);

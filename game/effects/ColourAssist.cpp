@@ -20,6 +20,7 @@
 #include "game/core/PlayerPrefsConstants.h"
 #include "game/core/Utils.h"
 #include "game/targets/RemovalTarget.h"
+#include "game/ui/MenuLevelItem.h"
 
 using namespace engine;
 
@@ -59,15 +60,19 @@ bool ColourOf(GameObject* go, Color& out) {
 }  // namespace
 
 std::vector<Color> ColourAssist::GameplayColours() {
+  // Read from the scene's materials, not from the targets' set-up, so that
+  // the table is whole on the first frame, in a room hidden behind a quote too.
+  return GameplayColoursOf(Runtime::Current()->scenes().FindObjectsOfType<RemovalTarget>(true));
+}
+
+std::vector<Color> ColourAssist::GameplayColoursOf(const std::vector<RemovalTarget*>& targets) {
   std::vector<Color> colours;
   auto add = [&](const Color& c) {
     for (const Color& k : colours)
       if (Utils::ColorsEqual(k, c, 0.001f)) return;
     colours.push_back(c);
   };
-  // Read from the scene's materials, not from the targets' set-up, so that
-  // the table is whole on the first frame, in a room hidden behind a quote too.
-  for (RemovalTarget* t : Runtime::Current()->scenes().FindObjectsOfType<RemovalTarget>(true)) {
+  for (RemovalTarget* t : targets) {
     Color c;
     if (ColourOf(t->gameObject(), c)) add(c);
     if (ColourOf(t->nextColorReference.Get(), c)) add(c);
@@ -93,8 +98,15 @@ void ColourAssist::ApplyTable(const std::vector<Color>& colours, bool on) {
   RenderSettings::SetGlobalFloat("u_ColourAssist", on ? 1.0f : 0.0f);
 }
 
+MenuLevelItem* ColourAssist::ItemInFront() const {
+  for (MenuLevelItem* item : Runtime::Current()->scenes().FindObjectsOfType<MenuLevelItem>(false))
+    if (item->IsRotating()) return item;
+  return nullptr;
+}
+
 void ColourAssist::Start() {
   _colours = GameplayColours();
+  _followsMenuItems = _colours.empty() && !Runtime::Current()->scenes().FindObjectsOfType<MenuLevelItem>(true).empty();
   if (_colours.size() > static_cast<size_t>(kPatterns))
     Log::Warning("ColourAssist: " + std::to_string(_colours.size()) + " gameplay colours, patterns for the first " +
                  std::to_string(kPatterns) + " only");
@@ -123,6 +135,15 @@ void ColourAssist::Start() {
 
 void ColourAssist::Update() {
   const bool on = IsEnabled();
+  if (_followsMenuItems) {
+    // The carousel starts its item in front on its first frame, and moves it.
+    MenuLevelItem* front = ItemInFront();
+    if (front && front != _item.Get()) {
+      _item = Handle<MenuLevelItem>(front);
+      _colours = front->gameplayColours;
+      _applied = false;
+    }
+  }
   if (_applied && on == _shownOn) return;
   ApplyTable(_colours, on);
   _applied = true;

@@ -14,6 +14,11 @@
 // at the bottom with Turn on / No thanks bound to Accept and Decline, which
 // goes by itself after kOfferSeconds); the pause menu's button toggles it
 // (Toggle). One per level scene, in the HUD template.
+//
+// The menu has one too, on its settings panel's switch. The menu's rooms hold
+// no targets, so there the table is the one of the level whose room is in
+// front (MenuLevelItem::gameplayColours, worked out by quindle-menu from the
+// level), and it follows the carousel as it turns.
 // Main thread only.
 #include <string>
 #include <vector>
@@ -25,6 +30,8 @@ namespace engine {
 class CanvasGroup;
 class Graphic;
 }  // namespace engine
+class MenuLevelItem;
+class RemovalTarget;
 
 class ColourAssist : public engine::Component {
   QUINDLE_COMPONENT(ColourAssist)
@@ -48,6 +55,9 @@ class ColourAssist : public engine::Component {
 
   // The gameplay colours of the scene now running, in pattern order.
   static std::vector<engine::Color> GameplayColours();
+  // The same for the given targets (a scene loaded outside the scene manager:
+  // quindle-menu's copy of a level).
+  static std::vector<engine::Color> GameplayColoursOf(const std::vector<RemovalTarget*>& targets);
   // The shader table: one entry per colour (pattern i for colour i, i below
   // kPatterns), the rest unused; the switch as `on`.
   static void ApplyTable(const std::vector<engine::Color>& colours, bool on);
@@ -60,7 +70,11 @@ class ColourAssist : public engine::Component {
 
  private:
   void CloseOffer();
+  // In the menu: the item in front, whose level's colours the table holds.
+  MenuLevelItem* ItemInFront() const;
   std::vector<engine::Color> _colours;
+  bool _followsMenuItems = false;
+  engine::Handle<MenuLevelItem> _item;
   bool _applied = false;
   bool _shownOn = false;
 };

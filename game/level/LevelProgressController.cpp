@@ -1,6 +1,8 @@
 #include "game/level/LevelProgressController.h"
 
 #include <cmath>
+#include <cstdio>
+#include <string>
 
 #include "engine/core/Log.h"
 #include "engine/core/Runtime.h"
@@ -11,6 +13,8 @@
 #include "engine/render/MeshRenderer.h"
 #include "engine/scene/ComponentRegistry.h"
 #include "engine/scene/GameObject.h"
+#include "engine/scene/Operations.h"
+#include "engine/scene/Transform.h"
 #include "engine/scene/SceneManager.h"
 #include "game/camera/CameraMouseOrbit.h"
 #include "game/core/GameEvents.h"
@@ -127,10 +131,51 @@ void LevelProgressController::Update() {
   }
 }
 
+namespace {
+
+std::string Hex(const Color& c) {
+  const Color32 c32 = c.ToColor32();
+  char buf[8];
+  std::snprintf(buf, sizeof buf, "#%02X%02X%02X", c32.r, c32.g, c32.b);
+  return buf;
+}
+
+// What the target's last blending check said, in a few words.
+std::string LastCheckText(const BlendCheck::Verdict& v) {
+  if (v.partCount == 0) return "not checked yet";
+  const int looked = static_cast<int>(v.samples.size());
+  const std::string seen = std::to_string(v.Count(BlendCheck::Outcome::Match)) + " of " + std::to_string(looked) +
+                           " points looked at see its colour";
+  switch (v.kind()) {
+    case BlendCheck::Kind::Blended: return "blends";
+    case BlendCheck::Kind::Partly: return "partly blends (" + seen + ")";
+    case BlendCheck::Kind::Occluded: return "too many points hidden (" + seen + ")";
+    case BlendCheck::Kind::OutOfView: return "partly out of view (" + seen + ")";
+    case BlendCheck::Kind::Unblended: return "does not blend (" + seen + ")";
+  }
+  return "";
+}
+
+}  // namespace
+
+void LevelProgressController::VisitOperations(OperationVisitor& v) {
+  v.Operation("LogActiveTargetsRequested", &LevelProgressController::LogActiveTargetsRequested);
+}
+
 void LevelProgressController::LogActiveTargetsRequested() {
   auto targets = Runtime::Current()->scenes().FindObjectsOfType<RemovalTarget>();
   Log::Info("Level has " + std::to_string(targets.size()) + " (" + std::to_string(_numTargetsLeft) +
             " seen) removal targets:");
-  for (RemovalTarget* t : targets)
-    if (t->IsActive()) Log::Info("\t" + t->gameObject()->name());
+  // One line a target: its name first, then what tells it from its
+  // neighbours (colour, place) and how its last check went.
+  for (RemovalTarget* t : targets) {
+    if (!t->IsActive()) continue;
+    const Vector3 p = t->transform()->position();
+    char where[96];
+    std::snprintf(where, sizeof where, "(%.2f, %.2f, %.2f)", static_cast<double>(p.x), static_cast<double>(p.y),
+                  static_cast<double>(p.z));
+    const std::string colour = t->ownMaterial() ? Hex(t->primaryColor()) : std::string("none yet");
+    Log::Info("\t" + t->gameObject()->name() + ": colour " + colour + ", at " + where + ", last check " +
+              LastCheckText(t->blendVerdict()));
+  }
 }

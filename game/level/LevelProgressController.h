@@ -22,10 +22,14 @@ class LevelProgressController : public engine::Component {
   // True once the level has completed (it does so at most once).
   bool completed() const { return _completed; }
   void InitializeTargets();
+  // Logs the active targets, one line each (name, colour, place, last
+  // check). A scene may bind it (a button's onClick); the development view
+  // runs it on L.
   void LogActiveTargetsRequested();
   const std::vector<engine::Handle<RemovalTarget>>& allTargets() const { return _allTargets; }
 
   void VisitFields(engine::FieldVisitor& v) override;
+  void VisitOperations(engine::OperationVisitor& v) override;
   void OnEnable() override;
   void OnDisable() override;
   void Update() override;

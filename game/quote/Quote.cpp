@@ -255,6 +255,7 @@ std::vector<size_t> Quote::ShuffledLetters() const {
   for (size_t i = 0; i < _characterRenderers.size(); ++i) keyed.emplace_back(rng.NextUInt(), i);
   std::stable_sort(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
   std::vector<size_t> order;
+  order.reserve(keyed.size());
   for (const auto& [key, index] : keyed) order.push_back(index);
   return order;
 }

@@ -82,7 +82,8 @@ void GameplayHintsController::Start() {
       [sol = std::shared_ptr<const LevelSolution>(solution), slot = _handoff] { InitializeGraph(sol, slot); });
 }
 
-void GameplayHintsController::InitializeGraph(std::shared_ptr<const LevelSolution> sol, std::shared_ptr<Handoff> slot) {
+void GameplayHintsController::InitializeGraph(const std::shared_ptr<const LevelSolution>& sol,
+                                              const std::shared_ptr<Handoff>& slot) {
   std::shared_ptr<SolutionGraph> graph;
   const auto started = std::chrono::steady_clock::now();
   try {
@@ -92,7 +93,7 @@ void GameplayHintsController::InitializeGraph(std::shared_ptr<const LevelSolutio
       // Without threads the build runs inside a frame: say what it cost.
       const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count();
       Log::Info("hints: the solution graph (" + std::to_string(graph->NodeCount()) + " states) took " +
-                std::to_string(static_cast<int>(ms + 0.5)) + " ms in the frame");
+                std::to_string(std::lround(ms)) + " ms in the frame");
     }
   } catch (const std::exception& e) {
     // The main thread may be waiting for this: it must hear of the end.
@@ -347,7 +348,8 @@ void GameplayHintsController::TurnTowardsHintedView(const LevelObject& hinted, b
   for (float r : kShortOf) {
     if (r >= gap) continue;
     for (int k = 0; k < 8; ++k) {
-      const float a = back + static_cast<float>((k + 1) / 2) * (k % 2 ? 1.0f : -1.0f) * kPi / 4;
+      const int step = (k + 1) / 2;  // 0, 1, 1, 2, 2, ...: one step further every other try
+      const float a = back + static_cast<float>(step) * (k % 2 ? 1.0f : -1.0f) * kPi / 4;
       float x = fromX + dx + r * std::cos(a), y = fromY + dy + r * std::sin(a);
       if (orbit->clampAngle) y = Mathf::Clamp(y, orbit->yMinLimit, orbit->yMaxLimit);
       if (quiet(x, y)) stops.push_back({x, y, std::hypot(x - fromX, y - fromY)});

@@ -80,7 +80,8 @@ class GameplayHintsController : public engine::Component {
     std::shared_ptr<Solutions::SolutionGraph> graph;
     bool done = false;  // the worker has finished, with a graph or without
   };
-  static void InitializeGraph(std::shared_ptr<const LevelSolution> solution, std::shared_ptr<Handoff> slot);
+  static void InitializeGraph(const std::shared_ptr<const LevelSolution>& solution,
+                              const std::shared_ptr<Handoff>& slot);
 
   std::shared_ptr<Solutions::SolutionGraph> _graph;
   Solutions::SolutionNode* _current = nullptr;

@@ -200,10 +200,16 @@ void RemovalTarget::OnDestroy() {
 
 const BlendCheck::Verdict& RemovalTarget::RunCheck(bool everyPoint, bool verdictOnly) {
   _currentReceiverRenderers.Clear();
+  const BlendCheck::Verdict& verdict = CheckInto(_blendCheck, everyPoint, verdictOnly);
+  for (Renderer* r : verdict.receivers) _currentReceiverRenderers.Add(Handle<Renderer>(r));
+  return verdict;
+}
+
+const BlendCheck::Verdict& RemovalTarget::CheckInto(BlendCheck& check, bool everyPoint, bool verdictOnly) {
   Camera* cam = _camera.Get();
   if (!cam) {
-    _blendCheck.Clear();
-    return _blendCheck.verdict();
+    check.Clear();
+    return check.verdict();
   }
   Collider* col = _collider.Get();
   bool colliderWasOn = col && col->enabled();
@@ -227,10 +233,17 @@ const BlendCheck::Verdict& RemovalTarget::RunCheck(bool everyPoint, bool verdict
   // Nothing moves the camera while the check runs.
   const Camera::Snapshot view = cam->TakeSnapshot();
   SceneBlendRays rays(*_material, transform());
-  const BlendCheck::Verdict& verdict = _blendCheck.Run(view, own, secondary ? &*secondary : nullptr, rays, settings);
-  for (Renderer* r : verdict.receivers) _currentReceiverRenderers.Add(Handle<Renderer>(r));
+  const BlendCheck::Verdict& verdict = check.Run(view, own, secondary ? &*secondary : nullptr, rays, settings);
   if (col) col->set_enabled(colliderWasOn);
   return verdict;
+}
+
+const BlendCheck::Verdict& RemovalTarget::PreviewCheckInternal(BlendCheck& check) {
+  if (!_isActive || !_prepared) {
+    check.Clear();
+    return check.verdict();
+  }
+  return CheckInto(check, true, false);
 }
 
 const BlendCheck::Verdict& RemovalTarget::CheckNowInternal(bool everyPoint) {

@@ -112,6 +112,10 @@ class RemovalTarget : public engine::Component {
   // up gives an empty verdict that does not blend). Authoring tools use it to
   // ask the game's own rule; `everyPoint` as in BlendCheck::Settings.
   const BlendCheck::Verdict& CheckNowInternal(bool everyPoint = false);
+  // The same check with every point recorded (everyPoint), run into `check`
+  // instead of this target's own: its verdict, receivers and timers stay as
+  // they were, so looking changes nothing in play. For the development view.
+  const BlendCheck::Verdict& PreviewCheckInternal(BlendCheck& check);
   // The same check for its verdict alone (BlendCheck::Settings::verdictOnly):
   // whether the target blends now, with as few rays as that takes. When it
   // blends, blendVerdict() and the receivers are those of a full check.
@@ -134,6 +138,9 @@ class RemovalTarget : public engine::Component {
   // One check by BlendCheck with the target's collider off; false, with an
   // empty verdict, without a camera.
   const BlendCheck::Verdict& RunCheck(bool everyPoint = false, bool verdictOnly = false);
+  // The check itself, into `check`, touching nothing of this target's state
+  // but the collider it switches off and back on.
+  const BlendCheck::Verdict& CheckInto(BlendCheck& check, bool everyPoint, bool verdictOnly);
   void PropagateReceivers();
   engine::Task RemovalSequence();
   // The colours a removal gives its receivers; true for a terminal removal.

@@ -25,7 +25,7 @@ void SceneBlendRays::Cast(const std::vector<Vector3>& origins, const std::vector
 
 BlendCheck::Surface SceneBlendRays::Describe(std::uintptr_t surface) {
   BlendCheck::Surface s;
-  auto* collider = reinterpret_cast<Collider*>(surface);
+  auto* collider = reinterpret_cast<Collider*>(surface);  // NOLINT(performance-no-int-to-ptr): made from one in Cast
   if (!collider) return s;
   s.object = collider->gameObject();
   s.renderer = RemovalTarget::GetRenderer(collider->transform());

@@ -278,6 +278,6 @@ void InGameMenuController::HideRestartOffer() {
   if (offer && offer->gameObject()->activeSelf()) HidePanel(offer, kPauseFade);
 }
 
-void InGameMenuController::PlaySound(std::shared_ptr<AudioClip> clip) {
+void InGameMenuController::PlaySound(const std::shared_ptr<AudioClip>& clip) {
   if (AudioSource* source = _audioSource.Get(); source && clip) source->PlayOneShot(clip);
 }

@@ -52,7 +52,7 @@ class InGameMenuController : public engine::Component {
   virtual void Restart();
   virtual void ExitLevel();
   virtual void ShowHint();
-  virtual void PlaySound(std::shared_ptr<engine::AudioClip> clip);
+  virtual void PlaySound(const std::shared_ptr<engine::AudioClip>& clip);
   // The restart offer's panel; ShowHint opens it when the level is stranded.
   void ShowRestartOffer();
   void HideRestartOffer();

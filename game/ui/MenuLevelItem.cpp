@@ -25,6 +25,7 @@ void MenuLevelItem::VisitFields(FieldVisitor& v) {
   v.Field("skyboxMaterial", skyboxMaterial);
   v.Field("dimStateEmission", dimStateEmission);
   v.Field("useMaterialCopy", useMaterialCopy);
+  v.Field("gameplayColours", gameplayColours);
 }
 
 void MenuLevelItem::Awake() {

@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "engine/core/Color.h"
 #include "engine/scene/Component.h"
 
 namespace engine {
@@ -24,6 +25,10 @@ class MenuLevelItem : public engine::Component {
   std::shared_ptr<engine::Material> skyboxMaterial;
   float dimStateEmission = -1;
   bool useMaterialCopy = true;
+  // The level's gameplay colours in the colour assist's pattern order, so that
+  // the item in front wears the patterns its level will (written by
+  // quindle-menu; empty for the merch item and the lock).
+  std::vector<engine::Color> gameplayColours;
 
   void StartAnimation();
   void StopAnimation();

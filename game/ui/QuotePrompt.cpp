@@ -47,6 +47,7 @@ void QuotePrompt::OnDisable() {
   GameEvents::OnQuoteSolveRegistered.Unsubscribe(this, &QuotePrompt::HandleSolved);
 }
 
+// NOLINTNEXTLINE(performance-unnecessary-value-param): an event handler takes the event's own argument type
 void QuotePrompt::HandleSolved(std::shared_ptr<Material>) {
   Preferences& prefs = Preferences::Current();
   prefs.SetInt(kSeenKey, 1);

@@ -3,7 +3,7 @@
 // against the event trace: the start sound when play begins, one removal
 // sound per removal with the last-removal sound for the last, the completion
 // sound after its delay, and the music's fade-in and fade-out. Then the mix
-// as a player meets it: a quote's letters, the clicks of the buttons in a
+// as a player meets it: the music under the completion sound, a quote's letters, the clicks of the buttons in a
 // level and in the menu, the sound of leaving a level, and the hand-over
 // from the logo to the menu.
 #include <gtest/gtest.h>
@@ -18,6 +18,7 @@
 #include <nlohmann/json.hpp>
 
 #include "e2e/E2eSupport.h"
+#include "game/audio/MusicController.h"
 #include "support/MixerDecoder.h"
 
 namespace {
@@ -36,6 +37,7 @@ struct Sound {
   json volumes;
   double stop = -1;  // -1 while still playing at the end of the run
   std::string end = {};
+  double offset = 0;  // seconds into the clip where it began
   float VolumeAt(double t) const {
     float v = volume;
     for (const json& c : volumes)
@@ -122,16 +124,20 @@ TEST(AudioPlaythrough, Level1SoundsEachMomentWhenTheTraceSaysAndTheMusicFades) {
   ASSERT_NE(completeSound, nullptr);
   EXPECT_TRUE(startsAt(*completeSound, completed + completeDelay)) << completeSound->start;
 
-  // The music rises from 0 over 4 s, holds until 2.5 s after the last
-  // removal, then fades out over 3 s.
+  // The music rises from 0 over 4 s; at the win it dips under the
+  // completion sound (down by the time that starts), holds the dip until
+  // 2.5 s after the last removal, then fades out from there over 3 s.
   ASSERT_NE(theme, nullptr);
   EXPECT_LT(theme->start, 0.05);
   EXPECT_FLOAT_EQ(theme->volume, 0.0f);
   EXPECT_GT(theme->VolumeAt(2.0), 0.05f);
   EXPECT_LT(theme->VolumeAt(2.0), musicVolume - 0.05f);
   EXPECT_NEAR(theme->VolumeAt(4.1), musicVolume, 1e-4);
-  EXPECT_NEAR(theme->VolumeAt(completed + 2.45), musicVolume, 1e-4);
-  EXPECT_LT(theme->VolumeAt(completed + 4.0), musicVolume - 0.05f);
+  const float dip = musicVolume * MusicController::kCompleteDuckGain;
+  EXPECT_NEAR(theme->VolumeAt(completed + 0.1), musicVolume, 1e-4);
+  EXPECT_NEAR(theme->VolumeAt(completeSound->start + frame), dip, 0.01f);
+  EXPECT_NEAR(theme->VolumeAt(completed + 2.45), dip, 1e-4);
+  EXPECT_LT(theme->VolumeAt(completed + 4.0), dip - 0.02f);
   EXPECT_LT(theme->VolumeAt(completed + 5.45), 0.02f);
 }
 
@@ -175,7 +181,7 @@ RecordedRun Record(const std::string& name, std::vector<std::string> args, const
   run.endTime = doc["endTime"].get<double>();
   for (const json& p : doc["plays"])
     run.sounds.push_back({p["clip"], p["start"], p["volume"].get<float>(), p["volumes"],
-                          p["stop"].is_null() ? -1.0 : p["stop"].get<double>(), p["end"]});
+                          p["stop"].is_null() ? -1.0 : p["stop"].get<double>(), p["end"], p.value("offset", 0.0)});
   return run;
 }
 
@@ -230,7 +236,8 @@ TEST(AudioMix, AQuoteLevelsLettersPatterBelowItsLoudestEffect) {
     return n;
   };
   std::vector<const Sound*> letters;
-  for (const auto& [clip, plays] : byClip) {
+  for (const auto& [clipName, plays] : byClip) {
+    const std::string& clip = clipName;  // a lambda below needs a plain variable
     std::set<double> starts;
     for (const Sound* p : plays) {
       EXPECT_TRUE(starts.insert(p->start).second) << clip << " starts twice at " << p->start;
@@ -329,4 +336,50 @@ TEST(AudioMix, TheLogoHandsOverToTheMenusMusicInOneLine) {
     EXPECT_EQ(logo[0]->end, "finished");
     EXPECT_GT(logo[0]->stop, menu - 0.75);
   }
+}
+
+// The win as heard: Level 1 by its recorded run, the music and the completion
+// sound mixed from the decoded files with the gains of the record. Under the
+// chime's first two seconds the music sits well below it and well below where
+// it stood just before the win; after the chime there is no music left.
+TEST(AudioMix, TheMusicDipsUnderTheCompletionSound) {
+  RecordedRun run = Record("complete", {"--scene", "Level1", "--autoplay", "--seconds", "11.3"});
+  double completed = -1;
+  for (const std::string& line : run.process.Lines())
+    if (line.find("event OnLevelCompleteRegistered(") != std::string::npos) completed = TraceTime(line);
+  ASSERT_GT(completed, 0) << run.process.output;
+  auto chimes = run.Of("LevelComplete"), themes = run.Of("Level1");
+  ASSERT_EQ(chimes.size(), 1u);
+  ASSERT_EQ(themes.size(), 1u);
+  const Sound& chime = *chimes[0];
+  const Sound& theme = *themes[0];
+
+  Clips clips;
+  if (!clips.open()) GTEST_SKIP() << "SDL dummy audio driver cannot open here";
+  const std::vector<float>& music = clips.Get(theme.clip);
+  const std::vector<float>& jingle = clips.Get(chime.clip);
+  ASSERT_FALSE(music.empty());
+  ASSERT_FALSE(jingle.empty());
+  // RMS in dB of a sound over [from, to) seconds of game time, at its
+  // recorded gain and from the point of the clip it began at (looping).
+  auto rms = [](const Sound& s, const std::vector<float>& samples, double from, double to, bool loops) {
+    const size_t frames = samples.size() / 2;
+    double sum = 0;
+    size_t n = 0;
+    for (double t = from; t < to; t += 1.0 / 48000, ++n) {
+      if (t < s.start || (s.stop >= 0 && t >= s.stop)) continue;
+      size_t i = size_t((t - s.start + s.offset) * 48000);
+      if (loops) i %= frames;
+      if (i >= frames) continue;
+      const double g = s.VolumeAt(t);
+      sum += g * g * 0.5 * (double(samples[2 * i]) * samples[2 * i] + double(samples[2 * i + 1]) * samples[2 * i + 1]);
+    }
+    return 10 * std::log10(std::max(sum / std::max<size_t>(n, 1), 1e-12));
+  };
+  const double musicBefore = rms(theme, music, completed - 1.5, completed, true);
+  const double musicUnder = rms(theme, music, chime.start, chime.start + 2, true);
+  const double chimeLevel = rms(chime, jingle, chime.start, chime.start + 2, false);
+  EXPECT_LT(musicUnder, musicBefore - 6) << "the music dips: " << musicBefore << " -> " << musicUnder << " dB";
+  EXPECT_LT(musicUnder, chimeLevel - 15) << "music " << musicUnder << " dB under a chime of " << chimeLevel;
+  EXPECT_LT(rms(theme, music, chime.stop - 0.2, chime.stop, true), -60) << "no music once the chime is over";
 }

@@ -455,3 +455,38 @@ TEST_F(MenuScreenshots, TheFirstQuoteSaysWhatToDoAndReadsOnceSolved) {
     else EXPECT_LT(spread, 60) << "a prompt where none belongs";
   }
 }
+
+// The settings panel of the main menu holds the colour assist's switch, the
+// same preference as the pause menu's: the room in front takes its level's
+// patterns at once, and a second press takes them away and stores it off.
+TEST_F(MenuScreenshots, TheMainMenuSwitchesColourAssistForItsRoom) {
+  struct Case {
+    int presses;
+    int stored;
+    bool patterned;
+  };
+  const Case cases[] = {{0, -1, false}, {1, 1, true}, {2, 0, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.presses);
+    ShotRequest menu;
+    menu.scene = "Menu";
+    menu.prefs = kDone;
+    menu.events = json::array({ClickAt(1.5f, 55, 55)});  // the settings button
+    for (int i = 0; i < c.presses; ++i) menu.events.push_back(ClickAt(2.5f + 0.5f * i, 410, 315));
+    menu.events.push_back(ClickAt(3.6f, 454, 195));  // closed again
+    menu.at = 5;
+    if (c.presses == 1) menu.keepAs = "colour-assist-menu";
+    const std::string name = "assist" + std::to_string(c.presses);
+    const GameShot shot = TakeShot(dir_, name, menu);
+    ASSERT_TRUE(shot.ok()) << shot.output;
+    std::ifstream in(dir_ / (name + ".prefs.json"));
+    const json stored = json::parse(in, nullptr, false);
+    EXPECT_EQ(stored.value("Quindle::1::ColourAssist", -1), c.stored);
+    // Level 1's coral back wall, in the middle of the room in front: plain,
+    // or inked with the stripes of its colour.
+    const Rgb wall = shot.Mean(240, 355, 370, 440);
+    const int spread = shot.Spread(240, 355, 370, 440, wall);
+    if (c.patterned) EXPECT_GT(spread, 35) << "the wall shows its pattern";
+    else EXPECT_LT(spread, 12) << "the wall is plain";
+  }
+}

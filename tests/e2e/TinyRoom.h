@@ -11,7 +11,7 @@
 namespace e2e {
 
 inline nlohmann::json Cube(const std::string& name, nlohmann::json pos, nlohmann::json scale, const std::string& mat,
-                           nlohmann::json extra = nlohmann::json::array(), bool collider = true) {
+                           const nlohmann::json& extra = nlohmann::json::array(), bool collider = true) {
   nlohmann::json comps = nlohmann::json::array();
   comps.push_back({{"type", "MeshFilter"}, {"fields", {{"mesh", {{"asset", "builtin:Cube"}}}}}});
   comps.push_back({{"type", "MeshRenderer"}, {"fields", {{"material", {{"asset", "materials/" + mat + ".json"}}}}}});
@@ -33,7 +33,7 @@ inline nlohmann::json Link(const std::string& id) {
 // `targetBColor` other than "Teal" makes TargetB impossible to remove.
 // `extraLevelObjects` go beside the Level object (a game controller, say).
 inline std::string TinyRoomJson(const std::string& targetBColor = "Teal",
-                                nlohmann::json extraLevelComponents = nlohmann::json::array()) {
+                                const nlohmann::json& extraLevelComponents = nlohmann::json::array()) {
   using nlohmann::json;
   json northA = Cube("NorthWallA", {2.6, 3, 5.1}, {5.2, 6, 0.2}, "Coral", json::array({Link("northB")}));
   northA["id"] = "northA";

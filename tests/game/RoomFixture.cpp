@@ -73,7 +73,7 @@ GameObject* RoomFixture::BackWall(std::shared_ptr<Material> m, const std::string
 }
 
 RemovalTarget* RoomFixture::Target(const std::string& name, std::shared_ptr<Material> m, const Vector3& position,
-                                   std::shared_ptr<Mesh> mesh, const Vector3& scale) {
+                                   const std::shared_ptr<Mesh>& mesh, const Vector3& scale) {
   GameObject* go = GameObject::Create(name);
   go->transform()->SetPosition(position);
   go->transform()->SetLocalScale(scale);
@@ -90,12 +90,14 @@ void RoomFixture::Provider(std::shared_ptr<Material> used) {
 }
 
 Vector3 RoomFixture::GridVertex(int i) {
-  return Vector3(-0.45f + 0.1f * static_cast<float>(i % 10), -0.45f + 0.1f * static_cast<float>(i / 10), 0);
+  const int column = i % 10, row = i / 10;
+  return Vector3(-0.45f + 0.1f * static_cast<float>(column), -0.45f + 0.1f * static_cast<float>(row), 0);
 }
 
 std::shared_ptr<Mesh> RoomFixture::GridMesh100() {
   auto mesh = std::make_shared<Mesh>("Grid100");
   std::vector<Vector3> v;
+  v.reserve(100);
   for (int i = 0; i < 100; ++i) v.push_back(GridVertex(i));
   mesh->SetVertices(std::move(v));
   std::vector<int> tris;

@@ -53,7 +53,7 @@ class RoomFixture : public ::testing::Test {
   // A target with `mesh` (builtin:Cube when null) at `position`, scaled.
   RemovalTarget* Target(const std::string& name, std::shared_ptr<engine::Material> m,
                         const engine::Vector3& position = engine::Vector3(0),
-                        std::shared_ptr<engine::Mesh> mesh = nullptr,
+                        const std::shared_ptr<engine::Mesh>& mesh = nullptr,
                         const engine::Vector3& scale = engine::Vector3(1));
   // The scene's UsedMaterialProvider.
   void Provider(std::shared_ptr<engine::Material> used);

@@ -133,7 +133,7 @@ TEST(SoakMonitorTest, ItsOwnRecordStaysBoundedOverALongRun) {
   SoakCensus c;
   for (int i = 0; i < 20'000; ++i) {
     c.tweens = i;  // one more tween left behind on every visit
-    const int64_t rss = (i == 7'000 ? 34 : 32) * 1024 * 1024;
+    const int64_t rss = int64_t{i == 7'000 ? 34 : 32} * 1024 * 1024;
     m.Record("Level" + std::to_string(i % 24 + 1), i, c, rss, true);
   }
   EXPECT_EQ(m.visits(), 20'000u);
@@ -146,7 +146,7 @@ TEST(SoakMonitorTest, ItsOwnRecordStaysBoundedOverALongRun) {
 }
 
 TEST(SoakMonitorTest, MemoryMayNotGrowAfterWarmUp) {
-  constexpr int64_t MiB = 1024 * 1024;
+  constexpr int64_t MiB = int64_t{1024} * 1024;
   struct Case {
     std::vector<std::pair<bool, int64_t>> samples;  // warm, resident MiB/4
     int64_t growth;

@@ -130,7 +130,7 @@ TEST(WinnableStates, KeysFollowTheColoursLeftNotTheWayThere) {
   WinnableStates::Colours colours;
   colours.removal = {{"A", {"ffffff", false}}, {"B", {"00ff00", false}}, {"T", {"888888", true}}};
   colours.start = {{"W", "ff0000"}, {"X", "00ff00"}, {"A", "ff0000"}};
-  auto key = [&](std::vector<std::pair<std::string, std::vector<std::string>>> moves) {
+  auto key = [&](const std::vector<std::pair<std::string, std::vector<std::string>>>& moves) {
     WinnableStates::State s;
     for (auto& [t, r] : moves) s.Apply(t, r, colours);
     return s.Key(colours);

@@ -14,6 +14,8 @@
 #include "engine/scene/Scene.h"
 #include "engine/scene/SceneLoader.h"
 #include "engine/scene/Transform.h"
+#include "game/effects/ColourAssist.h"
+#include "game/targets/RemovalTarget.h"
 
 using namespace engine;
 using nlohmann::ordered_json;
@@ -105,17 +107,26 @@ bool MenuItemBuilder::Build(const std::string& assetsRoot, const std::string& le
                       {{{"type", "MeshFilter"}, {"fields", {{"mesh", {{"asset", p.mesh}}}}}},
                        {{"type", "MeshRenderer"}, {"fields", {{"materials", mats}}}}}}});
   }
+  // The colour assist's table of the level, so that its room in the menu
+  // wears the same patterns as in play.
+  std::vector<RemovalTarget*> targets;
+  for (GameObject* root : scene->rootObjects())
+    for (RemovalTarget* t : root->GetComponentsInChildren<RemovalTarget>(true)) targets.push_back(t);
+  ordered_json assist = ordered_json::array();
+  for (const Color& c : ColourAssist::GameplayColoursOf(targets)) assist.push_back(ColorJson(c));
+
   const std::string root = level + "Item";
   out.parts = static_cast<int>(parts.size());
-  out.itemTemplate = {
-      {"name", root},
-      {"components",
-       {{{"type", "MenuLevelItem"},
-         {"fields",
-          {{"cameraOrigin", {{"ref", root + "/CameraOrigin"}}}, {"skyboxMaterial", {{"asset", SkyPath(level)}}}}}}}},
-      {"children",
-       {{{"name", "CameraOrigin"}, {"position", Vec3Json(Vector3(0, size.y * k * 0.45f, 0))}},
-        {{"name", "Model"}, {"children", model}}}}};
+  out.itemTemplate = {{"name", root},
+                      {"components",
+                       {{{"type", "MenuLevelItem"},
+                         {"fields",
+                          {{"cameraOrigin", {{"ref", root + "/CameraOrigin"}}},
+                           {"skyboxMaterial", {{"asset", SkyPath(level)}}},
+                           {"gameplayColours", assist}}}}}},
+                      {"children",
+                       {{{"name", "CameraOrigin"}, {"position", Vec3Json(Vector3(0, size.y * k * 0.45f, 0))}},
+                        {{"name", "Model"}, {"children", model}}}}};
 
   // The sky: the room's most used colour, deepened below and lightened above.
   std::string main = colorUse.begin()->first;

@@ -11,7 +11,7 @@
 
 class MenuItemBuilder {
  public:
-  struct Item {
+  struct Item {                           // NOLINT(bugprone-exception-escape): json members, made empty, do not throw
     nlohmann::ordered_json itemTemplate;  // resources/MenuItems/<Level>.json
     nlohmann::ordered_json skyMaterial;   // materials/MenuSky/<Level>.json
     int parts = 0;                        // mesh renderers copied

@@ -87,7 +87,9 @@ ordered_json* FindComponent(ordered_json& object, const std::string& type) {
 
 }  // namespace
 
-int main(int argc, char** argv) {
+// An exception that gets this far is our own fault: the process ends with its
+// text, as std::terminate prints it.
+int main(int argc, char** argv) {  // NOLINT(bugprone-exception-escape)
   std::string assets = "assets";
   bool check = false;
   std::vector<std::string> levels, titles;

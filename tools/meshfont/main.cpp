@@ -161,6 +161,7 @@ void GLAPIENTRY OnEdgeFlag(GLboolean, void*) {}  // its presence makes GLU give 
 void GLAPIENTRY OnCombine(GLdouble coords[3], void* [4], GLfloat[4], void** out, void* user) {
   auto* o = static_cast<TessOut*>(user);
   o->points.push_back({coords[0], coords[1]});
+  // NOLINTNEXTLINE(performance-no-int-to-ptr): GLU hands back a vertex's data pointer; ours carries its index
   *out = reinterpret_cast<void*>(static_cast<intptr_t>(o->points.size() - 1));
 }
 void GLAPIENTRY OnError(GLenum, void* user) { static_cast<TessOut*>(user)->failed = true; }
@@ -189,6 +190,7 @@ bool Tessellate(const std::vector<Contour>& contours, bool boundaryOnly, GLenum 
     gluTessBeginContour(tess);
     for (size_t i = 0; i < c.size(); ++i, ++k) {
       out.points.push_back(c[i]);
+      // NOLINTNEXTLINE(performance-no-int-to-ptr): the vertex's data pointer carries its index (see OnCombine)
       gluTessVertex(tess, coords[k].data(), reinterpret_cast<void*>(static_cast<intptr_t>(out.points.size() - 1)));
     }
     gluTessEndContour(tess);
@@ -305,7 +307,7 @@ bool Extrude(const std::vector<Contour>& raw, double depth, Solid& s) {
   for (const Contour& c : loops) {
     const int m = static_cast<int>(c.size());
     for (int i = 0; i < m; ++i) {
-      const int a = canonical[static_cast<size_t>(base + i)], b = canonical[static_cast<size_t>(base + (i + 1) % m)];
+      const int a = canonical[static_cast<size_t>(base) + i], b = canonical[static_cast<size_t>(base) + (i + 1) % m];
       const P2 pa = c[static_cast<size_t>(i)], pb = c[static_cast<size_t>((i + 1) % m)];
       // Loops run counter-clockwise around what they fill, so the outside
       // lies to the right of each edge.

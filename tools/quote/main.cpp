@@ -91,7 +91,9 @@ bool HasQuote(const ordered_json& o) {
 
 }  // namespace
 
-int main(int argc, char** argv) {
+// An exception that gets this far is our own fault: the process ends with its
+// text, as std::terminate prints it.
+int main(int argc, char** argv) {  // NOLINT(bugprone-exception-escape)
   std::string scene, text, fontPath = "fonts/Quote.meshfont.json", materialPath = "materials/QuoteLetters.json";
   std::vector<float> rotation{0, 0, -90}, zRange{-5, 5}, bloom{1, 0.8f}, scale{2};
   long seed = 1;

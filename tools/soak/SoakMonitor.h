@@ -59,7 +59,7 @@ struct SoakSample {
 class SoakMonitor {
  public:
   // Memory in use may grow by at most this after warm-up.
-  static constexpr int64_t kAllowedGrowthBytes = 2 * 1024 * 1024;
+  static constexpr int64_t kAllowedGrowthBytes = int64_t{2} * 1024 * 1024;
   // Sets of kept objects the game may show; beyond this, objects pile up in
   // the persistent scene.
   static constexpr size_t kMaxKeptSets = 8;

@@ -172,7 +172,7 @@ std::vector<std::string> ShippedScenes() {
 // The empty scene between two visits lasts this long: what the last scene
 // started on objects that outlive it (a fade, a sound) has ended by then.
 constexpr long long kInterludeFrames = 120;
-constexpr long long kMaxExtraFrames = 8 * 60;
+constexpr long long kMaxExtraFrames = 8LL * 60;
 
 // Bytes malloc has handed out and not had back (the resident set also holds
 // what it keeps in reserve).

@@ -178,7 +178,7 @@ std::vector<ReplaySolver::Candidate> ReplaySolver::Search() {
     for (int i = 0; i < nx; ++i) {
       OrbitSnap::Apply(*orbit, yawOf(i), pitchOf(j));
       for (size_t t = 0; t < targets.size(); ++t)
-        if (targets[t]->CheckNowInternal().blended) hits[t][static_cast<size_t>(j * nx + i)] = 1;
+        if (targets[t]->CheckNowInternal().blended) hits[t][static_cast<size_t>(j) * nx + i] = 1;
     }
 
   auto test = [&](RemovalTarget* t, float yaw, float pitch) {

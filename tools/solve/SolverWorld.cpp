@@ -284,7 +284,7 @@ void SolverWorld::CandidatesOf(const std::vector<int>& targets, std::vector<std:
     for (int i = 0; i < nx; ++i) {
       Snap(yawOf(i), pitchOf(j));
       for (size_t m = 0; m < missing.size(); ++m)
-        if (blends(m)) grid[m][static_cast<size_t>(j * nx + i)] = 1;
+        if (blends(m)) grid[m][static_cast<size_t>(j) * nx + i] = 1;
       for (auto& h : hits) {
         // Keep the logs small: the same few objects come back on every ray.
         if (h.size() > 4096) {

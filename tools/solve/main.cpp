@@ -115,7 +115,9 @@ bool SceneHas(const SolverOptions& o, const std::string& type) {
 }
 }  // namespace
 
-int main(int argc, char** argv) {
+// An exception that gets this far is our own fault: the process ends with its
+// text, as std::terminate prints it.
+int main(int argc, char** argv) {  // NOLINT(bugprone-exception-escape)
   SolverOptions options;
   std::string out;
   int maxRuns = -1;  // no limit

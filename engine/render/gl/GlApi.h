@@ -17,3 +17,15 @@
 #endif
 
 #include "engine/render/gl/GlDialect.h"
+
+#include <cstddef>
+
+namespace engine::gl {
+
+// A byte offset into the bound buffer, as the pointer GL's attribute and draw
+// calls take it.
+inline const void* BufferOffset(std::size_t bytes) {
+  return reinterpret_cast<const void*>(bytes);  // NOLINT(performance-no-int-to-ptr): how GL passes offsets
+}
+
+}  // namespace engine::gl

@@ -96,15 +96,14 @@ bool GpuMesh::UploadAs(const MeshArrays& arrays, bool lines) {
     const auto stride = static_cast<GLsizei>(sizeof(Vertex));
     glEnableVertexAttribArray(kPositionLocation);
     glVertexAttribPointer(kPositionLocation, 3, GL_FLOAT, GL_FALSE, stride,
-                          reinterpret_cast<void*>(offsetof(Vertex, position)));
+                          gl::BufferOffset(offsetof(Vertex, position)));
     glEnableVertexAttribArray(kNormalLocation);
-    glVertexAttribPointer(kNormalLocation, 3, GL_FLOAT, GL_FALSE, stride,
-                          reinterpret_cast<void*>(offsetof(Vertex, normal)));
+    glVertexAttribPointer(kNormalLocation, 3, GL_FLOAT, GL_FALSE, stride, gl::BufferOffset(offsetof(Vertex, normal)));
     glEnableVertexAttribArray(kColorLocation);
     glVertexAttribPointer(kColorLocation, 4, GL_UNSIGNED_BYTE, GL_TRUE, stride,
-                          reinterpret_cast<void*>(offsetof(Vertex, color)));
+                          gl::BufferOffset(offsetof(Vertex, color)));
     glEnableVertexAttribArray(kUvLocation);
-    glVertexAttribPointer(kUvLocation, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(Vertex, uv)));
+    glVertexAttribPointer(kUvLocation, 2, GL_FLOAT, GL_FALSE, stride, gl::BufferOffset(offsetof(Vertex, uv)));
   } else {
     glBindVertexArray(vao_);
     glBindBuffer(GL_ARRAY_BUFFER, vbo_);

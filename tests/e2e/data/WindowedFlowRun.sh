@@ -39,9 +39,9 @@ for _ in $(seq 1 100); do [ "$(count 'scene Menu loaded')" -ge 2 ] && break; sle
 sleep 1.5
 click 55 55                                    # settings
 sleep 1
-click 195 315                                  # sound off
+click 130 315                                  # sound off
 sleep 0.5
-click 345 315                                  # haptics off
+click 270 315                                  # haptics off
 sleep 1
 cp "$prefs" "$prefs.toggled"
 click 270 670                                  # reset progress...

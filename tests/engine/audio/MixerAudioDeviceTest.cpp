@@ -57,6 +57,7 @@ TEST(MixerAudioDevice, PlaysStopsAndGrowsChannelsOnTheDummyDriver) {
   // More overlapping voices than the channels allocated at start.
   request.clip = longClip;
   std::vector<VoiceHandle> voices;
+  voices.reserve(20);
   for (int i = 0; i < 20; ++i) voices.push_back(device->Start(request));
   for (VoiceHandle voice : voices) EXPECT_TRUE(device->IsVoicePlaying(voice));
   EXPECT_GE(device->ChannelCount(), 20);

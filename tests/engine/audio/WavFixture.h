@@ -58,7 +58,7 @@ inline std::vector<std::uint8_t> MakeWav(double seconds, int rate = 8000, int ch
 
 inline std::filesystem::path WriteFile(const std::filesystem::path& dir, const std::string& fileName,
                                        const std::vector<std::uint8_t>& bytes) {
-  const auto path = dir / fileName;
+  auto path = dir / fileName;
   std::ofstream(path, std::ios::binary)
       .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
   return path;

@@ -93,7 +93,7 @@ TEST_F(EventTest, ATokenEndsItsSubscriptionWhenResetOrDestroyed) {
   }
   event.Raise(2);
   Subscription moved = std::move(kept);  // the subscription goes with the token
-  EXPECT_FALSE(kept.IsActive());
+  EXPECT_FALSE(kept.IsActive());         // NOLINT(bugprone-use-after-move): what a move leaves is the point
   event.Raise(3);
   moved.Reset();
   event.Raise(4);

@@ -30,7 +30,7 @@ class FrameHooksTest : public ::testing::Test {
  protected:
   void SetUp() override { g_said = &said; }
   void TearDown() override { g_said = nullptr; }
-  Runtime::HookId Say(FramePhase p, std::string what) {
+  Runtime::HookId Say(FramePhase p, const std::string& what) {
     return rt.AddFrameHook(p, [this, what] { said.push_back(what); });
   }
   std::vector<std::string> said;

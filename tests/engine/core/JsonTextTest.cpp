@@ -19,7 +19,7 @@ TEST(JsonTextTest, FaultsComeBackWithTheirPlaceAndNeverThrow) {
       {"{\"a\": 1,", 1, 9, "syntax error while parsing object key"},
       {"", 1, 1, "syntax error while parsing value"},
       {"[1]\n x", 2, 2, "syntax error while parsing value"},
-      {std::string("{\"a\": 1}\0{\"b\"", 14), 1, 9, "a NUL byte; JSON text has none"},
+      {std::string("{\"a\": 1}\0{\"b\"", 13), 1, 9, "a NUL byte; JSON text has none"},
       // One level past the limit, at the bracket that goes past it.
       {std::string(257, '[') + std::string(257, ']'), 1, 257, "nested deeper than 256 levels"},
       {"{\"a\":\n" + std::string(300, '[') + std::string(300, ']') + "}", 2, 256, "nested deeper than 256 levels"},
@@ -82,6 +82,7 @@ TEST(JsonTextTest, DuplicateKeysWarnAtTheSecondKeyAndTheLastValueCounts) {
     std::vector<JsonTextError> warnings;
     ASSERT_TRUE(JsonText::Parse(c.text, out, error, warnings)) << error.reason;
     std::vector<std::string> got;
+    got.reserve(warnings.size());
     for (const JsonTextError& w : warnings) got.push_back(w.Place() + ": " + w.reason);
     EXPECT_EQ(got, c.warnings);
     EXPECT_EQ(out.at(nlohmann::json::json_pointer(c.pointer)), c.kept);

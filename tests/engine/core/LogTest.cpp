@@ -34,6 +34,7 @@ TEST(Log, MinimumLevelDropsLowerLines) {
 TEST(Log, ManyThreadsWriteWholeLines) {
   LogCapture capture;
   std::vector<std::thread> threads;
+  threads.reserve(4);
   for (int t = 0; t < 4; ++t)
     threads.emplace_back([] {
       for (int i = 0; i < 250; ++i) Log::Info("line from a worker");

@@ -557,6 +557,7 @@ TEST_F(PreferencesTest, ConcurrentSavesAndReadsNeverTearOrLoseValues) {
   std::atomic<bool> writing{true};
   std::atomic<int> reads{0};
   std::vector<std::thread> threads;
+  threads.reserve(kWriters);
   for (int w = 0; w < kWriters; ++w)
     threads.emplace_back([&, w] {
       Preferences prefs(file_);

@@ -84,7 +84,7 @@ TEST(Random, UnitValueCoversTheClosedRangeEvenly) {
     ++bins[std::min(9, static_cast<int>(v * 10))];
   }
   EXPECT_NEAR(sum / kDraws, 0.5, 0.005);
-  for (int b : bins) EXPECT_NEAR(b, kDraws / 10, kDraws / 100);
+  for (int b : bins) EXPECT_NEAR(b, kDraws / 10.0, kDraws / 100.0);
 }
 
 // Both ends of a float range come up about once in 2^24 draws; go and find

@@ -54,6 +54,7 @@ TEST(ThreadPool, WorkersRunJobsAtTheSameTime) {
   std::condition_variable cv;
   int arrived = 0;
   std::vector<std::future<bool>> all;
+  all.reserve(kWorkers);
   for (int i = 0; i < kWorkers; ++i)
     all.push_back(pool.Submit([&] {
       std::unique_lock lock(m);
@@ -69,12 +70,13 @@ TEST(ThreadPool, ManySubmittersAllJobsRunOnce) {
   ThreadPool pool(3);
   std::atomic<long> sum{0};
   std::vector<std::thread> submitters;
+  submitters.reserve(4);
   std::mutex futuresMutex;
   std::vector<std::future<void>> futures;
   for (int t = 0; t < 4; ++t)
     submitters.emplace_back([&, t] {
       for (int i = 1; i <= 500; ++i) {
-        auto f = pool.Submit([&sum, i, t] { sum += i * (t + 1); });
+        auto f = pool.Submit([&sum, i, t] { sum += static_cast<long>(i) * (t + 1); });
         std::lock_guard lock(futuresMutex);
         futures.push_back(std::move(f));
       }

@@ -32,6 +32,7 @@ class InputTest : public ::testing::Test {
   std::vector<Touch> Frame() {
     rt.Step(kDt);
     std::vector<Touch> out;
+    out.reserve(static_cast<size_t>(Input::touchCount()));
     for (int i = 0; i < Input::touchCount(); ++i) out.push_back(Input::GetTouch(i));
     return out;
   }

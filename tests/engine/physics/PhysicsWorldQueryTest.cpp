@@ -466,6 +466,7 @@ TEST(PhysicsBackends, AgreeWhileCollidersMoveComeAndGo) {
     EXPECT_EQ(id, bullet.CreateCollider(desc));
     return id;
   };
+  ids.reserve(40);
   for (int i = 0; i < 40; ++i) ids.push_back(create(i));
   auto compare = [&](const char* step) {
     SCOPED_TRACE(step);

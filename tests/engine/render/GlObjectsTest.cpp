@@ -85,7 +85,7 @@ TEST_F(GlObjects, UniformLocationsAreCachedAndUnknownNamesIgnored) {
   EXPECT_EQ(value[0], 1.0f);
   // A moved-from program owns nothing; the new owner still works.
   ShaderProgram moved = std::move(program);
-  EXPECT_FALSE(program.IsValid());
+  EXPECT_FALSE(program.IsValid());  // NOLINT(bugprone-use-after-move): what a move leaves is the point
   EXPECT_TRUE(moved.HasUniform("_Color"));
 }
 
@@ -184,7 +184,7 @@ TEST_F(GlObjects, WindowBackBufferReadsBackTopRowFirst) {
 
 TEST(Png, WrittenImageReadsBackIdentically) {
   const int w = 5, h = 3;
-  std::vector<uint8_t> rgba(w * h * 4);
+  std::vector<uint8_t> rgba(size_t{w} * h * 4);
   for (size_t i = 0; i < rgba.size(); ++i) rgba[i] = static_cast<uint8_t>(i * 37 + 11);
   const std::string path = TempPath("roundtrip.png");
   std::string error;
@@ -230,7 +230,7 @@ uint32_t Crc32(const uint8_t* p, size_t n) {
 // claims a huge image is refused before its pixels are asked for.
 TEST(Png, CutFilesAndHugeHeadersAreRefusedWithOneClearLine) {
   const std::string good = TempPath("good.png");
-  ASSERT_TRUE(WritePng(good, 16, 16, std::vector<uint8_t>(16 * 16 * 4, 200)));
+  ASSERT_TRUE(WritePng(good, 16, 16, std::vector<uint8_t>(size_t{16} * 16 * 4, 200)));
   std::vector<uint8_t> bytes;
   {
     std::ifstream in(good, std::ios::binary);

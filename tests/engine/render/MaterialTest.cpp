@@ -70,7 +70,7 @@ TEST(MaterialTest, ShippedMaterialsLoadWithTheirShaders) {
 // .shader.json the materials use, so defaults cannot drift apart.
 TEST(MaterialTest, ShaderDeclarationsMatchTheGlslFiles) {
   Runtime rt;
-  const std::string root = rt.assetsRoot();
+  const std::string& root = rt.assetsRoot();
   int compared = 0;
   for (auto& entry : std::filesystem::directory_iterator(root + "/shaders")) {
     const std::string file = entry.path().filename().string();

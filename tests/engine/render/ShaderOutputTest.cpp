@@ -302,7 +302,7 @@ TEST_F(ShaderOutput, SkyFollowsTheViewDirection) {
 
 TEST_F(ShaderOutput, ScreenTransitionBlendsTheSourceTowardsTheColour) {
   // Source: top half red-ish, bottom half blue-ish, to see orientation too.
-  std::vector<uint8_t> image(kSize * kSize * 4);
+  std::vector<uint8_t> image(size_t{kSize} * kSize * 4);
   for (int y = 0; y < kSize; ++y)
     for (int x = 0; x < kSize; ++x) {
       const glm::u8vec4 c = y < kSize / 2 ? glm::u8vec4(200, 40, 20, 255) : glm::u8vec4(10, 60, 240, 255);
@@ -380,7 +380,8 @@ TEST_F(ShaderOutput, FlatDrawsThePatternOfItsColourWhileTheColourAssistIsOn) {
   auto fullRows = [](const std::vector<char>& m) {
     int rows = 0;
     for (int y = 0; y < kSize; ++y)
-      rows += std::all_of(m.begin() + y * kSize, m.begin() + (y + 1) * kSize, [](char c) { return c; });
+      rows += std::all_of(m.begin() + std::ptrdiff_t{y} * kSize, m.begin() + std::ptrdiff_t{y + 1} * kSize,
+                          [](char c) { return c; });
     return rows;
   };
   EXPECT_GT(fullRows(bars), 0);

@@ -23,7 +23,9 @@ class Switchboard : public Component {
   void Flag(bool b) { calls.push_back(b ? "Flag(true)" : "Flag(false)"); }
   void Fade() { calls.push_back("Fade"); }
   void Fade(float t) { calls.push_back("Fade(" + std::to_string(t).substr(0, 4) + ")"); }
-  void Paint(std::shared_ptr<Swatch> s) { calls.push_back(s && s->color == Color::Red() ? "Paint(red)" : "Paint(?)"); }
+  void Paint(const std::shared_ptr<Swatch>& s) {
+    calls.push_back(s && s->color == Color::Red() ? "Paint(red)" : "Paint(?)");
+  }
   void Tint(const Color& c) {
     char text[32];
     std::snprintf(text, sizeof text, "Tint(%.2f %.2f %.2f %.2f)", c.r, c.g, c.b, c.a);

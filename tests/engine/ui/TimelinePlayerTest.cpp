@@ -1,4 +1,6 @@
 // Timeline keys: interpolation, loop, pause, stop, end of play and bad keys.
+#include <cmath>
+
 #include "engine/core/Log.h"
 #include "engine/ui/TimelinePlayer.h"
 #include "engine/ui/UIFixture.h"
@@ -24,7 +26,7 @@ class TimelineTest : public uitest::UIFixture {
   }
   float X() const { return hand->rectTransform()->anchoredPosition.x; }
   void Run(float seconds) {
-    for (int i = 0; i < static_cast<int>(seconds * 10 + 0.5f); ++i) rt.Step(0.1f);
+    for (int i = 0; i < static_cast<int>(std::lround(seconds * 10)); ++i) rt.Step(0.1f);
   }
   GameObject* root = nullptr;
   Image* hand = nullptr;

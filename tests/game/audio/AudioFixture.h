@@ -4,6 +4,7 @@
 // of the game's sound, music and haptics.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <memory>
 #include <string>
 #include <vector>
@@ -36,7 +37,7 @@ class AudioFixture : public ::testing::Test {
 
   // Steps `seconds` of frames at 60 per second (at least one frame).
   void Run(float seconds) {
-    int frames = std::max(1, static_cast<int>(seconds * 60 + 0.5f));
+    int frames = std::max(1, static_cast<int>(std::lround(seconds * 60)));
     for (int i = 0; i < frames; ++i) Frame();
   }
   void Frame() { rt.Step(1 / 60.f); }

@@ -142,6 +142,49 @@ TEST_F(MusicControllerTest, FadesOutAsEachEventAsks) {
   }
 }
 
+// With a completion sound in the scene, the music dips under it: down to
+// kCompleteDuckGain of its volume by the time the sound starts, held there,
+// and faded out from the dip (never back up first). A win during the fade-in
+// dips as well, without the rise fighting it.
+TEST_F(MusicControllerTest, TheMusicDipsUnderTheCompletionSoundAndFadesFromThere) {
+  struct Case {
+    const char* what;
+    float fadedInFor;  // seconds of play before the win
+  };
+  const Case cases[] = {{"after the rise", 4.1f}, {"during the rise", 1.0f}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    MusicController* m = Make(0.6f);
+    auto* effects = m->gameObject()->transform()->root()->gameObject()->GetComponent<SoundEffectsController>();
+    effects->levelCompleteRegistered.sound = Clip("complete", 4.8);
+    effects->levelCompleteRegistered.delay = 0.8f;
+    Run(c.fadedInFor);
+    const double t = Now();
+    const float before = Plays().front().VolumeAt(t);
+    GameEvents::Invoke(GameEvents::OnLevelCompleteRegistered);
+    Run(6);
+    const PlayRecord& play = Plays().front();  // read once no sound starts any more
+    auto chimes = Device().PlaysOf("complete");
+    ASSERT_EQ(chimes.size(), 1u);
+    const double chime = chimes[0]->startTime;
+    EXPECT_NEAR(chime, t + 0.8, 0.02);
+    const float dip = 0.6f * MusicController::kCompleteDuckGain;
+    ASSERT_LT(MusicController::kCompleteDuckGain, 0.5f) << "a dip of at least 6 dB";
+    EXPECT_NEAR(play.VolumeAt(t + 0.45), std::max(before, 0.0f), 0.05f) << "no dip before it is needed";
+    EXPECT_NEAR(play.VolumeAt(chime + 0.02), std::min(before, dip), 0.02f) << "down when the sound starts";
+    EXPECT_NEAR(play.VolumeAt(t + 2.45), std::min(before, dip), 1e-4) << "held under it";
+    float last = play.VolumeAt(t + 2.45);
+    for (double s = t + 2.5; s < t + 5.6; s += 0.1) {
+      EXPECT_LE(play.VolumeAt(s), last + 1e-6) << "at " << s - t << " s";
+      last = play.VolumeAt(s);
+    }
+    EXPECT_FLOAT_EQ(play.VolumeAt(t + 5.55), 0.0f);
+    GameObject::DestroyImmediate(m->gameObject()->transform()->root()->gameObject());
+    Frame();
+    Device().ClearRecord();
+  }
+}
+
 TEST_F(MusicControllerTest, FadeOutDoesNothingUnlessTheSourceIsPlaying) {
   struct Case {
     const char* what;

@@ -197,7 +197,7 @@ TEST(SoundAssets, EveryClipKeepsToTheKeyOfDMajor) {
   for (const auto& [path, files] : NamedSounds()) {
     std::vector<float> samples;
     ASSERT_TRUE(decoder.Samples(kAssets / path, samples)) << path;
-    if (samples.size() < 2 * 16384) continue;  // a tick too short to measure
+    if (samples.size() < size_t{2} * 16384) continue;  // a tick too short to measure
     const std::array<double, 12> shares = PitchClassShares(samples);
     double outside = 0;
     for (int pc = 0; pc < 12; ++pc)

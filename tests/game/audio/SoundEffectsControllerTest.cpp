@@ -244,7 +244,7 @@ TEST_F(SoundEffectsControllerTest, FirstDisappearingLetterSilencesAppearingAndPi
 }
 
 TEST_F(SoundEffectsControllerTest, QuoteChunksWithNothingSetSkipWithOneWarning) {
-  for (auto chunks :
+  for (const auto& chunks :
        {std::vector<std::shared_ptr<AudioClip>>{}, std::vector<std::shared_ptr<AudioClip>>{nullptr, nullptr}}) {
     SCOPED_TRACE(chunks.size());
     log.Clear();

@@ -14,6 +14,8 @@
 #include "engine/render/Material.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/scene/GameObject.h"
+#include "engine/scene/SceneLoader.h"
+#include "engine/ui/Button.h"
 #include "game/RoomFixture.h"
 #include "game/camera/CameraMouseOrbit.h"
 #include "game/core/GameEvents.h"
@@ -57,6 +59,7 @@ class LevelFlowTest : public RoomFixture {
   // Targets that never blend (in front of a coral wall).
   std::vector<RemovalTarget*> Targets(int n) {
     std::vector<RemovalTarget*> out;
+    out.reserve(static_cast<size_t>(n));
     for (int i = 0; i < n; ++i) out.push_back(Target("T" + std::to_string(i), Mat(kTeal), Vector3(0, 1.5f * i - 2, 0)));
     return out;
   }
@@ -218,16 +221,47 @@ TEST_F(LevelFlowTest, WinChordCompletesWithoutRegisteringOnce) {
   EXPECT_EQ(log.Count("Can't find PostProcessingController."), 1u);
 }
 
+// One line a target still in play: its name, colour, place and how its last
+// check went; a removed target is left out.
 TEST_F(LevelFlowTest, LogActiveTargetsListsTheActiveOnes) {
   BackWall(Mat(kCoral));
-  Targets(2);
+  std::vector<RemovalTarget*> targets = Targets(3);
   auto* progress = Progress();
   Frame();
   progress->SetNumTargetsLeft(5);
   progress->LogActiveTargetsRequested();
+  EXPECT_TRUE(log.Contains("Level has 3 (5 seen) removal targets:"));
+  EXPECT_TRUE(log.Contains("\tT0: colour #339999, at (0.00, -2.00, 0.00), last check not checked yet"));
+  Run(1);  // still: the targets check, in front of coral
+  targets[2]->HideAfterRemovalInternal();
+  GameObject::Destroy(targets[2]->gameObject());
+  Frame();
+  log.Clear();
+  progress->LogActiveTargetsRequested();
   EXPECT_TRUE(log.Contains("Level has 2 (5 seen) removal targets:"));
-  EXPECT_TRUE(log.Contains("\tT0"));
-  EXPECT_TRUE(log.Contains("\tT1"));
+  EXPECT_TRUE(
+      log.Contains("\tT1: colour #339999, at (0.00, -0.50, 0.00), last check does not blend (0 of 3 points "
+                   "looked at see its colour)"))
+      << log.Texts(LogLevel::Info).back();
+  EXPECT_FALSE(log.ContainsSubstring("\tT2"));
+}
+
+// A scene asks for the list through a binding, as a development room's
+// button does.
+TEST_F(LevelFlowTest, LogActiveTargetsCanBeBoundInAScene) {
+  const nlohmann::json doc = nlohmann::json::parse(R"({"objects": [
+    {"name": "Level", "id": "level", "components": [{"type": "LevelProgressController"}]},
+    {"name": "LogButton", "components": [{"type": "RectTransform"}, {"type": "Button", "fields": {"onClick": [
+      {"target": {"ref": "#level"}, "component": "LevelProgressController", "method": "LogActiveTargetsRequested"}
+    ]}}]}]})");
+  int errors = 0;
+  rt.scenes().SetActiveSceneInternal(SceneLoader::LoadFromJson(doc, "Bound", "test", "", &errors));
+  EXPECT_EQ(errors, 0);
+  Frame();
+  GameObject* button = GameObject::Find("LogButton");
+  ASSERT_NE(button, nullptr);
+  ASSERT_TRUE(button->GetComponent<Button>()->Click());
+  EXPECT_TRUE(log.Contains("Level has 0 (0 seen) removal targets:"));
 }
 
 // ---- fail observer ------------------------------------------------------------------

@@ -3,6 +3,8 @@
 // component when it reaches zero, and the fade shortcut of Utils.
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "engine/core/Log.h"
 #include "engine/core/Runtime.h"
 #include "engine/platform/EngineServices.h"
@@ -29,7 +31,7 @@ class ScreenColorTransitionTest : public ::testing::Test {
     return t;
   }
   void Run(float seconds) {
-    int frames = static_cast<int>(seconds * 60 + 0.5f);
+    int frames = static_cast<int>(std::lround(seconds * 60));
     for (int i = 0; i < frames; ++i) rt.Step(1 / 60.f);
   }
   Runtime rt;

@@ -91,6 +91,7 @@ class View {
 // `n` points in a row at depth 5, from x = -4 to x = 4 (y = 0).
 std::vector<Vector3> Row(int n) {
   std::vector<Vector3> v;
+  v.reserve(static_cast<size_t>(n));
   for (int i = 0; i < n; ++i)
     v.emplace_back(n == 1 ? 0.0f : -4.0f + 8.0f * static_cast<float>(i) / static_cast<float>(n - 1), 0.0f, 5.0f);
   return v;
@@ -296,8 +297,11 @@ TEST(BlendCheckTest, ToleratesASmallShareOfHiddenPoints) {
     View view;
     // Points on a 10 x 10 grid; each hidden point gets a tiny chip in front.
     std::vector<Vector3> pts;
-    for (int i = 0; i < 100; ++i)
-      pts.emplace_back(-4.5f + static_cast<float>(i % 10), -4.5f + static_cast<float>(i / 10), 5.0f);
+    pts.reserve(100);
+    for (int i = 0; i < 100; ++i) {
+      const int column = i % 10, row = i / 10;
+      pts.emplace_back(-4.5f + static_cast<float>(column), -4.5f + static_cast<float>(row), 5.0f);
+    }
     std::vector<Panel> room{Panel{}};
     for (int h : c.hidden)
       room.push_back(Panel{.z = 4,

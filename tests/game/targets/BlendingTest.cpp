@@ -418,7 +418,7 @@ TEST_F(BlendingTest, PossibleReceiversNeedAWholeGroupOfTheSameSurface) {
   BackWall(Mat(kCoral));
   RemovalTarget* t = Target("Box", Mat(kTeal));
   Frame();
-  auto group = [](std::vector<GameObject*> gos) {
+  auto group = [](const std::vector<GameObject*>& gos) {
     ReceiverGroup g;
     for (auto* go : gos) g.receivers.emplace_back(go->GetComponent<Renderer>());
     return g;

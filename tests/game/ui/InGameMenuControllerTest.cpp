@@ -442,7 +442,7 @@ class InGameMenuHintTest : public InGameMenuTest {
     go->AddComponent<MeshRenderer>()->SetSharedMaterial(std::make_shared<Material>(shader));
     return go->AddComponent<RemovalTarget>();
   }
-  GameplayHintsController* Hints(std::shared_ptr<LevelSolution> solution = nullptr) {
+  GameplayHintsController* Hints(const std::shared_ptr<LevelSolution>& solution = nullptr) {
     auto* c = GameObject::Create("Hints")->AddComponent<GameplayHintsController>();
     c->solution = solution ? solution : Solution({MakeRun({"A", "B", "C"})});
     Frame();

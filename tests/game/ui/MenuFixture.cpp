@@ -1,5 +1,6 @@
 #include "game/ui/MenuFixture.h"
 
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 
@@ -159,7 +160,7 @@ MenuLevelItem* MenuFixture::Item(int i) const { return items[i]->GetComponent<Me
 float MenuFixture::TargetX() const { return orbit->targetPosition.x; }
 
 void MenuFixture::Run(float seconds) {
-  const int frames = std::max(1, static_cast<int>(seconds * 60 + 0.5f));
+  const int frames = std::max(1, static_cast<int>(std::lround(seconds * 60)));
   for (int i = 0; i < frames; ++i) Frame();
 }
 

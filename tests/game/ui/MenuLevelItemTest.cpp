@@ -2,6 +2,8 @@
 // while animated, hidden when locked, full glow when disabled.
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "engine/core/Log.h"
 #include "engine/core/Math.h"
 #include "engine/core/Runtime.h"
@@ -29,10 +31,10 @@ class MenuLevelItemTest : public ::testing::Test {
     return m;
   }
   // An item with two parts sharing `a` and a third with `b`.
-  MenuLevelItem* Make(bool copies, std::shared_ptr<Material> a, std::shared_ptr<Material> b) {
+  MenuLevelItem* Make(bool copies, const std::shared_ptr<Material>& a, const std::shared_ptr<Material>& b) {
     GameObject* root = GameObject::Create("Item");
     root->SetActive(false);  // fields first, then Awake
-    for (auto m : {a, a, b}) {
+    for (const auto& m : {a, a, b}) {
       GameObject* part = GameObject::Create("Part");
       part->transform()->SetParent(root->transform(), false);
       part->AddComponent<MeshRenderer>()->SetSharedMaterials({m});
@@ -43,7 +45,7 @@ class MenuLevelItemTest : public ::testing::Test {
     return item;
   }
   void Run(float s) {
-    for (int i = 0; i < static_cast<int>(s * 60 + 0.5f); ++i) rt.Step(1 / 60.f);
+    for (int i = 0; i < static_cast<int>(std::lround(s * 60)); ++i) rt.Step(1 / 60.f);
   }
   LogCapture log;
   Runtime rt;

@@ -3,6 +3,7 @@
 // file, and replaying the tutorials.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -84,7 +85,7 @@ class MenuSettingsTest : public ::testing::Test {
   }
   void Frame() { rt->Step(1 / 60.f); }
   void Run(float s) {
-    for (int i = 0; i < static_cast<int>(s * 60 + 0.5f); ++i) Frame();
+    for (int i = 0; i < static_cast<int>(std::lround(s * 60)); ++i) Frame();
   }
   nlohmann::json StoredFile() const {
     std::ifstream in(prefsPath);

@@ -2,6 +2,7 @@
 // does on its way (logo colour, screen fade) and which scene comes next.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 
@@ -75,7 +76,7 @@ BootRun Boot(bool skippable, bool autoAdvance, std::vector<float> skips, bool tu
     Handle<Image> logoHandle(logo);
     Handle<ScreenColorTransition> fadeHandle(fade);
     size_t nextSkip = 0;
-    const int frames = static_cast<int>(seconds * 60 + 0.5f);
+    const int frames = static_cast<int>(std::lround(seconds * 60));
     for (int f = 1; f <= frames; ++f) {
       const float t = f / 60.0f;
       if (nextSkip < skips.size() && t >= skips[nextSkip] - 1e-4f) {

@@ -67,7 +67,7 @@ class TutorialTest : public RoomFixture {
     Stage({{1.5f, -3}}, Vector3(0.5f, 0, 0), 12, 14);
   }
   void TearDown() override { RoomFixture::TearDown(); }
-  void Stage(std::vector<Vector2> at, Vector3 focus, float dh, float dv) {
+  void Stage(const std::vector<Vector2>& at, Vector3 focus, float dh, float dv) {
     const int s = static_cast<int>(tutorial->_Stages.size());
     GameObject* c = GameObject::Create("Stage" + std::to_string(s));
     GameObject* f = GameObject::Create("Focus" + std::to_string(s));
