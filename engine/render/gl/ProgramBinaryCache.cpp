@@ -66,7 +66,8 @@ ProgramBinaryCache ProgramBinaryCache::ForCurrentContext(fs::path folder) {
 
 fs::path ProgramBinaryCache::PathFor(std::string_view name) const {
   std::string file;
-  for (char c : name) file.push_back((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ? c : '-');
+  for (char c : name)
+    file.push_back((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ? c : '-');
   return folder_ / (file + ".glprogram");
 }
 
@@ -108,10 +109,10 @@ ProgramBinaryCache::Verdict ProgramBinaryCache::Parse(const std::vector<std::uin
   std::memcpy(content.data(), p + 44, 16);
   const std::uint64_t expected = kHeaderBytes + std::uint64_t(nameLength) + binaryLength;
   if (bytes.size() != expected) {
-    why = bytes.size() < expected ? "truncated (" + std::to_string(bytes.size()) + " of " + std::to_string(expected) +
-                                        " bytes)"
-                                  : "longer than its header says (" + std::to_string(bytes.size()) + " bytes, not " +
-                                        std::to_string(expected) + ")";
+    why = bytes.size() < expected
+              ? "truncated (" + std::to_string(bytes.size()) + " of " + std::to_string(expected) + " bytes)"
+              : "longer than its header says (" + std::to_string(bytes.size()) + " bytes, not " +
+                    std::to_string(expected) + ")";
     return Verdict::Damaged;
   }
   std::string name(reinterpret_cast<const char*>(bytes.data()) + kHeaderBytes, nameLength);
