@@ -162,32 +162,38 @@ struct PhysicsWorld::Impl {
     if (wasHittable != c.Hittable()) queries->SetHittable(slot, c.Hittable());
   }
 
-  // `call` names the caller in the log line for a bad ray; nullptr logs nothing.
-  RayQuery MakeQuery(glm::vec3 origin, glm::vec3 direction, float maxDistance, uint32_t layerMask, const char* call,
-                     bool& ok) const {
-    RayQuery query;
-    ok = false;
+  // Writes the query for a ray into `query` where it lies (a query built
+  // aside and copied in was read back with wider loads than it was written
+  // with, which stalls), or returns false for a ray that cannot hit: `call`
+  // names the caller in the log line for a bad ray; nullptr logs nothing.
+  bool MakeQuery(RayQuery& query, const glm::vec3& origin, const glm::vec3& direction, float maxDistance,
+                 uint32_t layerMask, const char* call) const {
     const float length = glm::length(direction);
-    if (!IsFinite(origin) || !IsFinite(direction) || !(length > 0.0f) || !std::isfinite(length)) {
-      if (call)
-        Log::Error(std::string("PhysicsWorld.") + call +
-                   ": the ray needs a finite origin and a finite non-zero direction.");
-      return query;
-    }
-    if (glm::any(glm::greaterThan(glm::abs(origin), glm::vec3(kMaxRayOrigin)))) {
-      if (call)
-        Log::Error(std::string("PhysicsWorld.") + call + ": a ray from " + std::to_string(origin.x) + ", " +
-                   std::to_string(origin.y) + ", " + std::to_string(origin.z) +
-                   " is farther out than ray casts can go; it hits nothing.");
-      return query;
-    }
-    if (!(maxDistance >= 0.0f)) return query;  // negative or NaN: nothing to find
+    const glm::vec3 reach = glm::abs(origin);
+    // Written so that a NaN anywhere fails it.
+    if (!(IsFinite(origin) && IsFinite(direction) && length > 0.0f && std::isfinite(length) &&
+          reach.x <= kMaxRayOrigin && reach.y <= kMaxRayOrigin && reach.z <= kMaxRayOrigin && maxDistance >= 0.0f))
+      return RejectQuery(origin, direction, length, call);
     query.origin = origin;
     query.direction = direction / length;
     query.maxDistance = maxDistance;
     query.layerMask = layerMask;
-    ok = true;
-    return query;
+    return true;
+  }
+
+  // The log line for a ray MakeQuery turned down; false.
+  [[gnu::cold, gnu::noinline]] static bool RejectQuery(glm::vec3 origin, glm::vec3 direction, float length,
+                                                       const char* call) {
+    if (!call) return false;
+    if (!IsFinite(origin) || !IsFinite(direction) || !(length > 0.0f) || !std::isfinite(length))
+      Log::Error(std::string("PhysicsWorld.") + call +
+                 ": the ray needs a finite origin and a finite non-zero direction.");
+    else if (glm::any(glm::greaterThan(glm::abs(origin), glm::vec3(kMaxRayOrigin))))
+      Log::Error(std::string("PhysicsWorld.") + call + ": a ray from " + std::to_string(origin.x) + ", " +
+                 std::to_string(origin.y) + ", " + std::to_string(origin.z) +
+                 " is farther out than ray casts can go; it hits nothing.");
+    // Otherwise a negative or NaN length: nothing to find, nothing to say.
+    return false;
   }
 
   // Fills `hit` where it lies (a hit built aside and copied in cost a
@@ -327,47 +333,55 @@ void* PhysicsWorld::GetUserData(ColliderId id) const {
 
 void PhysicsWorld::SetQueriesHitBackFaces(bool hitBackFaces) { impl_->queries->SetHitBackFaces(hitBackFaces); }
 
-std::optional<RaycastHit> PhysicsWorld::Raycast(glm::vec3 origin, glm::vec3 direction, float maxDistance,
+std::optional<RaycastHit> PhysicsWorld::Raycast(const glm::vec3& origin, const glm::vec3& direction, float maxDistance,
                                                 uint32_t layerMask) {
   std::optional<RaycastHit> result;
-  bool ok;
-  const RayQuery query = impl_->MakeQuery(origin, direction, maxDistance, layerMask, "Raycast", ok);
-  if (!ok) return result;
-  const std::optional<BackendHit> found = impl_->queries->Closest(query);
-  if (found) impl_->FillHit(query, *found, result.emplace());
+  RayQuery query;
+  if (!impl_->MakeQuery(query, origin, direction, maxDistance, layerMask, "Raycast")) return result;
+  BackendHit found;
+  if (impl_->queries->Closest(query, found)) impl_->FillHit(query, found, result.emplace());
   return result;
 }
 
 void PhysicsWorld::RaycastBatch(const glm::vec3* origins, const glm::vec3* directions, size_t count,
                                 std::vector<std::optional<RaycastHit>>& out, float maxDistance, uint32_t layerMask) {
   Impl& w = *impl_;
-  out.assign(count, std::nullopt);
-  w.batchQueries.clear();
-  w.batchIndex.clear();
+  out.resize(count);
+  if (w.batchQueries.size() < count) {
+    w.batchQueries.resize(count);
+    w.batchFound.resize(count);
+  }
+  // The rays that can hit, in order; `batchIndex` says where each came from
+  // once a bad ray has dropped out.
+  size_t kept = 0;
   bool logged = false;
   for (size_t i = 0; i < count; ++i) {
-    bool ok;
-    const RayQuery query =
-        w.MakeQuery(origins[i], directions[i], maxDistance, layerMask, logged ? nullptr : "RaycastBatch", ok);
-    if (!ok) {
-      logged = true;  // one line for the batch
+    if (!w.MakeQuery(w.batchQueries[kept], origins[i], directions[i], maxDistance, layerMask,
+                     logged ? nullptr : "RaycastBatch")) {
+      if (!logged) {  // one line for the batch
+        logged = true;
+        w.batchIndex.resize(count);
+        for (size_t k = 0; k < kept; ++k) w.batchIndex[k] = k;
+      }
+      out[i].reset();
       continue;
     }
-    w.batchQueries.push_back(query);
-    w.batchIndex.push_back(i);
+    if (logged) w.batchIndex[kept] = i;
+    ++kept;
   }
-  w.batchFound.resize(w.batchQueries.size());
-  w.queries->ClosestBatch(w.batchQueries.data(), w.batchQueries.size(), w.batchFound.data());
-  for (size_t k = 0; k < w.batchQueries.size(); ++k)
-    if (w.batchFound[k]) w.FillHit(w.batchQueries[k], *w.batchFound[k], out[w.batchIndex[k]].emplace());
+  w.queries->ClosestBatch(w.batchQueries.data(), kept, w.batchFound.data());
+  for (size_t k = 0; k < kept; ++k) {
+    std::optional<RaycastHit>& hit = out[logged ? w.batchIndex[k] : k];
+    if (w.batchFound[k]) w.FillHit(w.batchQueries[k], *w.batchFound[k], hit.emplace());
+    else hit.reset();
+  }
 }
 
-std::vector<RaycastHit> PhysicsWorld::RaycastAll(glm::vec3 origin, glm::vec3 direction, float maxDistance,
+std::vector<RaycastHit> PhysicsWorld::RaycastAll(const glm::vec3& origin, const glm::vec3& direction, float maxDistance,
                                                  uint32_t layerMask) {
   std::vector<RaycastHit> hits;
-  bool ok;
-  const RayQuery query = impl_->MakeQuery(origin, direction, maxDistance, layerMask, "RaycastAll", ok);
-  if (!ok) return hits;
+  RayQuery query;
+  if (!impl_->MakeQuery(query, origin, direction, maxDistance, layerMask, "RaycastAll")) return hits;
   impl_->scratch.clear();
   impl_->queries->All(query, impl_->scratch);
   // One hit per collider, its nearest: a ray through the shared edge of two

@@ -105,7 +105,7 @@ class PhysicsWorld {
   // Commits pending collider changes first. A zero or non-finite direction,
   // or an origin beyond 1e18 in some coordinate (farther than the ray library
   // can take), is logged and misses.
-  std::optional<RaycastHit> Raycast(glm::vec3 origin, glm::vec3 direction,
+  std::optional<RaycastHit> Raycast(const glm::vec3& origin, const glm::vec3& direction,
                                     float maxDistance = std::numeric_limits<float>::infinity(),
                                     uint32_t layerMask = DefaultRaycastLayers);
   // Raycast for each of `count` rays from `origins[i]` along `directions[i]`,
@@ -119,7 +119,7 @@ class PhysicsWorld {
                     uint32_t layerMask = DefaultRaycastLayers);
   // The nearest hit of each collider along the ray, nearest first; the same
   // filters as Raycast.
-  std::vector<RaycastHit> RaycastAll(glm::vec3 origin, glm::vec3 direction,
+  std::vector<RaycastHit> RaycastAll(const glm::vec3& origin, const glm::vec3& direction,
                                      float maxDistance = std::numeric_limits<float>::infinity(),
                                      uint32_t layerMask = DefaultRaycastLayers);
 

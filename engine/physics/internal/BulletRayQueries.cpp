@@ -212,13 +212,14 @@ bool BulletRayQueries::ExactHit(uint32_t slot, int triangle, const RayQuery& que
   return true;
 }
 
-std::optional<BackendHit> BulletRayQueries::Closest(const RayQuery& query) {
+bool BulletRayQueries::Closest(const RayQuery& query, BackendHit& hit) {
   float length = 0.0f;
-  if (!PrepareSegment(query, length)) return std::nullopt;
+  if (!PrepareSegment(query, length)) return false;
   QueryCallback callback(*this, query, hitBackFaces_, nullptr);
   world_->rayTest(ToBullet(query.origin), ToBullet(query.origin + query.direction * length), callback);
-  if (!callback.hasHit()) return std::nullopt;
-  return callback.best;
+  if (!callback.hasHit()) return false;
+  hit = callback.best;
+  return true;
 }
 
 void BulletRayQueries::All(const RayQuery& query, std::vector<BackendHit>& out) {

@@ -47,7 +47,7 @@ class BulletRayQueries final : public RayQueryBackend {
   void SetHittable(uint32_t slot, bool hittable) override;
   void SetHitBackFaces(bool hitBackFaces) override { hitBackFaces_ = hitBackFaces; }
 
-  std::optional<BackendHit> Closest(const RayQuery& query) override;
+  bool Closest(const RayQuery& query, BackendHit& hit) override;
   void All(const RayQuery& query, std::vector<BackendHit>& out) override;
 
   // Internal to the query callback.

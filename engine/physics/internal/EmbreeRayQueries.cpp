@@ -10,6 +10,17 @@
 #include "engine/physics/PhysicsLayers.h"
 
 namespace engine::physics_internal {
+
+// Extends Embree's context with what the filter needs; Embree passes the
+// context pointer through to the filter untouched.
+struct QueryContext {
+  RTCIntersectContext base;
+  const uint8_t* hittable;
+  const uint32_t* bakedOwner;
+  bool hitBackFaces;
+  std::vector<BackendHit>* all;  // set for RaycastAll: record and reject every hit
+};
+
 namespace {
 
 // In the top-level scene the static scene is instance 0 and the mover in slot
@@ -19,6 +30,9 @@ constexpr uint32_t kNoSlot = 0xFFFFFFFFu;
 // A mover unchanged for this many queries counts as settled: the next
 // rebuild of the static scene bakes it.
 constexpr uint64_t kSettledAfterQueries = 256;
+// Every scene lets a query bring its own filter (the filter is never set on
+// a geometry, so a query without one runs as a plain Embree query).
+const RTCSceneFlags kSceneFlags = RTC_SCENE_FLAG_ROBUST | RTC_SCENE_FLAG_CONTEXT_FILTER_FUNCTION;
 
 void ReportEmbreeError(void*, RTCError code, const char* text) {
   Log::Error(std::string("PhysicsWorld: Embree error ") + std::to_string(static_cast<int>(code)) + ": " +
@@ -35,16 +49,6 @@ RTCDevice SharedDevice() {
   }();
   return device;
 }
-
-// Extends Embree's context with what the filter needs; Embree passes the
-// context pointer through to the filter untouched.
-struct QueryContext {
-  RTCIntersectContext base;
-  const uint8_t* hittable;
-  const uint32_t* bakedOwner;
-  bool hitBackFaces;
-  std::vector<BackendHit>* all;  // set for RaycastAll: record and reject every hit
-};
 
 // The collider a hit belongs to: a baked geometry's owner (none for a copy
 // left behind by a collider that moved or went), or the mover's slot.
@@ -126,10 +130,10 @@ std::unique_ptr<RayQueryBackend> MakeEmbreeRayQueries() {
 EmbreeRayQueries::EmbreeRayQueries() : device_(SharedDevice()) {
   // The static scene is built once for many queries, so it gets the best tree.
   static_ = rtcNewScene(device_);
-  rtcSetSceneFlags(static_, RTC_SCENE_FLAG_ROBUST);
+  rtcSetSceneFlags(static_, kSceneFlags);
   rtcSetSceneBuildQuality(static_, RTC_BUILD_QUALITY_HIGH);
   top_ = rtcNewScene(device_);
-  rtcSetSceneFlags(top_, RTC_SCENE_FLAG_DYNAMIC | RTC_SCENE_FLAG_ROBUST);
+  rtcSetSceneFlags(top_, RTC_SCENE_FLAG_DYNAMIC | kSceneFlags);
   rtcSetSceneBuildQuality(top_, RTC_BUILD_QUALITY_LOW);
   staticInstance_ = rtcNewGeometry(device_, RTC_GEOMETRY_TYPE_INSTANCE);
   rtcSetGeometryInstancedScene(staticInstance_, static_);
@@ -156,7 +160,7 @@ RTCScene EmbreeRayQueries::AcquireMeshScene(const std::shared_ptr<const Triangle
   if (!inserted) return entry.scene;
   entry.mesh = mesh;
   entry.scene = rtcNewScene(device_);
-  rtcSetSceneFlags(entry.scene, RTC_SCENE_FLAG_ROBUST);
+  rtcSetSceneFlags(entry.scene, kSceneFlags);
   rtcSetSceneBuildQuality(entry.scene, RTC_BUILD_QUALITY_HIGH);
   RTCGeometry geometry = rtcNewGeometry(device_, RTC_GEOMETRY_TYPE_TRIANGLE);
   // Embree's own buffers carry the padding its vector loads need past the end.
@@ -166,7 +170,6 @@ RTCScene EmbreeRayQueries::AcquireMeshScene(const std::shared_ptr<const Triangle
   auto* indices = static_cast<uint32_t*>(rtcSetNewGeometryBuffer(geometry, RTC_BUFFER_TYPE_INDEX, 0, RTC_FORMAT_UINT3,
                                                                  3 * sizeof(uint32_t), mesh->TriangleCount()));
   std::memcpy(indices, mesh->indices.data(), mesh->TriangleCount() * 3 * sizeof(uint32_t));
-  rtcSetGeometryIntersectFilterFunction(geometry, Filter);
   rtcCommitGeometry(geometry);
   rtcAttachGeometry(entry.scene, geometry);
   rtcReleaseGeometry(geometry);
@@ -187,22 +190,53 @@ void EmbreeRayQueries::Add(uint32_t slot, std::shared_ptr<const TriangleMesh> me
     slots_.resize(slot + 1);
     hittable_.resize(slot + 1, 0);
   }
+  SetOffShared(slot, false);
   Slot& s = slots_[slot];
   s = Slot{};
   s.kind = Kind::Baked;
   s.mesh = std::move(mesh);
   s.meshToWorld = meshToWorld;
-  s.mask = LayerBit(layer);
+  s.layer = layer;
   hittable_[slot] = hittable ? 1 : 0;
   // Into a static scene about to be rebuilt anyway (a room being made);
-  // otherwise an instance, baked once it has settled.
-  if (!staticDirty_) MakeMover(slot);
+  // otherwise an instance, baked once it has settled, or nowhere while off.
+  if (!staticDirty_) {
+    if (hittable) MakeMover(slot);
+    else s.kind = Kind::Dormant;
+  }
+}
+
+void EmbreeRayQueries::SetOffShared(uint32_t slot, bool counted) {
+  Slot& s = slots_[slot];
+  if (s.offCounted == counted) return;
+  s.offCounted = counted;
+  if (counted) ++offShared_;
+  else --offShared_;
+}
+
+uint32_t EmbreeRayQueries::MoverBit(Slot& s) {
+  if (s.ownBit) return s.bit;
+  uint32_t& shared = sharedBit_[s.layer];
+  if (shared == 0) {
+    const uint32_t free = ~usedBits_;
+    if (free == 0) {
+      staticDirty_ = true;
+      return 0;
+    }
+    shared = free & (~free + 1);
+    usedBits_ |= shared;
+    layerBits_[s.layer] |= shared;
+    cacheValid_ = false;
+  }
+  return shared;
 }
 
 // A baked collider's copy stays in the static tree until the next rebuild,
 // owned by no one, so the filter rejects it.
-void EmbreeRayQueries::LeaveStaticScene(Slot& s) {
+void EmbreeRayQueries::LeaveStaticScene(uint32_t slot) {
+  Slot& s = slots_[slot];
   if (s.bakedId == RTC_INVALID_GEOMETRY_ID) return;
+  SetOffShared(slot, false);
   bakedOwner_[s.bakedId] = kNoSlot;
   leftBehind_.push_back(s.bakedId);
   s.normals = {};
@@ -216,9 +250,10 @@ void EmbreeRayQueries::LeaveStaticScene(Slot& s) {
 void EmbreeRayQueries::MakeMover(uint32_t slot) {
   Slot& s = slots_[slot];
   s.kind = Kind::Mover;
+  s.bit = MoverBit(s);
   s.instance = rtcNewGeometry(device_, RTC_GEOMETRY_TYPE_INSTANCE);
   rtcSetGeometryInstancedScene(s.instance, AcquireMeshScene(s.mesh));
-  rtcSetGeometryMask(s.instance, s.mask);
+  rtcSetGeometryMask(s.instance, s.bit);
   rtcSetGeometryTransform(s.instance, 0, RTC_FORMAT_FLOAT4X4_COLUMN_MAJOR, &s.meshToWorld[0][0]);
   rtcCommitGeometry(s.instance);
   rtcAttachGeometryByID(top_, s.instance, slot + 1);
@@ -241,8 +276,16 @@ void EmbreeRayQueries::DropMover(uint32_t slot) {
 void EmbreeRayQueries::Remove(uint32_t slot) {
   if (slot >= slots_.size() || slots_[slot].kind == Kind::None) return;
   Slot& s = slots_[slot];
+  SetOffShared(slot, false);
   if (s.kind == Kind::Mover) DropMover(slot);
-  else LeaveStaticScene(s);
+  else if (s.kind == Kind::Baked) LeaveStaticScene(slot);
+  // Its own bit is not handed out again before the next rebuild (a copy
+  // left behind may still carry it); rays stop asking for it now.
+  if (s.ownBit) {
+    layerBits_[s.layer] &= ~s.bit;
+    offBits_ &= ~s.bit;
+    cacheValid_ = false;
+  }
   s = Slot{};
   hittable_[slot] = 0;
 }
@@ -251,9 +294,10 @@ void EmbreeRayQueries::SetTransform(uint32_t slot, const glm::mat4& meshToWorld)
   Slot& s = slots_[slot];
   if (s.meshToWorld == meshToWorld) return;
   s.meshToWorld = meshToWorld;
+  if (s.kind == Kind::Dormant) return;
   if (s.kind == Kind::Baked) {
     if (s.bakedId == RTC_INVALID_GEOMETRY_ID) return;  // not built yet: the rebuild takes the new matrix
-    LeaveStaticScene(s);
+    LeaveStaticScene(slot);
     MakeMover(slot);
     return;
   }
@@ -266,21 +310,39 @@ void EmbreeRayQueries::SetTransform(uint32_t slot, const glm::mat4& meshToWorld)
 
 void EmbreeRayQueries::SetLayer(uint32_t slot, int layer) {
   Slot& s = slots_[slot];
-  if (s.mask == LayerBit(layer)) return;
-  s.mask = LayerBit(layer);
+  if (s.layer == layer) return;
+  if (s.ownBit) {
+    layerBits_[s.layer] &= ~s.bit;
+    layerBits_[layer] |= s.bit;
+    cacheValid_ = false;
+  }
+  s.layer = layer;
+  if (s.kind == Kind::Dormant) return;
   if (s.kind == Kind::Baked) {
     if (s.bakedId == RTC_INVALID_GEOMETRY_ID) return;
-    LeaveStaticScene(s);
+    LeaveStaticScene(slot);
     MakeMover(slot);
     return;
   }
-  rtcSetGeometryMask(s.instance, s.mask);
+  s.bit = MoverBit(s);
+  rtcSetGeometryMask(s.instance, s.bit);
   rtcCommitGeometry(s.instance);
   s.lastChange = queries_;
   topDirty_ = true;
 }
 
-void EmbreeRayQueries::SetHittable(uint32_t slot, bool hittable) { hittable_[slot] = hittable ? 1 : 0; }
+void EmbreeRayQueries::SetHittable(uint32_t slot, bool hittable) {
+  Slot& s = slots_[slot];
+  if ((hittable_[slot] != 0) == hittable) return;
+  hittable_[slot] = hittable ? 1 : 0;
+  ++s.toggles;
+  if (s.ownBit) {
+    if (hittable) offBits_ &= ~s.bit;
+    else offBits_ |= s.bit;
+  }
+  SetOffShared(slot, OffShared(s, hittable));
+  if (hittable && s.kind == Kind::Dormant && !staticDirty_) MakeMover(slot);
+}
 
 void EmbreeRayQueries::RebuildStaticScene() {
   // Copies left behind go; settled movers come back in.
@@ -293,7 +355,15 @@ void EmbreeRayQueries::RebuildStaticScene() {
       DropMover(slot);
       s.kind = Kind::Baked;
     }
+    if (s.kind == Kind::Dormant && hittable_[slot]) s.kind = Kind::Baked;
     if (s.kind != Kind::Baked || s.bakedId != RTC_INVALID_GEOMETRY_ID) continue;
+    // Off since it was made: it stays out of the tree. (One switched off
+    // later stays in: the game switches a target off around each of its
+    // checks, and a rebuild may come during one.)
+    if (!hittable_[slot] && s.toggles == 0) {
+      s.kind = Kind::Dormant;
+      continue;
+    }
     const TriangleMesh& mesh = *s.mesh;
     RTCGeometry geometry = rtcNewGeometry(device_, RTC_GEOMETRY_TYPE_TRIANGLE);
     auto* vertices = static_cast<glm::vec3*>(rtcSetNewGeometryBuffer(
@@ -311,8 +381,6 @@ void EmbreeRayQueries::RebuildStaticScene() {
     std::memcpy(indices, mesh.indices.data(), mesh.TriangleCount() * 3 * sizeof(uint32_t));
     if (glm::determinant(glm::mat3(s.meshToWorld)) < 0.0f)  // mirrored: keep the fronts outside
       for (size_t t = 0; t < mesh.TriangleCount(); ++t) std::swap(indices[3 * t + 1], indices[3 * t + 2]);
-    rtcSetGeometryMask(geometry, s.mask);
-    rtcSetGeometryIntersectFilterFunction(geometry, Filter);
     rtcCommitGeometry(geometry);
     s.bakedId = rtcAttachGeometry(static_, geometry);
     rtcReleaseGeometry(geometry);
@@ -320,11 +388,50 @@ void EmbreeRayQueries::RebuildStaticScene() {
     bakedOwner_[s.bakedId] = slot;
     liveBakedTriangles_ += mesh.TriangleCount();
   }
+  AssignBits();
   rtcCommitScene(static_);
   rtcCommitGeometry(staticInstance_);
   lastRebuild_ = queries_;
   staticDirty_ = false;
   topDirty_ = true;
+}
+
+void EmbreeRayQueries::AssignBits() {
+  // Those in a scene, the ones that have been switched first: they are the
+  // ones an own bit spares the filter.
+  std::vector<uint32_t> order;
+  for (uint32_t slot = 0; slot < slots_.size(); ++slot) {
+    const Slot& s = slots_[slot];
+    if (s.kind == Kind::Mover || (s.kind == Kind::Baked && s.bakedId != RTC_INVALID_GEOMETRY_ID)) order.push_back(slot);
+  }
+  std::stable_partition(order.begin(), order.end(), [&](uint32_t slot) { return slots_[slot].toggles > 0; });
+  // The first `own` get bits of their own; every layer of the rest one to share.
+  std::vector<uint32_t> layersAfter(order.size() + 1, 0);
+  for (size_t i = order.size(); i-- > 0;) layersAfter[i] = layersAfter[i + 1] | LayerBit(slots_[order[i]].layer);
+  size_t own = std::min<size_t>(order.size(), 32);
+  while (own > 0 && own + static_cast<size_t>(__builtin_popcount(layersAfter[own])) > 32) --own;
+  std::fill(std::begin(layerBits_), std::end(layerBits_), 0u);
+  std::fill(std::begin(sharedBit_), std::end(sharedBit_), 0u);
+  usedBits_ = 0;
+  uint32_t next = 0;
+  for (uint32_t rest = layersAfter[own]; rest; rest &= rest - 1) sharedBit_[__builtin_ctz(rest)] = 1u << (own + next++);
+  offBits_ = 0;
+  spareOwnBits_ = 0;
+  for (Slot& s : slots_) s.ownBit = false;
+  for (size_t i = 0; i < order.size(); ++i) {
+    Slot& s = slots_[order[i]];
+    s.ownBit = i < own;
+    s.bit = s.ownBit ? 1u << i : sharedBit_[s.layer];
+    usedBits_ |= s.bit;
+    layerBits_[s.layer] |= s.bit;
+    if (s.ownBit && !hittable_[order[i]]) offBits_ |= s.bit;
+    if (s.ownBit && s.toggles == 0) ++spareOwnBits_;
+    RTCGeometry geometry = s.kind == Kind::Mover ? s.instance : rtcGetGeometry(static_, s.bakedId);
+    rtcSetGeometryMask(geometry, s.bit);
+    rtcCommitGeometry(geometry);
+  }
+  for (uint32_t slot = 0; slot < slots_.size(); ++slot) SetOffShared(slot, OffShared(slots_[slot], hittable_[slot]));
+  cacheValid_ = false;
 }
 
 bool EmbreeRayQueries::AnyMoverSettled() const {
@@ -339,6 +446,13 @@ RTCScene EmbreeRayQueries::SceneToTraceSlow() {
   if (!staticDirty_ && moverCount_ > 0 && queries_ >= nextSettledCheck_) {
     nextSettledCheck_ = queries_ + kSettledAfterQueries;
     if (queries_ - lastRebuild_ >= liveBakedTriangles_ && AnyMoverSettled()) staticDirty_ = true;
+  }
+  // Colliders switched off that share their bit keep every query on the
+  // filter; a rebuild can give them own bits in place of colliders that have
+  // never been switched, and waits as long.
+  if (!staticDirty_ && offShared_ > 0 && spareOwnBits_ > 0 && queries_ >= nextBitsCheck_) {
+    nextBitsCheck_ = queries_ + kSettledAfterQueries;
+    if (queries_ - lastRebuild_ >= liveBakedTriangles_) staticDirty_ = true;
   }
   if (staticDirty_) RebuildStaticScene();
   if (moverCount_ == 0) return static_;
@@ -361,7 +475,7 @@ inline void EmbreeRayQueries::FillHit(uint32_t slot, uint32_t prim, float distan
 
 namespace {
 
-void InitRay(RTCRay& ray, const RayQuery& query) {
+void InitRay(RTCRay& ray, const RayQuery& query, uint32_t rayBits) {
   ray.org_x = query.origin.x;
   ray.org_y = query.origin.y;
   ray.org_z = query.origin.z;
@@ -371,77 +485,135 @@ void InitRay(RTCRay& ray, const RayQuery& query) {
   ray.dir_z = query.direction.z;
   ray.time = 0.0f;
   ray.tfar = query.maxDistance;
-  ray.mask = query.layerMask;
+  ray.mask = rayBits;
   ray.id = 0;
   ray.flags = 0;
 }
 
+// The facing test of the filter, on a finished hit.
+inline bool FacesRay(glm::vec3 direction, float nx, float ny, float nz) {
+  return direction.x * nx + direction.y * ny + direction.z * nz < 0.0f;
+}
+
 }  // namespace
 
-std::optional<BackendHit> EmbreeRayQueries::Closest(const RayQuery& query) {
-  RTCScene scene = SceneToTrace();
-  ++queries_;
-  QueryContext context;
+void EmbreeRayQueries::InitContext(QueryContext& context, bool filtered, std::vector<BackendHit>* all) const {
   rtcInitIntersectContext(&context.base);
+  if (filtered) context.base.filter = Filter;
   context.hittable = hittable_.data();
   context.bakedOwner = bakedOwner_.data();
   context.hitBackFaces = hitBackFaces_;
-  context.all = nullptr;
+  context.all = all;
+}
+
+bool EmbreeRayQueries::ClosestFiltered(RTCScene scene, const RayQuery& query, uint32_t rayBits, BackendHit& hit) {
+  QueryContext context;
+  InitContext(context, true, nullptr);
   RTCRayHit rayHit;
-  InitRay(rayHit.ray, query);
+  InitRay(rayHit.ray, query, rayBits);
   rayHit.hit.geomID = RTC_INVALID_GEOMETRY_ID;
   rayHit.hit.instID[0] = RTC_INVALID_GEOMETRY_ID;
   rtcIntersect1(scene, &context.base, &rayHit);
-  std::optional<BackendHit> result;
-  if (rayHit.hit.geomID != RTC_INVALID_GEOMETRY_ID)
-    FillHit(SlotOf(context, rayHit.hit.instID[0], rayHit.hit.geomID), rayHit.hit.primID, rayHit.ray.tfar,
-            {rayHit.hit.Ng_x, rayHit.hit.Ng_y, rayHit.hit.Ng_z}, query.direction, result.emplace());
-  return result;
+  if (rayHit.hit.geomID == RTC_INVALID_GEOMETRY_ID) return false;
+  FillHit(SlotOf(context, rayHit.hit.instID[0], rayHit.hit.geomID), rayHit.hit.primID, rayHit.ray.tfar,
+          {rayHit.hit.Ng_x, rayHit.hit.Ng_y, rayHit.hit.Ng_z}, query.direction, hit);
+  return true;
+}
+
+// Without the filter the nearest triangle is found whichever way it faces;
+// when it faces the ray, it is the answer the filter would have given, since
+// the filter only drops candidates and Embree takes the nearest one left. A
+// back face is traced again with the filter.
+bool EmbreeRayQueries::Closest(const RayQuery& query, BackendHit& hit) {
+  RTCScene scene = SceneToTrace();
+  ++queries_;
+  const uint32_t rayBits = RayBits(query.layerMask);
+  if (FilterNeeded()) return ClosestFiltered(scene, query, rayBits, hit);
+  RTCIntersectContext context;
+  rtcInitIntersectContext(&context);
+  RTCRayHit rayHit;
+  InitRay(rayHit.ray, query, rayBits);
+  rayHit.hit.geomID = RTC_INVALID_GEOMETRY_ID;
+  rtcIntersect1(scene, &context, &rayHit);
+  if (rayHit.hit.geomID == RTC_INVALID_GEOMETRY_ID) return false;
+  if (!hitBackFaces_ && !FacesRay(query.direction, rayHit.hit.Ng_x, rayHit.hit.Ng_y, rayHit.hit.Ng_z))
+    return ClosestFiltered(scene, query, rayBits, hit);
+  FillHit(bakedOwner_[rayHit.hit.geomID], rayHit.hit.primID, rayHit.ray.tfar,
+          {rayHit.hit.Ng_x, rayHit.hit.Ng_y, rayHit.hit.Ng_z}, query.direction, hit);
+  return true;
+}
+
+// Lanes past `lanes` repeat the first ray (they are not valid, but Embree
+// may still read them).
+void EmbreeRayQueries::FillPacket(RTCRayHit16& packet, const RayQuery* queries, size_t lanes) {
+  for (size_t i = 0; i < kLanes; ++i) {
+    const RayQuery& q = queries[i < lanes ? i : 0];
+    packet.ray.org_x[i] = q.origin.x;
+    packet.ray.org_y[i] = q.origin.y;
+    packet.ray.org_z[i] = q.origin.z;
+    packet.ray.tnear[i] = 0.0f;
+    packet.ray.dir_x[i] = q.direction.x;
+    packet.ray.dir_y[i] = q.direction.y;
+    packet.ray.dir_z[i] = q.direction.z;
+    packet.ray.time[i] = 0.0f;
+    packet.ray.tfar[i] = q.maxDistance;
+    packet.ray.mask[i] = RayBits(q.layerMask);
+    packet.ray.id[i] = static_cast<unsigned>(i);
+    packet.ray.flags[i] = 0;
+    packet.hit.geomID[i] = RTC_INVALID_GEOMETRY_ID;
+    packet.hit.instID[0][i] = RTC_INVALID_GEOMETRY_ID;
+  }
+}
+
+// What a trace changed: the far ends and the hits.
+void EmbreeRayQueries::RestorePacket(RTCRayHit16& packet, const RayQuery* queries, size_t lanes) {
+  for (size_t i = 0; i < kLanes; ++i) {
+    packet.ray.tfar[i] = queries[i < lanes ? i : 0].maxDistance;
+    packet.hit.geomID[i] = RTC_INVALID_GEOMETRY_ID;
+    packet.hit.instID[0][i] = RTC_INVALID_GEOMETRY_ID;
+  }
+}
+
+bool EmbreeRayQueries::AnyBackFace(const RTCRayHit16& packet, size_t lanes) {
+  bool any = false;
+  for (size_t i = 0; i < lanes; ++i)
+    any |= packet.hit.geomID[i] != RTC_INVALID_GEOMETRY_ID &&
+           !FacesRay({packet.ray.dir_x[i], packet.ray.dir_y[i], packet.ray.dir_z[i]}, packet.hit.Ng_x[i],
+                     packet.hit.Ng_y[i], packet.hit.Ng_z[i]);
+  return any;
 }
 
 void EmbreeRayQueries::ClosestBatch(const RayQuery* queries, size_t count, std::optional<BackendHit>* out) {
   RTCScene scene = SceneToTrace();
   queries_ += count;
-  QueryContext context;
-  rtcInitIntersectContext(&context.base);
+  const bool filtered = FilterNeeded();
+  QueryContext context, filterContext;
+  InitContext(context, filtered, nullptr);
   context.base.flags = RTC_INTERSECT_CONTEXT_FLAG_COHERENT;
-  context.hittable = hittable_.data();
-  context.bakedOwner = bakedOwner_.data();
-  context.hitBackFaces = hitBackFaces_;
-  context.all = nullptr;
-  constexpr size_t kLanes = 16;
+  InitContext(filterContext, true, nullptr);
   for (size_t first = 0; first < count; first += kLanes) {
     const size_t lanes = std::min(kLanes, count - first);
     alignas(64) int valid[kLanes];
     alignas(64) RTCRayHit16 packet;
-    for (size_t i = 0; i < kLanes; ++i) {
-      const bool used = i < lanes;
-      valid[i] = used ? -1 : 0;
-      const RayQuery& q = queries[first + (used ? i : 0)];
-      packet.ray.org_x[i] = q.origin.x;
-      packet.ray.org_y[i] = q.origin.y;
-      packet.ray.org_z[i] = q.origin.z;
-      packet.ray.tnear[i] = 0.0f;
-      packet.ray.dir_x[i] = q.direction.x;
-      packet.ray.dir_y[i] = q.direction.y;
-      packet.ray.dir_z[i] = q.direction.z;
-      packet.ray.time[i] = 0.0f;
-      packet.ray.tfar[i] = q.maxDistance;
-      packet.ray.mask[i] = q.layerMask;
-      packet.ray.id[i] = static_cast<unsigned>(i);
-      packet.ray.flags[i] = 0;
-      packet.hit.geomID[i] = RTC_INVALID_GEOMETRY_ID;
-      packet.hit.instID[0][i] = RTC_INVALID_GEOMETRY_ID;
-    }
+    for (size_t i = 0; i < kLanes; ++i) valid[i] = i < lanes ? -1 : 0;
+    FillPacket(packet, queries + first, lanes);
     rtcIntersect16(valid, scene, &context.base, &packet);
+    if (!filtered && !hitBackFaces_ && AnyBackFace(packet, lanes)) {
+      // The packet again with the filter, every lane as it was (which rays
+      // share a packet decides, between triangles at the same distance,
+      // which one a ray reports).
+      RestorePacket(packet, queries + first, lanes);
+      filterContext.base.flags = RTC_INTERSECT_CONTEXT_FLAG_COHERENT;
+      rtcIntersect16(valid, scene, &filterContext.base, &packet);
+    }
     for (size_t i = 0; i < lanes; ++i) {
+      const RayQuery& q = queries[first + i];
       if (packet.hit.geomID[i] == RTC_INVALID_GEOMETRY_ID) {
         out[first + i] = std::nullopt;
         continue;
       }
       FillHit(SlotOf(context, packet.hit.instID[0][i], packet.hit.geomID[i]), packet.hit.primID[i], packet.ray.tfar[i],
-              {packet.hit.Ng_x[i], packet.hit.Ng_y[i], packet.hit.Ng_z[i]}, queries[first + i].direction,
-              out[first + i].emplace());
+              {packet.hit.Ng_x[i], packet.hit.Ng_y[i], packet.hit.Ng_z[i]}, q.direction, out[first + i].emplace());
     }
   }
 }
@@ -451,13 +623,9 @@ void EmbreeRayQueries::All(const RayQuery& query, std::vector<BackendHit>& out) 
   ++queries_;
   std::vector<BackendHit> raw;
   QueryContext context;
-  rtcInitIntersectContext(&context.base);
-  context.hittable = hittable_.data();
-  context.bakedOwner = bakedOwner_.data();
-  context.hitBackFaces = hitBackFaces_;
-  context.all = &raw;
+  InitContext(context, true, &raw);
   RTCRayHit rayHit;
-  InitRay(rayHit.ray, query);
+  InitRay(rayHit.ray, query, RayBits(query.layerMask));
   rayHit.hit.geomID = RTC_INVALID_GEOMETRY_ID;
   rayHit.hit.instID[0] = RTC_INVALID_GEOMETRY_ID;
   rtcIntersect1(scene, &context.base, &rayHit);

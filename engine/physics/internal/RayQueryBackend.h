@@ -52,12 +52,16 @@ class RayQueryBackend {
   // Whether a ray may hit the back of a triangle (false by default).
   virtual void SetHitBackFaces(bool hitBackFaces) = 0;
 
-  virtual std::optional<BackendHit> Closest(const RayQuery& query) = 0;
+  // The nearest hit, written into `hit` (where the caller keeps it: a hit
+  // returned in an optional was built aside and copied, a few percent of a
+  // single cast); false for none.
+  virtual bool Closest(const RayQuery& query, BackendHit& hit) = 0;
   // Closest for each of `count` queries, the answers in `out` (as many);
   // the same answers as one Closest each. Backends that trace rays together
   // override it.
   virtual void ClosestBatch(const RayQuery* queries, size_t count, std::optional<BackendHit>* out) {
-    for (size_t i = 0; i < count; ++i) out[i] = Closest(queries[i]);
+    for (size_t i = 0; i < count; ++i)
+      if (!Closest(queries[i], out[i].emplace())) out[i].reset();
   }
   // Every hit along the ray, in no particular order.
   virtual void All(const RayQuery& query, std::vector<BackendHit>& out) = 0;

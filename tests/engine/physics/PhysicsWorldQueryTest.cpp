@@ -542,6 +542,76 @@ TEST(PhysicsBackends, AgreeWhileCollidersMoveComeAndGo) {
   compare("most removed");
 }
 
+// The blending check's pattern: one collider off, rays through where it is,
+// the collider on again, round after round. Embree keeps such colliders in
+// its tree and tells rays to skip them by mask, handing the mask bits out
+// anew at rebuilds; with more colliders than bits some share them. Colliders
+// made off stay out of its tree until switched on. Open quads seen from
+// behind make rays meet back faces first. Through all of it, batches and
+// single rays must answer as Bullet does.
+TEST(PhysicsBackends, AgreeWhileCollidersSwitchOffAndOnAroundQueries) {
+  PhysicsWorld embree{PhysicsBackend::Embree};
+  PhysicsWorld bullet{PhysicsBackend::Bullet};
+  std::mt19937 random(31);
+  std::uniform_real_distribution<float> spread(-8.0f, 8.0f), extent(0.4f, 2.0f), angle(0.0f, 6.283f);
+  const std::vector<glm::vec3> corners = {{-1, -1, 0}, {1, -1, 0}, {1, 1, 0}, {-1, 1, 0}};
+  const std::vector<uint32_t> halves = {0, 1, 2, 0, 2, 3};
+  const ColliderShape quad = ColliderShape::Mesh(corners, halves, "quad");  // one-sided
+  std::vector<ColliderId> ids;
+  for (int i = 0; i < 44; ++i) {  // more colliders than mask bits
+    ColliderDesc desc;
+    desc.shape = i % 5 == 0 ? quad : i % 5 == 1 ? Tetrahedron() : ColliderShape::Box({0, 0, 0}, {1, 1, 1});
+    desc.transform = glm::scale(glm::rotate(At({spread(random), spread(random), spread(random)}), angle(random),
+                                            glm::normalize(glm::vec3(spread(random), spread(random), 1.0f))),
+                                glm::vec3(extent(random)));
+    desc.layer = i % 4 == 3 ? 5 : 0;
+    desc.enabled = i % 9 != 4;  // a few made off
+    const ColliderId id = embree.CreateCollider(desc);
+    ASSERT_EQ(id, bullet.CreateCollider(desc));
+    ids.push_back(id);
+  }
+  auto compare = [&](glm::vec3 aim, int round) {
+    std::vector<glm::vec3> origins, directions;
+    for (int i = 0; i < 48; ++i) {
+      origins.push_back(glm::vec3(spread(random), spread(random), -14.0f - extent(random)));
+      directions.push_back(aim + glm::vec3(spread(random), spread(random), spread(random)) * 0.15f - origins.back());
+    }
+    std::vector<std::optional<RaycastHit>> batch;
+    embree.RaycastBatch(origins.data(), directions.data(), origins.size(), batch, INFINITY, kAllLayers);
+    for (size_t i = 0; i < origins.size(); ++i) {
+      const uint32_t mask = i % 3 ? kAllLayers : 1u << 5;
+      const auto a = embree.Raycast(origins[i], directions[i], INFINITY, mask);
+      const auto b = bullet.Raycast(origins[i], directions[i], INFINITY, mask);
+      ASSERT_EQ(a.has_value(), b.has_value()) << round << " " << i;
+      if (a) {
+        EXPECT_EQ(a->collider, b->collider) << round << " " << i;
+        EXPECT_NEAR(a->distance, b->distance, 1e-3f) << round << " " << i;
+      }
+      const auto c = bullet.Raycast(origins[i], directions[i], INFINITY, kAllLayers);
+      ASSERT_EQ(batch[i].has_value(), c.has_value()) << round << " " << i;
+      if (c) {
+        EXPECT_EQ(batch[i]->collider, c->collider) << round << " " << i;
+      }
+    }
+  };
+  for (int round = 0; round < 600; ++round) {
+    const ColliderId id = ids[(round * 7) % ids.size()];
+    const glm::vec3 at(embree.GetTransform(id)[3]);
+    const bool wasOn = embree.IsEnabled(id);
+    embree.SetEnabled(id, false);
+    bullet.SetEnabled(id, false);
+    compare(at, round);
+    embree.SetEnabled(id, wasOn);
+    bullet.SetEnabled(id, wasOn);
+    if (round == 300)  // the ones made off come on, and stay hit
+      for (size_t i = 4; i < ids.size(); i += 9) {
+        embree.SetEnabled(ids[i], true);
+        bullet.SetEnabled(ids[i], true);
+        compare(glm::vec3(embree.GetTransform(ids[i])[3]), round);
+      }
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(Backends, PhysicsQueries, ::testing::Values(PhysicsBackend::Embree, PhysicsBackend::Bullet),
                          [](const auto& info) { return info.param == PhysicsBackend::Embree ? "Embree" : "Bullet"; });
 
