@@ -407,6 +407,16 @@ void CameraPass::RunImagePasses() {
     out->Bind();
     return;
   }
+  if (source == scene.get() && scene->antiAliasing() <= 1 && DrawsOnlyItsClear()) {
+    // The picture is the clear colour alone: clearing the output gives the
+    // same pixels as copying it, without a copy between two formats (the
+    // window's) that a software driver first generates code for.
+    out->Bind();
+    const Color& bg = camera->backgroundColor;
+    glClearColor(bg.r, bg.g, bg.b, bg.a);
+    glClear(GL_COLOR_BUFFER_BIT);
+    return;
+  }
   glDisable(GL_CULL_FACE);
   gl::RenderTexture* in = r.assets_->TargetFor(*source);
   if (in && in->Width() == out->Width() && in->Height() == out->Height() && out->Samples() == 1) {
