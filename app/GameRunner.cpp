@@ -256,8 +256,9 @@ struct LoopState {
   bool control = false;
   bool running = true;
   std::chrono::steady_clock::time_point last = std::chrono::steady_clock::now();
-  double wall = 1.0 / 60;  // the first frame has no measured predecessor
-  double played = 0;       // game time so far, for --seconds
+  double wall = 1.0 / 60;     // the first frame has no measured predecessor
+  double played = 0;          // game time so far, for --seconds
+  bool audioPending = false;  // the sound output opens once the first frame is shown
   bool timeUp = false;
 };
 
@@ -273,6 +274,7 @@ int RunWindowed(Runtime& rt, Window& window, ForwardRenderer& renderer, const Ap
 #endif
   loop.options = options;
   loop.autoplay = autoplayDriver;
+  loop.audioPending = true;
   const AppOptions& o = loop.options;
   AutoplayDriver*& autoplay = loop.autoplay;
   ApplyDrawableSize(window, renderer);
@@ -341,7 +343,14 @@ int RunWindowed(Runtime& rt, Window& window, ForwardRenderer& renderer, const Ap
     if (autoplay && autoplay->finished()) return false;
     renderer.Present(window.DrawableWidth(), window.DrawableHeight());
     window.SwapBuffers();
-    if (Time::frameCount() == 1) LaunchTrace::Mark("first frame shown");
+    if (loop.audioPending) {
+      // Opening the output takes 10-20 ms (more with a sound server to
+      // reach); the window shows the game first.
+      LaunchTrace::Mark("first frame shown");
+      loop.audioPending = false;
+      if (AudioSystem* audio = AudioSystem::Current()) audio->OpenMixerDevice();
+      LaunchTrace::Mark("audio started");
+    }
     if (o.seconds >= 0 && played >= o.seconds) {
       timeUp = true;
       return false;
@@ -454,7 +463,9 @@ int RunGame(const AppOptions& o) {
   ServiceOptions services;
   services.prefsPath = o.prefsPath;
   services.usePlayerPrefs = o.prefsPath.empty();
-  services.realAudio = !o.headless;
+  // The windowed game opens its sound output after its first frame
+  // (RunWindowed); headless runs and screenshots play silently.
+  services.realAudio = false;
   services.realHaptics = !o.headless;
   services.recordUrls = o.headless;
   LaunchTrace::Mark("renderer and UI made");

@@ -46,7 +46,7 @@ void EngineServices::Install(Runtime& rt, const ServiceOptions& options) {
 
   auto audio = std::make_unique<AudioSystem>();
   if (options.realAudio) audio->OpenMixerDevice();
-  LaunchTrace::Mark("audio started");
+  LaunchTrace::Mark("audio service made");
   AudioSystem* audioRaw = audio.get();
   rt.SetService(std::make_unique<Installed<AudioSystem>>(std::move(audio)));
   rt.AddFrameHook(FramePhase::Audio, [audioRaw] { audioRaw->Update(Time::unscaledTimeAsDouble()); });
