@@ -65,7 +65,6 @@ struct UIRenderer::Gpu {
   std::unordered_map<const GlyphAtlas*, Atlas> atlases;
   std::unordered_map<std::string, Sprite> sprites;
   GLuint disc = 0;
-  std::vector<uint8_t> rgbaScratch;  // coverage widened to RGBA for an upload
   uint64_t frame = 0;
 
   ~Gpu() {
@@ -146,7 +145,9 @@ struct UIRenderer::Gpu {
   // swizzled to (1, 1, 1, r) gives, and ES 3.0 has no swizzles. The whole
   // level is sent again (`replace`: into the storage it has).
   void UploadCoverage(int width, int height, const uint8_t* coverage, bool replace, int level = 0) {
-    rgbaScratch.resize(static_cast<size_t>(width) * height * 4);
+    // Made for the upload and given back after it: the RGBA copy of the
+    // game's atlases is about 2 MB, and uploads are rare (new glyphs).
+    std::vector<uint8_t> rgbaScratch(static_cast<size_t>(width) * height * 4);
     for (size_t i = 0, n = static_cast<size_t>(width) * height; i < n; ++i) {
       uint8_t* texel = &rgbaScratch[i * 4];
       texel[0] = texel[1] = texel[2] = 255;
