@@ -8,6 +8,14 @@
 // same cases run under `taskset -c 0,1` with LP_NUM_THREADS=2
 // (scripts/bench-frame-2core). Needs a display (run under xvfb-run without
 // one); skipped otherwise.
+//
+// QUINDLE_BENCH_PASSES=1: the whole-frame cases also time each pass of the
+// renderer (a glFinish before and after each, so the frames run slower) and
+// print a table of them to stderr, median ms per frame over the case's
+// frames; QUINDLE_BENCH_PASSES=2 times each mesh of the opaque pass too.
+// QUINDLE_BENCH_ASSETS=DIR: the game's data (scenes, shaders) from
+// DIR instead of the source tree, so that two builds can be run on the same
+// shaders, or a build against a copy of earlier shaders.
 #include <benchmark/benchmark.h>
 #include <epoxy/gl.h>
 
@@ -29,6 +37,7 @@
 #include "engine/render/Material.h"
 #include "engine/render/Shader.h"
 #include "engine/render/UIRenderer.h"
+#include "engine/render/gl/PassTimings.h"
 #include "engine/render/gl/Png.h"
 #include "engine/render/gl/RenderTexture.h"
 #include "engine/scene/GameObject.h"
@@ -80,6 +89,7 @@ struct Level {
     problem = window.Open({.title = "bench", .width = kWidth, .height = kHeight, .hidden = true, .vsync = false});
     if (!problem.empty()) return;
     rt = std::make_unique<Runtime>();
+    if (const char* assets = std::getenv("QUINDLE_BENCH_ASSETS"); assets && *assets) rt->SetAssetsRoot(assets);
     EngineServices::Install(*rt);
     rt->scenes().SetActiveSceneInternal(SceneLoader::LoadByName("Level1"));
     Screen::SetResolution(kWidth, kHeight);
@@ -189,6 +199,25 @@ void SavePicture(std::string name, ForwardRenderer& renderer) {
     std::fprintf(stderr, "%s\n", error.c_str());
 }
 
+// The table of a case's timed passes (QUINDLE_BENCH_PASSES), to stderr.
+void PrintPassTable(const std::string& name, const gl::PassTimings& timings) {
+  std::fprintf(stderr, "\n%s: passes over %d frames, ms per frame (median, min, max), calls per frame\n", name.c_str(),
+               timings.frames());
+  double sum = 0;
+  for (const gl::PassTimings::Row& row : timings.Table()) {
+    std::fprintf(stderr, "  %-64s %7.3f %7.3f %7.3f  %4.1f\n", row.name.c_str(), row.medianMs, row.minMs, row.maxMs,
+                 row.callsPerFrame);
+    sum += row.medianMs;
+  }
+  std::fprintf(stderr, "  %-64s %7.3f\n", "sum of the medians", sum);
+}
+
+// 0: no pass timing, 1: every pass, 2: each opaque mesh too.
+int TimingPasses() {
+  const char* on = std::getenv("QUINDLE_BENCH_PASSES");
+  return on && *on ? std::atoi(on) : 0;
+}
+
 Level& Shared() {
   static Level level;
   return level;
@@ -294,29 +323,41 @@ void WholeFrame(benchmark::State& state, bool effects, int without = 0, bool fad
     return;
   }
   int64_t frame = 0;
+  gl::PassTimings timings;
+  timings.eachMesh = TimingPasses() >= 2;
+  if (TimingPasses() > 0) l.renderer->SetPassTimingsInternal(&timings);
   const double cpu0 = ProcessCpuMs();
   for (auto _ : state) {
-    if (nudged) {
-      Transform* t = nudged->transform();
-      t->SetPosition(t->position() + Vector3(0, (frame++ % 2 == 0) ? 0.01f : -0.01f, 0));
+    {
+      // The frame's update and what its passes leave out.
+      gl::PassTimings::Scope timed(l.renderer->passTimingsInternal(), [] { return std::string("update, the rest"); });
+      if (nudged) {
+        Transform* t = nudged->transform();
+        t->SetPosition(t->position() + Vector3(0, (frame++ % 2 == 0) ? 0.01f : -0.01f, 0));
+      }
+      if (effects && without != kNoHighlight && highlight && glow && glow->material) {
+        if (highlight->items_.empty()) l.SetEffects(true, false, without);
+        Tweens::Kill(glow->material.get());
+        glow->material->SetFloat("_Alpha", 1);
+      }
+      l.rt->Step(1 / 60.0f);
+      l.renderer->Present(kWidth, kHeight);
+      glFinish();
     }
-    if (effects && without != kNoHighlight && highlight && glow && glow->material) {
-      if (highlight->items_.empty()) l.SetEffects(true, false, without);
-      Tweens::Kill(glow->material.get());
-      glow->material->SetFloat("_Alpha", 1);
-    }
-    l.rt->Step(1 / 60.0f);
-    l.renderer->Present(kWidth, kHeight);
-    glFinish();
     kept += l.renderer->lastFrameStats().picturesKept;
+    if (l.renderer->passTimingsInternal()) timings.EndFrame();
   }
   state.counters["cpu_ms"] = (ProcessCpuMs() - cpu0) / static_cast<double>(std::max<int64_t>(state.iterations(), 1));
-  SavePicture(!effects  ? "frame_noeffects"
-              : without ? "frame_without" + std::to_string(without)
-              : fading  ? "frame_fading"
-              : moving  ? "frame_moving"
-                        : "frame",
-              *l.renderer);
+  const std::string name = !effects  ? "frame_noeffects"
+                           : without ? "frame_without" + std::to_string(without)
+                           : fading  ? "frame_fading"
+                           : moving  ? "frame_moving"
+                                     : "frame";
+  SavePicture(name, *l.renderer);
+  if (l.renderer->passTimingsInternal()) {
+    l.renderer->SetPassTimingsInternal(nullptr);
+    PrintPassTable(name + "-" + QualitySettings::LevelName(quality), timings);
+  }
   l.SetFade(false);
   l.renderer->Detach();
   state.counters["fps"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);

@@ -2,6 +2,10 @@
 // Flat two-tone surface: faces towards the main light show _Color, faces
 // turned from it show _ColorShadow, with no gradient in between, so a lit
 // face shows exactly its material colour (the game compares colours).
+// What a surface at rest leaves undone is built out of its program (see the
+// switches below): the dither of a fully visible surface, the colour spread
+// while none runs, the blend cue while it is off, the colour assist while
+// the player has it off.
 // @property _Color color 1 1 1 1
 // @property _ColorShadow color 0.5 0.5 0.5 1
 // @property _Emission float 0
@@ -13,6 +17,10 @@
 // @property _BlendCueStrength float 0
 // @property _BlendCueBoxMin vector 0 0 0 0
 // @property _BlendCueBoxMax vector 0 0 0 0
+// @switch DITHERED _GeometryVisibility 1
+// @switch SPREAD _TransitionRadius 0
+// @switch BLEND_CUE _BlendCueStrength 0
+// @switch COLOUR_ASSIST u_ColourAssist 0
 
 uniform mat4 u_ObjectToWorld;
 uniform mat3 u_NormalToWorld;
@@ -69,7 +77,9 @@ bool OnBoxEdge(vec3 p) {
 }
 
 void main() {
+#if DITHERED
   if (_GeometryVisibility <= DitherThreshold(gl_FragCoord.xy)) discard;
+#endif
 
   vec3 normal = gl_FrontFacing ? v_WorldNormal : -v_WorldNormal;
   bool lit = dot(normal, u_MainLightDirection) > 0.0;
@@ -78,7 +88,11 @@ void main() {
   // hint's white closing in on its target) the surface shows the spreading
   // colour, on its shadowed faces too, darkened as its own shadow darkens
   // it, so the spread reads on every face of the room.
+#if SPREAD
   bool insideSpread = distance(v_WorldPosition, _TransitionWorldPos.xyz) < _TransitionRadius;
+#else
+  const bool insideSpread = false;
+#endif
   vec4 base;
   if (lit) {
     base = insideSpread ? _ColorTransition : _Color;
@@ -90,6 +104,7 @@ void main() {
     base = _ColorShadow;
   }
   base *= v_Color;
+#if BLEND_CUE
   if (_BlendCueStrength > 0.0) {
     if (_BlendCue < 1.5) {
       if (OnBoxEdge(v_ObjectPosition)) base.rgb *= 1.0 - 0.45 * _BlendCueStrength;
@@ -97,7 +112,10 @@ void main() {
       base.rgb *= 1.0 - 0.3 * _BlendCueStrength;
     }
   }
+#endif
+#if COLOUR_ASSIST
   vec3 identity = insideSpread ? _ColorTransition.rgb : _Color.rgb;
   base.rgb = ApplyColourAssist(base.rgb, identity, gl_FragCoord.xy);
+#endif
   o_Color = vec4(ApplyEmission(base.rgb, _Emission), base.a);
 }

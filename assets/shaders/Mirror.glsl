@@ -15,6 +15,8 @@
 // @property _TransitionRadius float 0
 // @property _ReflectionTex texture
 // @property _Reflectivity float 0.5
+// @switch DITHERED _GeometryVisibility 1
+// @switch SPREAD _TransitionRadius 0
 
 uniform mat4 u_ObjectToWorld;
 uniform mat3 u_NormalToWorld;
@@ -45,10 +47,16 @@ out vec4 o_Color;
 #include "include/Dither.glsl"
 
 void main() {
+#if DITHERED
   if (_GeometryVisibility <= DitherThreshold(gl_FragCoord.xy)) discard;
+#endif
   vec3 normal = gl_FrontFacing ? v_WorldNormal : -v_WorldNormal;
   bool lit = dot(normal, u_MainLightDirection) > 0.0;
+#if SPREAD
   bool insideSpread = distance(v_WorldPosition, _TransitionWorldPos.xyz) < _TransitionRadius;
+#else
+  const bool insideSpread = false;
+#endif
   vec4 base = lit ? (insideSpread ? _ColorTransition : _Color) : _ColorShadow;
   base *= v_Color;
   vec3 reflection = texture(_ReflectionTex, gl_FragCoord.xy / u_ScreenSize).rgb;

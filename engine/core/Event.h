@@ -26,6 +26,7 @@
 #include <vector>
 
 #include "engine/core/Handle.h"
+#include "engine/core/Object.h"
 
 namespace engine {
 
@@ -61,9 +62,7 @@ class [[nodiscard]] Subscription {
 // A listener whose destruction the event can watch: scene objects and
 // components.
 template <class C>
-concept HasLifeBlock = requires(const C* c) {
-  { c->lifeInternal() } -> std::convertible_to<const std::shared_ptr<ObjectLife>&>;
-};
+concept HasLifeBlock = std::derived_from<C, Object>;
 
 template <class... Args>
 class Event {
@@ -72,7 +71,7 @@ class Event {
   requires HasLifeBlock<C>
   void Subscribe(C* obj, void (C::*method)(Args...)) {
     Handler h = MakeMember(obj, method);
-    if (obj) h.life = obj->lifeInternal();
+    if (obj) h.life = obj->life();
     Add(std::move(h));
   }
   // A listener without a life block: the event cannot see it go, so it must

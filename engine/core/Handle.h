@@ -7,8 +7,8 @@
 // not the object: once the object is destroyed the block says so and the
 // handle turns empty (Get() returns nullptr, bool conversion is false), so
 // code can ask "does it still exist" before using it. Handles compare and
-// hash by the object's identity, also after it is gone. T needs
-// `lifeInternal()` returning its block. Main thread only.
+// hash by the object's identity, also after it is gone. T is an Object
+// (engine/core/Object.h), whose life block it reads. Main thread only.
 #include <cstddef>
 #include <functional>
 #include <memory>
@@ -25,9 +25,9 @@ class Handle {
  public:
   Handle() = default;
   Handle(std::nullptr_t) {}
-  Handle(T* p) : ptr_(p), life_(p ? p->lifeInternal() : nullptr) {}
+  Handle(T* p) : ptr_(p), life_(p ? p->life() : nullptr) {}
   template <class U, class = std::enable_if_t<std::is_convertible_v<U*, T*>>>
-  Handle(const Handle<U>& o) : ptr_(o.RawInternal()), life_(o.LifeInternal()) {}
+  Handle(const Handle<U>& o) : ptr_(o.ptr_), life_(o.life_) {}
 
   // The object, or nullptr when there is none or it has been destroyed.
   T* Get() const { return life_ && life_->alive ? ptr_ : nullptr; }
@@ -51,10 +51,13 @@ class Handle {
   bool operator==(std::nullptr_t) const { return Get() == nullptr; }
   bool operator==(const T* p) const { return Get() == p && (p != nullptr || !Get()); }
 
-  T* RawInternal() const { return ptr_; }
-  const std::shared_ptr<ObjectLife>& LifeInternal() const { return life_; }
-
  private:
+  template <class U>
+  friend class Handle;
+  friend class Tween;  // links a tween to the life block
+  friend struct HandleHash;
+  const std::shared_ptr<ObjectLife>& life() const { return life_; }
+
   T* ptr_ = nullptr;
   std::shared_ptr<ObjectLife> life_;
 };
@@ -62,7 +65,7 @@ class Handle {
 struct HandleHash {
   template <class T>
   size_t operator()(const Handle<T>& h) const {
-    return std::hash<const void*>()(h.LifeInternal().get());
+    return std::hash<const void*>()(h.life().get());
   }
 };
 

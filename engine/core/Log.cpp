@@ -41,7 +41,7 @@ void Log::Write(LogLevel level, std::string_view text) {
   LogLine line{level, std::string(text)};
   bool silenced = false;
   for (LogCapture* c : s.captures) {
-    c->AppendInternal(line);
+    c->Append(line);
     silenced = silenced || c->silences();
   }
   if (silenced) return;
@@ -93,7 +93,7 @@ LogCapture::~LogCapture() {
   c.erase(std::remove(c.begin(), c.end(), this), c.end());
 }
 
-void LogCapture::AppendInternal(const LogLine& line) {
+void LogCapture::Append(const LogLine& line) {
   std::lock_guard lock(mutex_);
   lines_.push_back(line);
 }

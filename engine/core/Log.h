@@ -59,11 +59,11 @@ class LogCapture {
   size_t Count(std::string_view text) const;
   void Clear();
 
-  // Internal: called by Log.
-  void AppendInternal(const LogLine& line);
   bool silences() const { return silence_; }
 
  private:
+  friend class Log;  // hands each line to the captures
+  void Append(const LogLine& line);
   mutable std::mutex mutex_;
   std::vector<LogLine> lines_;
   bool silence_;

@@ -25,13 +25,21 @@ class Object {
   uint64_t instanceId() const { return id_; }
   bool IsAlive() const { return life_->alive; }
 
-  const std::shared_ptr<ObjectLife>& lifeInternal() const { return life_; }
-  void MarkDestroyedInternal() { life_->alive = false; }
-
  protected:
   std::string name_;
 
  private:
+  // What watches an object's life: handles, event subscriptions, linked
+  // tweens; and the scene module, which ends it (ObjectInternal).
+  template <class T>
+  friend class Handle;
+  template <class... Args>
+  friend class Event;
+  friend class Tween;
+  friend struct ObjectInternal;
+  const std::shared_ptr<ObjectLife>& life() const { return life_; }
+  void MarkDestroyed() { life_->alive = false; }
+
   std::shared_ptr<ObjectLife> life_;
   uint64_t id_;
 };

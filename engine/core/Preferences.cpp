@@ -43,7 +43,7 @@ std::atomic<unsigned> g_tempCounter{0};
 // the next one tries again (a killed holder releases the lock at once).
 constexpr auto kLockWait = std::chrono::seconds(2);
 
-// The seams of SetLockWaitInternal and SetLockBusyObserverInternal.
+// The seams of PreferencesInternal::SetLockWait and SetLockBusyObserver.
 std::atomic<std::int64_t> g_lockWaitMs{0};  // 0: kLockWait
 std::mutex g_observerMutex;
 std::function<void(std::chrono::milliseconds)> g_lockBusyObserver;
@@ -645,7 +645,7 @@ bool Preferences::WriteLocked(const Values& values, std::string& reason) {
   int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
   if (fd < 0) return fail(temp.string() + ": " + ErrnoText(errno));
 
-  if (crashPoint_ == CrashPointInternal::MidTempWrite) {
+  if (crashPoint_ == CrashPoint::MidTempWrite) {
     WriteAll(fd, text.data(), text.size() / 2);
     ::close(fd);
     return die();
@@ -657,7 +657,7 @@ bool Preferences::WriteLocked(const Values& values, std::string& reason) {
   }
   if (::close(fd) != 0) return fail(temp.string() + ": " + ErrnoText(errno));
 
-  if (crashPoint_ == CrashPointInternal::BeforeRename) return die();
+  if (crashPoint_ == CrashPoint::BeforeRename) return die();
   if (std::rename(temp.c_str(), path_.c_str()) != 0) return fail("rename: " + ErrnoText(errno));
   SyncFolder(FolderOf(path_));
   return true;
@@ -707,10 +707,10 @@ void Preferences::CloseLocked() {
   warnedNotSaving_ = false;
   saveFailing_ = false;
   lockBusy_ = false;
-  crashPoint_ = CrashPointInternal::None;
+  crashPoint_ = CrashPoint::None;
 }
 
-void Preferences::SimulateCrashInNextSaveInternal(CrashPointInternal point) {
+void Preferences::SimulateCrashInNextSave(CrashPoint point) {
   std::lock_guard lock(mutex_);
   crashPoint_ = point;
 }
@@ -727,9 +727,9 @@ Preferences& Preferences::Current() {
 
 void Preferences::SetCurrent(Preferences* store) { Runtime::SetCurrentService(store, "prefs"); }
 
-void Preferences::SetLockWaitInternal(std::chrono::milliseconds wait) { g_lockWaitMs.store(wait.count()); }
+void Preferences::SetLockWait(std::chrono::milliseconds wait) { g_lockWaitMs.store(wait.count()); }
 
-void Preferences::SetLockBusyObserverInternal(std::function<void(std::chrono::milliseconds)> observer) {
+void Preferences::SetLockBusyObserver(std::function<void(std::chrono::milliseconds)> observer) {
   std::lock_guard lock(g_observerMutex);
   g_lockBusyObserver = std::move(observer);
 }

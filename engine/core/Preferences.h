@@ -133,25 +133,18 @@ class Preferences {
   static Preferences& Current();
   static void SetCurrent(Preferences* store);
 
-  // ---- test hooks (engine-internal) -------------------------------------
-  // The next Save stops at `point` as if the process had died there: the
-  // temporary file is left as it is, the store file is untouched, the lock
-  // is released, and this instance goes dead (empty, memory only, saves
-  // nothing on destruction).
-  enum class CrashPointInternal {
+ private:
+  // Test seams; PreferencesInternal (engine/core/internal/) says what they do.
+  friend struct PreferencesInternal;
+  enum class CrashPoint {
     None,
     MidTempWrite,  // half of the new text written to the temporary file
     BeforeRename,  // temporary file complete and synced, not yet renamed
   };
-  void SimulateCrashInNextSaveInternal(CrashPointInternal point);
-  // Test seams, for every store of the process. How long a read or a save
-  // waits for another game's lock (2 s; 0 ms brings the default back), and a
-  // call, on the thread that found the lock taken, with the wait it is
-  // about to allow (nullptr: none). Tests wait on this instead of the clock.
-  static void SetLockWaitInternal(std::chrono::milliseconds wait);
-  static void SetLockBusyObserverInternal(std::function<void(std::chrono::milliseconds)> observer);
+  void SimulateCrashInNextSave(CrashPoint point);
+  static void SetLockWait(std::chrono::milliseconds wait);
+  static void SetLockBusyObserver(std::function<void(std::chrono::milliseconds)> observer);
 
- private:
   using Values = std::map<std::string, std::int32_t, std::less<>>;
   enum class ReadResult { Missing, Read, Bad, NotAFile };
 
@@ -188,7 +181,7 @@ class Preferences {
   bool saveFailing_ = false;
   // The last save found the lock held for the whole wait.
   bool lockBusy_ = false;
-  CrashPointInternal crashPoint_ = CrashPointInternal::None;
+  CrashPoint crashPoint_ = CrashPoint::None;
   std::vector<LogLine> notes_;  // log lines waiting for the lock to be released
 };
 

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "engine/core/Log.h"
+#include "engine/core/internal/SceneDriver.h"
 
 namespace engine {
 namespace {
@@ -12,14 +13,14 @@ Runtime* g_current = nullptr;
 Runtime::SceneFactory g_sceneFactory = nullptr;
 }  // namespace
 
-bool Runtime::SetSceneFactoryInternal(SceneFactory factory) {
+bool Runtime::SetSceneFactory(SceneFactory factory) {
   g_sceneFactory = factory;
   return true;
 }
 
 Runtime* Runtime::Current() { return g_current; }
 
-void Runtime::WarnNoRuntimeInternal(const char* module) {
+void Runtime::WarnNoRuntime(const char* module) {
   Log::Warning(std::string(module) + ": SetCurrent: no runtime to install into; nothing installed.");
 }
 
@@ -41,7 +42,7 @@ Runtime::~Runtime() {
   g_current = this;
   // Scenes first (their OnDestroy may still use services), then tasks, then
   // services in reverse order of installation.
-  if (sceneDriver_) sceneDriver_->DestroyAllScenesInternal();
+  if (sceneDriver_) sceneDriver_->DestroyAllScenes();
   tasks_.StopAll();
   sceneDriver_.reset();
   scenes_ = nullptr;
@@ -103,21 +104,21 @@ void Runtime::RunHooks(FramePhase phase) {
 void Runtime::RunPhase(FramePhase phase) {
   switch (phase) {
     case FramePhase::Start:
-      if (sceneDriver_) sceneDriver_->RunStartsInternal();
+      if (sceneDriver_) sceneDriver_->RunStarts();
       break;
     case FramePhase::Update:
-      if (sceneDriver_) sceneDriver_->RunUpdatesInternal();
+      if (sceneDriver_) sceneDriver_->RunUpdates();
       break;
     case FramePhase::Tasks: tasks_.ResumeFrame(clock_.frameCount, clock_.time, clock_.unscaledTime); break;
     case FramePhase::LateUpdate:
-      if (sceneDriver_) sceneDriver_->RunLateUpdatesInternal();
+      if (sceneDriver_) sceneDriver_->RunLateUpdates();
       break;
     case FramePhase::EndOfFrame: tasks_.ResumeEndOfFrame(clock_.frameCount); break;
     case FramePhase::Destroys:
-      if (sceneDriver_) sceneDriver_->RunDestroysInternal();
+      if (sceneDriver_) sceneDriver_->RunDestroys();
       break;
     case FramePhase::SceneLoad:
-      if (sceneDriver_) sceneDriver_->ApplySceneLoadInternal();
+      if (sceneDriver_) sceneDriver_->ApplySceneLoad();
       break;
     case FramePhase::Input:
     case FramePhase::Physics:

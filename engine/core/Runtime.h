@@ -20,20 +20,7 @@
 namespace engine {
 
 class SceneManager;
-
-// The scenes' part of a frame, as the runtime drives it; the scene module's
-// SceneManager is the one implementation (engine/scene/SceneManager.h). An
-// interface here, so that the core knows nothing of scenes.
-class SceneDriver {
- public:
-  virtual ~SceneDriver() = default;
-  virtual void RunStartsInternal() = 0;       // FramePhase::Start
-  virtual void RunUpdatesInternal() = 0;      // FramePhase::Update
-  virtual void RunLateUpdatesInternal() = 0;  // FramePhase::LateUpdate
-  virtual void RunDestroysInternal() = 0;     // FramePhase::Destroys
-  virtual void ApplySceneLoadInternal() = 0;  // FramePhase::SceneLoad
-  virtual void DestroyAllScenesInternal() = 0;
-};
+class SceneDriver;  // engine/core/internal/SceneDriver.h
 
 // The phases of one frame, in the order Runtime::Step runs them. Each phase
 // does its own work (if any), then runs the frame hooks added for it, in the
@@ -67,11 +54,10 @@ class Runtime {
   Clock& clock() { return clock_; }
   SceneManager& scenes() { return *scenes_; }
 
-  // Set once by the scene module (from a static initialiser): makes each
-  // runtime's scene manager, returning it as both its types.
-  using SceneFactory = SceneManager* (*)(std::unique_ptr<SceneDriver>& driver);
-  static bool SetSceneFactoryInternal(SceneFactory factory);
   TaskScheduler& tasks() { return tasks_; }
+  // Makes each runtime's scene manager, returning it as both its types; the
+  // scene module installs its own (RuntimeInternal::SetSceneFactory).
+  using SceneFactory = SceneManager* (*)(std::unique_ptr<SceneDriver>& driver);
 
   // One frame of `dt` seconds. `realDt` is the wall time of the frame when
   // running in real time (ignored under the fixed-step clock).
@@ -130,7 +116,7 @@ class Runtime {
   template <class T>
   static void SetCurrentService(T* service, const char* module) {
     if (Runtime* rt = Current()) rt->SetServicePointer(service);
-    else if (service) WarnNoRuntimeInternal(module);
+    else if (service) WarnNoRuntime(module);
   }
   // Service<T>() of the current runtime; nullptr without one.
   template <class T>
@@ -143,10 +129,10 @@ class Runtime {
   const std::string& assetsRoot() const { return assetsRoot_; }
   void SetAssetsRoot(std::string root) { assetsRoot_ = std::move(root); }
 
-  bool inFrameInternal() const { return inFrame_; }
-
  private:
-  static void WarnNoRuntimeInternal(const char* module);
+  friend struct RuntimeInternal;  // engine/core/internal/RuntimeInternal.h
+  static bool SetSceneFactory(SceneFactory factory);
+  static void WarnNoRuntime(const char* module);
   void RunPhase(FramePhase phase);
   void RunHooks(FramePhase phase);
   Clock clock_;

@@ -3,13 +3,13 @@
 #include <string>
 
 #include "engine/core/Log.h"
-#include "engine/core/SequenceCore.h"
-#include "engine/core/TweenService.h"
+#include "engine/core/internal/SequenceCore.h"
+#include "engine/core/internal/TweenService.h"
 
 namespace engine {
 
 SequenceCore* Sequence::Building(const char* what) const {
-  TweenCore* c = CoreInternal();
+  TweenCore* c = Core();
   if (!c) return nullptr;
   if (c->kind != TweenCore::Kind::Sequence) {
     Log::Warning(std::string("tweens: ") + what + " on a tween that is not a sequence is ignored");
@@ -25,7 +25,7 @@ SequenceCore* Sequence::Building(const char* what) const {
 bool Sequence::Add(double at, const Tween& tween, const char* what, bool append) {
   SequenceCore* seq = Building(what);
   if (!seq) return false;
-  TweenCore* t = tween.CoreInternal();
+  TweenCore* t = tween.Core();
   if (!t) {
     Log::Warning(std::string("tweens: ") + what + " with a tween that has ended or never existed is ignored");
     return false;
@@ -44,8 +44,8 @@ bool Sequence::Add(double at, const Tween& tween, const char* what, bool append)
     t->loops = 1;
   }
   if (append) seq->lastAppendStart = at;
-  seq->InsertTweenInternal(at, t);
-  seq->service->NestInternal(t, seq);
+  seq->InsertTween(at, t);
+  seq->service->Nest(t, seq);
   return true;
 }
 
@@ -71,17 +71,17 @@ Sequence& Sequence::AppendInterval(float seconds) {
 }
 
 Sequence& Sequence::PrependInterval(float seconds) {
-  if (SequenceCore* seq = Building("PrependInterval")) seq->PrependInternal(seconds);
+  if (SequenceCore* seq = Building("PrependInterval")) seq->Prepend(seconds);
   return *this;
 }
 
 Sequence& Sequence::AppendCallback(std::function<void()> fn) {
-  if (SequenceCore* seq = Building("AppendCallback")) seq->InsertCallbackInternal(seq->duration, std::move(fn));
+  if (SequenceCore* seq = Building("AppendCallback")) seq->InsertCallback(seq->duration, std::move(fn));
   return *this;
 }
 
 Sequence& Sequence::InsertCallback(float atSeconds, std::function<void()> fn) {
-  if (SequenceCore* seq = Building("InsertCallback")) seq->InsertCallbackInternal(atSeconds, std::move(fn));
+  if (SequenceCore* seq = Building("InsertCallback")) seq->InsertCallback(atSeconds, std::move(fn));
   return *this;
 }
 

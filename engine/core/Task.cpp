@@ -80,12 +80,12 @@ TaskScheduler::~TaskScheduler() {
   Reap();
 }
 
-TaskHandle TaskScheduler::Start(Task task, const TaskOwner& owner) { return StartInternal(std::move(task), &owner); }
+TaskHandle TaskScheduler::Start(Task task, const TaskOwner& owner) { return StartOwned(std::move(task), &owner); }
 
-TaskHandle TaskScheduler::StartInternal(Task task, const TaskOwner* owner) {
+TaskHandle TaskScheduler::StartOwned(Task task, const TaskOwner* owner) {
   if (!task.valid()) return {};
   auto e = std::make_unique<TaskEntry>();
-  e->root = task.ReleaseInternal();
+  e->root = task.Release();
   e->current = e->root;
   e->id = nextId_++;
   if (owner) {

@@ -68,11 +68,6 @@ class Task {
   Task(const Task&) = delete;
   ~Task();
 
-  Handle ReleaseInternal() {
-    Handle h = h_;
-    h_ = nullptr;
-    return h;
-  }
   bool valid() const { return static_cast<bool>(h_); }
 
   // Awaiting a task runs it nested inside the awaiting one.
@@ -81,6 +76,12 @@ class Task {
   void await_resume() noexcept {}
 
  private:
+  friend class TaskScheduler;  // takes the coroutine over when it starts the task
+  Handle Release() {
+    Handle h = h_;
+    h_ = nullptr;
+    return h;
+  }
   Handle h_;
 };
 
@@ -162,7 +163,7 @@ class TaskScheduler {
   // `owner` says (see TaskOwner). Without an owner (nullptr) it stops only
   // when it ends or StopAll is called.
   TaskHandle Start(Task task, const TaskOwner& owner);
-  TaskHandle Start(Task task, std::nullptr_t) { return StartInternal(std::move(task), nullptr); }
+  TaskHandle Start(Task task, std::nullptr_t) { return StartOwned(std::move(task), nullptr); }
   void Stop(const TaskHandle& h);
   void StopAllOf(const Component* owner);
   void StopAllOfObject(const GameObject* go);
@@ -176,7 +177,7 @@ class TaskScheduler {
   void ResumeEndOfFrame(int frame);
 
  private:
-  TaskHandle StartInternal(Task task, const TaskOwner* owner);
+  TaskHandle StartOwned(Task task, const TaskOwner* owner);
   void Resume(TaskEntry& e);
   template <class Ready>
   void ResumeWhere(Ready ready);

@@ -23,9 +23,11 @@
 #include "engine/core/Ease.h"
 #include "engine/core/Object.h"
 #include "engine/core/Task.h"
-#include "engine/core/TweenCore.h"
+#include "engine/core/LoopType.h"
 
 namespace engine {
+
+class TweenCore;
 
 class Tween {
  public:
@@ -54,7 +56,7 @@ class Tween {
   Tween& From(const V& value, bool relative = false) {
     using T = std::conditional_t<std::is_arithmetic_v<V>, float, V>;
     T v = static_cast<T>(value);
-    return FromInternal(&v, typeid(T), relative);
+    return FromValue(&v, typeid(T), relative);
   }
   // Callbacks (main thread, inside the tween update or inside the call that
   // completes the tween). They may kill or start tweens, this one included.
@@ -69,7 +71,7 @@ class Tween {
   // OnKill does). An empty handle is ignored.
   template <class T>
   Tween& SetLink(const Handle<T>& object) {
-    return SetLinkInternal(object.LifeInternal());
+    return SetLinkLife(object.life());
   }
   Tween& SetLink(const Object* object);
   // true: advance on unscaled time (time scale ignored).
@@ -112,18 +114,21 @@ class Tween {
 
   bool operator==(const Tween& o) const = default;
 
-  // ---- engine-internal -------------------------------------------------------
-  Tween(uint32_t serial, uint32_t index, uint32_t generation)
-      : serial_(serial), index_(index), generation_(generation) {}
-  TweenCore* CoreInternal() const;
-
  protected:
-  Tween& FromInternal(const void* value, std::type_index type, bool relative);
-  Tween& SetLinkInternal(const std::shared_ptr<ObjectLife>& life);
+  Tween& FromValue(const void* value, std::type_index type, bool relative);
+  Tween& SetLinkLife(const std::shared_ptr<ObjectLife>& life);
+  // The core, or nullptr once the tween has ended.
+  TweenCore* Core() const;
   // The core, or nullptr; logs `what` as refused when the tween is nested.
   TweenCore* RootCore(const char* what) const;
 
  private:
+  // The tween service hands out handles; a sequence reads the cores of the
+  // tweens it is given.
+  friend class TweenService;
+  friend class Sequence;
+  Tween(uint32_t serial, uint32_t index, uint32_t generation)
+      : serial_(serial), index_(index), generation_(generation) {}
   uint32_t serial_ = 0;
   uint32_t index_ = 0;
   uint32_t generation_ = 0;

@@ -2,14 +2,14 @@
 
 #include "engine/core/Log.h"
 #include "engine/core/Time.h"
-#include "engine/core/SequenceCore.h"
+#include "engine/core/internal/SequenceCore.h"
 
 namespace engine {
 
 Tween Tweens::AddCore(std::unique_ptr<TweenCore> core) {
   TweenService* s = TweenService::Current();
   if (core) core->bornFrame = Time::frameCount();
-  return s ? s->AddInternal(std::move(core)) : Tween();
+  return s ? s->Add(std::move(core)) : Tween();
 }
 
 engine::Sequence Tweens::Sequence() { return engine::Sequence(AddCore(std::make_unique<SequenceCore>())); }

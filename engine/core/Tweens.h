@@ -29,8 +29,8 @@
 #include "engine/core/Math.h"
 #include "engine/core/Sequence.h"
 #include "engine/core/Tween.h"
-#include "engine/core/TweenService.h"
-#include "engine/core/ValueTweener.h"
+#include "engine/core/internal/TweenService.h"
+#include "engine/core/internal/ValueTweener.h"
 
 namespace engine {
 

@@ -34,9 +34,11 @@ namespace {
 constexpr int kMaxStepsPerCall = 8;
 
 struct Collider {
+  // What a hit reads comes first, in one cache line.
   uint32_t generation = 1;
   bool alive = false;
   ColliderShapeType type = ColliderShapeType::Box;
+  void* userData = nullptr;
   glm::vec3 center{0.0f};
   glm::vec3 size{1.0f};
   float radius = 0.5f;
@@ -47,7 +49,6 @@ struct Collider {
   bool enabled = true;
   bool invertible = true;
   bool queryable = true;  // false for a mesh with no triangle: the backend never sees it
-  void* userData = nullptr;
 
   bool Hittable() const { return enabled && invertible; }
 };
@@ -170,9 +171,10 @@ struct PhysicsWorld::Impl {
                  uint32_t layerMask, const char* call) const {
     const float length = glm::length(direction);
     const glm::vec3 reach = glm::abs(origin);
-    // Written so that a NaN anywhere fails it.
-    if (!(IsFinite(origin) && IsFinite(direction) && length > 0.0f && std::isfinite(length) &&
-          reach.x <= kMaxRayOrigin && reach.y <= kMaxRayOrigin && reach.z <= kMaxRayOrigin && maxDistance >= 0.0f))
+    // Written so that a NaN anywhere fails it. A finite length means a
+    // finite direction, and an origin within reach is finite.
+    if (!(length > 0.0f && length <= std::numeric_limits<float>::max() && reach.x <= kMaxRayOrigin &&
+          reach.y <= kMaxRayOrigin && reach.z <= kMaxRayOrigin && maxDistance >= 0.0f))
       return RejectQuery(origin, direction, length, call);
     query.origin = origin;
     query.direction = direction / length;

@@ -24,6 +24,7 @@
 #include "engine/render/gl/FullScreenPass.h"
 #include "engine/render/gl/GpuAssetCache.h"
 #include "engine/render/gl/GpuMesh.h"
+#include "engine/render/gl/PassTimings.h"
 #include "engine/render/gl/RenderTexture.h"
 #include "engine/render/gl/ShaderProgram.h"
 #include "engine/render/gl/UniformSet.h"
@@ -136,6 +137,7 @@ void CameraPass::Draw() {
   Clear();
   DrawOpaque();
   for (const auto& buffer : camera->GetCommandBuffers(CameraEvent::AfterForwardOpaque)) {
+    gl::PassTimings::Scope timed(renderer_.timings_, [&] { return renderer_.PassName(buffer->name); });
     CommandBufferPlayer(renderer_, *this).Play(*buffer);
     ++renderer_.stats_.commandBuffers;
   }
@@ -230,6 +232,7 @@ bool CameraPass::PictureKey(std::vector<uint64_t>& key) const {
 
 void CameraPass::Clear() {
   ForwardRenderer& r = renderer_;
+  gl::PassTimings::Scope timed(r.timings_, [&] { return r.PassName("clear"); });
   gl::RenderTexture* image = r.assets_->TargetFor(*scene);
   if (!image) return;
   const bool previousPicture =
@@ -270,6 +273,7 @@ void CameraPass::Clear() {
 bool CameraPass::DrawSky() {
   std::shared_ptr<Material> sky = Skybox::For(*camera);
   if (!sky) return false;
+  gl::PassTimings::Scope timed(renderer_.timings_, [&] { return renderer_.PassName("sky"); });
   gl::UniformSet uniforms;
   bool hasTexture = false;
   const gl::ShaderProgram* program = renderer_.Prepare(*sky, uniforms, hasTexture);
@@ -293,6 +297,7 @@ bool CameraPass::DrawSky() {
 void CameraPass::DrawOpaque() {
   gl::RenderTexture* image = renderer_.assets_->TargetFor(*scene);
   if (!image) return;
+  gl::PassTimings::Scope timed(renderer_.timings_, [&] { return renderer_.PassName("opaque"); });
   image->Bind();
   UseOpaqueState();
   SceneManager* scenes = Runtime::Current() ? &Runtime::Current()->scenes() : nullptr;
@@ -300,7 +305,13 @@ void CameraPass::DrawOpaque() {
   for (MeshRenderer* r : scenes->FindObjectsOfType<MeshRenderer>()) {
     if (!Draws(*camera, *r)) continue;
     for (const auto& material : r->sharedMaterials())
-      if (material) renderer_.DrawMesh(*r, *material, 0, *this, width, height);
+      if (material) {
+        gl::PassTimings* each = renderer_.timings_ && renderer_.timings_->eachMesh ? renderer_.timings_ : nullptr;
+        gl::PassTimings::Scope timed(each, [&] {
+          return renderer_.PassName("opaque, " + r->gameObject()->name() + " (" + material->shaderName() + ")");
+        });
+        renderer_.DrawMesh(*r, *material, 0, *this, width, height);
+      }
   }
   if (DebugLines::enabled()) DrawDebugLines(false);
 }
@@ -341,6 +352,7 @@ void CameraPass::DrawParticles() {
   SceneManager* scenes = Runtime::Current() ? &Runtime::Current()->scenes() : nullptr;
   gl::RenderTexture* image = renderer_.assets_->TargetFor(*scene);
   if (!scenes || !image) return;
+  gl::PassTimings::Scope timed(renderer_.timings_, [&] { return renderer_.PassName("particles"); });
   ParticleBatch batch;
   for (ParticleSystemRenderer* r : scenes->FindObjectsOfType<ParticleSystemRenderer>()) {
     if (!Draws(*camera, *r)) continue;
@@ -418,6 +430,7 @@ void CameraPass::RunImagePasses() {
     return;
   }
   glDisable(GL_CULL_FACE);
+  gl::PassTimings::Scope timed(r.timings_, [&] { return r.PassName("picture into the output"); });
   gl::RenderTexture* in = r.assets_->TargetFor(*source);
   if (in && in->Width() == out->Width() && in->Height() == out->Height() && out->Samples() == 1) {
     // Same size: one framebuffer copy resolves the samples straight into the

@@ -12,6 +12,7 @@
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/RenderTexture.h"
 #include "engine/render/gl/GpuAssetCache.h"
+#include "engine/render/gl/PassTimings.h"
 #include "engine/render/gl/RenderTexture.h"
 #include "engine/render/gl/UniformSet.h"
 
@@ -77,6 +78,7 @@ void CommandBufferPlayer::Play(const CommandBuffer& buffer) {
         if (!renderer || !material || !p.target) break;
         gl::RenderTexture* t = renderer_.assets_->TargetFor(*p.target);
         if (!t) break;
+        gl::PassTimings::Scope timed(renderer_.timings_, [&] { return renderer_.PassName("command buffer's meshes"); });
         t->Bind();
         CameraPass::UseOpaqueState();
         renderer_.DrawMesh(*renderer, *material, std::max(c.pass, 0), p, t->Width(), t->Height());

@@ -20,10 +20,12 @@
 #include "engine/render/gl/GpuAssetCache.h"
 #include "engine/render/gl/ProgramBinaryCache.h"
 #include "engine/render/gl/GpuMesh.h"
+#include "engine/render/gl/PassTimings.h"
 #include "engine/render/gl/Readback.h"
 #include "engine/render/gl/RenderTexture.h"
 #include "engine/render/gl/ShaderLibrary.h"
 #include "engine/render/gl/UniformSet.h"
+#include "engine/scene/GameObject.h"
 #include "engine/scene/Transform.h"
 
 namespace engine {
@@ -206,7 +208,10 @@ void ForwardRenderer::RenderFrame() {
     glClear(GL_COLOR_BUFFER_BIT);
   }
   // The UI canvas draws here, over every camera and image pass.
-  if (overlay_) overlay_(out->Width(), out->Height());
+  if (overlay_) {
+    gl::PassTimings::Scope timed(timings_, [] { return std::string("overlay (UI)"); });
+    overlay_(out->Width(), out->Height());
+  }
   DefaultState();
   gl::LogGlErrors("ForwardRenderer::RenderFrame");
 }
@@ -230,7 +235,12 @@ void ForwardRenderer::RenderCamera(Camera& camera) {
   Camera::SetCurrentInternal(&camera);
   ++stats_.cameras;
 
-  p.Draw();
+  {
+    // What is not timed as a pass of its own: the camera's set-up, its
+    // components' calls, the image passes' plumbing.
+    gl::PassTimings::Scope timed(timings_, [&] { return PassName("the rest"); });
+    p.Draw();
+  }
 
   for (auto& held : p.held)
     for (Temporary& t : temporaries_)
@@ -249,9 +259,8 @@ const gl::ShaderProgram* ForwardRenderer::Prepare(const Material& material, gl::
   hasMainTexture = false;
   const std::string& name = material.shaderName();
   if (name.empty()) return nullptr;
-  const gl::ShaderProgram* program = shaders_->Program(name, pass);  // logs once when missing
   const gl::ShaderSource* source = shaders_->Source(name);
-  if (!program || !source) return nullptr;
+  if (!source) return shaders_->Program(name, pass);  // logs once when missing
   uniforms = gl::UniformSet::FromDefaults(*source);
   for (const gl::ShaderProperty& property : source->properties)
     if (property.type == gl::ShaderPropertyType::Texture) uniforms.SetTexture(property.name, assets_->WhiteTexture());
@@ -262,7 +271,37 @@ const gl::ShaderProgram* ForwardRenderer::Prepare(const Material& material, gl::
     uniforms.SetTexture(key, id != 0 ? id : assets_->WhiteTexture());
     if (id != 0 && key == "_MainTex") hasMainTexture = true;
   }
-  return program;
+  return shaders_->Program(name, pass, SwitchesOff(*source, uniforms));
+}
+
+unsigned ForwardRenderer::SwitchesOff(const gl::ShaderSource& source, const gl::UniformSet& uniforms) const {
+  unsigned off = 0;
+  for (size_t i = 0; i < source.switches.size(); ++i) {
+    const gl::ShaderSwitch& sw = source.switches[i];
+    // The value the draw will see: the material's (applied last), else a
+    // global of the render settings, else a command buffer's, else GL's 0.
+    float value = 0;
+    const gl::UniformSet::Value* own = uniforms.Find(sw.uniform);
+    const auto& settings = RenderSettings::globalFloats();
+    if (own) {
+      const float* f = std::get_if<float>(own);
+      if (!f) continue;  // not a float: the switch stays on
+      value = *f;
+    } else if (auto it = settings.find(sw.uniform); it != settings.end()) {
+      value = it->second;
+    } else if (const gl::UniformSet::Value* global = globals_->Find(sw.uniform)) {
+      const float* f = std::get_if<float>(global);
+      if (!f) continue;
+      value = *f;
+    }
+    if (value == sw.offValue) off |= 1u << i;
+  }
+  return off;
+}
+
+std::string ForwardRenderer::PassName(const std::string& what) const {
+  const GameObject* go = current_ && current_->camera ? current_->camera->gameObject() : nullptr;
+  return (go ? go->name() : std::string("no camera")) + ": " + what;
 }
 
 void ForwardRenderer::ApplyFrameUniforms(const gl::ShaderProgram& program, const CameraPass& p, int targetWidth,
@@ -336,6 +375,10 @@ void ForwardRenderer::Clear(RenderTexture* destination, const Color& color) {
 
 void ForwardRenderer::BlitTexture(unsigned sourceTexture, unsigned destinationFramebuffer, int width, int height,
                                   Material* material, int pass, const gl::RenderTexture* samples) {
+  gl::PassTimings::Scope timed(timings_, [&] {
+    return PassName((material ? material->shaderName() + " pass " + std::to_string(pass) : std::string("copy")) + ", " +
+                    std::to_string(width) + " x " + std::to_string(height));
+  });
   gl::UniformSet uniforms;
   bool hasTexture = false;
   const gl::ShaderProgram* program =

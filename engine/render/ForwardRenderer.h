@@ -51,10 +51,12 @@ namespace gl {
 class FullScreenPass;
 class GpuAssetCache;
 class GpuMesh;
+class PassTimings;
 class ProgramBinaryCache;
 class RenderTexture;
 class ShaderLibrary;
 class ShaderProgram;
+struct ShaderSource;
 class UniformSet;
 }  // namespace gl
 
@@ -140,6 +142,13 @@ class ForwardRenderer {
   };
   const FrameStats& lastFrameStats() const { return stats_; }
 
+  // While set, every pass of the frame is timed into `timings` (each waits
+  // for the driver before and after: for the bench and diagnostics, never
+  // a normal frame; see gl/PassTimings.h). The caller owns it and closes
+  // each frame (PassTimings::EndFrame). nullptr: off, as at start.
+  void SetPassTimingsInternal(gl::PassTimings* timings) { timings_ = timings; }
+  gl::PassTimings* passTimingsInternal() const { return timings_; }
+
   gl::ShaderLibrary& shaders() { return *shaders_; }
   // The GPU copies of meshes and textures; valid while IsValid(). Engine
   // only (the UI renderer shares it).
@@ -163,8 +172,13 @@ class ForwardRenderer {
   // defaults); nullptr when the shader is unknown or does not build.
   const gl::ShaderProgram* Prepare(const Material& material, gl::UniformSet& uniforms, bool& hasMainTexture,
                                    int pass = 0);
+  // The switches of `source` (gl/ShaderSource.h) that this draw's values
+  // leave nothing to do, as ShaderLibrary::Program takes them.
+  unsigned SwitchesOff(const gl::ShaderSource& source, const gl::UniformSet& uniforms) const;
   void ApplyFrameUniforms(const gl::ShaderProgram& program, const CameraPass& p, int targetWidth, int targetHeight,
                           int pass) const;
+  // The name a timed pass of the camera drawing now goes under: "camera: what".
+  std::string PassName(const std::string& what) const;
   std::shared_ptr<RenderTexture> TemporaryTarget(int width, int height, int depthBits, int samples);
 
   std::string shaderDirectory_;
@@ -207,6 +221,7 @@ class ForwardRenderer {
   bool outputTouched_ = false;  // a camera has drawn into the output this frame
   bool windowIsOutput_ = false;
   FrameStats stats_;
+  gl::PassTimings* timings_ = nullptr;
 };
 
 }  // namespace engine

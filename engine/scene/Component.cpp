@@ -5,6 +5,7 @@
 #include "engine/core/Task.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/Scene.h"
+#include "engine/core/internal/ObjectInternal.h"
 
 namespace engine {
 
@@ -68,7 +69,7 @@ void Component::DestroyInternal() {
   if (ranTasksInternal)
     if (Runtime* rt = Runtime::Current()) rt->tasks().StopAllOf(this);
   if (awoken) OnDestroy();
-  MarkDestroyedInternal();
+  ObjectInternal::MarkDestroyed(*this);
 }
 
 TaskHandle Component::StartCoroutine(Task task) {
@@ -82,8 +83,8 @@ TaskHandle Component::StartCoroutine(Task task) {
   TaskOwner owner;
   owner.component = this;
   owner.object = gameObject_;
-  owner.componentLife = lifeInternal();
-  owner.objectLife = gameObject_->lifeInternal();
+  owner.componentLife = ObjectInternal::Life(*this);
+  owner.objectLife = ObjectInternal::Life(*gameObject_);
   owner.activeInHierarchy = [](const GameObject* go) { return go->activeInHierarchy(); };
   ranTasksInternal = gameObject_->ranTasksInternal = true;
   return rt->tasks().Start(std::move(task), owner);

@@ -30,7 +30,7 @@
 #include "engine/core/Ease.h"
 #include "engine/core/Math.h"
 #include "engine/core/Object.h"
-#include "engine/core/TweenCore.h"
+#include "engine/core/LoopType.h"
 #include "engine/scene/PersistentCall.h"
 
 namespace engine {

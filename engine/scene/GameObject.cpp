@@ -8,6 +8,7 @@
 #include "engine/scene/Scene.h"
 #include "engine/scene/SceneManager.h"
 #include "engine/scene/Transform.h"
+#include "engine/core/internal/ObjectInternal.h"
 
 namespace engine {
 
@@ -27,7 +28,7 @@ void GameObject::SetLayer(int layer) {
 }
 
 GameObject::~GameObject() {
-  for (auto& c : components_) c->MarkDestroyedInternal();
+  for (auto& c : components_) ObjectInternal::MarkDestroyed(*c);
 }
 
 GameObject* GameObject::Create(const std::string& name, Scene* scene) {
@@ -55,7 +56,7 @@ void GameObject::AddComponentInternal(std::unique_ptr<Component> c) {
     // valid until the end of the frame, but the component never lives.
     Log::Warning("GameObject.AddComponent: " + name_ + " is being destroyed; the " + raw->TypeName() + " is not added");
     raw->lifeStateInternal().destroyed = true;
-    raw->MarkDestroyedInternal();
+    ObjectInternal::MarkDestroyed(*raw);
     components_.push_back(std::move(c));
     return;
   }
@@ -175,7 +176,7 @@ void GameObject::DestroyNowInternal() {
   for (auto& c : components_) comps.push_back(c.get());
   for (auto it = comps.rbegin(); it != comps.rend(); ++it) (*it)->DestroyInternal();
   activeInHierarchy_ = false;
-  MarkDestroyedInternal();
+  ObjectInternal::MarkDestroyed(*this);
   Transform* p = transform_->parent();
   if (p) p->DetachChildInternal(transform_);
   if (scene_) {

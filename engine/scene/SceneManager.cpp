@@ -2,6 +2,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/core/Runtime.h"
+#include "engine/core/internal/RuntimeInternal.h"
 #include "engine/scene/Component.h"
 
 namespace engine {
@@ -10,7 +11,7 @@ namespace {
 
 // Every runtime gets its scene manager from here (see Runtime.h).
 [[maybe_unused]] const bool kSceneFactoryInstalled =
-    Runtime::SetSceneFactoryInternal([](std::unique_ptr<SceneDriver>& driver) -> SceneManager* {
+    RuntimeInternal::SetSceneFactory([](std::unique_ptr<SceneDriver>& driver) -> SceneManager* {
       auto scenes = std::make_unique<SceneManager>();
       SceneManager* raw = scenes.get();
       driver = std::move(scenes);
@@ -19,7 +20,7 @@ namespace {
 
 }  // namespace
 
-void SceneManager::RunStartsInternal() {
+void SceneManager::RunStarts() {
   // Start may enable further components; loop until none is waiting, bounded.
   for (int round = 0; round < 8; ++round) {
     bool any = false;
@@ -46,7 +47,7 @@ void SceneManager::RunStartsInternal() {
   }
 }
 
-void SceneManager::RunUpdatesInternal() {
+void SceneManager::RunUpdates() {
   ForEachScene([&](Scene& s) {
     auto& comps = s.updatersInternal();
     size_t n = comps.size();  // components added during Update wait for the next frame
@@ -57,7 +58,7 @@ void SceneManager::RunUpdatesInternal() {
   });
 }
 
-void SceneManager::RunLateUpdatesInternal() {
+void SceneManager::RunLateUpdates() {
   ForEachScene([&](Scene& s) {
     auto& comps = s.lateUpdatersInternal();
     size_t n = comps.size();
@@ -68,19 +69,19 @@ void SceneManager::RunLateUpdatesInternal() {
   });
 }
 
-void SceneManager::RunDestroysInternal() {
+void SceneManager::RunDestroys() {
   FlushDestroyedInternal();
   ForEachScene([](Scene& s) { s.CompactInternal(); });
 }
 
-void SceneManager::ApplySceneLoadInternal() { ApplyPendingLoadInternal(); }
+void SceneManager::ApplySceneLoad() { ApplyPendingLoadInternal(); }
 
 SceneManager::SceneManager()
     : active_(std::make_unique<Scene>("Untitled")), persistent_(std::make_unique<Scene>("DontDestroyOnLoad")) {}
 
-SceneManager::~SceneManager() { DestroyAllScenesInternal(); }
+SceneManager::~SceneManager() { DestroyAllScenes(); }
 
-void SceneManager::DestroyAllScenesInternal() {
+void SceneManager::DestroyAllScenes() {
   if (active_) active_->DestroyAllInternal();
   if (persistent_) persistent_->DestroyAllInternal();
   FlushDestroyedInternal();
@@ -133,7 +134,7 @@ namespace {
 
 bool DuringAFrame(const char* call) {
   Runtime* rt = Runtime::Current();
-  if (!rt || !rt->inFrameInternal()) return false;
+  if (!rt || !RuntimeInternal::InFrame(*rt)) return false;
   Log::Error(std::string("SceneManager.") + call +
              ": refused during a frame; LoadScene loads at the end of the frame instead");
   return true;

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "engine/core/Runtime.h"
+#include "engine/core/internal/SceneDriver.h"
 #include "engine/scene/Scene.h"
 
 namespace engine {
@@ -101,17 +102,18 @@ class SceneManager final : public SceneDriver {
   std::vector<std::unique_ptr<GameObject>>& graveyardInternal() { return graveyard_; }
   std::vector<std::unique_ptr<Component>>& componentGraveyardInternal() { return componentGraveyard_; }
   void FlushDestroyedInternal();
-  // The scenes' phases of a frame (FramePhase in Runtime.h).
-  void RunStartsInternal() override;
-  void RunUpdatesInternal() override;
-  void RunLateUpdatesInternal() override;
-  void RunDestroysInternal() override;
-  void ApplySceneLoadInternal() override;
-  // Destroys the objects of both scenes (runtime shutdown).
-  void DestroyAllScenesInternal() override;
   std::vector<Object*>& pendingDestroyInternal() { return pendingDestroy_; }
 
  private:
+  // The scenes' phases of a frame (FramePhase in Runtime.h), for the runtime.
+  void RunStarts() override;
+  void RunUpdates() override;
+  void RunLateUpdates() override;
+  void RunDestroys() override;
+  void ApplySceneLoad() override;
+  // Destroys the objects of both scenes (runtime shutdown).
+  void DestroyAllScenes() override;
+
   std::unique_ptr<Scene> active_;
   std::unique_ptr<Scene> persistent_;
   std::unique_ptr<SceneRequest> pending_;

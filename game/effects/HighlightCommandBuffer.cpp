@@ -64,30 +64,27 @@ void HighlightCommandBuffer::RebuildCommands() {
   if (!cam || !blurMaterial || items_.empty() || !effect || !effect->IsVisible()) return;
 
   const int scale = EffectiveDownscale();
-  const int w = cam->pixelWidth() / scale, h = cam->pixelHeight() / scale;
   // The maps follow a change of the quality level.
-  const int mapW = Screen::width() / scale, mapH = Screen::height() / scale;
-  if (hightlightMap->width() != mapW || hightlightMap->height() != mapH) {
-    hightlightMap->SetSize(mapW, mapH);
-    objectMap->SetSize(mapW, mapH);
+  const int w = Screen::width() / scale, h = Screen::height() / scale;
+  if (hightlightMap->width() != w || hightlightMap->height() != h) {
+    hightlightMap->SetSize(w, h);
+    objectMap->SetSize(w, h);
   }
-  cb.GetTemporaryRT("_ColorRender", w, h, 0, FilterMode::Bilinear);
-  cb.SetRenderTarget("_ColorRender");
+  // The objects are drawn straight into the object map; the first blur step
+  // reads it and the last one masks with it, so no pass copies it.
+  cb.GetTemporaryRT("_TempRender", w, h, 0, FilterMode::Bilinear);
+  cb.SetRenderTarget(objectMap);
   cb.ClearRenderTarget(false, true, Color::Clear());
   for (const Item& item : items_)
     if (Renderer* r = item.renderer.Get()) cb.DrawRenderer(r, item.material, 0, -1);
-  cb.GetTemporaryRT("_TempRender", w, h, 0, FilterMode::Bilinear);
-  cb.Blit("_ColorRender", "_TempRender", blurMaterial, 0);
+  blurMaterial->SetTexture("_SecondaryTex", objectMap);
   for (int i = 0; i < 3; ++i) {
     const float f = static_cast<float>(i);
     cb.SetGlobalVector("_Parameter", Vector4(f + 0.1f, -0.1f - f, 0, 0));
-    cb.Blit("_TempRender", hightlightMap, blurMaterial, 1);
-    cb.Blit(hightlightMap, "_TempRender", blurMaterial, 2);
+    if (i == 0) cb.Blit(objectMap, "_TempRender", blurMaterial, 1);
+    else cb.Blit(hightlightMap, "_TempRender", blurMaterial, 1);
+    cb.Blit("_TempRender", hightlightMap, blurMaterial, i == 2 ? 6 : 2);
   }
-  cb.Blit("_ColorRender", objectMap);
-  blurMaterial->SetTexture("_SecondaryTex", objectMap);
-  cb.Blit("_TempRender", hightlightMap, blurMaterial, 5);
-  cb.ReleaseTemporaryRT("_ColorRender");
   cb.ReleaseTemporaryRT("_TempRender");
 }
 

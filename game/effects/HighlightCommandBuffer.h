@@ -40,8 +40,9 @@ class HighlightCommandBuffer : public engine::Component {
   // The highlight material as authored; the image effect gets one copy of
   // it, and every highlighted object another.
   std::shared_ptr<engine::Material> highlightFullscreenMaterial;
-  // Blur passes 0 (copy), 1 and 2 (the blur, spread by "_Parameter") and 5
-  // (the glow without the objects themselves, masked by "_SecondaryTex").
+  // Blur passes 1 and 2 (the blur, spread by "_Parameter") and 6 (pass 2
+  // with the objects themselves masked out by "_SecondaryTex", the object
+  // map, so that the glow rings them).
   std::shared_ptr<engine::Material> blurMaterial;
   // Divisor of the screen size for every map; the quality level may ask for
   // a larger one (QualitySettings::effectDownscale), which then counts.
@@ -50,7 +51,7 @@ class HighlightCommandBuffer : public engine::Component {
 
   // ---- state ------------------------------------------------------------------
   std::shared_ptr<engine::RenderTexture> hightlightMap;  // the glow map the image effect shows
-  std::shared_ptr<engine::RenderTexture> objectMap;      // copy of the flat-colour map
+  std::shared_ptr<engine::RenderTexture> objectMap;      // the objects in flat colour
   engine::Handle<engine::Camera> camera_;
   std::vector<Item> items_;
   std::shared_ptr<engine::CommandBuffer> commandBuffer_;

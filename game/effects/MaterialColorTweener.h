@@ -6,7 +6,7 @@
 
 #include "engine/core/Color.h"
 #include "engine/core/Ease.h"
-#include "engine/core/TweenCore.h"
+#include "engine/core/LoopType.h"
 #include "engine/scene/Component.h"
 
 class MaterialColorTweener : public engine::Component {

@@ -181,6 +181,9 @@ void BlendCheck::Record(int i, Outcome o, bool decisive) {
   } else {
     s.rayOrigin = slot.ray.origin;
     s.end = slot.hit ? slot.hit->point : slot.ray.GetPoint(kMissLength);
+    if (slot.hit)
+      for (size_t k = 0; k < surfaceKeys_.size(); ++k)
+        if (surfaceKeys_[k] == slot.hit->surface) s.surface = static_cast<int>(k);
   }
 }
 

@@ -117,6 +117,7 @@ class BlendCheck {
     engine::Vector3 point{0};      // world position of the vertex
     engine::Vector3 rayOrigin{0};  // on the near plane; the camera position for a point out of view
     engine::Vector3 end{0};        // the hit point; along the ray for no hit; the point itself out of view
+    int surface = -1;              // what the ray met: an index into the verdict's surfaces; -1 for nothing
   };
 
   // How one part fared (the Part's five flags and two counters).

@@ -12,6 +12,7 @@
 #include "engine/ui/Text.h"
 #include "game/level/DailyRooms.h"
 #include "game/ui/LevelSelectController.h"
+#include "game/ui/MenuLevelItem.h"
 
 using namespace engine;
 

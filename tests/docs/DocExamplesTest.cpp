@@ -186,7 +186,7 @@ TEST_F(DocExamplesTest, EveryJsonExampleLoadsWithoutAnError) {
 // The README's lines that run the game say what the player will see printed:
 // each is run as written (on a fresh store of its own, the picture into a
 // folder of the test's) and must end well and print what its "prints `...`"
-// says.
+// says. No README line runs the game in another form.
 TEST(ReadmeExamples, EveryRunOfTheGameDoesWhatItSays) {
   std::ifstream in(SourcePath("README.md"));
   std::string line;
@@ -194,7 +194,10 @@ TEST(ReadmeExamples, EveryRunOfTheGameDoesWhatItSays) {
   const fs::path dir = fs::path(::testing::TempDir()) / ("quindle_readme_" + std::to_string(getpid()));
   fs::create_directories(dir);
   const std::regex example(R"(^- `((?:xvfb-run -a )?build/quindle [^`]*)`)"), prints(R"(prints `([^`]+)`)");
+  int mentions = 0, skipped = 0;
   while (std::getline(in, line)) {
+    // Every line that runs the game must be one this test runs.
+    if (line.find("build/quindle ") != std::string::npos) ++mentions;
     std::smatch m;
     if (!std::regex_search(line, m, example)) continue;
     SCOPED_TRACE(m[1].str());
@@ -206,7 +209,10 @@ TEST(ReadmeExamples, EveryRunOfTheGameDoesWhatItSays) {
       else if (fs::exists(SourcePath(w)) && w.find('/') != std::string::npos) w = SourcePath(w);
       words.push_back(w);
     }
-    if (words[0] == "xvfb-run" && OnPath("xvfb-run").empty()) continue;
+    if (words[0] == "xvfb-run" && OnPath("xvfb-run").empty()) {
+      ++skipped;
+      continue;
+    }
     words.push_back("--prefs");
     words.push_back((dir / ("prefs" + std::to_string(runs) + ".json")).string());
     const std::string exe = words[0] == "xvfb-run" ? OnPath("xvfb-run") : words[0];
@@ -220,5 +226,7 @@ TEST(ReadmeExamples, EveryRunOfTheGameDoesWhatItSays) {
     EXPECT_GT(claims, 0) << "each run says what it prints";
   }
   EXPECT_GE(runs, 4);
+  EXPECT_EQ(runs + skipped, mentions) << "a README line runs the game in a form this test does not run: write it as "
+                                         "\"- `build/quindle ...` ... (prints `...`)\"";
   fs::remove_all(dir);
 }

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <fstream>
+#include <map>
 #include <set>
 #include <sstream>
 
@@ -36,6 +37,7 @@ namespace {
 struct Case {
   int difficulty;
   uint64_t seed;
+  const char* layout;  // the layout the seed's room is kept in, as the level tables name it
 };
 
 std::string Name(const ::testing::TestParamInfo<Case>& info) {
@@ -144,18 +146,114 @@ TEST_P(RoomGeneratorTest, ProvenInsideItsBandAndKeepsTheRules) {
       EXPECT_GE(d, RoomGenerator::kMinDeltaE) << "colours " << i << " and " << j << " under " << ColourVision::Name(v);
     }
 
-  // A title of words, and a quote line on the hard days only.
+  // The layout the seed picked, in the report too; a title of words, and a
+  // quote line on the hard days only.
+  EXPECT_EQ(room.layout, c.layout) << "the seed's room is kept in another layout than this table says";
+  EXPECT_NE(room.report.find("\"layout\": \"" + room.layout + "\""), std::string::npos);
   EXPECT_FALSE(room.title.empty());
   EXPECT_EQ(room.title.find_first_of("0123456789"), std::string::npos) << room.title;
   EXPECT_EQ(!room.quote.empty(), c.difficulty >= 8);
 }
 
-INSTANTIATE_TEST_SUITE_P(EveryDifficulty, RoomGeneratorTest,
-                         ::testing::Values(Case{1, 1}, Case{1, 2}, Case{2, 1}, Case{2, 2}, Case{3, 1}, Case{3, 2},
-                                           Case{4, 1}, Case{4, 2}, Case{5, 1}, Case{5, 2}, Case{6, 1}, Case{6, 2},
-                                           Case{7, 1}, Case{7, 2}, Case{8, 1}, Case{8, 2}, Case{9, 1}, Case{9, 2},
-                                           Case{10, 1}, Case{10, 2}),
-                         Name);
+// Two seeds per difficulty, and between them every layout of the level
+// tools' rooms the generator draws (seeds chosen among the first four for
+// rooms found quickly, to keep the suite's time).
+INSTANTIATE_TEST_SUITE_P(
+    EveryDifficulty, RoomGeneratorTest,
+    ::testing::Values(Case{1, 1, "box"}, Case{1, 2, "split"}, Case{2, 1, "split"}, Case{2, 2, "columns"},
+                      Case{3, 1, "gallery, steps"}, Case{3, 2, "raised floor, ramp"}, Case{4, 1, "L-shaped"},
+                      Case{4, 2, "gallery, steps"}, Case{5, 1, "raised floor, steps"}, Case{5, 2, "arch"},
+                      Case{6, 1, "arch"}, Case{6, 2, "free walls"}, Case{7, 1, "free walls"}, Case{7, 2, "free walls"},
+                      Case{8, 1, "raised floor, steps"}, Case{8, 4, "arch"}, Case{9, 1, "split"}, Case{9, 3, "columns"},
+                      Case{10, 1, "raised floor, steps"}, Case{10, 4, "columns"}),
+    Name);
+
+namespace {
+
+// The room's objects of one group (Walls, Props, Targets) by name.
+std::map<std::string, nlohmann::json> Group(const nlohmann::json& scene, const std::string& group) {
+  std::map<std::string, nlohmann::json> out;
+  for (const nlohmann::json& o : scene["objects"])
+    if (o.value("name", "") == "Room")
+      for (const nlohmann::json& g : o["children"])
+        if (g.value("name", "") == group)
+          for (const nlohmann::json& c : g["children"]) out[c["name"].get<std::string>()] = c;
+  return out;
+}
+
+nlohmann::json FieldsOf(const nlohmann::json& o, const std::string& type) {
+  for (const nlohmann::json& c : o["components"])
+    if (c.value("type", "") == type) return c.value("fields", nlohmann::json::object());
+  return nullptr;
+}
+
+}  // namespace
+
+// Every layout the generator draws is one the level tools read and lay out
+// the same way from its description: the same walls, pieces round openings,
+// floors and props, where the generator put them, linked alike, and the
+// room named as the level tables name it. No solver runs here.
+TEST(RoomLayoutTest, EveryLayoutIsTheOneTheLevelToolsMakeOfItsDescription) {
+  testsupport::ScratchFolder dir("room-layouts");
+  std::vector<std::string> files;
+  std::map<std::string, GeneratedRoom> drafts;
+  for (int kind = 0; kind < RoomLayout::kKinds; ++kind) {
+    GenerateOptions o;
+    o.difficulty = 6;
+    o.seed = 7;
+    o.layout = kind;
+    o.assetsRoot = SourcePath("assets");
+    const std::string name = RoomLayout::KindName(static_cast<LayoutKind>(kind));
+    GeneratedRoom draft;
+    for (int k = 0; k < 20 && draft.description.empty(); ++k) draft = RoomGenerator::Draft(o, k);
+    ASSERT_FALSE(draft.description.empty()) << name << ": " << draft.error;
+    files.push_back(dir / (name + ".level"));
+    std::ofstream(files.back()) << draft.description;
+    drafts[name] = draft;
+  }
+  std::vector<std::string> args = {"--out", dir.path().string()};
+  args.insert(args.end(), files.begin(), files.end());
+  ProcessResult made = RunProcess(SourcePath("tools/levelgen/levelgen.py"), args);
+  ASSERT_EQ(made.status, 0) << made.output;
+  args.erase(args.begin(), args.begin() + 2);
+  args.insert(args.begin(), "--check");
+  ProcessResult check = RunProcess(SourcePath("tools/levelgen/levelgen.py"), args);
+  ASSERT_EQ(check.status, 0) << check.output;
+
+  std::set<std::string> layouts, nouns;
+  for (const auto& [name, draft] : drafts) {
+    SCOPED_TRACE(name);
+    layouts.insert(draft.layout);
+    // "Five on the Coral Terrace": the words after the colour name the layout.
+    const size_t the = draft.title.find(" the ");
+    ASSERT_NE(the, std::string::npos) << draft.title;
+    nouns.insert(draft.title.substr(draft.title.find(' ', the + 5) + 1));
+    EXPECT_NE(check.output.find(name + ": " + std::to_string(draft.targets) + " targets, "), std::string::npos);
+    EXPECT_NE(check.output.find(", room " + draft.layout + "\n"), std::string::npos) << check.output;
+    std::ifstream in(dir / (name + ".json"));
+    const nlohmann::json theirs = nlohmann::json::parse(in);
+    const nlohmann::json ours = nlohmann::json::parse(draft.scene);
+    for (const char* group : {"Walls", "Props", "Targets"}) {
+      const auto a = Group(ours, group), b = Group(theirs, group);
+      ASSERT_EQ(a.size(), b.size()) << group;
+      for (const auto& [object, mine] : a) {
+        SCOPED_TRACE(object);
+        ASSERT_TRUE(b.count(object));
+        const nlohmann::json& other = b.at(object);
+        for (const char* key : {"position", "rotation", "scale"}) {
+          const nlohmann::json x = mine.value(key, nlohmann::json::array({0, 0, 0}));
+          const nlohmann::json y = other.value(key, nlohmann::json::array({0, 0, 0}));
+          for (size_t i = 0; i < 3; ++i) EXPECT_NEAR(x[i].get<double>(), y[i].get<double>(), 1e-3) << key;
+        }
+        EXPECT_EQ(FieldsOf(mine, "MeshRenderer"), FieldsOf(other, "MeshRenderer"));
+        EXPECT_EQ(FieldsOf(mine, "BackgroundLink"), FieldsOf(other, "BackgroundLink"));
+        EXPECT_EQ(FieldsOf(mine, "RemovalTarget"), FieldsOf(other, "RemovalTarget"));
+      }
+    }
+  }
+  EXPECT_EQ(layouts.size(), static_cast<size_t>(RoomLayout::kKinds));
+  EXPECT_EQ(nouns.size(), static_cast<size_t>(RoomLayout::kKinds)) << "two layouts share a title";
+}
 
 TEST(ColourVisionTest, SimulationsCloseTheGapsEachDeficiencyLoses) {
   // Pairs each vision is known to lose: red/green to the red- and green-blind,

@@ -14,7 +14,7 @@
 
 #include "e2e/E2eSupport.h"
 #include "engine/core/Runtime.h"
-#include "engine/core/TweenService.h"
+#include "engine/core/internal/TweenService.h"
 #include "engine/core/Tweens.h"
 #include "engine/platform/EngineServices.h"
 #include "engine/scene/GameObject.h"

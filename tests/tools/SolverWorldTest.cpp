@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <set>
 
 #include <nlohmann/json.hpp>
 
@@ -97,5 +98,69 @@ TEST_F(SolverWorldTest, RemovalsThatColourOneWallTwoWaysAreLeftOut) {
       d |= world.TargetName(r.target) == "TargetD";
     }
     EXPECT_FALSE(a && d) << "a view that removes both coral targets at once";
+  }
+}
+
+TEST_F(SolverWorldTest, ChecksKeptFromOtherStatesGiveWhatAFreshWorldFinds) {
+  // A world expands every state of the level in the order found, and
+  // another the other way, so that removed targets come back as it goes,
+  // each answering many views from checks kept in other states; each state
+  // must expand as in a world that has seen nothing else. In the tiny room TargetC only blends once
+  // TargetA's removal has painted the north wall ivory; in the second room
+  // a coral block stands before TargetB from the low western views, so that
+  // B's views there come and go with it.
+  json screened = json::parse(e2e::TinyRoomJson());
+  screened["objects"][2]["children"].push_back(
+      e2e::Cube("Screen", {-3.2, 1.5, -3.5}, {0.4, 0.4, 0.4}, "Coral", json::array({e2e::Target("northA")})));
+  for (const std::string& room : {e2e::TinyRoomJson(), screened.dump()}) {
+    std::vector<SolverWorld::Snapshot> order;
+    {
+      SolverWorld scout;
+      ASSERT_TRUE(Load(scout, room));
+      std::vector<SolverWorld::Snapshot> todo = {scout.Save()};
+      std::set<std::string> seen = {SolverWorld::Key(todo[0])};
+      while (!todo.empty()) {
+        SolverWorld::Snapshot s = todo.back();
+        todo.pop_back();
+        order.push_back(s);
+        for (const SolverWorld::Edge& e : scout.Expand(s))
+          if (seen.insert(SolverWorld::Key(e.child)).second) todo.push_back(e.child);
+      }
+    }
+    ASSERT_GE(order.size(), 4u);
+    // Each state's edges, yaw and pitch, removals and receivers, as text.
+    auto describe = [](SolverWorld& world, const SolverWorld::Snapshot& s, std::set<std::string>* removed) {
+      std::string d;
+      for (const SolverWorld::Edge& e : world.Expand(s)) {
+        d += std::to_string(e.yaw) + " " + std::to_string(e.pitch) + " " + SolverWorld::Key(e.child) + ":";
+        for (const SolverWorld::Removal& r : e.removals) {
+          d += " " + world.TargetName(r.target);
+          for (int x : r.receivers) d += "," + std::to_string(x);
+          if (removed) removed->insert(world.TargetName(r.target));
+        }
+        d += "\n";
+      }
+      return d;
+    };
+    std::vector<std::string> cold;
+    for (const SolverWorld::Snapshot& s : order) {
+      GameStatics::ResetAll();
+      SolverWorld fresh;
+      ASSERT_TRUE(Load(fresh, room));
+      cold.push_back(describe(fresh, s, nullptr));
+    }
+    // In the order found, as the solver goes, and back the other way.
+    for (const bool forward : {true, false}) {
+      GameStatics::ResetAll();
+      SolverWorld walker;
+      ASSERT_TRUE(Load(walker, room));
+      std::set<std::string> removed;
+      for (size_t k = 0; k < order.size(); ++k) {
+        const size_t i = forward ? k : order.size() - 1 - k;
+        EXPECT_EQ(describe(walker, order[i], &removed), cold[i]) << "state " << i;
+      }
+      EXPECT_TRUE(removed.count("TargetC"));
+      EXPECT_GT(walker.checksKnown(), walker.checks() / 10);
+    }
   }
 }

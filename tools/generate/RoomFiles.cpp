@@ -102,3 +102,41 @@ bool RoomFiles::Write(const std::string& folder, const std::string& name, const 
   }
   return true;
 }
+
+nlohmann::json RoomFiles::ToJson(const GeneratedRoom& r) {
+  return {{"found", r.found},
+          {"tried", r.candidatesTried},
+          {"title", r.title},
+          {"layout", r.layout},
+          {"quote", r.quote},
+          {"description", r.description},
+          {"scene", r.scene},
+          {"solution", r.solution},
+          {"report", r.report},
+          {"targets", r.targets},
+          {"states", r.states},
+          {"deadEnds", r.deadEnds},
+          {"shortestWin", r.shortestWin},
+          {"longestWin", r.longestWin},
+          {"randomWinChance", r.randomWinChance}};
+}
+
+GeneratedRoom RoomFiles::FromJson(const nlohmann::json& j) {
+  GeneratedRoom r;
+  r.found = j.value("found", false);
+  r.candidatesTried = j.value("tried", 0);
+  r.title = j.value("title", "");
+  r.layout = j.value("layout", "");
+  r.quote = j.value("quote", "");
+  r.description = j.value("description", "");
+  r.scene = j.value("scene", "");
+  r.solution = j.value("solution", "");
+  r.report = j.value("report", "");
+  r.targets = j.value("targets", 0);
+  r.states = j.value("states", 0);
+  r.deadEnds = j.value("deadEnds", 0);
+  r.shortestWin = j.value("shortestWin", 0);
+  r.longestWin = j.value("longestWin", 0);
+  r.randomWinChance = j.value("randomWinChance", 0.0);
+  return r;
+}

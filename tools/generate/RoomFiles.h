@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
 struct GeneratedRoom;
 
 class RoomFiles {
@@ -23,4 +25,10 @@ class RoomFiles {
   // into place. On failure nothing new is left (not even a folder it made)
   // and `error` says what failed.
   static bool Write(const std::string& folder, const std::string& name, const GeneratedRoom& room, std::string& error);
+
+  // A room as one JSON object and back, to hand it from the process that
+  // made it to the one that writes it (the generator's workers, the game's
+  // room maker). FromJson takes what is missing as empty.
+  static nlohmann::json ToJson(const GeneratedRoom& room);
+  static GeneratedRoom FromJson(const nlohmann::json& j);
 };

@@ -6,14 +6,14 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <memory>
-
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <memory>
 #include <set>
 #include <sstream>
 
@@ -36,6 +36,8 @@
 #include "game/solutions/LevelSolution.h"
 #include "tools/generate/ColourVision.h"
 #include "tools/generate/PaletteSet.h"
+#include "tools/generate/RoomFiles.h"
+#include "tools/generate/RoomLayout.h"
 #include "tools/generate/SeededRandom.h"
 #include "tools/solve/LevelSolver.h"
 
@@ -47,7 +49,9 @@ constexpr double kPi = 3.14159265358979323846;
 constexpr double kRoomHeight = 6;
 constexpr double kFov = 50;                 // vertical, degrees
 constexpr double kNarrowAspect = 9.0 / 16;  // the narrowest screen a room must fit
-constexpr double kFrame = 0.92;             // of the half screen the room may take
+// The share of the picture kept clear at each side and at the top and bottom
+// (the HUD's buttons), as levelgen keeps it for the hand-made levels.
+constexpr double kMarginX = 0.04, kMarginY = 0.09;
 constexpr double kLookY = 1.8;
 
 // What one difficulty asks of a candidate's make-up; the band then judges
@@ -96,7 +100,7 @@ std::string IdOf(const std::string& name) {
 
 struct Panel {
   std::string name;
-  int wall = 0;                 // 0 north, 1 east, 2 south, 3 west
+  int wall = 0;                 // index into the layout's walls
   double from = 0, length = 0;  // along the wall, left to right seen from inside
   int colour = 0;               // index into the colours in play
 };
@@ -135,48 +139,45 @@ struct Target {
 struct Plan {
   const Palette* palette = nullptr;
   std::vector<const PaletteColour*> colours;  // in play
-  double width = 10, depth = 10;
-  std::vector<Panel> panels;  // walls in order north, east, south, west
+  RoomLayout layout;
+  std::vector<Panel> panels;  // wall by wall, in the layout's order
   int floor = 0;
+  int structure = 0;  // the colour of steps, columns, galleries and props
   std::vector<Target> targets;
   double yaw = 45, pitch = 40, distance = 24;
   int music = 0;
 };
 
-const char* kWallNames[4] = {"North", "East", "South", "West"};
-
-// The wall's ends on the floor plan, left to right as seen from inside.
-void WallEnds(const Plan& p, int wall, double& x0, double& z0, double& x1, double& z1) {
-  const double x = p.width / 2, z = p.depth / 2;
-  switch (wall) {
-    case 0: x0 = -x, z0 = z, x1 = x, z1 = z; break;
-    case 1: x0 = x, z0 = z, x1 = x, z1 = -z; break;
-    case 2: x0 = x, z0 = -z, x1 = -x, z1 = -z; break;
-    default: x0 = -x, z0 = -z, x1 = -x, z1 = z; break;
-  }
-}
-
-double WallLength(const Plan& p, int wall) { return wall % 2 == 0 ? p.width : p.depth; }
-
 // A wall's frame on the floor plan: its left end, the unit step along it and
-// the unit normal into the room.
+// the unit normal towards the side it faces.
 struct WallFrame {
   double x0, z0, dx, dz, nx, nz;
 };
 
 WallFrame FrameOf(const Plan& p, int wall) {
-  double x0, z0, x1, z1;
-  WallEnds(p, wall, x0, z0, x1, z1);
-  const double len = WallLength(p, wall);
-  WallFrame f{x0, z0, (x1 - x0) / len, (z1 - z0) / len, 0, 0};
-  f.nx = -f.dz, f.nz = f.dx;
-  if ((0 - (x0 + x1) / 2) * f.nx + (0 - (z0 + z1) / 2) * f.nz < 0) f.nx = -f.nx, f.nz = -f.nz;
+  const LayoutWall& w = p.layout.walls[static_cast<size_t>(wall)];
+  WallFrame f{w.x0, w.z0, 0, 0, 0, 0};
+  w.Frame(f.dx, f.dz, f.nx, f.nz);
   return f;
 }
 
-// Whether every corner of the room lies inside the narrowest screen from the
-// orbit at (yaw, pitch, distance) around the look point.
-bool RoomFits(const Plan& p, double yaw, double pitch, double distance) {
+// The points the start view must show: the layout's corners and every
+// target's box.
+std::vector<std::array<double, 3>> ViewPoints(const Plan& p) {
+  std::vector<std::array<double, 3>> pts = p.layout.Corners();
+  for (const Target& t : p.targets) {
+    const double* k = t.shape->size;
+    for (int i = 0; i < 8; ++i)
+      pts.push_back({t.x + (i & 1 ? 0.5 : -0.5) * t.size * k[0], t.y + (i & 2 ? 0.5 : -0.5) * t.size * k[1],
+                     t.z + (i & 4 ? 0.5 : -0.5) * t.size * k[2]});
+  }
+  return pts;
+}
+
+// Whether every point lies inside the narrowest screen, margins kept, from
+// the orbit at (yaw, pitch, distance) round the look point (and so inside
+// every wider one).
+bool RoomFits(const std::vector<std::array<double, 3>>& pts, double yaw, double pitch, double distance) {
   const double cy = std::cos(yaw * kPi / 180), sy = std::sin(yaw * kPi / 180);
   const double cp = std::cos(pitch * kPi / 180), sp = std::sin(pitch * kPi / 180);
   const double f[3] = {sy * cp, -sp, cy * cp};
@@ -184,23 +185,26 @@ bool RoomFits(const Plan& p, double yaw, double pitch, double distance) {
   const double u[3] = {f[1] * r[2] - f[2] * r[1], f[2] * r[0] - f[0] * r[2], f[0] * r[1] - f[1] * r[0]};
   const double cam[3] = {-f[0] * distance, kLookY - f[1] * distance, -f[2] * distance};
   const double tv = std::tan(kFov / 2 * kPi / 180), th = tv * kNarrowAspect;
-  for (int i = 0; i < 8; ++i) {
-    const double c[3] = {(i & 1 ? 0.5 : -0.5) * p.width, i & 2 ? kRoomHeight : 0.0, (i & 4 ? 0.5 : -0.5) * p.depth};
+  for (const auto& c : pts) {
     const double v[3] = {c[0] - cam[0], c[1] - cam[1], c[2] - cam[2]};
     const double z = v[0] * f[0] + v[1] * f[1] + v[2] * f[2];
     if (z <= 0.5) return false;
     const double x = (v[0] * r[0] + v[1] * r[1] + v[2] * r[2]) / (z * th);
     const double y = (v[0] * u[0] + v[1] * u[1] + v[2] * u[2]) / (z * tv);
-    if (std::fabs(x) > kFrame || std::fabs(y) > kFrame) return false;
+    if (std::fabs(x) > 1 - 2 * kMarginX || std::fabs(y) > 1 - 2 * kMarginY) return false;
   }
   return true;
+}
+bool RoomFits(const Plan& p, double yaw, double pitch, double distance) {
+  return RoomFits(ViewPoints(p), yaw, pitch, distance);
 }
 
 // The nearest orbit distance (on a half-unit grid) that shows the whole room
 // from (yaw, pitch); 0 when none up to 60 does.
 double FittingDistance(const Plan& p, double yaw, double pitch) {
+  const std::vector<std::array<double, 3>> pts = ViewPoints(p);
   for (double d = 18; d <= 60; d += 0.5)
-    if (RoomFits(p, yaw, pitch, d)) return d;
+    if (RoomFits(pts, yaw, pitch, d)) return d;
   return 0;
 }
 
@@ -245,23 +249,31 @@ const char* kTargetNames[] = {"Ash",  "Bell", "Cove", "Dune", "Elm",  "Fern", "G
 // another in an order that wins, each set before a panel that has its colour
 // by then, the panels taking each removal's colour as the game would paint
 // them. Other orders, and the dead ends among them, are the solver's to find.
-bool DrawPlan(Plan& p, const PaletteSet& palettes, const std::string& assets, const Recipe& recipe, SeededRandom& rng,
-              double& closest, std::string& closestPair, Vision& closestVision) {
+bool DrawPlan(Plan& p, LayoutKind kind, const PaletteSet& palettes, const std::string& assets, const Recipe& recipe,
+              SeededRandom& rng, double& closest, std::string& closestPair, Vision& closestVision) {
   p.palette = &rng.Pick(palettes.palettes());
   // One more colour than the blocks use: the floor's own, so that the high
   // views of the start, which look at blocks against the floor, stay quiet.
-  p.colours = PickColours(*p.palette, palettes.used(), recipe.colours + 1, rng, closest, closestPair, closestVision);
+  // Steps, columns and the like take one more, their own: in the floor's
+  // colour they would melt into it, in a block's they would be a wall to it.
+  const int extra = RoomLayout::HasStructures(kind) ? 1 : 0;
+  p.colours =
+      PickColours(*p.palette, palettes.used(), recipe.colours + 1 + extra, rng, closest, closestPair, closestVision);
   if (p.colours.empty()) return false;
-  std::swap(p.colours[static_cast<size_t>(rng.Range(0, recipe.colours))], p.colours.back());
-  const int k = static_cast<int>(p.colours.size()) - 1;
-  const int grey = k;  // the used grey in the simulation below
-  p.width = Round(rng.Between(9, 12), 0.5);
-  p.depth = Round(rng.Between(9, 12), 0.5);
-  p.floor = k;
+  std::swap(p.colours[static_cast<size_t>(rng.Range(0, recipe.colours + extra))], p.colours.back());
+  if (extra) std::swap(p.colours[static_cast<size_t>(rng.Range(0, recipe.colours))], p.colours[p.colours.size() - 2]);
+  const int k = recipe.colours;  // the blocks' colours are 0 .. k-1
+  const int grey = k;            // the used grey in the simulation below
+  const double width = Round(rng.Between(9, 12), 0.5);
+  const double depth = Round(rng.Between(9, 12), 0.5);
+  p.floor = static_cast<int>(p.colours.size()) - 1;
+  p.structure = p.floor - extra;
   p.music = rng.Range(0, 2);
-  for (int w = 0; w < 4; ++w) {
-    const double len = WallLength(p, w);
-    const int count = rng.Range(1, 3);
+  p.layout = RoomLayout::Draw(kind, width, kRoomHeight, depth, rng);
+  for (int w = 0; w < static_cast<int>(p.layout.walls.size()); ++w) {
+    const LayoutWall& wall = p.layout.walls[static_cast<size_t>(w)];
+    const double len = wall.Length();
+    const int count = rng.Range(1, len >= 7 ? 3 : len >= 5 ? 2 : 1);
     std::vector<double> cuts = {0};
     for (int i = 1; i < count; ++i) cuts.push_back(Round(len * i / count + rng.Between(-0.8, 0.8), 0.5));
     cuts.push_back(len);
@@ -274,7 +286,7 @@ bool DrawPlan(Plan& p, const PaletteSet& palettes, const std::string& assets, co
       do panel.colour = rng.Range(0, k - 1);
       while (panel.colour == last && k > 1);
       last = panel.colour;
-      panel.name = std::string(kWallNames[w]) + "Wall" + (count > 1 ? std::string(1, static_cast<char>('A' + i)) : "");
+      panel.name = wall.name + (count > 1 ? std::string(1, static_cast<char>('A' + i)) : "");
       p.panels.push_back(panel);
     }
   }
@@ -304,12 +316,19 @@ bool DrawPlan(Plan& p, const PaletteSet& palettes, const std::string& assets, co
     if (!shapes.empty() && rng.Chance(recipe.shaped)) target.shape = rng.Pick(shapes);
     target.inward = Round(rng.Between(1.0, 1.3), 0.05);
     const WallFrame f = FrameOf(p, panel.wall);
+    const LayoutWall& wall = p.layout.walls[static_cast<size_t>(panel.wall)];
+    const double top = std::min(4.4, wall.base + wall.height - 0.7);
+    const double half =
+        target.size * std::max({target.shape->size[0], target.shape->size[1], target.shape->size[2]}) / 2;
     for (int tries = 0; tries < 24; ++tries) {
       target.along = Round(panel.from + rng.Between(0.8, panel.length - 0.8), 0.05);
-      target.y = Round(rng.Between(1.4, 4.4), 0.05);
+      target.y = Round(rng.Between(1.4, top), 0.05);
       target.x = Round(f.x0 + f.dx * target.along + f.nx * target.inward, 0.01);
       target.z = Round(f.z0 + f.dz * target.along + f.nz * target.inward, 0.01);
-      bool clear = true;
+      // In the room, clear of its other parts, and not before an opening,
+      // which shows what lies beyond rather than the panel.
+      bool clear = top > 1.4 && p.layout.Clear(target.x, target.y, target.z, half, panel.wall) &&
+                   p.layout.OffOpenings(panel.wall, target.along, target.y, half + 0.2);
       for (const Target& o : p.targets) {
         const double d = std::sqrt((o.x - target.x) * (o.x - target.x) + (o.y - target.y) * (o.y - target.y) +
                                    (o.z - target.z) * (o.z - target.z));
@@ -370,8 +389,8 @@ bool DrawPlan(Plan& p, const PaletteSet& palettes, const std::string& assets, co
     if (!place(pi, c, band)) return false;
     paint(pi, band);
   }
-  // Seen from above one of the room's corners.
-  p.yaw = Round(45 + 90 * rng.Range(0, 3) + rng.Between(-12, 12), 1);
+  // Seen from above one of the room's corners, one that looks into its layout.
+  p.yaw = Round(rng.Pick(p.layout.viewYaws) + rng.Between(-12, 12), 1);
   p.pitch = Round(rng.Between(40, 52), 1);
   p.distance = FittingDistance(p, p.yaw, p.pitch);
   return p.distance > 0;
@@ -384,21 +403,17 @@ std::string Describe(const Plan& p, const std::string& title, const std::string&
   o << "title " << title << "\n";
   o << "idea " << idea << "\n";
   o << "palette " << p.palette->name << "\n";
-  o << "room " << Num(p.width) << " " << Num(kRoomHeight) << " " << Num(p.depth) << "\n";
-  for (int w = 0; w < 4; ++w) {
-    std::string side = kWallNames[w];
-    side[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(side[0])));
-    o << side;
+  std::vector<std::string> panels(p.layout.walls.size());
+  for (size_t w = 0; w < panels.size(); ++w) {
     std::vector<const Panel*> mine;
     for (const Panel& panel : p.panels)
-      if (panel.wall == w) mine.push_back(&panel);
+      if (panel.wall == static_cast<int>(w)) mine.push_back(&panel);
     for (size_t i = 0; i < mine.size(); ++i) {
-      o << " " << ColourName(p, mine[i]->colour);
-      if (i + 1 < mine.size()) o << ":" << Num(mine[i]->length);
+      panels[w] += (i ? " " : "") + ColourName(p, mine[i]->colour);
+      if (i + 1 < mine.size()) panels[w] += ":" + Num(mine[i]->length);
     }
-    o << "\n";
   }
-  o << "floor " << ColourName(p, p.floor) << "\n";
+  o << p.layout.Describe(panels, ColourName(p, p.floor), ColourName(p, p.structure));
   o << "camera yaw " << Num(p.yaw) << " pitch " << Num(p.pitch) << " distance " << Num(p.distance) << " look 0 "
     << Num(kLookY) << " 0\n";
   for (const Target& t : p.targets) {
@@ -427,45 +442,113 @@ bool HasTemplate(const std::string& assets, const std::string& name) {
   return std::filesystem::exists(std::filesystem::path(assets) / "resources" / (name + ".json"), ec);
 }
 
+// The rectangle [u0, u1] x [v0, v1] of a wall less the openings that cross
+// it, as rectangles (u0, u1, v0, v1): columns between the openings' edges,
+// each split round the openings it holds, as levelgen cuts them.
+std::vector<std::array<double, 4>> CutRect(double u0, double u1, double v0, double v1,
+                                           const std::vector<LayoutOpening>& cuts) {
+  std::set<double> edgeSet = {u0, u1};
+  for (const LayoutOpening& c : cuts)
+    for (double e : {c.from, c.to})
+      if (u0 < e && e < u1) edgeSet.insert(e);
+  const std::vector<double> edges(edgeSet.begin(), edgeSet.end());
+  std::vector<std::array<double, 4>> out;
+  for (size_t i = 0; i + 1 < edges.size(); ++i) {
+    const double c0 = edges[i], c1 = edges[i + 1];
+    std::vector<std::pair<double, double>> holes;
+    for (const LayoutOpening& c : cuts)
+      if (c.from <= c0 + 1e-9 && c.to >= c1 - 1e-9) holes.push_back({c.bottom, c.top});
+    std::sort(holes.begin(), holes.end());
+    double y = v0;
+    for (const auto& [lo, hi] : holes) {
+      if (lo > y + 1e-9) out.push_back({c0, c1, y, std::min(lo, v1)});
+      y = std::max(y, hi);
+    }
+    if (y < v1 - 1e-9) out.push_back({c0, c1, y, v1});
+  }
+  return out;
+}
+
 // The scene the level tools would write from the description (docs/levels.md).
 ordered_json SceneOf(const Plan& p, const std::string& assets, const std::string& title) {
-  ordered_json walls = ordered_json::array();
+  ordered_json walls = ordered_json::array(), props = ordered_json::array();
   std::vector<std::string> surfaces;
-  for (const Panel& panel : p.panels) {
-    const WallFrame f = FrameOf(p, panel.wall);
-    // The quad faces -Z; it turns to face into the room.
-    const double yaw = std::atan2(-f.nx, -f.nz) * 180 / kPi;
-    const double c = panel.from + panel.length / 2;
-    ordered_json o = {{"name", panel.name},
-                      {"id", IdOf(panel.name)},
-                      {"position", Vec({f.x0 + f.dx * c, kRoomHeight / 2, f.z0 + f.dz * c})}};
+  std::vector<std::vector<std::string>> links;  // groups of touching surfaces, by id
+  auto quad = [&](const std::string& name, std::initializer_list<double> pos, std::initializer_list<double> scale,
+                  double yaw, int colour, const char* mesh) {
+    ordered_json o = {{"name", name}, {"id", IdOf(name)}, {"position", Vec(pos)}};
     if (Clean(yaw) != 0) o["rotation"] = Vec({0, yaw, 0});
-    o["scale"] = Vec({panel.length, kRoomHeight, 1});
-    o["components"] =
-        ordered_json::array({{{"type", "MeshFilter"}, {"fields", {{"mesh", {{"asset", "builtin:Quad"}}}}}},
-                             {{"type", "MeshRenderer"}, {"fields", {{"material", Material(p, panel.colour)}}}},
-                             {{"type", "MeshCollider"}}});
-    surfaces.push_back(IdOf(panel.name));
+    o["scale"] = Vec(scale);
+    o["components"] = ordered_json::array({{{"type", "MeshFilter"}, {"fields", {{"mesh", {{"asset", mesh}}}}}},
+                                           {{"type", "MeshRenderer"}, {"fields", {{"material", Material(p, colour)}}}},
+                                           {{"type", "MeshCollider"}}});
+    surfaces.push_back(IdOf(name));
     walls.push_back(std::move(o));
+  };
+  for (size_t w = 0; w < p.layout.walls.size(); ++w) {
+    const LayoutWall& wall = p.layout.walls[w];
+    const WallFrame f = FrameOf(p, static_cast<int>(w));
+    // The quad faces -Z; it turns to face the side the wall faces.
+    const double yaw = std::atan2(-f.nx, -f.nz) * 180 / kPi;
+    std::vector<std::vector<std::string>> groups;
+    for (const Panel& panel : p.panels) {
+      if (panel.wall != static_cast<int>(w)) continue;
+      // An opening leaves the panel in pieces round it: NAME, NAME2, ...
+      std::vector<std::string> ids;
+      const auto pieces = CutRect(panel.from, panel.from + panel.length, 0, wall.height, wall.openings);
+      for (size_t n = 0; n < pieces.size(); ++n) {
+        const auto& [u0, u1, v0, v1] = pieces[n];
+        const double c = (u0 + u1) / 2;
+        const std::string name = n == 0 ? panel.name : panel.name + std::to_string(n + 1);
+        quad(name, {f.x0 + f.dx * c, wall.base + (v0 + v1) / 2, f.z0 + f.dz * c}, {u1 - u0, v1 - v0, 1}, yaw,
+             panel.colour, "builtin:Quad");
+        ids.push_back(IdOf(name));
+      }
+      groups.push_back(ids);
+    }
+    // Neighbouring panels of one wall touch: a colour spreads across them
+    // when they share it; so do the pieces an opening leaves.
+    for (const auto& pieces : groups)
+      if (pieces.size() > 1) links.push_back(pieces);
+    for (size_t g = 0; g + 1 < groups.size(); ++g)
+      if (!groups[g].empty() && !groups[g + 1].empty()) links.push_back({groups[g].back(), groups[g + 1].front()});
   }
-  // Neighbouring panels of one wall touch: a colour spreads across them.
-  for (size_t i = 0; i < p.panels.size(); ++i) {
-    ordered_json adjacent = ordered_json::array();
-    for (size_t j : {i - 1, i + 1})
-      if (j < p.panels.size() && p.panels[j].wall == p.panels[i].wall)
-        adjacent.push_back({{"ref", "#" + IdOf(p.panels[j].name)}});
-    if (!adjacent.empty())
-      walls[i]["components"].push_back({{"type", "BackgroundLink"}, {"fields", {{"adjacentObjects", adjacent}}}});
+  for (const LayoutFloor& fl : p.layout.floors)
+    quad(fl.name, {(fl.x0 + fl.x1) / 2, fl.y, (fl.z0 + fl.z1) / 2}, {(fl.x1 - fl.x0) / 10, 1, (fl.z1 - fl.z0) / 10}, 0,
+         fl.y > 0 ? p.structure : p.floor, "builtin:Plane");
+  if (p.layout.floors.size() > 1 && p.layout.floors[1].name == "Floor2") links.push_back({"floor", "floor2"});
+  for (const LayoutProp& prop : p.layout.props) {
+    const Shape* shape = &kShapes[0];
+    for (const Shape& s : kShapes)
+      if (prop.shape == s.name) shape = &s;
+    ordered_json o = {
+        {"name", prop.name}, {"id", IdOf(prop.name)}, {"position", Vec({prop.at[0], prop.at[1], prop.at[2]})}};
+    if (Clean(prop.rot[0]) != 0 || Clean(prop.rot[1]) != 0 || Clean(prop.rot[2]) != 0)
+      o["rotation"] = Vec({prop.rot[0], prop.rot[1], prop.rot[2]});
+    o["scale"] = Vec({prop.size[0] / shape->base[0], prop.size[1] / shape->base[1], prop.size[2] / shape->base[2]});
+    o["components"] =
+        ordered_json::array({{{"type", "MeshFilter"}, {"fields", {{"mesh", {{"asset", shape->mesh}}}}}},
+                             {{"type", "MeshRenderer"}, {"fields", {{"material", Material(p, p.structure)}}}},
+                             {{"type", shape->collider}}});
+    surfaces.push_back(IdOf(prop.name));
+    props.push_back(std::move(o));
   }
-  walls.push_back({{"name", "Floor"},
-                   {"id", "floor"},
-                   {"position", Vec({0, 0, 0})},
-                   {"scale", Vec({p.width / 10, 1, p.depth / 10})},
-                   {"components",
-                    ordered_json::array({{{"type", "MeshFilter"}, {"fields", {{"mesh", {{"asset", "builtin:Plane"}}}}}},
-                                         {{"type", "MeshRenderer"}, {"fields", {{"material", Material(p, p.floor)}}}},
-                                         {{"type", "MeshCollider"}}})}});
-  surfaces.push_back("floor");
+  // Each surface lists the others it touches.
+  std::map<std::string, std::vector<std::string>> touching;
+  for (const auto& group : links)
+    for (const std::string& a : group)
+      for (const std::string& b : group) {
+        std::vector<std::string>& list = touching[a];
+        if (a != b && std::find(list.begin(), list.end(), b) == list.end()) list.push_back(b);
+      }
+  for (ordered_json* list : {&walls, &props})
+    for (ordered_json& o : *list) {
+      const auto found = touching.find(o["id"].get<std::string>());
+      if (found == touching.end()) continue;
+      ordered_json adjacent = ordered_json::array();
+      for (const std::string& b : found->second) adjacent.push_back({{"ref", "#" + b}});
+      o["components"].push_back({{"type", "BackgroundLink"}, {"fields", {{"adjacentObjects", adjacent}}}});
+    }
 
   ordered_json targets = ordered_json::array();
   for (const Target& t : p.targets) {
@@ -554,28 +637,26 @@ ordered_json SceneOf(const Plan& p, const std::string& assets, const std::string
   }
   if (HasTemplate(assets, "LevelEffects"))
     objects.push_back({{"template", "resources/LevelEffects.json"}, {"name", "LevelEffects"}});
-  objects.push_back({{"name", "Room"},
-                     {"children", ordered_json::array({{{"name", "Walls"}, {"children", walls}},
-                                                       {{"name", "Targets"}, {"children", targets}}})}});
+  ordered_json room = ordered_json::array({{{"name", "Walls"}, {"children", walls}}});
+  if (!props.empty()) room.push_back({{"name", "Props"}, {"children", props}});
+  room.push_back({{"name", "Targets"}, {"children", targets}});
+  objects.push_back({{"name", "Room"}, {"children", room}});
   return {{"format", 1}, {"objects", objects}};
 }
 
 const char* kCountWords[] = {"None", "One", "Two", "Three", "Four", "Five", "Six", "Seven", "Eight", "Nine", "Ten"};
 
-// "Five in the Coral Hall": how many blocks, the colour that covers most
-// wall, and the room's shape.
+// "Five in the Coral Hall", "Three on the Moss Terrace": how many blocks, the
+// colour that covers most wall, and the room's layout.
 std::string TitleOf(const Plan& p, SeededRandom& rng) {
   std::map<int, double> cover;
   for (const Panel& panel : p.panels) cover[panel.colour] += panel.length;
   int main = 0;
   for (const auto& [c, len] : cover)
     if (len > cover[main]) main = c;
-  static const std::vector<std::string> kSquare = {"Room", "Court", "Chamber", "Studio"};
-  static const std::vector<std::string> kLong = {"Hall", "Gallery", "Passage", "Loft"};
-  const bool square = std::fabs(p.width - p.depth) < 1;
-  const std::string& noun = rng.Pick(square ? kSquare : kLong);
-  return std::string(kCountWords[std::min<size_t>(p.targets.size(), 10)]) + " in the " + Capital(ColourName(p, main)) +
-         " " + noun;
+  const std::string noun = p.layout.Noun(rng);
+  return std::string(kCountWords[std::min<size_t>(p.targets.size(), 10)]) + " " + p.layout.Preposition() + " " +
+         Capital(ColourName(p, main)) + " " + noun;
 }
 
 // Lines of our own for the hard days' rooms, each two short lines that fit
@@ -633,6 +714,19 @@ std::string Percent(double v) {
 
 }  // namespace
 
+LayoutKind RoomGenerator::LayoutOf(int difficulty, uint64_t seed, int candidate) {
+  // The seed picks the room's layout; a layout that yields no room in a run
+  // of candidates gives way to the next.
+  SeededRandom pick(seed * 0xA24BAED4963EE407ull ^ static_cast<uint64_t>(difficulty) * 0x9FB21C651E98DF25ull);
+  const int first = pick.Range(0, RoomLayout::kKinds - 1);
+  const auto kind = static_cast<LayoutKind>((first + candidate / kCandidatesPerLayout) % RoomLayout::kKinds);
+  // The rooms that open with a quote take no gallery: after the quote the
+  // game does not remove some blocks the solver says a low view removes
+  // there (as on Level 8, whose quote moved to Level 7 for it).
+  if (kind == LayoutKind::Gallery && difficulty >= kQuoteDifficulty) return LayoutKind::Terrace;
+  return kind;
+}
+
 DifficultyBand RoomGenerator::Band(int d) {
   // Set against the hand-made levels (docs/levels.md, "Generated rooms"):
   // the chance that random play wins falls from certain to under one in
@@ -657,6 +751,16 @@ struct Search {
   std::string sceneFile;
 };
 
+// Candidate k's own numbers, and its layout.
+SeededRandom CandidateRandom(const GenerateOptions& o, int k) {
+  return SeededRandom(o.seed * 0x9E3779B97F4A7C15ull ^ (static_cast<uint64_t>(o.difficulty) << 56) ^
+                      static_cast<uint64_t>(k) * 0xD1B54A32D192ED03ull);
+}
+LayoutKind CandidateLayout(const GenerateOptions& o, int k) {
+  return o.layout >= 0 ? static_cast<LayoutKind>(o.layout % RoomLayout::kKinds)
+                       : RoomGenerator::LayoutOf(o.difficulty, o.seed, k);
+}
+
 // Draws, writes and solves candidate k; empty when it is kept (and `out`
 // filled), else why it was not.
 std::string TryCandidate(const Search& search, int k, GeneratedRoom& out) {
@@ -666,13 +770,12 @@ std::string TryCandidate(const Search& search, int k, GeneratedRoom& out) {
   const DifficultyBand& band = search.band;
   const std::string& assets = search.assets;
   const std::string& sceneFile = search.sceneFile;
-  SeededRandom rng(o.seed * 0x9E3779B97F4A7C15ull ^ (static_cast<uint64_t>(o.difficulty) << 56) ^
-                   static_cast<uint64_t>(k) * 0xD1B54A32D192ED03ull);
+  SeededRandom rng = CandidateRandom(o, k);
   Plan plan;
   double closest = 0;
   std::string closestPair;
   Vision closestVision = Vision::Normal;
-  if (!DrawPlan(plan, palettes, assets, recipe, rng, closest, closestPair, closestVision))
+  if (!DrawPlan(plan, CandidateLayout(o, k), palettes, assets, recipe, rng, closest, closestPair, closestVision))
     return "no room for the blocks";
 
   SolverReport report;
@@ -721,7 +824,8 @@ std::string TryCandidate(const Search& search, int k, GeneratedRoom& out) {
 
   out.found = true;
   out.title = TitleOf(plan, rng);
-  if (o.difficulty >= 8) out.quote = rng.Pick(kQuoteLines);
+  out.layout = plan.layout.Words();
+  if (o.difficulty >= RoomGenerator::kQuoteDifficulty) out.quote = rng.Pick(kQuoteLines);
   const std::string idea =
       "Made for difficulty " + std::to_string(o.difficulty) + " from seed " + std::to_string(o.seed) + ".";
   ordered_json scene = SceneOf(plan, assets, out.title);
@@ -745,6 +849,7 @@ std::string TryCandidate(const Search& search, int k, GeneratedRoom& out) {
   for (const PaletteColour* c : plan.colours) colours.push_back(c->name);
   ordered_json j = {{"name", o.name},
                     {"title", out.title},
+                    {"layout", plan.layout.Words()},
                     {"difficulty", o.difficulty},
                     {"seed", o.seed},
                     {"date", o.date.empty() ? ordered_json(nullptr) : ordered_json(o.date)},
@@ -784,42 +889,6 @@ std::string TryCandidate(const Search& search, int k, GeneratedRoom& out) {
   return {};
 }
 
-nlohmann::json ToJson(const GeneratedRoom& r) {
-  return {{"found", r.found},
-          {"tried", r.candidatesTried},
-          {"title", r.title},
-          {"quote", r.quote},
-          {"description", r.description},
-          {"scene", r.scene},
-          {"solution", r.solution},
-          {"report", r.report},
-          {"targets", r.targets},
-          {"states", r.states},
-          {"deadEnds", r.deadEnds},
-          {"shortestWin", r.shortestWin},
-          {"longestWin", r.longestWin},
-          {"randomWinChance", r.randomWinChance}};
-}
-
-GeneratedRoom FromJson(const nlohmann::json& j) {
-  GeneratedRoom r;
-  r.found = j.value("found", false);
-  r.candidatesTried = j.value("tried", 0);
-  r.title = j.value("title", "");
-  r.quote = j.value("quote", "");
-  r.description = j.value("description", "");
-  r.scene = j.value("scene", "");
-  r.solution = j.value("solution", "");
-  r.report = j.value("report", "");
-  r.targets = j.value("targets", 0);
-  r.states = j.value("states", 0);
-  r.deadEnds = j.value("deadEnds", 0);
-  r.shortestWin = j.value("shortestWin", 0);
-  r.longestWin = j.value("longestWin", 0);
-  r.randomWinChance = j.value("randomWinChance", 0.0);
-  return r;
-}
-
 bool WriteAll(int fd, const std::string& bytes) {
   size_t at = 0;
   while (at < bytes.size()) {
@@ -838,7 +907,7 @@ bool WriteAll(int fd, const std::string& bytes) {
     GeneratedRoom room;
     const std::string verdict = TryCandidate(search, k, room);
     nlohmann::json line = {{"k", k}, {"verdict", verdict}};
-    if (verdict.empty()) line["room"] = ToJson(room);
+    if (verdict.empty()) line["room"] = RoomFiles::ToJson(room);
     if (!WriteAll(fd, line.dump() + "\n")) break;
   }
   ::close(fd);
@@ -892,7 +961,7 @@ GeneratedRoom ForkedSearch(const Search& search, const std::filesystem::path& wo
         search.o.progress("candidate " + std::to_string(next + 1) + ": " +
                           (r.value("verdict", "").empty() ? "kept" : r.value("verdict", "")));
       if (r.contains("room")) {
-        kept = FromJson(r["room"]);
+        kept = RoomFiles::FromJson(r["room"]);
         return true;
       }
       results.erase(next++);
@@ -986,5 +1055,32 @@ GeneratedRoom RoomGenerator::Generate(const GenerateOptions& o) {
   if (!out.found && out.error.empty())
     out.error = "no room at difficulty " + std::to_string(o.difficulty) + " from seed " + std::to_string(o.seed) +
                 " in " + std::to_string(out.candidatesTried) + " candidates";
+  return out;
+}
+
+GeneratedRoom RoomGenerator::Draft(const GenerateOptions& o, int candidate) {
+  GeneratedRoom out;
+  std::string assets = o.assetsRoot;
+  if (assets.empty()) {
+    engine::Runtime paths;
+    assets = paths.assetsRoot();
+  }
+  PaletteSet palettes;
+  if (!palettes.Load(assets, out.error)) return out;
+  SeededRandom rng = CandidateRandom(o, candidate);
+  Plan plan;
+  double closest = 0;
+  std::string pair;
+  Vision vision = Vision::Normal;
+  if (!DrawPlan(plan, CandidateLayout(o, candidate), palettes, assets, RecipeOf(o.difficulty), rng, closest, pair,
+                vision)) {
+    out.error = "no room for the blocks";
+    return out;
+  }
+  out.title = TitleOf(plan, rng);
+  out.layout = plan.layout.Words();
+  out.targets = static_cast<int>(plan.targets.size());
+  out.description = Describe(plan, out.title, "A draft.", false);
+  out.scene = SceneOf(plan, assets, out.title).dump(1) + "\n";
   return out;
 }

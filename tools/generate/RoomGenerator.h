@@ -1,9 +1,10 @@
 #pragma once
 // RoomGenerator: makes a new level at a chosen difficulty and proves it.
 //
-// A candidate room is drawn from a seed (room size, wall panels and their
-// colours, cube targets set in front of the panels they need, each with the
-// colour its removal leaves), written as a scene into a private work folder
+// A candidate room is drawn from a seed (a layout of the level tools' room
+// parts, its size, wall panels and their colours, targets of the level tools'
+// shapes set in front of the panels they need, each with the colour its
+// removal leaves), written as a scene into a private work folder
 // and explored by the state solver (tools/solve/LevelSolver.h) with one
 // worker in this process. A candidate is kept only when
 //   - the solver proves it can be won, the whole search having run;
@@ -27,6 +28,8 @@
 #include <string>
 #include <vector>
 
+#include "tools/generate/RoomLayout.h"
+
 struct DifficultyBand {
   int difficulty = 1;
   double minRandomWin = 0, maxRandomWin = 1;  // the chance that random play wins
@@ -43,6 +46,7 @@ struct GenerateOptions {
   std::string assetsRoot;          // where palettes and templates are read; empty: the source tree's
   std::string workFolder;          // scratch folder for candidates; empty: one under the system's temp folder
   int maxCandidates = 400;
+  int layout = -1;  // a LayoutKind every candidate takes; -1: the seed picks (LayoutOf)
   // Processes trying candidates side by side (forked; 1: this process only,
   // as the game does). The kept room does not depend on it.
   int workers = 1;
@@ -53,8 +57,9 @@ struct GeneratedRoom {
   bool found = false;
   std::string error;  // why nothing was found (or why the search could not run)
   int candidatesTried = 0;
-  std::string title;  // "Five in the Coral Hall"
-  std::string quote;  // a line shown before the room at difficulty 8 and up; else empty
+  std::string title;   // "Five in the Coral Hall"
+  std::string layout;  // the room's layout as the level tables name it: "L-shaped", "columns", "box"
+  std::string quote;   // a line shown before the room at difficulty 8 and up; else empty
   // The files, as text: the level description (docs/levels.md), the scene,
   // the solution file (docs/solution-format.md) and the report.
   std::string description, scene, solution, report;
@@ -66,8 +71,19 @@ struct GeneratedRoom {
 class RoomGenerator {
  public:
   static constexpr int kMinDifficulty = 1, kMaxDifficulty = 10;
+  static constexpr int kQuoteDifficulty = 8;  // rooms from this difficulty on open with a quote
   static constexpr double kMinDeltaE = 10;
 
+  // Candidates tried in one layout before the search moves to the next.
+  static constexpr int kCandidatesPerLayout = 40;
+
   static DifficultyBand Band(int difficulty);
+  // The layout candidate `candidate` of a room at `difficulty` from `seed` is
+  // drawn in (tools/generate/RoomLayout.h).
+  static LayoutKind LayoutOf(int difficulty, uint64_t seed, int candidate);
   static GeneratedRoom Generate(const GenerateOptions& options);
+  // Candidate `candidate` as drawn, before the solver sees it: its title,
+  // layout, description and scene (no solution, no report, `found` false);
+  // `error` set when it could not be drawn.
+  static GeneratedRoom Draft(const GenerateOptions& options, int candidate);
 };

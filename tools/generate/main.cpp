@@ -34,6 +34,8 @@ const char* kUsage =
     "  --name NAME      the scene's name and the files' stem (default Generated, or Daily-DATE with --date)\n"
     "  --assets DIR     the assets folder to read palettes from (default the source tree's)\n"
     "  --max-candidates N  rooms tried before giving up (default 400)\n"
+    "  --layout KIND    every candidate in this layout: box, lshaped, split, gallery, terrace, mesa, columns,\n"
+    "                   freewalls, arch (default: the seed picks)\n"
     "  --workers N      processes trying candidates side by side (default 2); the room does not depend on it\n"
     "  --verbose        one line per candidate\n"
     "writes DIR/NAME.level, DIR/NAME.json (the scene), DIR/NAME.solution.json, DIR/NAME.report.json\n"
@@ -103,6 +105,14 @@ int main(int argc, char** argv) {
       const std::string v = next();
       if (!WholeNumber(v, 64, n) || n < 1) Bad("--workers takes a whole number from 1 to 64, not \"" + v + "\"");
       o.workers = static_cast<int>(n);
+    } else if (a == "--layout") {
+      const std::string v = next();
+      o.layout = -1;
+      for (int k = 0; k < RoomLayout::kKinds; ++k)
+        if (v == RoomLayout::KindName(static_cast<LayoutKind>(k))) o.layout = k;
+      if (o.layout < 0)
+        Bad("--layout takes box, lshaped, split, gallery, terrace, mesa, columns, freewalls or arch, not \"" + v +
+            "\"");
     } else if (a == "--verbose") {
       verbose = true;
     } else {
@@ -130,9 +140,9 @@ int main(int argc, char** argv) {
     return 1;
   }
   std::printf(
-      "%s: \"%s\", difficulty %d, %d targets, %d states, %d dead ends, %d-%d views, random play wins %.0f%% "
+      "%s: \"%s\", %s, difficulty %d, %d targets, %d states, %d dead ends, %d-%d views, random play wins %.0f%% "
       "(%d candidates)\n",
-      o.name.c_str(), room.title.c_str(), o.difficulty, room.targets, room.states, room.deadEnds, room.shortestWin,
-      room.longestWin, room.randomWinChance * 100, room.candidatesTried);
+      o.name.c_str(), room.title.c_str(), room.layout.c_str(), o.difficulty, room.targets, room.states, room.deadEnds,
+      room.shortestWin, room.longestWin, room.randomWinChance * 100, room.candidatesTried);
   return 0;
 }

@@ -1318,7 +1318,8 @@ def main(argv):
             # scene file stays as it is.
             scene["objects"] += existing_quote(out)
         if check:
-            print("%s: %d targets, %d objects" % (n, len(level.targets), len(scene["objects"])))
+            print("%s: %d targets, %d objects, room %s" % (n, len(level.targets), len(scene["objects"]),
+                                                          room_kind(level)))
             continue
         with open(out, "w") as f:
             json.dump(scene, f, indent=1)

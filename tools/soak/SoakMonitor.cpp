@@ -7,7 +7,7 @@
 #include <fstream>
 
 #include "engine/core/Runtime.h"
-#include "engine/core/TweenService.h"
+#include "engine/core/internal/TweenService.h"
 #include "engine/scene/AssetDatabase.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/SceneManager.h"

@@ -1,8 +1,10 @@
 #include "tools/solve/SolverWorld.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <deque>
+#include <tuple>
 
 #include "engine/core/Runtime.h"
 #include "engine/render/Material.h"
@@ -14,6 +16,7 @@
 #include "game/camera/CameraMouseOrbit.h"
 #include "game/quote/Quote.h"
 #include "game/core/ReceiverSet.h"
+#include "game/core/Utils.h"
 #include "game/devtools/FreshWorld.h"
 #include "game/devtools/OrbitSnap.h"
 #include "game/targets/RemovalTarget.h"
@@ -88,7 +91,10 @@ bool SolverWorld::Load(const SolverOptions& options, std::string& error) {
       _targets.push_back(t);
       _targetObject.push_back(_objectIndex.at(t->gameObject()));
     }
+  _rendererOfObject.assign(_objects.size(), nullptr);
+  for (size_t i = 0; i < _objects.size(); ++i) _rendererOfObject[i] = _objects[i]->GetComponent<Renderer>();
   _cache.assign(_targets.size(), {});
+  _known.assign(_targets.size(), {});
   if (_targets.empty()) {
     error = "the scene has no active removal target after its start";
     return false;
@@ -102,10 +108,15 @@ void SolverWorld::FindQuietStart() {
   std::vector<RemovalTarget*> targets = _rt->scenes().FindObjectsOfType<RemovalTarget>();
   // Quiet: no target blends from the view nor from the views one grid step
   // around it, so a hand at rest there removes nothing.
+  // Neighbouring views share their neighbours: each view is checked once.
+  std::unordered_map<uint64_t, bool> loud;
   auto blendsAt = [&](float y, float p) {
+    y = WrapYaw(y);
+    auto [it, added] = loud.try_emplace(uint64_t{std::bit_cast<uint32_t>(y)} << 32 | std::bit_cast<uint32_t>(p), false);
+    if (!added) return it->second;
     Snap(y, p);
     for (RemovalTarget* t : targets)
-      if (t->BlendsNowInternal()) return true;
+      if (t->BlendsNowInternal()) return it->second = true;
     return false;
   };
   auto quiet = [&](float y, float p) {
@@ -205,20 +216,138 @@ const std::string& SolverWorld::TargetName(int target) const {
 
 void SolverWorld::Snap(float yaw, float pitch) { OrbitSnap::Apply(*_orbit, WrapYaw(yaw), pitch); }
 
-bool SolverWorld::Valid(const CacheEntry& e) const {
-  for (int i : e.inactiveThen)
-    if (_objects[static_cast<size_t>(i)]->activeInHierarchy()) return false;
-  size_t c = 0;
+void SolverWorld::TakeOff() {
+  _off.assign((_objects.size() + 63) / 64, 0);
+  for (size_t i = 0; i < _objects.size(); ++i)
+    if (!_objects[i]->activeInHierarchy()) _off[i / 64] |= uint64_t{1} << (i % 64);
+  _blendsNow.assign(_targets.size() * _objects.size(), -1);
+  if (++_stateStamp == 0) {
+    std::fill(_holdsStamp.begin(), _holdsStamp.end(), 0);
+    _stateStamp = 1;
+  }
+}
+
+bool SolverWorld::NothingBack(const OffSet& offThen) const {
+  for (size_t w = 0; w < offThen.size(); ++w)
+    if (offThen[w] & ~_off[w]) return false;
+  return true;
+}
+
+bool SolverWorld::BlendsWith(int target, int object) {
+  int8_t& b = _blendsNow[static_cast<size_t>(target) * _objects.size() + static_cast<size_t>(object)];
+  if (b < 0) {
+    const Material* own = _targets[static_cast<size_t>(target)]->ownMaterial();
+    b = own && Utils::IsBlendingSeamlessly(*own, _rendererOfObject[static_cast<size_t>(object)]) ? 1 : 0;
+  }
+  return b != 0;
+}
+
+bool SolverWorld::Holds(int known) {
+  const size_t i = static_cast<size_t>(known);
+  if (_holdsStamp[i] == _stateStamp) return _holds[i] != 0;
+  const KnownCheck& k = _checksKept[i];
+  bool holds = NothingBack(k.offThen);
+  for (size_t m = 0; holds && m < k.met.size(); ++m) {
+    const KnownCheck::Met& met = k.met[m];
+    holds = !Off(met.object) && (!met.colourMatters || BlendsWith(k.target, met.object) == met.blends);
+  }
+  _holdsStamp[i] = _stateStamp;
+  _holds[i] = holds ? 1 : 0;
+  return holds;
+}
+
+bool SolverWorld::BlendsFrom(int target, int cell, float yaw, float pitch, std::vector<GameObject*>& hits) {
+  ++_checks;
+  Known& known = _known[static_cast<size_t>(target)];
+  std::vector<int>& here =
+      cell >= 0 ? known.grid[static_cast<size_t>(cell)]
+                : known.other[uint64_t{std::bit_cast<uint32_t>(yaw)} << 32 | std::bit_cast<uint32_t>(pitch)];
+  for (auto it = here.rbegin(); it != here.rend(); ++it)
+    if (Holds(*it)) {
+      ++_knownUsed;
+      const KnownCheck& k = _checksKept[static_cast<size_t>(*it)];
+      for (const KnownCheck::Met& m : k.met) hits.push_back(_objects[static_cast<size_t>(m.object)]);
+      return k.blended;
+    }
+  if (!_snapped || _viewYaw != yaw || _viewPitch != pitch) Snap(yaw, pitch);
+  _viewYaw = yaw, _viewPitch = pitch, _snapped = true;
+  RemovalTarget* t = _targets[static_cast<size_t>(target)];
+  const bool blended = t->BlendsNowInternal();
+  const BlendCheck::Verdict& v = t->blendVerdict();
+  // The verdict alone: the surfaces that decided it are the ones to log,
+  // since only they can change it.
+  for (const BlendCheck::Surface& s : v.surfaces)
+    if (s.object) hits.push_back(s.object);
+
+  KnownCheck k;
+  k.target = target;
+  k.offThen = _off;
+  k.blended = blended;
+  bool keep = true;
+  auto met = [&](int surface, bool colourMatters) {
+    if (surface < 0 || static_cast<size_t>(surface) >= v.surfaces.size()) return void(keep = false);
+    const BlendCheck::Surface& s = v.surfaces[static_cast<size_t>(surface)];
+    auto it = _objectIndex.find(s.object);
+    if (it == _objectIndex.end() || _rendererOfObject[static_cast<size_t>(it->second)] != s.renderer)
+      return void(keep = false);
+    k.met.push_back({it->second, s.blends, colourMatters});
+  };
+  if (blended) {
+    for (size_t i = 0; i < v.surfaces.size(); ++i) met(static_cast<int>(i), true);
+  } else if (v.samples.empty()) {
+    keep = false;
+  } else {
+    // The last point looked at is the one that failed the rule.
+    const BlendCheck::Sample& last = v.samples.back();
+    switch (last.outcome) {
+      case BlendCheck::Outcome::OutOfView:  // the view and the target alone decide that
+      case BlendCheck::Outcome::NoHit: break;
+      case BlendCheck::Outcome::Mismatch: met(last.surface, true); break;
+      case BlendCheck::Outcome::NoSurface: met(last.surface, false); break;
+      case BlendCheck::Outcome::Occluded:
+        for (const BlendCheck::Sample& sample : v.samples)
+          if (sample.part == last.part && sample.outcome == BlendCheck::Outcome::Occluded) met(sample.surface, false);
+        break;
+      default: keep = false;
+    }
+  }
+  if (!keep) return blended;
+  // Many views are decided alike (the same wall behind, in the same state):
+  // one entry serves them all.
+  std::sort(k.met.begin(), k.met.end(), [](const KnownCheck::Met& a, const KnownCheck::Met& b) {
+    return std::tie(a.object, a.blends, a.colourMatters) < std::tie(b.object, b.blends, b.colourMatters);
+  });
+  k.met.erase(std::unique(k.met.begin(), k.met.end(),
+                          [](const KnownCheck::Met& a, const KnownCheck::Met& b) {
+                            return a.object == b.object && a.blends == b.blends && a.colourMatters == b.colourMatters;
+                          }),
+              k.met.end());
+  std::string key(reinterpret_cast<const char*>(k.offThen.data()), k.offThen.size() * sizeof(uint64_t));
+  key.push_back(static_cast<char>(k.blended));
+  key.append(reinterpret_cast<const char*>(&k.target), sizeof k.target);
+  for (const KnownCheck::Met& m : k.met) {
+    key.append(reinterpret_cast<const char*>(&m.object), sizeof m.object);
+    key.push_back(static_cast<char>(m.blends * 2 + m.colourMatters));
+  }
+  auto [at, added] = _checkIndex.try_emplace(std::move(key), static_cast<int>(_checksKept.size()));
+  if (added) {
+    _checksKept.push_back(std::move(k));
+    _holdsStamp.push_back(_stateStamp);
+    _holds.push_back(1);
+  }
+  if (std::find(here.begin(), here.end(), at->second) == here.end()) {
+    if (here.size() >= 8) here.erase(here.begin());
+    here.push_back(at->second);
+  }
+  return blended;
+}
+
+bool SolverWorld::Valid(int target, const CacheEntry& e) {
+  if (!NothingBack(e.offThen)) return false;
   for (size_t k = 0; k < e.deps.size(); ++k) {
     const int object = e.deps[k];
-    if (_objects[static_cast<size_t>(object)]->activeInHierarchy() != (e.depActive[k] != 0)) return false;
-    for (int slot : _slotsOfObject[static_cast<size_t>(object)]) {
-      Color now = _slots[static_cast<size_t>(slot)].material->GetColor(_slots[static_cast<size_t>(slot)].property);
-      if (now.r != e.depColors[c] || now.g != e.depColors[c + 1] || now.b != e.depColors[c + 2] ||
-          now.a != e.depColors[c + 3])
-        return false;
-      c += 4;
-    }
+    if (Off(object) == (e.depActive[k] != 0)) return false;
+    if (BlendsWith(target, object) != (e.depBlends[k] != 0)) return false;
   }
   return true;
 }
@@ -233,14 +362,10 @@ void SolverWorld::Remember(int target, const std::vector<GameObject*>& hits, std
   std::sort(e.deps.begin() + 1, e.deps.end());
   e.deps.erase(std::unique(e.deps.begin() + 1, e.deps.end()), e.deps.end());
   for (int object : e.deps) {
-    e.depActive.push_back(_objects[static_cast<size_t>(object)]->activeInHierarchy() ? 1 : 0);
-    for (int slot : _slotsOfObject[static_cast<size_t>(object)]) {
-      Color c = _slots[static_cast<size_t>(slot)].material->GetColor(_slots[static_cast<size_t>(slot)].property);
-      e.depColors.insert(e.depColors.end(), {c.r, c.g, c.b, c.a});
-    }
+    e.depActive.push_back(Off(object) ? 0 : 1);
+    e.depBlends.push_back(BlendsWith(target, object) ? 1 : 0);
   }
-  for (size_t i = 0; i < _objects.size(); ++i)
-    if (!_objects[i]->activeInHierarchy()) e.inactiveThen.push_back(static_cast<int>(i));
+  e.offThen = _off;
   e.candidates = std::move(candidates);
   auto& list = _cache[static_cast<size_t>(target)];
   if (list.size() >= 64) list.erase(list.begin());
@@ -249,11 +374,12 @@ void SolverWorld::Remember(int target, const std::vector<GameObject*>& hits, std
 
 void SolverWorld::CandidatesOf(const std::vector<int>& targets, std::vector<std::vector<Candidate>>& out) {
   out.assign(targets.size(), {});
+  TakeOff();
   std::vector<size_t> missing;
   for (size_t k = 0; k < targets.size(); ++k) {
     bool found = false;
     for (const CacheEntry& e : _cache[static_cast<size_t>(targets[k])])
-      if (Valid(e)) {
+      if (Valid(targets[k], e)) {
         out[k] = e.candidates;
         found = true;
         break;
@@ -268,23 +394,19 @@ void SolverWorld::CandidatesOf(const std::vector<int>& targets, std::vector<std:
   auto pitchOf = [&](int j) { return std::min(_pitchMax, _pitchMin + static_cast<float>(j) * _o.pitchStep); };
   std::vector<std::vector<GameObject*>> hits(missing.size());
   std::vector<std::vector<char>> grid(missing.size(), std::vector<char>(static_cast<size_t>(nx * ny), 0));
-  // One check of a target from the current view; the objects its rays hit
-  // go to the target's log.
-  auto blends = [&](size_t m) {
-    ++_checks;
-    // The verdict alone: the surfaces that decided it are the ones to log,
-    // since only they can change it.
-    RemovalTarget* t = _targets[static_cast<size_t>(targets[missing[m]])];
-    const bool blended = t->BlendsNowInternal();
-    for (const BlendCheck::Surface& s : t->blendVerdict().surfaces)
-      if (s.object) hits[m].push_back(s.object);
-    return blended;
+  for (size_t m : missing)
+    _known[static_cast<size_t>(targets[m])].grid.resize(static_cast<size_t>(nx) * static_cast<size_t>(ny));
+  // The camera moves only for a check that casts rays.
+  _snapped = false;
+  // One check of a target from a view; the objects that decided it go to
+  // the target's log.
+  auto blends = [&](size_t m, int cell, float yaw, float pitch) {
+    return BlendsFrom(targets[missing[m]], cell, yaw, pitch, hits[m]);
   };
   for (int j = 0; j < ny; ++j)
     for (int i = 0; i < nx; ++i) {
-      Snap(yawOf(i), pitchOf(j));
       for (size_t m = 0; m < missing.size(); ++m)
-        if (blends(m)) grid[m][static_cast<size_t>(j) * nx + i] = 1;
+        if (blends(m, j * nx + i, yawOf(i), pitchOf(j))) grid[m][static_cast<size_t>(j) * nx + i] = 1;
       for (auto& h : hits) {
         // Keep the logs small: the same few objects come back on every ray.
         if (h.size() > 4096) {
@@ -360,13 +482,11 @@ void SolverWorld::CandidatesOf(const std::vector<int>& targets, std::vector<std:
         for (float p = std::max(_pitchMin, cp - _o.pitchStep); p <= std::min(_pitchMax, cp + _o.pitchStep) + 1e-3f;
              p += _o.refineStep)
           for (float y = cy - _o.yawStep; y <= cy + _o.yawStep + 1e-3f; y += _o.refineStep) {
-            Snap(y, p);
-            if (blends(m)) sy += y, sp += p, ++n;
+            if (blends(m, -1, y, p)) sy += y, sp += p, ++n;
           }
         if (n > 0) {
           float my = static_cast<float>(sy / n), mp = static_cast<float>(sp / n);
-          Snap(my, mp);
-          if (blends(m)) cy = my, cp = mp;
+          if (blends(m, -1, my, mp)) cy = my, cp = mp;
         }
       }
       candidates.push_back({WrapYaw(cy), cp});

@@ -17,9 +17,11 @@
 //     and the view is checked again until nothing more goes.
 // A view whose removals colour one surface differently depending on which
 // lands last is left out: the game decides that by the timing of checks.
-// A target's regions are remembered with the objects its rays hit; they are
-// reused in a later state while those objects keep their colour and activity
-// and no object inactive then has come back.
+// Checks are remembered with what decided them, per target and view, and a
+// target's regions with the objects its checks met: a later state takes them
+// while those objects are as active as then and blend with the target, or
+// not, as then, and no object inactive then has come back. Most views of a
+// state are told so, without a ray.
 //
 // Main thread of its process only: the engine's services are per process.
 #include <cstdint>
@@ -95,6 +97,8 @@ class SolverWorld {
   float quietYaw() const { return _quietYaw; }
   float quietPitch() const { return _quietPitch; }
   long long checks() const { return _checks; }
+  // Of those, the ones answered from an earlier state's check of the same view.
+  long long checksKnown() const { return _knownUsed; }
   // Rays the targets' checks have cast since the level loaded.
   long long rays() const;
   // Views left out because removals made there colour one surface two ways.
@@ -111,19 +115,55 @@ class SolverWorld {
   struct Candidate {
     float yaw, pitch;
   };
+  // Objects in or out: one bit each, set for an object inactive in hierarchy.
+  using OffSet = std::vector<uint64_t>;
+  // A target's views, remembered with what decided them: the objects its
+  // rays met there (and the target itself), whether each was active and
+  // blended with the target then, and the objects that were off. Only
+  // objects turning off and colours change between states, and a ray meets
+  // what it met then while the object it met is still on and none that was
+  // off is on again; so while all of that holds, every check gives what it
+  // gave and the views are the same.
   struct CacheEntry {
-    std::vector<int> deps;           // objects the rays hit, and the target itself
-    std::vector<uint8_t> depActive;  // their activeInHierarchy then
-    std::vector<float> depColors;    // their colour slots then, in order
-    std::vector<int> inactiveThen;   // objects inactive in hierarchy then
+    std::vector<int> deps;
+    std::vector<uint8_t> depActive, depBlends;
+    OffSet offThen;
     std::vector<Candidate> candidates;
+  };
+  // One target's check from one view, kept with what decided it so that a
+  // later state takes the verdict without casting rays: for a blending view
+  // every surface met; for a failing one the point that failed (or each
+  // hidden point, when too many were). It holds while those objects stay
+  // on, those whose colour counts still blend with the target or not as
+  // they did, and nothing that was off is on again.
+  // Views share them: each is kept once and asked once per state.
+  struct KnownCheck {
+    int target = 0;
+    OffSet offThen;
+    bool blended = false;
+    struct Met {
+      int object;
+      bool blends, colourMatters;
+    };
+    std::vector<Met> met;
   };
 
   void Snap(float yaw, float pitch);
   void FindQuietStart();
   bool Present(int target) const;
+  bool Off(int object) const { return (_off[static_cast<size_t>(object) / 64] >> (object % 64)) & 1; }
+  bool NothingBack(const OffSet& offThen) const;
+  // Whether the object's renderer blends with the target's material now
+  // (kept per state: TakeOff forgets).
+  bool BlendsWith(int target, int object);
+  void TakeOff();
+  // The target's check from the view (yaw, pitch), told by an earlier
+  // state's when that one still holds; the objects that decided it go to
+  // `hits`. `cell` is the view's place on the grid, or -1 off the grid.
+  bool BlendsFrom(int target, int cell, float yaw, float pitch, std::vector<engine::GameObject*>& hits);
+  bool Holds(int known);
   void CandidatesOf(const std::vector<int>& targets, std::vector<std::vector<Candidate>>& out);
-  bool Valid(const CacheEntry& e) const;
+  bool Valid(int target, const CacheEntry& e);
   void Remember(int target, const std::vector<engine::GameObject*>& hits, std::vector<Candidate> candidates);
   std::vector<Removal> PlayOut(float yaw, float pitch, bool& ambiguous);
 
@@ -136,7 +176,27 @@ class SolverWorld {
   std::unordered_map<const engine::Renderer*, int> _rendererIndex;
   std::vector<Slot> _slots;
   std::vector<std::vector<int>> _slotsOfObject;
+  std::vector<engine::Renderer*> _rendererOfObject;
   std::vector<std::vector<CacheEntry>> _cache;  // per target
+  // Per target: the checks of each grid view (by cell) and of views off
+  // the grid (by yaw and pitch), newest last.
+  struct Known {
+    std::vector<std::vector<int>> grid;
+    std::unordered_map<uint64_t, std::vector<int>> other;
+  };
+  std::vector<Known> _known;
+  std::vector<KnownCheck> _checksKept;  // the Known lists' entries point here
+  std::unordered_map<std::string, int> _checkIndex;
+  // Per kept check: whether it holds in this state, asked when the stamp is the state's.
+  std::vector<uint32_t> _holdsStamp;
+  std::vector<uint8_t> _holds;
+  uint32_t _stateStamp = 0;
+  OffSet _off;                     // now (TakeOff)
+  std::vector<int8_t> _blendsNow;  // per target and object: -1 not asked yet in this state
+  long long _knownUsed = 0;
+  // The view CandidatesOf last asked for, and whether the camera is there.
+  float _viewYaw = 0, _viewPitch = 0;
+  bool _snapped = false;
   CameraMouseOrbit* _orbit = nullptr;
   SolverOptions _o;
   float _pitchMin = -80, _pitchMax = 80;

@@ -238,6 +238,7 @@ void EmbreeRayQueries::LeaveStaticScene(uint32_t slot) {
   if (s.bakedId == RTC_INVALID_GEOMETRY_ID) return;
   SetOffShared(slot, false);
   bakedOwner_[s.bakedId] = kNoSlot;
+  bakedNormals_[s.bakedId] = nullptr;
   leftBehind_.push_back(s.bakedId);
   s.normals = {};
   s.bakedId = RTC_INVALID_GEOMETRY_ID;
@@ -286,6 +287,7 @@ void EmbreeRayQueries::Remove(uint32_t slot) {
     offBits_ &= ~s.bit;
     cacheValid_ = false;
   }
+  if (s.toggles > 0) --switchedSlots_;
   s = Slot{};
   hittable_[slot] = 0;
 }
@@ -335,7 +337,7 @@ void EmbreeRayQueries::SetHittable(uint32_t slot, bool hittable) {
   Slot& s = slots_[slot];
   if ((hittable_[slot] != 0) == hittable) return;
   hittable_[slot] = hittable ? 1 : 0;
-  ++s.toggles;
+  if (s.toggles++ == 0) ++switchedSlots_;
   if (s.ownBit) {
     if (hittable) offBits_ &= ~s.bit;
     else offBits_ |= s.bit;
@@ -384,8 +386,12 @@ void EmbreeRayQueries::RebuildStaticScene() {
     rtcCommitGeometry(geometry);
     s.bakedId = rtcAttachGeometry(static_, geometry);
     rtcReleaseGeometry(geometry);
-    if (s.bakedId >= bakedOwner_.size()) bakedOwner_.resize(s.bakedId + 1, kNoSlot);
+    if (s.bakedId >= bakedOwner_.size()) {
+      bakedOwner_.resize(s.bakedId + 1, kNoSlot);
+      bakedNormals_.resize(s.bakedId + 1, nullptr);
+    }
     bakedOwner_[s.bakedId] = slot;
+    bakedNormals_[s.bakedId] = s.normals.data();
     liveBakedTriangles_ += mesh.TriangleCount();
   }
   AssignBits();
@@ -417,6 +423,7 @@ void EmbreeRayQueries::AssignBits() {
   for (uint32_t rest = layersAfter[own]; rest; rest &= rest - 1) sharedBit_[__builtin_ctz(rest)] = 1u << (own + next++);
   offBits_ = 0;
   spareOwnBits_ = 0;
+  ownBits_ = own;
   for (Slot& s : slots_) s.ownBit = false;
   for (size_t i = 0; i < order.size(); ++i) {
     Slot& s = slots_[order[i]];
@@ -449,8 +456,10 @@ RTCScene EmbreeRayQueries::SceneToTraceSlow() {
   }
   // Colliders switched off that share their bit keep every query on the
   // filter; a rebuild can give them own bits in place of colliders that have
-  // never been switched, and waits as long.
-  if (!staticDirty_ && offShared_ > 0 && spareOwnBits_ > 0 && queries_ >= nextBitsCheck_) {
+  // never been switched, and waits as long. Only if the bits go round every
+  // collider that switches: otherwise most of them would still share.
+  if (!staticDirty_ && offShared_ > 0 && spareOwnBits_ > 0 && switchedSlots_ <= ownBits_ &&
+      queries_ >= nextBitsCheck_) {
     nextBitsCheck_ = queries_ + kSettledAfterQueries;
     if (queries_ - lastRebuild_ >= liveBakedTriangles_) staticDirty_ = true;
   }
@@ -538,28 +547,34 @@ bool EmbreeRayQueries::Closest(const RayQuery& query, BackendHit& hit) {
   if (rayHit.hit.geomID == RTC_INVALID_GEOMETRY_ID) return false;
   if (!hitBackFaces_ && !FacesRay(query.direction, rayHit.hit.Ng_x, rayHit.hit.Ng_y, rayHit.hit.Ng_z))
     return ClosestFiltered(scene, query, rayBits, hit);
-  FillHit(bakedOwner_[rayHit.hit.geomID], rayHit.hit.primID, rayHit.ray.tfar,
-          {rayHit.hit.Ng_x, rayHit.hit.Ng_y, rayHit.hit.Ng_z}, query.direction, hit);
+  FillBakedHit(rayHit.hit.geomID, rayHit.hit.primID, rayHit.ray.tfar, query.direction, hit);
   return true;
 }
 
-// Lanes past `lanes` repeat the first ray (they are not valid, but Embree
-// may still read them).
+// The fields no trace changes, once for a batch's packet.
+void EmbreeRayQueries::PreparePacket(RTCRayHit16& packet) {
+  for (size_t i = 0; i < kLanes; ++i) {
+    packet.ray.tnear[i] = 0.0f;
+    packet.ray.time[i] = 0.0f;
+    packet.ray.id[i] = static_cast<unsigned>(i);
+    packet.ray.flags[i] = 0;
+  }
+}
+
+// The rest, for the next rays. Lanes past `lanes` repeat the first ray (they
+// are not valid, but Embree may still read them).
 void EmbreeRayQueries::FillPacket(RTCRayHit16& packet, const RayQuery* queries, size_t lanes) {
+  const uint32_t firstMask = queries[0].layerMask, firstBits = RayBits(firstMask);  // a batch shares one mask
   for (size_t i = 0; i < kLanes; ++i) {
     const RayQuery& q = queries[i < lanes ? i : 0];
     packet.ray.org_x[i] = q.origin.x;
     packet.ray.org_y[i] = q.origin.y;
     packet.ray.org_z[i] = q.origin.z;
-    packet.ray.tnear[i] = 0.0f;
     packet.ray.dir_x[i] = q.direction.x;
     packet.ray.dir_y[i] = q.direction.y;
     packet.ray.dir_z[i] = q.direction.z;
-    packet.ray.time[i] = 0.0f;
     packet.ray.tfar[i] = q.maxDistance;
-    packet.ray.mask[i] = RayBits(q.layerMask);
-    packet.ray.id[i] = static_cast<unsigned>(i);
-    packet.ray.flags[i] = 0;
+    packet.ray.mask[i] = q.layerMask == firstMask ? firstBits : RayBits(q.layerMask);
     packet.hit.geomID[i] = RTC_INVALID_GEOMETRY_ID;
     packet.hit.instID[0][i] = RTC_INVALID_GEOMETRY_ID;
   }
@@ -574,13 +589,27 @@ void EmbreeRayQueries::RestorePacket(RTCRayHit16& packet, const RayQuery* querie
   }
 }
 
-bool EmbreeRayQueries::AnyBackFace(const RTCRayHit16& packet, size_t lanes) {
-  bool any = false;
-  for (size_t i = 0; i < lanes; ++i)
-    any |= packet.hit.geomID[i] != RTC_INVALID_GEOMETRY_ID &&
-           !FacesRay({packet.ray.dir_x[i], packet.ray.dir_y[i], packet.ray.dir_z[i]}, packet.hit.Ng_x[i],
-                     packet.hit.Ng_y[i], packet.hit.Ng_z[i]);
-  return any;
+// Each lane's answer; false (with answers that are to be written again) when
+// a lane's nearest triangle faces away and `facing` asks for fronts only.
+bool EmbreeRayQueries::TakePacket(const RTCRayHit16& packet, const RayQuery* queries, size_t lanes,
+                                  std::optional<BackendHit>* out, bool facing) const {
+  bool allFront = true;
+  for (size_t i = 0; i < lanes; ++i) {
+    const uint32_t geometry = packet.hit.geomID[i];
+    if (geometry == RTC_INVALID_GEOMETRY_ID) {
+      out[i].reset();
+      continue;
+    }
+    const float nx = packet.hit.Ng_x[i], ny = packet.hit.Ng_y[i], nz = packet.hit.Ng_z[i];
+    if (facing) allFront &= FacesRay(queries[i].direction, nx, ny, nz);
+    const uint32_t instance = packet.hit.instID[0][i];
+    if (instance == RTC_INVALID_GEOMETRY_ID || instance == kStaticInstanceId)
+      FillBakedHit(geometry, packet.hit.primID[i], packet.ray.tfar[i], queries[i].direction, out[i].emplace());
+    else
+      FillHit(instance - 1, packet.hit.primID[i], packet.ray.tfar[i], {nx, ny, nz}, queries[i].direction,
+              out[i].emplace());
+  }
+  return allFront;
 }
 
 void EmbreeRayQueries::ClosestBatch(const RayQuery* queries, size_t count, std::optional<BackendHit>* out) {
@@ -591,29 +620,23 @@ void EmbreeRayQueries::ClosestBatch(const RayQuery* queries, size_t count, std::
   InitContext(context, filtered, nullptr);
   context.base.flags = RTC_INTERSECT_CONTEXT_FLAG_COHERENT;
   InitContext(filterContext, true, nullptr);
+  filterContext.base.flags = RTC_INTERSECT_CONTEXT_FLAG_COHERENT;
+  alignas(64) int valid[kLanes];
+  alignas(64) RTCRayHit16 packet;
+  PreparePacket(packet);
+  const bool facing = !filtered && !hitBackFaces_;
   for (size_t first = 0; first < count; first += kLanes) {
     const size_t lanes = std::min(kLanes, count - first);
-    alignas(64) int valid[kLanes];
-    alignas(64) RTCRayHit16 packet;
     for (size_t i = 0; i < kLanes; ++i) valid[i] = i < lanes ? -1 : 0;
     FillPacket(packet, queries + first, lanes);
     rtcIntersect16(valid, scene, &context.base, &packet);
-    if (!filtered && !hitBackFaces_ && AnyBackFace(packet, lanes)) {
+    if (!TakePacket(packet, queries + first, lanes, out + first, facing)) {
       // The packet again with the filter, every lane as it was (which rays
       // share a packet decides, between triangles at the same distance,
       // which one a ray reports).
       RestorePacket(packet, queries + first, lanes);
-      filterContext.base.flags = RTC_INTERSECT_CONTEXT_FLAG_COHERENT;
       rtcIntersect16(valid, scene, &filterContext.base, &packet);
-    }
-    for (size_t i = 0; i < lanes; ++i) {
-      const RayQuery& q = queries[first + i];
-      if (packet.hit.geomID[i] == RTC_INVALID_GEOMETRY_ID) {
-        out[first + i] = std::nullopt;
-        continue;
-      }
-      FillHit(SlotOf(context, packet.hit.instID[0][i], packet.hit.geomID[i]), packet.hit.primID[i], packet.ray.tfar[i],
-              {packet.hit.Ng_x[i], packet.hit.Ng_y[i], packet.hit.Ng_z[i]}, q.direction, out[first + i].emplace());
+      TakePacket(packet, queries + first, lanes, out + first, false);
     }
   }
 }

@@ -128,11 +128,21 @@ class EmbreeRayQueries final : public RayQueryBackend {
   // Whether the next query needs the filter (after SceneToTrace).
   bool FilterNeeded() const { return moverCount_ > 0 || !leftBehind_.empty() || offShared_ > 0; }
   static constexpr size_t kLanes = 16;
+  static void PreparePacket(RTCRayHit16& packet);
   void FillPacket(RTCRayHit16& packet, const RayQuery* queries, size_t lanes);
   static void RestorePacket(RTCRayHit16& packet, const RayQuery* queries, size_t lanes);
-  static bool AnyBackFace(const RTCRayHit16& packet, size_t lanes);
+  bool TakePacket(const RTCRayHit16& packet, const RayQuery* queries, size_t lanes, std::optional<BackendHit>* out,
+                  bool facing) const;
   void InitContext(QueryContext& context, bool filtered, std::vector<BackendHit>* all) const;
   bool ClosestFiltered(RTCScene scene, const RayQuery& query, uint32_t rayBits, BackendHit& hit);
+  // FillHit for a hit in the static scene, by its geometry.
+  void FillBakedHit(uint32_t geometry, uint32_t prim, float distance, glm::vec3 direction, BackendHit& hit) const {
+    hit.slot = bakedOwner_[geometry];
+    hit.triangle = static_cast<int>(prim);
+    hit.distance = distance;
+    const glm::vec3 normal = bakedNormals_[geometry][prim];
+    hit.normal = glm::dot(normal, direction) > 0.0f ? -normal : normal;
+  }
   void FillHit(uint32_t slot, uint32_t prim, float distance, glm::vec3 sceneNormal, glm::vec3 direction,
                BackendHit& hit) const;
 
@@ -153,13 +163,16 @@ class EmbreeRayQueries final : public RayQueryBackend {
   uint32_t offBits_ = 0;         // own bits of colliders switched off
   size_t offShared_ = 0;         // colliders for which OffShared holds
   size_t spareOwnBits_ = 0;      // own bits a rebuild could give to colliders that switch
+  size_t ownBits_ = 0;           // own bits handed out at the last rebuild
+  size_t switchedSlots_ = 0;     // colliders switched at least once
   uint32_t cachedLayerMask_ = 0, cachedBits_ = 0;
   bool cacheValid_ = false;
   std::unordered_map<const TriangleMesh*, MeshScene> meshScenes_;
   std::vector<Slot> slots_;
-  std::vector<uint8_t> hittable_;     // by slot, read by the filter
-  std::vector<uint32_t> bakedOwner_;  // static geometry id -> slot (or none), read by the filter
-  std::vector<uint32_t> leftBehind_;  // static geometry ids owned by no one, detached by the rebuild
+  std::vector<uint8_t> hittable_;               // by slot, read by the filter
+  std::vector<uint32_t> bakedOwner_;            // static geometry id -> slot (or none), read by the filter
+  std::vector<const glm::vec3*> bakedNormals_;  // static geometry id -> its slot's normals (a hit reads no Slot)
+  std::vector<uint32_t> leftBehind_;            // static geometry ids owned by no one, detached by the rebuild
 };
 
 }  // namespace engine::physics_internal

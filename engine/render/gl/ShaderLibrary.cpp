@@ -84,30 +84,47 @@ const ShaderProgram* ShaderLibrary::Program(std::string_view name) {
   return entry.program.get();
 }
 
-const ShaderProgram* ShaderLibrary::Program(std::string_view name, int pass) {
+const ShaderProgram* ShaderLibrary::Program(std::string_view name, int pass) { return Program(name, pass, 0); }
+
+const ShaderProgram* ShaderLibrary::Program(std::string_view name, int pass, unsigned switchesOff) {
   auto it = entries_.find(name);
-  if (it == entries_.end() || !it->second.perPass) return Program(name);
+  if (it == entries_.end()) return Program(name);
   Entry& entry = it->second;
-  auto found = entry.passes.find(pass);
+  const std::vector<ShaderSwitch>& switches = entry.source.switches;
+  switchesOff &= (1u << switches.size()) - 1;
+  if (!entry.perPass) {
+    if (switchesOff == 0) return Program(name);
+    pass = 0;
+  }
+  const uint64_t key = static_cast<uint64_t>(switchesOff) << 32 | static_cast<uint32_t>(pass);
+  auto found = entry.passes.find(key);
   if (found != entry.passes.end()) return found->second.get();
-  // The define goes right after the #version line the loader put first.
-  const std::string define = "#define QUINDLE_PASS " + std::to_string(pass) + "\n";
-  auto withPass = [&](std::string stage) {
+  // The defines go right after the #version line the loader put first.
+  std::string define, label = entry.source.name;
+  if (entry.perPass) {
+    define = "#define QUINDLE_PASS " + std::to_string(pass) + "\n";
+    label += " pass " + std::to_string(pass);
+  }
+  for (size_t i = 0; i < switches.size(); ++i) {
+    if (!(switchesOff & (1u << i))) continue;
+    define += "#define " + switches[i].macro + " 0\n";
+    label += " without " + switches[i].macro;
+  }
+  auto withDefines = [&](std::string stage) {
     const size_t eol = stage.find('\n');
     stage.insert(eol == std::string::npos ? stage.size() : eol + 1, define);
     return stage;
   };
   auto program = std::make_unique<ShaderProgram>();
   std::string error;
-  const std::string label = entry.source.name + " pass " + std::to_string(pass);
   const int hits = cache_ ? cache_->hits : 0;
-  if (!program->Build(label, withPass(entry.source.vertex), withPass(entry.source.fragment), error, cache_)) {
+  if (!program->Build(label, withDefines(entry.source.vertex), withDefines(entry.source.fragment), error, cache_)) {
     Log::Error("ShaderLibrary: " + entry.source.path + ": " + error);
     program.reset();
   } else {
     LaunchTrace::Mark("shader " + label + (cache_ && cache_->hits > hits ? " loaded" : " built"));
   }
-  return (entry.passes[pass] = std::move(program)).get();
+  return (entry.passes[key] = std::move(program)).get();
 }
 
 std::vector<std::string> ShaderLibrary::Names() const {

@@ -2,6 +2,7 @@
 // ShaderLibrary: the shaders of a folder (assets/shaders/), found by the name
 // on their first line and built on first request. See GlError.h for the GL
 // layer's banner.
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <string>
@@ -42,6 +43,10 @@ class ShaderLibrary {
   // give the same program for every pass (they may read the pass from the
   // u_Pass uniform).
   const ShaderProgram* Program(std::string_view name, int pass);
+  // The same with the file's switches (ShaderSource.h) whose bits are set in
+  // `switchesOff` (bit i: its i-th @switch line) built with their macro 0,
+  // each such set its own program. 0: every switch on, the program above.
+  const ShaderProgram* Program(std::string_view name, int pass, unsigned switchesOff);
 
   std::vector<std::string> Names() const;
 
@@ -56,8 +61,9 @@ class ShaderLibrary {
     ShaderSource source;
     std::unique_ptr<ShaderProgram> program;
     bool failed = false;
-    bool perPass = false;                                  // the source mentions QUINDLE_PASS
-    std::map<int, std::unique_ptr<ShaderProgram>> passes;  // built variants; null: failed
+    bool perPass = false;  // the source mentions QUINDLE_PASS
+    // Built variants by switches off (high 32 bits) and pass; null: failed.
+    std::map<uint64_t, std::unique_ptr<ShaderProgram>> passes;
   };
   std::string directory_;
   ShaderDialect dialect_;

@@ -60,6 +60,29 @@ bool ParseProperty(std::string_view rest, ShaderProperty& property, std::string&
   return true;
 }
 
+// "// @switch <MACRO> <uniform> <value>" after the leading "//" is gone.
+bool ParseSwitch(std::string_view rest, ShaderSwitch& out, std::string& problem) {
+  std::istringstream in{std::string(rest)};
+  if (!(in >> out.macro >> out.uniform >> out.offValue)) {
+    problem = "@switch needs a macro, a float uniform and the value at which its code does nothing";
+    return false;
+  }
+  const bool macroOk =
+      std::all_of(out.macro.begin(), out.macro.end(),
+                  [](char c) { return (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_'; }) &&
+      !(out.macro[0] >= '0' && out.macro[0] <= '9');
+  if (!macroOk) {
+    problem = "@switch " + out.macro + ": a macro is upper case letters, digits and _";
+    return false;
+  }
+  std::string extra;
+  if (in >> extra) {
+    problem = "@switch " + out.macro + ": unexpected `" + extra + "`";
+    return false;
+  }
+  return true;
+}
+
 // The vertex stage of "@vertex fullscreen": one triangle that covers the
 // viewport, drawn without attributes (three vertices), with uvs 0..1 across
 // the viewport in v_Uv.
@@ -135,9 +158,10 @@ bool ExpandInclude(const std::string& name, std::string_view origin, int line, c
       out += "#line " + std::to_string(number + 1) + " 1\n";
       continue;
     }
-    const bool property = trimmed.substr(0, 2) == "//" && Trim(trimmed.substr(2)).substr(0, 9) == "@property";
+    const std::string_view comment = trimmed.substr(0, 2) == "//" ? Trim(trimmed.substr(2)) : std::string_view();
+    const bool property = comment.substr(0, 9) == "@property" || comment.substr(0, 7) == "@switch";
     if (trimmed == "@vertex" || trimmed == "@fragment" || trimmed == "@vertex fullscreen" || property) {
-      error = Where(where, number) + "an include holds plain GLSL: no @vertex, @fragment or @property";
+      error = Where(where, number) + "an include holds plain GLSL: no @vertex, @fragment, @property or @switch";
       return false;
     }
     if (start > text.size() && lineText.empty()) break;  // the file's final newline
@@ -197,6 +221,24 @@ bool ParseShaderSource(std::string_view text, std::string_view origin, ShaderSou
         parsed.properties.push_back(property);
         continue;
       }
+      if (comment.substr(0, 7) == "@switch") {
+        ShaderSwitch sw;
+        std::string problem;
+        if (!ParseSwitch(comment.substr(7), sw, problem)) {
+          error = Where(origin, lineNumber) + problem;
+          return false;
+        }
+        for (const ShaderSwitch& other : parsed.switches)
+          if (other.macro == sw.macro) problem = "@switch " + sw.macro + " is declared twice";
+        if (problem.empty() && parsed.switches.size() == kMaxShaderSwitches)
+          problem = "more than " + std::to_string(kMaxShaderSwitches) + " @switch lines";
+        if (!problem.empty()) {
+          error = Where(origin, lineNumber) + problem;
+          return false;
+        }
+        parsed.switches.push_back(sw);
+        continue;
+      }
     }
     if (trimmed == "@vertex" || trimmed == "@fragment" || trimmed == "@vertex fullscreen") {
       const bool isVertex = trimmed != "@fragment";
@@ -242,6 +284,10 @@ bool ParseShaderSource(std::string_view text, std::string_view origin, ShaderSou
                                                    "precision highp sampler2D;\n"
                                                  : "#version 330 core\n";
     s += define;
+    // On unless a variant defined it 0 before this (ShaderLibrary puts its
+    // defines right after the #version line).
+    for (const ShaderSwitch& sw : parsed.switches)
+      s += "#ifndef " + sw.macro + "\n#define " + sw.macro + " 1\n#endif\n";
     if (!common.empty()) s += "#line " + std::to_string(commonLine) + "\n" + common;
     s += "#line " + std::to_string(bodyLine) + "\n" + body;
     return s;

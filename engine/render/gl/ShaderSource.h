@@ -6,6 +6,7 @@
 //   // @property _Color color 1 1 1 1        <- declared material properties
 //   // @property _Emission float 0
 //   // @property _MainTex texture
+//   // @switch BLEND_CUE _BlendCueStrength 0  <- a part of the code a draw may leave out
 //   ... shared GLSL (uniforms, helpers) ...
 //   @vertex
 //   ... vertex stage ...
@@ -15,6 +16,12 @@
 // file's line numbers in compile logs. For ES (the web build) it puts
 // "#version 300 es", QUINDLE_GLES and highp default precisions there instead;
 // a file keeps what ES lacks (sampler2DMS) behind `#if !defined(QUINDLE_GLES)`.
+//
+// A switch names a macro, a float uniform and the value at which the code
+// under `#if BLEND_CUE` changes nothing. Every program is built with the
+// macro 1, except the variants ShaderLibrary builds with it 0 for draws whose
+// uniform holds exactly that value (a software rasteriser runs the code of
+// every branch for every pixel, whatever the uniform says). At most 8 a file.
 //
 // A line `#include "include/MeshVertex.glsl"` anywhere in the GLSL is
 // replaced by that file (a path relative to the including file's folder;
@@ -45,10 +52,18 @@ struct ShaderProperty {
   glm::vec4 defaultValue{0.0f};
 };
 
+struct ShaderSwitch {
+  std::string macro;    // "BLEND_CUE"
+  std::string uniform;  // "_BlendCueStrength"
+  float offValue = 0;   // the uniform's value at which the code does nothing
+};
+inline constexpr size_t kMaxShaderSwitches = 8;
+
 struct ShaderSource {
   std::string name;  // "Quindle/Flat"
   std::string path;  // file it came from, for messages; empty for inline text
   std::vector<ShaderProperty> properties;
+  std::vector<ShaderSwitch> switches;
   std::string vertex;  // complete GLSL of each stage
   std::string fragment;
 

@@ -26,6 +26,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/core/Preferences.h"
+#include "engine/core/internal/PreferencesInternal.h"
 #include "engine/core/Runtime.h"
 #include "support/TextFile.h"
 
@@ -54,8 +55,8 @@ class PreferencesTest : public testing::Test {
     setenv("QUINDLE_PREFS", (dir_ / "from-env.json").c_str(), 1);
   }
   void TearDown() override {
-    Preferences::SetLockWaitInternal(std::chrono::milliseconds(0));
-    Preferences::SetLockBusyObserverInternal(nullptr);
+    PreferencesInternal::SetLockWait(std::chrono::milliseconds(0));
+    PreferencesInternal::SetLockBusyObserver(nullptr);
     for (auto& [name, value] : savedEnv_) {
       if (value) setenv(name.c_str(), value->c_str(), 1);
       else unsetenv(name.c_str());
@@ -148,7 +149,7 @@ TEST_F(PreferencesTest, MissingFoldersAreCreatedOnFirstSaveOnly) {
 // A crash in the middle of a save leaves the old store, whichever step it
 // interrupts; the next run reads the old values and saves normally again.
 TEST_F(PreferencesTest, CrashDuringSaveLeavesTheOldStore) {
-  for (auto point : {Preferences::CrashPointInternal::MidTempWrite, Preferences::CrashPointInternal::BeforeRename}) {
+  for (auto point : {PreferencesInternal::CrashPoint::MidTempWrite, PreferencesInternal::CrashPoint::BeforeRename}) {
     SCOPED_TRACE(static_cast<int>(point));
     fs::remove_all(dir_);
     fs::create_directories(dir_);
@@ -164,7 +165,7 @@ TEST_F(PreferencesTest, CrashDuringSaveLeavesTheOldStore) {
       prefs.SetInt("Quindle::1::AudioEnabled", 0);
       prefs.SetInt("new", 3);
       prefs.DeleteKey("kept");
-      prefs.SimulateCrashInNextSaveInternal(point);
+      PreferencesInternal::SimulateCrashInNextSave(prefs, point);
       EXPECT_FALSE(prefs.Save());
     }  // the dead instance writes nothing more
     EXPECT_EQ(ReadText(file_), before);
@@ -506,8 +507,8 @@ TEST_F(PreferencesTest, TornStoreIsReadAgainUnderTheLock) {
   // The reader says when it finds the lock taken; it may wait a minute, so a
   // slow machine cannot make it give up before the save below is over.
   std::promise<void> waiting;
-  Preferences::SetLockWaitInternal(std::chrono::minutes(1));
-  Preferences::SetLockBusyObserverInternal([&](std::chrono::milliseconds) { waiting.set_value(); });
+  PreferencesInternal::SetLockWait(std::chrono::minutes(1));
+  PreferencesInternal::SetLockBusyObserver([&](std::chrono::milliseconds) { waiting.set_value(); });
   std::int32_t seen = -1;
   std::thread reader([&] { seen = Preferences(file_).GetInt("Quindle::1::LevelCompleted::Level1", -1); });
   waiting.get_future().wait();
@@ -530,8 +531,8 @@ TEST_F(PreferencesTest, SaveWaitsForTheLockAndFailsWhileItIsHeld) {
   ASSERT_EQ(flock(lock, LOCK_EX), 0);
   LogCapture log;
   std::vector<std::chrono::milliseconds> waits;  // what each try was ready to wait
-  Preferences::SetLockWaitInternal(std::chrono::seconds(1));
-  Preferences::SetLockBusyObserverInternal([&](std::chrono::milliseconds w) { waits.push_back(w); });
+  PreferencesInternal::SetLockWait(std::chrono::seconds(1));
+  PreferencesInternal::SetLockBusyObserver([&](std::chrono::milliseconds w) { waits.push_back(w); });
   prefs.SetInt("b", 2);
   EXPECT_FALSE(prefs.Save());
   EXPECT_TRUE(log.ContainsSubstring("could not save (another game has held the store's lock for 1 s)"));

@@ -595,7 +595,7 @@ TEST(PhysicsBackends, AgreeWhileCollidersSwitchOffAndOnAroundQueries) {
     }
   };
   for (int round = 0; round < 600; ++round) {
-    const ColliderId id = ids[(round * 7) % ids.size()];
+    const ColliderId id = ids[static_cast<size_t>(round) * 7 % ids.size()];
     const glm::vec3 at(embree.GetTransform(id)[3]);
     const bool wasOn = embree.IsEnabled(id);
     embree.SetEnabled(id, false);

@@ -183,6 +183,54 @@ TEST_F(RenderScene, DrawsSkyGradientWallColourAndOnlyFrontFacesInFront) {
   EXPECT_TRUE(Near(PixelXY(image, x, row), SkyAt(x, row), 2));
 }
 
+// A surface's program leaves out the code its values make do nothing (the
+// shader's switches); as soon as a value asks for it, the code is back,
+// whether the value comes from the material or from the render settings.
+TEST_F(RenderScene, SurfacesDrawEveryEffectTheirValuesAskFor) {
+  auto wallPixelsNotPlain = [&] {
+    const auto image = Render();
+    int other = 0;
+    for (float x = -1.2f; x <= 1.2f; x += 0.1f)
+      for (float y = -1.2f; y <= 1.2f; y += 0.1f) other += !Near(At(image, {x, y, -0.5f}), Opaque(kWall), 0);
+    return other;
+  };
+  Material& wall = *wall_->sharedMaterial();
+  EXPECT_EQ(wallPixelsNotPlain(), 0) << "at rest";
+  struct Case {
+    const char* what;
+    std::function<void(bool)> set;  // on, or back to rest
+  };
+  const Case cases[] = {
+      {"half visible", [&](bool on) { wall.SetFloat("_GeometryVisibility", on ? 0.5f : 1.0f); }},
+      {"a colour spreading",
+       [&](bool on) {
+         wall.SetColor("_ColorTransition", kMagenta);
+         wall.SetVector("_TransitionWorldPos", Vector4(0, 0, -0.5f, 0));
+         wall.SetFloat("_TransitionRadius", on ? 0.8f : 0.0f);
+       }},
+      {"the blend cue",
+       [&](bool on) {
+         // A box inside the wall: its outline crosses the face seen.
+         wall.SetFloat("_BlendCue", 1);
+         wall.SetVector("_BlendCueBoxMin", Vector4(-0.2f, -0.2f, -0.5f, 0));
+         wall.SetVector("_BlendCueBoxMax", Vector4(0.2f, 0.2f, 0.5f, 0));
+         wall.SetFloat("_BlendCueStrength", on ? 1.0f : 0.0f);
+       }},
+      {"the colour assist (a global)",
+       [&](bool on) {
+         RenderSettings::SetGlobalVector("u_ColourAssist0", Vector4(kWall.r, kWall.g, kWall.b, 5));  // bars
+         RenderSettings::SetGlobalFloat("u_ColourAssist", on ? 1.0f : 0.0f);
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    c.set(true);
+    EXPECT_GT(wallPixelsNotPlain(), 20);
+    c.set(false);
+    EXPECT_EQ(wallPixelsNotPlain(), 0);
+  }
+}
+
 TEST_F(RenderScene, FacesTurnedFromTheLightShowTheShadowColour) {
   // Seen from below, the wall's bottom face is in shadow.
   camera_->transform()->SetPosition({0, -8, 0});

@@ -349,12 +349,17 @@ TEST_F(GlObjects, EveryShaderBuildsAsGlslEs) {
   // passes of the post-processing (5, 32 and on) are desktop-only.
   const std::map<std::string, std::vector<int>> passes = {
       {"Quindle/PostProcess", {0, 1, 2, 3, 4, 6, 7, 16, 17, 18, 19, 20, 21, 22, 23}},
-      {"Quindle/HighlightBlur", {0, 1, 2, 5}},
+      {"Quindle/HighlightBlur", {0, 1, 2, 6}},
   };
   engine::LogCapture log;
   for (const std::string& name : es.Names()) {
     SCOPED_TRACE(name);
     EXPECT_EQ(es.Source(name)->fragment.rfind("#version 300 es\n", 0), 0u);
+    // With every switch off too: code left out must leave valid GLSL.
+    const unsigned allOff = (1u << es.Source(name)->switches.size()) - 1;
+    if (allOff != 0) {
+      EXPECT_NE(es.Program(name, 0, allOff), nullptr) << "every switch off";
+    }
     auto it = passes.find(name);
     if (it == passes.end()) {
       EXPECT_NE(es.Program(name), nullptr);

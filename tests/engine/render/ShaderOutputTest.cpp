@@ -56,7 +56,7 @@ class ShaderOutput : public testgl::GlTest {
   }
 
   const ShaderProgram& Program(const char* name) {
-    const ShaderProgram* program = testgl::Shaders().Program(name);
+    const ShaderProgram* program = testgl::Shaders().Program(name, 0, switchesOff_);
     EXPECT_NE(program, nullptr) << name;
     static ShaderProgram invalid;
     return program ? *program : invalid;
@@ -100,6 +100,7 @@ class ShaderOutput : public testgl::GlTest {
 
   RenderTexture target_;
   FullScreenPass pass_;
+  unsigned switchesOff_ = 0;  // the switches Program builds without
 };
 
 }  // namespace
@@ -139,6 +140,43 @@ TEST_F(ShaderOutput, FlatShowsExactColourOnLitFacesAndShadowColourOnTurnedFaces)
     const auto pixels = Pixels();
     EXPECT_TRUE(Near(Pixel(pixels, kSize, 32, 32), ToBytes(c.expected)));
     EXPECT_TRUE(Near(Pixel(pixels, kSize, 2, 2), ToBytes(kClear), 0)) << "outside the quad";
+  }
+}
+
+// Code a switch leaves out must change nothing at the value it is left out
+// for: each program without it draws what the whole program draws there,
+// pixel for pixel (lit and shadow faces, vertex colours, emission, the
+// assist's table holding the surface's colour).
+TEST_F(ShaderOutput, ProgramsWithoutASwitchDrawWhatTheWholeProgramDrawsAtItsValue) {
+  for (const char* name : {"Quindle/Flat", "Quindle/Mirror"}) {
+    SCOPED_TRACE(name);
+    const ShaderSource& source = *testgl::Shaders().Source(name);
+    ASSERT_GE(source.switches.size(), 2u);
+    const glm::vec4 colour(0.9f, 0.4f, 0.3f, 1.0f);
+    UniformSet uniforms = Defaults(name);
+    uniforms.SetColor("_Color", colour);
+    uniforms.SetColor("_ColorShadow", glm::vec4(0.3f, 0.1f, 0.1f, 1.0f));
+    uniforms.SetColor("_ColorTransition", glm::vec4(0.1f, 0.8f, 0.2f, 1.0f));
+    uniforms.SetFloat("_Emission", 0.3f);
+    uniforms.SetFloat("_BlendCue", 1);
+    uniforms.SetVector("_BlendCueBoxMin", glm::vec4(-0.5f, -0.5f, -0.1f, 0));
+    uniforms.SetVector("_BlendCueBoxMax", glm::vec4(0.5f, 0.5f, 0.1f, 0));
+    uniforms.SetVector("u_ColourAssist0", glm::vec4(glm::vec3(colour), 1));
+    for (const ShaderSwitch& sw : source.switches) uniforms.SetFloat(sw.uniform, sw.offValue);
+    const unsigned all = (1u << source.switches.size()) - 1;
+    auto draw = [&](unsigned off) {
+      switchesOff_ = off;
+      Clear(kClear);
+      const glm::mat4 turned = glm::rotate(glm::mat4(1.0f), glm::radians(40.0f), glm::vec3(0, 1, 0));
+      DrawMesh(name, uniforms, Quad(0.5f, glm::u8vec4(200, 255, 128, 255)), glm::mat4(1.0f), {0.3f, 0.2f, 1});
+      DrawMesh(name, uniforms, Quad(0.3f), glm::translate(turned, glm::vec3(0.5f, 0.5f, 0.5f)), {-1, 0, 0});
+      switchesOff_ = 0;
+      return Pixels();
+    };
+    const std::vector<uint8_t> whole = draw(0);
+    for (unsigned off = 1; off <= all; off = off == all ? all + 1 : std::min(off << 1, all)) {
+      EXPECT_EQ(draw(off), whole) << "switches off: " << off;
+    }
   }
 }
 

@@ -45,6 +45,29 @@ TEST(ShaderSource, ParsesNamePropertiesAndStagesKeepingFileLines) {
   EXPECT_EQ(source.vertex.find("o = _Color"), std::string::npos);
   EXPECT_NE(source.fragment.find("#line 9\nout vec4 o;"), std::string::npos);
   EXPECT_EQ(source.fragment.find("gl_Position"), std::string::npos);
+  EXPECT_TRUE(source.switches.empty());
+}
+
+// A switch's macro is 1 in every stage unless a define before it says 0 (as
+// ShaderLibrary's variants put one after the #version line).
+TEST(ShaderSource, SwitchesAreOnInEveryStageUnlessDefinedOff) {
+  ShaderSource source;
+  std::string error;
+  ASSERT_TRUE(
+      ParseShaderSource("// X\n// @switch CUE _Strength 0.5\n@vertex\nvoid main() {}\n@fragment\n"
+                        "void main() {}\n",
+                        "s.glsl", source, error))
+      << error;
+  ASSERT_EQ(source.switches.size(), 1u);
+  EXPECT_EQ(source.switches[0].macro, "CUE");
+  EXPECT_EQ(source.switches[0].uniform, "_Strength");
+  EXPECT_EQ(source.switches[0].offValue, 0.5f);
+  for (const std::string* stage : {&source.vertex, &source.fragment})
+    EXPECT_NE(stage->find("#ifndef CUE\n#define CUE 1\n#endif\n"), std::string::npos) << *stage;
+  std::string nine = "// X\n";
+  for (int i = 0; i < 9; ++i) nine += "// @switch S" + std::to_string(i) + " _A 0\n";
+  EXPECT_FALSE(ParseShaderSource(nine + "@vertex\n@fragment\n", "nine.glsl", source, error));
+  EXPECT_EQ(error, "nine.glsl:10: more than 8 @switch lines");
 }
 
 TEST(ShaderSource, MalformedFilesNameTheLineAndLeaveTheOutputAlone) {
@@ -59,6 +82,11 @@ TEST(ShaderSource, MalformedFilesNameTheLineAndLeaveTheOutputAlone) {
       {"// X\n// @property _A float 1 2\n@vertex\n@fragment\n", "bad.glsl:2: @property _A: unexpected `2`"},
       {"// X\n// @property _A float 1\n// @property _A float 2\n@vertex\n@fragment\n",
        "bad.glsl:3: @property _A is declared twice"},
+      {"// X\n// @switch CUE _A\n@vertex\n@fragment\n", "bad.glsl:2: @switch needs a macro, a float uniform"},
+      {"// X\n// @switch cue _A 0\n@vertex\n@fragment\n", "bad.glsl:2: @switch cue: a macro is upper case"},
+      {"// X\n// @switch CUE _A 0 1\n@vertex\n@fragment\n", "bad.glsl:2: @switch CUE: unexpected `1`"},
+      {"// X\n// @switch CUE _A 0\n// @switch CUE _B 0\n@vertex\n@fragment\n",
+       "bad.glsl:3: @switch CUE is declared twice"},
       {"// X\n#version 330 core\n@vertex\n@fragment\n", "bad.glsl:2: leave out #version"},
       {"// X\n@vertex\nvoid main() {}\n", "bad.glsl: needs both an @vertex and an @fragment section"},
       {"// X\n@vertex\n@fragment\n@vertex\n", "bad.glsl:4: @vertex appears twice"},

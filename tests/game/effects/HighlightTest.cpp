@@ -207,8 +207,6 @@ TEST_F(HighlightTest, CommandsFollowTheChainAndVanishWhenNothingGlows) {
                                                {T::ClearRenderTarget, -9},
                                                {T::DrawRenderer, -9},
                                                {T::DrawRenderer, -9},
-                                               {T::GetTemporaryRT, -9},
-                                               {T::Blit, 0},
                                                {T::SetGlobalVector, -9},
                                                {T::Blit, 1},
                                                {T::Blit, 2},
@@ -217,10 +215,7 @@ TEST_F(HighlightTest, CommandsFollowTheChainAndVanishWhenNothingGlows) {
                                                {T::Blit, 2},
                                                {T::SetGlobalVector, -9},
                                                {T::Blit, 1},
-                                               {T::Blit, 2},
-                                               {T::Blit, -1},
-                                               {T::Blit, 5},
-                                               {T::ReleaseTemporaryRT, -9},
+                                               {T::Blit, 6},
                                                {T::ReleaseTemporaryRT, -9}};
   EXPECT_EQ(got, want);
   ASSERT_EQ(parameters.size(), 3u);
@@ -228,7 +223,8 @@ TEST_F(HighlightTest, CommandsFollowTheChainAndVanishWhenNothingGlows) {
     EXPECT_FLOAT_EQ(parameters[i].x, i + 0.1f);
     EXPECT_FLOAT_EQ(parameters[i].y, -0.1f - i);
   }
-  EXPECT_EQ(buffer->commands()[0].target.name, "_ColorRender");
+  EXPECT_EQ(buffer->commands()[1].target.texture, highlight->objectMap);
+  EXPECT_EQ(buffer->commands()[5 + 1].source.texture, highlight->objectMap);  // the first blur reads the objects
   EXPECT_EQ(blurMaterial->GetTexture("_SecondaryTex").get(), highlight->objectMap.get());
 
   Run(1.4f);

@@ -5,7 +5,7 @@
 #include <cmath>
 
 #include "engine/core/Time.h"
-#include "engine/core/TweenService.h"
+#include "engine/core/internal/TweenService.h"
 #include "engine/core/Tweens.h"
 #include "engine/render/Material.h"
 #include "engine/render/MeshRenderer.h"

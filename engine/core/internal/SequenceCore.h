@@ -5,7 +5,7 @@
 #include <functional>
 #include <vector>
 
-#include "engine/core/TweenCore.h"
+#include "engine/core/internal/TweenCore.h"
 
 namespace engine {
 
@@ -23,10 +23,10 @@ class SequenceCore final : public TweenCore {
   // Places `t` (its delay and all its loops) at `at` seconds; the timeline
   // grows to cover it. Items stay sorted by start, in insertion order among
   // equal starts.
-  void InsertTweenInternal(double at, TweenCore* t);
-  void InsertCallbackInternal(double at, std::function<void()> fn);
+  void InsertTween(double at, TweenCore* t);
+  void InsertCallback(double at, std::function<void()> fn);
   // Shifts every item by `seconds` and lengthens the timeline.
-  void PrependInternal(double seconds);
+  void Prepend(double seconds);
   // Where the last appended item started (the place Join puts the next one).
   double lastAppendStart = 0;
 
@@ -35,9 +35,9 @@ class SequenceCore final : public TweenCore {
   static double SpanInTimeline(const TweenCore& t);
 
  protected:
-  void RenderInternal(int loop, double local) override;
-  void BeginLoopInternal(int loop) override;
-  void RewoundInternal() override;
+  void Render(int loop, double local) override;
+  void BeginLoop(int loop) override;
+  void Rewound() override;
 
  private:
   // Moves the timeline to `pos` in the direction of the current pass.

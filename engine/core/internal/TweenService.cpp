@@ -1,11 +1,11 @@
-#include "engine/core/TweenService.h"
+#include "engine/core/internal/TweenService.h"
 
 #include "engine/core/Time.h"
 
 #include <algorithm>
 
 #include "engine/core/Log.h"
-#include "engine/core/SequenceCore.h"
+#include "engine/core/internal/SequenceCore.h"
 #include "engine/core/Tween.h"
 
 namespace engine {
@@ -56,7 +56,7 @@ void TweenService::SetCapacity(int tweeners, int sequences) {
   free_.reserve(n);
 }
 
-Tween TweenService::AddInternal(std::unique_ptr<TweenCore> core) {
+Tween TweenService::Add(std::unique_ptr<TweenCore> core) {
   uint32_t index;
   if (!free_.empty()) {
     index = free_.back();
@@ -74,14 +74,14 @@ Tween TweenService::AddInternal(std::unique_ptr<TweenCore> core) {
   return Tween(serial_, index, slot.generation);
 }
 
-TweenCore* TweenService::FindInternal(uint32_t serial, uint32_t index, uint32_t generation) const {
+TweenCore* TweenService::Find(uint32_t serial, uint32_t index, uint32_t generation) const {
   if (serial != serial_ || index >= slots_.size()) return nullptr;
   const Slot& slot = slots_[index];
   if (slot.generation != generation || !slot.core || slot.core->killed) return nullptr;
   return slot.core.get();
 }
 
-Tween TweenService::HandleOfInternal(const TweenCore* core) const {
+Tween TweenService::HandleOf(const TweenCore* core) const {
   return core ? Tween(serial_, core->index, core->generation) : Tween();
 }
 
@@ -95,21 +95,21 @@ void TweenService::Update(float dt, float unscaledDt) {
     if (!c || c->killed || c->parent) continue;
     if (c->bornFrame == frame) continue;
     if (c->LinkDead()) {
-      KillCoreInternal(c, false, true);
+      KillCore(c, false, true);
       continue;
     }
     if (c->paused || c->completed) continue;
     double step = c->unscaled ? unscaledDt : dt;
     if (step < 0) step = 0;
-    c->SeekInternal(c->position + step, true);
+    c->Seek(c->position + step, true);
   }
 }
 
-void TweenService::KillCoreInternal(TweenCore* core, bool complete, bool callbacks) {
+void TweenService::KillCore(TweenCore* core, bool complete, bool callbacks) {
   if (!core || core->killed) return;
   Busy busy(*this);
   if (complete && !core->LinkDead()) {
-    core->CompleteInternal(callbacks);
+    core->Complete(callbacks);
     if (core->killed) return;  // completion killed it (auto-kill), OnKill included
   }
   core->killed = true;
@@ -130,7 +130,7 @@ void TweenService::KillCoreInternal(TweenCore* core, bool complete, bool callbac
   }
 }
 
-void TweenService::NestInternal(TweenCore* child, SequenceCore* parent) {
+void TweenService::Nest(TweenCore* child, SequenceCore* parent) {
   child->parent = parent;
   dirty_ = true;  // drop it from the roots at the next reap
 }
@@ -147,7 +147,7 @@ int TweenService::ForRoots(const void* target, bool anyTarget, Fn fn) {
   }
   int count = 0;
   for (auto [idx, gen] : hits)
-    if (TweenCore* c = FindInternal(serial_, idx, gen)) {
+    if (TweenCore* c = Find(serial_, idx, gen)) {
       fn(c);
       ++count;
     }
@@ -155,11 +155,11 @@ int TweenService::ForRoots(const void* target, bool anyTarget, Fn fn) {
 }
 
 int TweenService::Kill(const void* target, bool complete) {
-  return ForRoots(target, false, [&](TweenCore* c) { KillCoreInternal(c, complete, true); });
+  return ForRoots(target, false, [&](TweenCore* c) { KillCore(c, complete, true); });
 }
 
 int TweenService::Complete(const void* target, bool withCallbacks) {
-  return ForRoots(target, false, [&](TweenCore* c) { c->CompleteInternal(withCallbacks); });
+  return ForRoots(target, false, [&](TweenCore* c) { c->Complete(withCallbacks); });
 }
 
 int TweenService::Pause(const void* target) {
@@ -180,12 +180,12 @@ bool TweenService::IsTweening(const void* target) const {
 }
 
 int TweenService::KillAll(bool complete) {
-  return ForRoots(nullptr, true, [&](TweenCore* c) { KillCoreInternal(c, complete, true); });
+  return ForRoots(nullptr, true, [&](TweenCore* c) { KillCore(c, complete, true); });
 }
 
 int TweenService::CompleteAll(bool withCallbacks) {
   // A tween completing right now (CompleteAll called from its OnComplete) is skipped.
-  return ForRoots(nullptr, true, [&](TweenCore* c) { c->CompleteInternal(withCallbacks); });
+  return ForRoots(nullptr, true, [&](TweenCore* c) { c->Complete(withCallbacks); });
 }
 
 int TweenService::ActiveCount() const {

@@ -1,9 +1,9 @@
-#include "engine/core/TweenCore.h"
+#include "engine/core/internal/TweenCore.h"
 
 #include <cmath>
 #include <limits>
 
-#include "engine/core/TweenService.h"
+#include "engine/core/internal/TweenService.h"
 
 namespace engine {
 namespace {
@@ -26,7 +26,7 @@ void TweenCore::Fire(const std::function<void()>& fn) {
   copy();
 }
 
-void TweenCore::SeekInternal(double t, bool callbacks) {
+void TweenCore::Seek(double t, bool callbacks) {
   if (killed) return;
   bool saved = callbacksOn_;
   callbacksOn_ = callbacks;
@@ -49,7 +49,7 @@ void TweenCore::SeekInternal(double t, bool callbacks) {
   }
   if (!started) {
     started = true;
-    CaptureInternal();
+    Capture();
     Fire(onStart);
     if (killed) return;
   }
@@ -58,7 +58,7 @@ void TweenCore::SeekInternal(double t, bool callbacks) {
   if (dur <= 0) {
     // No time to play through: show the final state at once.
     int last = Endless() ? 0 : loops - 1;
-    RenderInternal(last < 0 ? 0 : last, 0);
+    Render(last < 0 ? 0 : last, 0);
     position = t;
     if (killed) return;
     if (!Endless()) {
@@ -73,10 +73,10 @@ void TweenCore::SeekInternal(double t, bool callbacks) {
     double loopEnd = loopStart + dur;
     if (lt + kEps < loopEnd || guard >= kMaxLoopsPerSeek) {
       double local = lt - loopStart;
-      RenderInternal(completedLoops, local < 0 ? 0 : (local > dur ? dur : local));
+      Render(completedLoops, local < 0 ? 0 : (local > dur ? dur : local));
       break;
     }
-    RenderInternal(completedLoops, dur);
+    Render(completedLoops, dur);
     if (killed) return;
     ++completedLoops;
     if (!Endless() && completedLoops >= loops) {
@@ -85,7 +85,7 @@ void TweenCore::SeekInternal(double t, bool callbacks) {
       callbacksOn_ = saved;
       return;
     }
-    BeginLoopInternal(completedLoops);
+    BeginLoop(completedLoops);
     if (killed) return;
   }
   position = t;
@@ -98,21 +98,21 @@ void TweenCore::SeekBackward(double t) {
   position = t;
   completed = false;
   if (!started) return;
-  RewoundInternal();
+  Rewound();
   double lt = t - delay;
   double dur = duration;
   if (lt <= 0 || dur <= 0) {
     completedLoops = 0;
-    RenderInternal(0, 0);
+    Render(0, 0);
     return;
   }
   int loop = static_cast<int>(std::floor(lt / dur));
   if (!Endless() && loop > loops - 1) loop = loops - 1;
   completedLoops = loop;
-  RenderInternal(loop, lt - loop * dur);
+  Render(loop, lt - loop * dur);
 }
 
-void TweenCore::RewindInternal() {
+void TweenCore::Rewind() {
   if (killed) return;
   bool saved = callbacksOn_;
   callbacksOn_ = false;
@@ -120,8 +120,8 @@ void TweenCore::RewindInternal() {
     // Position 0 lies inside the first loop; render its start.
     completed = false;
     completedLoops = 0;
-    RewoundInternal();
-    RenderInternal(0, 0);
+    Rewound();
+    Render(0, 0);
   }
   position = 0;
   completedLoops = 0;
@@ -129,23 +129,23 @@ void TweenCore::RewindInternal() {
   callbacksOn_ = saved;
 }
 
-void TweenCore::CompleteInternal(bool callbacks) {
+void TweenCore::Complete(bool callbacks) {
   if (killed || completing || completed) return;
   if (LinkDead()) {
     // Its object is gone: end it without reading or writing anything.
-    if (!parent && service) service->KillCoreInternal(this, false, callbacks);
+    if (!parent && service) service->KillCore(this, false, callbacks);
     return;
   }
   completing = true;
   if (Endless()) loops = completedLoops + 1;  // finish the loop under way
-  SeekInternal(FullSpan(), callbacks);
+  Seek(FullSpan(), callbacks);
   completing = false;
 }
 
 void TweenCore::Finish() {
   completed = true;
   Fire(onComplete);
-  if (!parent && autoKill && !killed && service) service->KillCoreInternal(this, false, callbacksOn_);
+  if (!parent && autoKill && !killed && service) service->KillCore(this, false, callbacksOn_);
 }
 
 }  // namespace engine

@@ -10,7 +10,7 @@
 
 #include "engine/core/Color.h"
 #include "engine/core/Math.h"
-#include "engine/core/TweenCore.h"
+#include "engine/core/internal/TweenCore.h"
 
 namespace engine {
 
@@ -43,7 +43,7 @@ class ValueTweener final : public TweenCore {
   const T& startValue() const { return start_; }
   const T& endValue() const { return end_; }
 
-  bool SetFromInternal(const void* value, std::type_index type, bool relative) override {
+  bool SetFrom(const void* value, std::type_index type, bool relative) override {
     if (type != std::type_index(typeid(T))) return false;
     hasFrom_ = true;
     from_ = *static_cast<const T*>(value);
@@ -56,7 +56,7 @@ class ValueTweener final : public TweenCore {
     return true;
   }
 
-  void SetRelativeInternal(bool relative) override {
+  void SetRelative(bool relative) override {
     relative_ = relative;
     if (hasFrom_ && relative != fromRelative_) {
       fromRelative_ = relative;
@@ -66,13 +66,13 @@ class ValueTweener final : public TweenCore {
   }
 
  protected:
-  void CaptureInternal() override {
+  void Capture() override {
     if (hasFrom_ || LinkDead()) return;  // both ends fixed by From(), or nothing to read
     start_ = getter_ ? getter_() : T{};
     end_ = relative_ ? TweenLerp<T>::Add(start_, endValue_) : endValue_;
   }
 
-  void RenderInternal(int loop, double local) override {
+  void Render(int loop, double local) override {
     if (LinkDead() || !setter_) return;
     float frac = duration > 0 ? static_cast<float>(local / duration) : 1.0f;
     if (loopType == LoopType::Yoyo && loop % 2 == 1) frac = 1 - frac;

@@ -1,4 +1,4 @@
-#include "engine/core/SequenceCore.h"
+#include "engine/core/internal/SequenceCore.h"
 
 #include <algorithm>
 
@@ -17,7 +17,7 @@ double SequenceCore::SpanInTimeline(const TweenCore& t) {
   return t.delay + static_cast<double>(t.duration) * loops;
 }
 
-void SequenceCore::InsertTweenInternal(double at, TweenCore* t) {
+void SequenceCore::InsertTween(double at, TweenCore* t) {
   if (at < 0) at = 0;
   Item item;
   item.start = at;
@@ -27,7 +27,7 @@ void SequenceCore::InsertTweenInternal(double at, TweenCore* t) {
   duration = static_cast<float>(std::max<double>(duration, at + SpanInTimeline(*t)));
 }
 
-void SequenceCore::InsertCallbackInternal(double at, std::function<void()> fn) {
+void SequenceCore::InsertCallback(double at, std::function<void()> fn) {
   if (at < 0) at = 0;
   Item item;
   item.start = at;
@@ -37,14 +37,14 @@ void SequenceCore::InsertCallbackInternal(double at, std::function<void()> fn) {
   duration = static_cast<float>(std::max<double>(duration, at));
 }
 
-void SequenceCore::PrependInternal(double seconds) {
+void SequenceCore::Prepend(double seconds) {
   if (seconds <= 0) return;
   for (auto& i : items_) i.start += seconds;
   lastAppendStart += seconds;
   duration += static_cast<float>(seconds);
 }
 
-void SequenceCore::RenderInternal(int loop, double local) {
+void SequenceCore::Render(int loop, double local) {
   bool forward = loopType == LoopType::Restart || loop % 2 == 0;
   MoveTo(forward ? local : duration - local, forward);
 }
@@ -66,7 +66,7 @@ void SequenceCore::MoveTo(double target, bool forward) {
       if (t->killed || t->LinkDead()) continue;
       double span = SpanInTimeline(*t);
       double childT = std::min(target - it.start, span);
-      t->SeekInternal(childT < 0 ? 0 : childT, callbacksOn_);
+      t->Seek(childT < 0 ? 0 : childT, callbacksOn_);
     }
   } else {
     // Backward (a yoyo pass): the reverse order, callbacks crossed fire too.
@@ -83,7 +83,7 @@ void SequenceCore::MoveTo(double target, bool forward) {
       TweenCore* t = it.tween;
       if (t->killed || t->LinkDead()) continue;
       double childT = target - it.start;
-      t->SeekInternal(childT < 0 ? 0 : childT, callbacksOn_);
+      t->Seek(childT < 0 ? 0 : childT, callbacksOn_);
     }
   }
   pos_ = target;
@@ -93,14 +93,14 @@ void SequenceCore::ResetPass() {
   for (auto& i : items_) i.fired = false;
 }
 
-void SequenceCore::BeginLoopInternal(int loop) {
+void SequenceCore::BeginLoop(int loop) {
   ResetPass();
   if (loopType == LoopType::Restart) {
     // Put every nested tween back to its start, latest first, so that the
     // earliest tween of a property leaves its start value showing.
     for (size_t n = items_.size(); n-- > 0;) {
       TweenCore* t = items_[n].tween;
-      if (t && !t->killed && !t->LinkDead()) t->RewindInternal();
+      if (t && !t->killed && !t->LinkDead()) t->Rewind();
     }
     pos_ = 0;
   } else {
@@ -108,6 +108,6 @@ void SequenceCore::BeginLoopInternal(int loop) {
   }
 }
 
-void SequenceCore::RewoundInternal() { ResetPass(); }
+void SequenceCore::Rewound() { ResetPass(); }
 
 }  // namespace engine

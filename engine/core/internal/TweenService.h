@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "engine/core/Runtime.h"
-#include "engine/core/TweenCore.h"
+#include "engine/core/internal/TweenCore.h"
 
 namespace engine {
 
@@ -53,15 +53,15 @@ class TweenService {
 
   // ---- engine-internal -------------------------------------------------
   // Takes a new core as a root tween; it first advances in the next update.
-  Tween AddInternal(std::unique_ptr<TweenCore> core);
+  Tween Add(std::unique_ptr<TweenCore> core);
   // The live core named by a handle; nullptr when it ended or never existed.
-  TweenCore* FindInternal(uint32_t serial, uint32_t index, uint32_t generation) const;
-  Tween HandleOfInternal(const TweenCore* core) const;
+  TweenCore* Find(uint32_t serial, uint32_t index, uint32_t generation) const;
+  Tween HandleOf(const TweenCore* core) const;
   // Kills `core` (and everything nested in it). With `complete` it first
   // runs to its end. OnKill runs when `callbacks`.
-  void KillCoreInternal(TweenCore* core, bool complete, bool callbacks);
+  void KillCore(TweenCore* core, bool complete, bool callbacks);
   // Moves a fresh root tween into a sequence.
-  void NestInternal(TweenCore* child, SequenceCore* parent);
+  void Nest(TweenCore* child, SequenceCore* parent);
   uint32_t serial() const { return serial_; }
   // Held around every entry into tween code (which may run user callbacks
   // and setters); dead tweens are freed only when the last one ends.

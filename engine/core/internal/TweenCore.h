@@ -14,17 +14,12 @@
 
 #include "engine/core/Ease.h"
 #include "engine/core/Handle.h"
+#include "engine/core/LoopType.h"
 
 namespace engine {
 
 class TweenService;
 class SequenceCore;
-
-// What happens at the end of a loop when another loop follows.
-enum class LoopType {
-  Restart,  // the next loop plays again from the start value
-  Yoyo,     // the next loop plays backwards, from the end value to the start value
-};
 
 class TweenCore {
  public:
@@ -74,28 +69,28 @@ class TweenCore {
 
   // Moves to `t` seconds (delay included). `callbacks` false silences every
   // callback (OnStart, OnComplete, sequence callbacks, nested ones).
-  void SeekInternal(double t, bool callbacks);
+  void Seek(double t, bool callbacks);
   // Back to position 0: re-renders the start state when the tween had
   // started, clears the loop count and the complete flag.
-  void RewindInternal();
+  void Rewind();
   // Runs to the end as Complete() does: an endless tween ends after its
   // current loop.
-  void CompleteInternal(bool callbacks);
+  void Complete(bool callbacks);
 
   // From(value): only value tweens of the same type accept it.
-  virtual bool SetFromInternal(const void*, std::type_index, bool) { return false; }
+  virtual bool SetFrom(const void*, std::type_index, bool) { return false; }
   // SetRelative after creation; value tweens only.
-  virtual void SetRelativeInternal(bool) {}
+  virtual void SetRelative(bool) {}
 
  protected:
   // Start values are read here, once, when the delay is over.
-  virtual void CaptureInternal() {}
+  virtual void Capture() {}
   // Shows the state at `local` seconds into loop `loop` (0-based).
-  virtual void RenderInternal(int, double) {}
+  virtual void Render(int, double) {}
   // A new loop `loop` begins (not called for the first one).
-  virtual void BeginLoopInternal(int) {}
+  virtual void BeginLoop(int) {}
   // Called by a backward seek before rendering; sequences reset their passes.
-  virtual void RewoundInternal() {}
+  virtual void Rewound() {}
 
   // The callbacks flag of the seek in progress, for the derived renders.
   bool callbacksOn_ = true;
