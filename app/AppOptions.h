@@ -31,7 +31,7 @@ struct AppOptions {
   uint32_t seed = 1;
   std::string solutionPath;     // --solution PATH: the file autoplay plays the first level from
   std::string quality;          // --quality low|medium|high; empty: the saved setting, else high
-  bool debugDraw = false;       // --debug-draw: the development view's debug lines from the start
+  bool debugDraw = false;       // --debug-draw: the development view (DevelopmentView) on from the start
   int autoplayLevels = 0;       // --autoplay-levels N: scenes autoplay completes before it stops; 0 all
   int autoplayRun = 0;          // --autoplay-run N: the run of the first level's solution autoplay plays
   std::string audioRecordPath;  // --audio-record PATH: the sounds a headless run played, as JSON

@@ -86,6 +86,11 @@ class Camera final : public Component {
   // drawn into make it draw every time. A mirror's camera keeps its picture
   // while the room stands still.
   bool keepUnchangedPicture = false;
+  // The part of the target the camera draws, in viewport units (x, y of the
+  // lower left corner, width, height); the rest keeps what it held. All of
+  // it by default. A mirror's camera draws only what the mirror shows of
+  // its picture.
+  Vector4 drawnRect{0, 0, 1, 1};
 
   // ---- matrices -----------------------------------------------------------
   // World to camera space (see the banner). Computed from the transform unless set.

@@ -2,6 +2,8 @@
 
 #include "engine/render/gl/GlApi.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <cstdint>
 
@@ -134,16 +136,21 @@ void CameraPass::Draw() {
       if (c->isActiveAndEnabled()) c->OnPostRender();
     return;
   }
+  Scissor(true);
   Clear();
   DrawOpaque();
+  // Command buffers draw into targets of their own sizes.
+  Scissor(false);
   for (const auto& buffer : camera->GetCommandBuffers(CameraEvent::AfterForwardOpaque)) {
     gl::PassTimings::Scope timed(renderer_.timings_, [&] { return renderer_.PassName(buffer->name); });
     CommandBufferPlayer(renderer_, *this).Play(*buffer);
     ++renderer_.stats_.commandBuffers;
   }
+  Scissor(true);
   DrawParticles();
   if (DebugLines::enabled()) DrawDebugLines(true);
   RunImagePasses();
+  Scissor(false);
   RememberPicture();
 
   for (Component* c : ComponentsOf(*camera))
@@ -163,6 +170,20 @@ bool CameraPass::DrawsOnlyItsClear() const {
     if (const ParticleSystem* system = r->particleSystem(); system && system->particleCount() > 0) return false;
   }
   return true;
+}
+
+void CameraPass::Scissor(bool on) const {
+  const Vector4& r = camera->drawnRect;
+  const int x0 = std::clamp(static_cast<int>(std::floor(r.x * static_cast<float>(width))), 0, width);
+  const int y0 = std::clamp(static_cast<int>(std::floor(r.y * static_cast<float>(height))), 0, height);
+  const int x1 = std::clamp(static_cast<int>(std::ceil((r.x + r.z) * static_cast<float>(width))), x0, width);
+  const int y1 = std::clamp(static_cast<int>(std::ceil((r.y + r.w) * static_cast<float>(height))), y0, height);
+  if (!on || (x0 == 0 && y0 == 0 && x1 == width && y1 == height)) {
+    glDisable(GL_SCISSOR_TEST);
+    return;
+  }
+  glEnable(GL_SCISSOR_TEST);
+  glScissor(x0, y0, x1 - x0, y1 - y0);
 }
 
 bool CameraPass::KeepsLastPicture() {
@@ -206,6 +227,7 @@ bool CameraPass::PictureKey(std::vector<uint64_t>& key) const {
   }
 
   AddToKey(key, viewProjection);
+  AddToKey(key, camera->drawnRect);
   key.push_back(static_cast<uint64_t>(camera->clearFlags));
   AddToKey(key, Vector4(camera->backgroundColor.r, camera->backgroundColor.g, camera->backgroundColor.b,
                         camera->backgroundColor.a));

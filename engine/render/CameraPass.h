@@ -63,6 +63,8 @@ class CameraPass {
   // values as bits). False when something drawn changes on its own terms.
   bool PictureKey(std::vector<uint64_t>& key) const;
   // The depth-tested lines (after the opaque scene) or the overlay ones (last).
+  // Drawing limited to the camera's drawnRect (on) or not (off).
+  void Scissor(bool on) const;
   void DrawDebugLines(bool overlay);
   void Clear();
   // The sky material over the whole image; false when there is none to draw.

@@ -1,5 +1,7 @@
 #include "game/effects/MirrorReflection.h"
 
+#include <algorithm>
+
 #include "engine/render/Camera.h"
 #include "engine/render/Graphics.h"
 #include "engine/render/Material.h"
@@ -89,6 +91,7 @@ void MirrorReflection::OnWillRenderObject() {
   // Nothing else draws into the texture: while the room and the view stand
   // still, the reflection drawn last time is still right.
   reflectionCamera->keepUnchangedPicture = true;
+  reflectionCamera->drawnRect = ShownRect(*cam, renderer->bounds());
 
   Graphics::SetInvertCulling(true);
   reflectionCamera->transform()->SetPosition(newPos);
@@ -105,6 +108,28 @@ void MirrorReflection::OnWillRenderObject() {
 
   if (m_DisablePixelLights) QualitySettings::SetPixelLightCount(oldPixelLights);
   s_InsideRendering = false;
+}
+
+Vector4 MirrorReflection::ShownRect(const Camera& viewer, const Bounds& bounds) const {
+  // The mirror's shader reads the reflection at each pixel's place on the
+  // screen: only the part of the texture under the mirror's box as the viewer
+  // sees it is ever read (with a margin for the filter's reach).
+  const Matrix4x4 viewProjection = viewer.projectionMatrix() * viewer.worldToCameraMatrix();
+  const Vector3 lo = bounds.min(), hi = bounds.max();
+  Vector2 from(1), to(0);
+  for (int i = 0; i < 8; ++i) {
+    const Vector3 corner(i & 1 ? hi.x : lo.x, i & 2 ? hi.y : lo.y, i & 4 ? hi.z : lo.z);
+    const Vector4 clip = viewProjection * Vector4(corner, 1);
+    if (clip.w <= 1e-4f) return Vector4(0, 0, 1, 1);  // reaches behind the viewer
+    const Vector2 viewport = Vector2(clip.x, clip.y) / clip.w * 0.5f + 0.5f;
+    from = glm::min(from, viewport);
+    to = glm::max(to, viewport);
+  }
+  const float margin = 2.0f / static_cast<float>(std::max(m_TextureSize, 1));
+  from = glm::clamp(from - margin, Vector2(0), Vector2(1));
+  to = glm::clamp(to + margin, Vector2(0), Vector2(1));
+  if (to.x <= from.x || to.y <= from.y) return Vector4(0, 0, 0, 0);
+  return Vector4(from.x, from.y, to.x - from.x, to.y - from.y);
 }
 
 void MirrorReflection::OnDisable() {

@@ -64,6 +64,10 @@ class MirrorReflection : public engine::Component {
 
   // The reflection camera made for `viewer`, or nullptr.
   engine::Camera* ReflectionCameraFor(engine::Camera* viewer) const;
+  // The part of the reflection `viewer` reads (viewport units, x y width
+  // height): the mirror's world box `bounds` as it sees it, with a margin;
+  // all of it when the box reaches behind the viewer.
+  engine::Vector4 ShownRect(const engine::Camera& viewer, const engine::Bounds& bounds) const;
 
  private:
   engine::Camera* CreateMirrorObjects(engine::Camera* viewer);

@@ -791,7 +791,10 @@ std::string TryCandidate(const Search& search, int k, GeneratedRoom& out) {
     so.workers = 1;
     so.maxStates = band.maxStates;  // a bigger room is out of its band anyway
     so.maxRuns = 50;
-    so.stopWhenLoud = pass == 0;
+    // A loud start, or figures sure to leave the band, end the search early:
+    // such a candidate is not kept whatever the rest of it holds.
+    so.stopWhenLoud = true;
+    so.limits = {band.maxDeadEnds, band.minViews, band.minRandomWin, band.maxRandomWin};
     // The candidate's world has no solution file yet; its start-up lines
     // are not the caller's.
     const engine::LogLevel saved = engine::Log::MinimumLevel();
@@ -813,8 +816,9 @@ std::string TryCandidate(const Search& search, int k, GeneratedRoom& out) {
   std::string verdict;
   if (!report.loaded) verdict = "not loaded: " + report.error;
   else if (report.truncated) verdict = "too many states";
-  else if (!report.solvable) verdict = "cannot be won";
   else if (!report.goneAtStart.empty() || !report.startQuiet) verdict = "loud start view";
+  else if (!report.outside.empty()) verdict = "out of band (" + report.outside + ")";
+  else if (!report.solvable) verdict = "cannot be won";
   else if (report.targets != static_cast<int>(plan.targets.size())) verdict = "a target went before the count";
   else if (!InBand(band, report))
     verdict = "out of band (random play wins " + Percent(report.randomWinChance) + ", " +

@@ -224,6 +224,7 @@ void LevelSolver::StopWorkers() {
 
 void LevelSolver::Integrate(int id, std::vector<SolverWorld::Edge> edges) {
   _states[static_cast<size_t>(id)].explored = true;
+  const int views = _states[static_cast<size_t>(id)].views + 1;
   for (SolverWorld::Edge& e : edges) {
     std::string key = SolverWorld::Key(e.child);
     auto it = _index.find(key);
@@ -239,13 +240,66 @@ void LevelSolver::Integrate(int id, std::vector<SolverWorld::Edge> edges) {
       _world->Restore(e.child);
       s.remaining = _world->RemainingTargets();
       s.snap = std::move(e.child);
+      s.views = views;
       _states.push_back(std::move(s));
       _index.emplace(std::move(key), child);
       if (_states.back().remaining > 0) _todo.push_back(child);
       else _states.back().explored = true;
     }
+    State& c = _states[static_cast<size_t>(child)];
+    c.views = std::min(c.views, views);
+    if (c.remaining == 0) _fewestViewsToWin = std::min(_fewestViewsToWin, c.views);
     _states[static_cast<size_t>(id)].edges.push_back({e.yaw, e.pitch, std::move(e.removals), id, child});
   }
+  const State& s = _states[static_cast<size_t>(id)];
+  if (s.edges.empty() && s.remaining > 0) ++_deadEnds;
+}
+
+bool LevelSolver::Outside() {
+  const SolverOptions::Limits& l = _o.limits;
+  if (_deadEnds > l.maxDeadEnds) {
+    _outside = std::to_string(_deadEnds) + (_deadEnds == 1 ? " dead end" : " dead ends");
+  } else if (_fewestViewsToWin < l.minViews) {
+    _outside = "a win in " + std::to_string(_fewestViewsToWin) + " views";
+  } else if (l.minRandomWin > 0 || l.maxRandomWin < 1) {
+    // The chance that random play wins, with every state not yet explored
+    // taken as lost (the least it can come to) and as won (the most). The
+    // edges of an explored state are final, so the chance lies between. A
+    // pass over the graph costs far less than the state just explored.
+    const size_t n = _states.size();
+    std::vector<double> least(n, 0), most(n, 0);
+    for (int id : ChildrenFirst()) {
+      const State& s = _states[static_cast<size_t>(id)];
+      const size_t i = static_cast<size_t>(id);
+      if (s.remaining == 0) {
+        least[i] = most[i] = 1;
+        continue;
+      }
+      if (!s.explored) {
+        most[i] = 1;
+        continue;
+      }
+      std::vector<int> children;
+      for (const Edge& e : s.edges)
+        if (std::find(children.begin(), children.end(), e.child) == children.end()) children.push_back(e.child);
+      for (int c : children) {
+        least[i] += least[static_cast<size_t>(c)] / static_cast<double>(children.size());
+        most[i] += most[static_cast<size_t>(c)] / static_cast<double>(children.size());
+      }
+    }
+    // A margin far above the rounding of the sums: only a figure surely
+    // outside ends the search.
+    constexpr double kMargin = 1e-7;
+    char buf[64];
+    if (most[0] < l.minRandomWin - kMargin) {
+      std::snprintf(buf, sizeof buf, "random play wins at most %.0f%%", most[0] * 100);
+      _outside = buf;
+    } else if (least[0] > l.maxRandomWin + kMargin) {
+      std::snprintf(buf, sizeof buf, "random play wins at least %.0f%%", least[0] * 100);
+      _outside = buf;
+    }
+  }
+  return !_outside.empty();
 }
 
 void LevelSolver::Progress(bool force) {
@@ -300,6 +354,7 @@ SolverReport LevelSolver::Solve() {
       _todo.pop_back();
       Integrate(id, _world->Expand(_states[static_cast<size_t>(id)].snap));
       Progress();
+      if (Outside()) break;
     }
     report.checks = _world->checks();
     report.rays = _world->rays();
@@ -345,6 +400,7 @@ SolverReport LevelSolver::Solve() {
         Integrate(id, std::move(edges));
       }
       Progress();
+      if (Outside()) break;
     }
     for (const Worker& w : _workers) report.checks += w.checks, report.rays += w.rays;
     StopWorkers();
@@ -358,6 +414,13 @@ SolverReport LevelSolver::Solve() {
   Progress(true);
   report.truncated = _truncated;
   Figures(report);
+  if (!_outside.empty()) {
+    // Out of the limits: no graph, no runs; the figures are the part's.
+    report.outside = _outside;
+    Log::SetMinimumLevel(saved);
+    report.seconds = Now() - t0;
+    return report;
+  }
   report.graph = Graph();
   report.colours.TakeRemovals();
   report.observerLost.assign(_states.size(), 0);

@@ -34,6 +34,7 @@ class LevelSolver {
   struct State {
     SolverWorld::Snapshot snap;
     int remaining = 0;
+    int views = 0;  // the fewest views a way found so far takes from the start
     bool explored = false;
     std::vector<Edge> edges;
   };
@@ -45,6 +46,9 @@ class LevelSolver {
   };
 
   void Integrate(int id, std::vector<SolverWorld::Edge> edges);
+  // Whether the figures are already sure to leave the limits; says why in
+  // _outside.
+  bool Outside();
   bool StartWorkers(int n);
   void StopWorkers();
   [[noreturn]] void WorkerMain(int in, int out);
@@ -61,5 +65,8 @@ class LevelSolver {
   std::vector<int> _todo;
   std::vector<Worker> _workers;
   bool _truncated = false;
+  std::string _outside;
+  int _deadEnds = 0;
+  int _fewestViewsToWin = 1 << 30;
   double _lastProgress = 0;
 };

@@ -21,6 +21,16 @@ struct SolverOptions {
   size_t maxRuns = static_cast<size_t>(-1);  // runs chosen for the solution file (all that covering takes)
   int workers = 1;                           // processes exploring states, each with a world of its own
   bool stopWhenLoud = false;  // end after the start when the start view is not quiet (the room generator)
+  // The search ends as soon as the level's figures are sure to fall outside
+  // these (the room generator's band): more dead ends, a win in fewer
+  // views, or a chance that random play wins that can no longer reach the
+  // range. The report then says which (SolverReport::outside); by default
+  // nothing ends it early.
+  struct Limits {
+    int maxDeadEnds = 1 << 30;
+    int minViews = 0;
+    double minRandomWin = 0, maxRandomWin = 1;
+  } limits;
   std::function<void(const std::string&)> progress;  // one status line at a time
   std::function<void(const std::string&)> trace;     // each candidate and edge, when set
 };
@@ -48,6 +58,9 @@ struct SolverReport {
   int deadEnds = 0;
   bool solvable = false;
   bool truncated = false;  // maxStates was reached
+  // Why the search ended early, outside SolverOptions::limits; empty when it
+  // ran to the end. The figures are then those of the part explored.
+  std::string outside;
   // Per depth (removals made): states explored there and their edges.
   std::vector<int> statesPerDepth, edgesPerDepth;
   // Runs chosen for the solution file: winning runs that pass through every

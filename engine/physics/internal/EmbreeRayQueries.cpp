@@ -30,6 +30,10 @@ constexpr uint32_t kNoSlot = 0xFFFFFFFFu;
 // A mover unchanged for this many queries counts as settled: the next
 // rebuild of the static scene bakes it.
 constexpr uint64_t kSettledAfterQueries = 256;
+// A batch's packets go straight to the filter while more than a quarter of
+// those traced without it lately had to be traced again; one in 16 is still
+// tried without.
+constexpr uint32_t kAgainLimit = 256, kTryEvery = 16;
 // Every scene lets a query bring its own filter (the filter is never set on
 // a geometry, so a query without one runs as a plain Embree query).
 const RTCSceneFlags kSceneFlags = RTC_SCENE_FLAG_ROBUST | RTC_SCENE_FLAG_CONTEXT_FILTER_FUNCTION;
@@ -629,15 +633,23 @@ void EmbreeRayQueries::ClosestBatch(const RayQuery* queries, size_t count, std::
     const size_t lanes = std::min(kLanes, count - first);
     for (size_t i = 0; i < kLanes; ++i) valid[i] = i < lanes ? -1 : 0;
     FillPacket(packet, queries + first, lanes);
-    rtcIntersect16(valid, scene, &context.base, &packet);
-    if (!TakePacket(packet, queries + first, lanes, out + first, facing)) {
+    // Where most packets meet a back face (a room seen through the backs of
+    // its walls) tracing twice costs more than the filter: those go straight
+    // to it, with a packet now and then tried without, to notice a change.
+    if (facing && (againShare_ < kAgainLimit || ++packetsSinceTry_ >= kTryEvery)) {
+      packetsSinceTry_ = 0;
+      rtcIntersect16(valid, scene, &context.base, &packet);
+      const bool again = !TakePacket(packet, queries + first, lanes, out + first, true);
+      againShare_ += again ? (1024 - againShare_) / 16 : 0;
+      againShare_ -= again ? 0 : againShare_ / 16;
+      if (!again) continue;
       // The packet again with the filter, every lane as it was (which rays
       // share a packet decides, between triangles at the same distance,
       // which one a ray reports).
       RestorePacket(packet, queries + first, lanes);
-      rtcIntersect16(valid, scene, &filterContext.base, &packet);
-      TakePacket(packet, queries + first, lanes, out + first, false);
     }
+    rtcIntersect16(valid, scene, facing ? &filterContext.base : &context.base, &packet);
+    TakePacket(packet, queries + first, lanes, out + first, false);
   }
 }
 

@@ -165,6 +165,9 @@ class EmbreeRayQueries final : public RayQueryBackend {
   size_t spareOwnBits_ = 0;      // own bits a rebuild could give to colliders that switch
   size_t ownBits_ = 0;           // own bits handed out at the last rebuild
   size_t switchedSlots_ = 0;     // colliders switched at least once
+  // How often lately a packet traced without the filter had to be traced
+  // again (of 1024), and the packets since the last such try.
+  uint32_t againShare_ = 0, packetsSinceTry_ = 0;
   uint32_t cachedLayerMask_ = 0, cachedBits_ = 0;
   bool cacheValid_ = false;
   std::unordered_map<const TriangleMesh*, MeshScene> meshScenes_;

@@ -36,5 +36,5 @@ TEST(LaunchTrace, MarksOnlyWhileOnAndInOrder) {
   EXPECT_TRUE(steps[1].ends_with(") frame drawn"));
   EXPECT_GT(MsOf(steps[0]), 0.0);
   EXPECT_LE(MsOf(steps[0]), MsOf(steps[1]));
-  EXPECT_LE(MsOf(steps[1]), LaunchTrace::ElapsedMs());
+  EXPECT_LE(MsOf(steps[1]), LaunchTrace::ElapsedMs() + 0.05);  // lines round to 0.1 ms
 }

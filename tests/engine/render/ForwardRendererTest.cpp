@@ -454,6 +454,41 @@ TEST_F(RenderScene, OnlyACameraWithSomethingToDrawIsMultisampled) {
 // A camera that keeps its picture while nothing it shows changed: after every
 // change below its texture holds exactly what a camera beside it that always
 // draws shows, and it skips its drawing only when nothing changed.
+// A camera limited to part of its target draws there what it would draw
+// over all of it, and leaves the rest as it was.
+TEST_F(RenderScene, ACameraDrawsOnlyItsDrawnRect) {
+  auto textureCamera = [&](const char* name) {
+    GameObject* go = GameObject::Create(name);
+    go->transform()->SetPosition({0, 0, -10});
+    auto* cam = go->AddComponent<Camera>();
+    cam->isMain = false;
+    cam->set_enabled(false);
+    cam->targetTexture = new RenderTexture(48, 64, 16);
+    return cam;
+  };
+  Camera* whole = textureCamera("Whole");
+  Camera* part = textureCamera("Part");
+  std::unique_ptr<RenderTexture> wholeTexture(whole->targetTexture), partTexture(part->targetTexture);
+  part->drawnRect = Vector4(0.25f, 0.5f, 0.5f, 0.25f);  // columns 12-35, rows 32-47 from the bottom
+  Render();
+  Graphics::ClearRenderTarget(part->targetTexture, kGreen);
+  whole->Render();
+  part->Render();
+  const auto all = renderer_.ReadPixels(*wholeTexture), some = renderer_.ReadPixels(*partTexture);
+  int inside = 0, outside = 0;
+  for (int row = 0; row < 64; ++row)
+    for (int x = 0; x < 48; ++x) {
+      const int fromBottom = 63 - row;
+      const bool in = x >= 12 && x < 36 && fromBottom >= 32 && fromBottom < 48;
+      const glm::u8vec4 got = testgl::Pixel(some, 48, x, row);
+      if (in) inside += Near(got, testgl::Pixel(all, 48, x, row), 0);
+      else outside += Near(got, Opaque(kGreen), 0);
+    }
+  EXPECT_EQ(inside, 24 * 16);
+  EXPECT_EQ(outside, 48 * 64 - 24 * 16);
+  whole->targetTexture = part->targetTexture = nullptr;
+}
+
 TEST_F(RenderScene, AKeptPictureIsRedrawnWheneverWhatItShowsChanged) {
   auto textureCamera = [&](const char* name, bool keep) {
     GameObject* go = GameObject::Create(name);
@@ -508,6 +543,12 @@ TEST_F(RenderScene, AKeptPictureIsRedrawnWheneverWhatItShowsChanged) {
       {"the light", [&] { RenderSettings::SetMainLightRotation(Quaternion(glm::radians(Vector3(-40, 30, 0)))); },
        false},
       {"the camera's own target drawn over", [&] { Graphics::ClearRenderTarget(kept->targetTexture, kGreen); }, false},
+      {"still", [] {}, true},
+      {"the part drawn",
+       [&] {
+         for (Camera* c : {kept, fresh}) c->drawnRect = Vector4(0, 0, 0.5f, 1);
+       },
+       false},
       {"still", [] {}, true},
       {"particles alive", [&] { particles->SetParticles(OneSpark()); }, false},
       {"particles still alive", [] {}, false},

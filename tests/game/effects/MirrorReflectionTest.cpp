@@ -196,6 +196,35 @@ TEST_F(MirrorTest, MaterialsWithoutTheTexturePropertyAreLeftAlone) {
 }
 
 // The reflection camera copies what the viewer sees with.
+// The reflection camera draws only the part of its texture the mirror shows
+// the viewer: the mirror's box as seen, a little more; all of it while the
+// box reaches behind the viewer.
+TEST_F(MirrorTest, ReflectionCameraDrawsOnlyWhatTheMirrorShows) {
+  RenderWith(camera);
+  Camera* r = mirror->ReflectionCameraFor(camera);
+  const Vector4 rect = r->drawnRect;
+  EXPECT_GE(rect.x, 0);
+  EXPECT_GE(rect.y, 0);
+  EXPECT_LE(rect.x + rect.z, 1 + 1e-6f);
+  EXPECT_LE(rect.y + rect.w, 1 + 1e-6f);
+  EXPECT_LT(rect.w, 0.9f) << "the floor seen from above and behind covers part of the screen only";
+  const Bounds box = floor->GetComponent<Renderer>()->bounds();
+  for (int i = 0; i < 8; ++i) {
+    const Vector3 corner(i & 1 ? box.max().x : box.min().x, i & 2 ? box.max().y : box.min().y,
+                         i & 4 ? box.max().z : box.min().z);
+    const Vector3 seen = camera->WorldToViewportPoint(corner);
+    SCOPED_TRACE("corner " + std::to_string(i));
+    if (seen.x < 0 || seen.x > 1 || seen.y < 0 || seen.y > 1) continue;  // off screen
+    EXPECT_GT(seen.x, rect.x);
+    EXPECT_LT(seen.x, rect.x + rect.z);
+    EXPECT_GT(seen.y, rect.y);
+    EXPECT_LT(seen.y, rect.y + rect.w);
+  }
+  cameraObject->transform()->SetPosition(Vector3(0, 3, 0));  // above the middle of the floor
+  RenderWith(camera);
+  EXPECT_EQ(r->drawnRect, Vector4(0, 0, 1, 1));
+}
+
 TEST_F(MirrorTest, ReflectionCameraCopiesTheViewersSettings) {
   camera->fieldOfView = 42;
   camera->nearClipPlane = 0.5f;
