@@ -81,7 +81,11 @@ async function startBrowser() {
     close() {
       child.kill('SIGTERM');
       return new Promise((resolve) => {
-        child.on('exit', () => { fs.rmSync(profile, { recursive: true, force: true }); resolve(); });
+        // Chromium's helpers may still write into the profile for a moment after it exits.
+        child.on('exit', () => {
+          fs.rmSync(profile, { recursive: true, force: true, maxRetries: 10, retryDelay: 100 });
+          resolve();
+        });
         setTimeout(() => child.kill('SIGKILL'), 3000);
       });
     },
@@ -286,6 +290,19 @@ async function tapThroughBoot(browser, base, { touch }) {
   }
 }
 
+// The development room, named in the address, with the development view on.
+async function developmentRoom(browser, base) {
+  const page = await openPage(browser, `${base}?quality=low&scene=DevRoom&debug=1&trace=1&sw=0`);
+  try {
+    await page.waitForLog(/scene DevRoom loaded/, 60);
+    await page.waitForLog(/Development view on/, 10);
+    await sleep(2000);
+    await expectNotBlank(page, 'the development room', 'web-devroom.png');
+  } finally {
+    await page.close();
+  }
+}
+
 async function progressSurvivesReload(browser, base) {
   const page = await openPage(browser, `${base}?quality=low&scene=Level1&autoplay=1&levels=1&trace=1&sw=0`);
   try {
@@ -353,6 +370,7 @@ async function main() {
       ['a touch tap skips the logo', () => tapThroughBoot(browser, base, { touch: true })],
       ['a mouse click skips the logo', () => tapThroughBoot(browser, base, { touch: false })],
       ['progress survives a reload', () => progressSurvivesReload(browser, base)],
+      ['the development room with the development view', () => developmentRoom(browser, base)],
     ];
     const only = process.env.QUINDLE_WEB_CHECK;
     for (const [name, run] of checks) {

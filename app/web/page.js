@@ -30,6 +30,7 @@
     if (levels && /^[1-9][0-9]?$/.test(levels)) args.push('--autoplay-levels', levels);
   }
   if (query.get('trace') === '1') args.push('--trace-events');
+  if (query.get('debug') === '1') args.push('--debug-draw');
   const seed = query.get('seed');
   if (seed && /^[0-9]{1,9}$/.test(seed)) args.push('--seed', seed);
   // The window is the page's: its size in CSS pixels (the game draws at the

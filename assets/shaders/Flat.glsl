@@ -1,7 +1,9 @@
 // Quindle/Flat
 // Flat two-tone surface: faces towards the main light show _Color, faces
 // turned from it show _ColorShadow, with no gradient in between, so a lit
-// face shows exactly its material colour (the game compares colours).
+// face shows exactly its material colour (the game compares colours) under
+// the default white light. A dimmer or tinted light (a flickering sun) tints
+// the lit faces only; the shadowed ones are lit by nothing but the room.
 // What a surface at rest leaves undone is built out of its program (see the
 // switches below): the dither of a fully visible surface, the colour spread
 // while none runs, the blend cue while it is off, the colour assist while
@@ -26,6 +28,7 @@ uniform mat4 u_ObjectToWorld;
 uniform mat3 u_NormalToWorld;
 uniform mat4 u_ViewProjection;
 uniform vec3 u_MainLightDirection;  // world space, pointing towards the light
+uniform vec4 u_MainLightShade;      // 1 - the light's colour (Light.h); 0: white light or none
 
 uniform vec4 _Color;
 uniform vec4 _ColorShadow;
@@ -104,6 +107,7 @@ void main() {
     base = _ColorShadow;
   }
   base *= v_Color;
+  if (lit) base.rgb *= vec3(1.0) - u_MainLightShade.rgb;
 #if BLEND_CUE
   if (_BlendCueStrength > 0.0) {
     if (_BlendCue < 1.5) {

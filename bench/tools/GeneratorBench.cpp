@@ -1,7 +1,7 @@
 // The room generator at every difficulty: 20 seeds each, two workers (the
-// two cores the goal is set for), the seconds a room takes (median and
-// worst), the candidates tried and how many seeds found a room within the
-// budget. In the same run, one state-solver exploration of the largest
+// two cores the goal is set for), the seconds a room takes (fastest, median
+// and worst), the candidates tried and how many seeds found a room within
+// the budget. In the same run, one state-solver exploration of the largest
 // shipped level stands beside them for scale.
 #include <benchmark/benchmark.h>
 
@@ -44,6 +44,7 @@ void BM_Generate(benchmark::State& state) {
   engine::Log::SetMinimumLevel(saved);
   std::sort(times.begin(), times.end());
   const size_t n = times.size();
+  state.counters["best_s"] = n ? times.front() : 0;
   state.counters["median_s"] = n ? (n % 2 ? times[n / 2] : (times[n / 2 - 1] + times[n / 2]) / 2) : 0;
   state.counters["worst_s"] = n ? times.back() : 0;
   state.counters["found"] = found;

@@ -37,8 +37,9 @@ namespace {
 std::atomic<unsigned> g_tempCounter{0};
 
 // How long a save waits for another process to finish its own; a process
-// holds the lock only for the few milliseconds of a save, so a longer wait
-// means it is stopped or hung mid-save. Going on without the lock would let
+// holds the lock only for the few milliseconds of a save, so a wait this long
+// through which nobody's save landed means it is stopped or hung mid-save
+// (StoreLock restarts the wait whenever the store's file is replaced). Going on without the lock would let
 // its stale file replace ours once it resumes, so the save fails instead and
 // the next one tries again (a killed holder releases the lock at once).
 constexpr auto kLockWait = std::chrono::seconds(2);
@@ -137,14 +138,40 @@ void SyncFolder(const fs::path& folder) {
   ::close(fd);
 }
 
+// Which file a path names and when it last changed: a save replaces the
+// store's file, so either moves with every save.
+struct FileStamp {
+  ino_t inode = 0;
+  std::int64_t changedNs = 0;
+  friend bool operator==(const FileStamp&, const FileStamp&) = default;
+};
+FileStamp StampOf(const struct stat& st) {
+  return {st.st_ino, static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec};
+}
+FileStamp StampOf(const fs::path& path) {
+  struct stat st {};
+  return ::stat(path.c_str(), &st) == 0 ? StampOf(st) : FileStamp{};
+}
+FileStamp StampOf(int fd) {
+  struct stat st {};
+  return ::fstat(fd, &st) == 0 ? StampOf(st) : FileStamp{};
+}
+
 // The advisory lock that serialises reads and saves of one store across
 // processes, held while it lives. It lives in its own file beside the store
 // because a save replaces the store's file, and a lock on the old one would
 // guard nothing. The lock file is never deleted: removing it would let two
 // processes lock two different files of that name.
+//
+// The wait runs from the last sign of life of the other side, not from the
+// first try: each holder marks the lock file's time as it takes the lock, and
+// a save replaces the store's file, so while either moves the lock is
+// changing hands (a busy queue of short saves and reads) and nobody is stuck.
+// Only a wait through which both stood still counts as a holder that has
+// stopped.
 class StoreLock {
  public:
-  explicit StoreLock(const fs::path& lockPath, std::chrono::milliseconds wait = LockWait()) {
+  explicit StoreLock(const fs::path& lockPath, const fs::path& storePath, std::chrono::milliseconds wait = LockWait()) {
     fd_ = ::open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
     // In a read-only folder an existing lock file still locks out savers
     // elsewhere (a shared folder mounted read-only here).
@@ -153,10 +180,19 @@ class StoreLock {
       error_ = errno;
       return;
     }
-    const auto deadline = std::chrono::steady_clock::now() + wait;
+    auto deadline = std::chrono::steady_clock::now() + wait;
+    auto life = [&] { return std::make_pair(StampOf(fd_), StampOf(storePath)); };
+    auto seen = life();
     for (bool first = true; ::flock(fd_, LOCK_EX | LOCK_NB) != 0; first = false) {
       const bool waiting = errno == EWOULDBLOCK || errno == EINTR;
       if (first && errno == EWOULDBLOCK) NoteLockBusy(wait);
+      if (waiting && !first) {
+        const auto now = life();
+        if (now != seen) {
+          seen = now;
+          deadline = std::chrono::steady_clock::now() + wait;
+        }
+      }
       if (!waiting || std::chrono::steady_clock::now() >= deadline) {
         error_ = errno;
         busy_ = waiting;
@@ -167,6 +203,7 @@ class StoreLock {
       std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
     held_ = true;
+    ::futimens(fd_, nullptr);  // the lock changed hands (fails harmlessly on a read-only lock file)
   }
   ~StoreLock() {
     if (fd_ >= 0) ::close(fd_);  // closing releases the lock
@@ -265,7 +302,7 @@ void Preferences::OpenLocked(const fs::path& path) {
   const fs::path folder = FolderOf(path_);
   std::error_code ec;
   if (fs::is_directory(folder, ec)) {
-    StoreLock lock(LockPathFor(path_));
+    StoreLock lock(LockPathFor(path_), path_);
     if (lock.held()) RemoveLeftoverTempsLocked();
     std::string reason;
     switch (ReadFileLocked(values_, reason, true)) {
@@ -288,8 +325,9 @@ void Preferences::OpenLocked(const fs::path& path) {
       case ReadResult::NotAFile: return refuse(reason);
     }
     // The probe is a temporary file too: written under the lock, so that no
-    // other store takes it for a leftover of a dead save.
-    CheckWritableLocked();
+    // other store takes it for a leftover of a dead save. Without the lock
+    // (another game kept it) there is no probe; the first save tells.
+    if (!lock.busy()) CheckWritableLocked();
     return;
   }
   CheckWritableLocked();
@@ -573,7 +611,7 @@ bool Preferences::SaveLocked(bool atExit) {
 
   // Once a holder has outlasted the wait, later saves only look: each change
   // would otherwise stall the frame for the whole wait again.
-  StoreLock lock(LockPathFor(path_), lockBusy_ ? std::chrono::milliseconds(0) : LockWait());
+  StoreLock lock(LockPathFor(path_), path_, lockBusy_ ? std::chrono::milliseconds(0) : LockWait());
   lockBusy_ = lock.busy();
   if (lock.busy()) {
     const auto held = std::chrono::duration_cast<std::chrono::seconds>(LockWait()).count();

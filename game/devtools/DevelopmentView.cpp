@@ -72,6 +72,11 @@ const char* DevelopmentView::LabelOf(Outcome outcome) {
 
 void DevelopmentView::Tick() {
   if (Input::GetKeyDown(KeyCode::F3)) DebugLines::Toggle();
+  if (DebugLines::enabled() != _wasOn) {
+    _wasOn = DebugLines::enabled();
+    Log::Info(_wasOn ? "Development view on: blending rays marked where they end, L lists the targets, F3 turns it off"
+                     : "Development view off");
+  }
   if (!DebugLines::enabled()) {
     if (!_markers.empty()) _markers.clear();
     if (_legend) HideLegend();

@@ -4,7 +4,8 @@
 // every active removal target from the camera as it is now, with every point
 // recorded, and marks where each ray ended, coloured by what it met; a small
 // legend names the colours. L logs the active targets
-// (LevelProgressController::LogActiveTargetsRequested).
+// (LevelProgressController::LogActiveTargetsRequested). Turning it on or off
+// is one log line.
 //
 // The check it runs is a preview (RemovalTarget::PreviewCheckInternal): the
 // targets' own verdicts, receivers and timers stay as they were, so turning
@@ -74,4 +75,5 @@ class DevelopmentView {
   BlendCheck _check;
   std::vector<Marker> _markers;
   engine::Handle<engine::GameObject> _legend;
+  bool _wasOn = false;  // the view's state at the last frame, for the log line when it changes
 };

@@ -86,14 +86,21 @@ void GameplayHintsController::InitializeGraph(const std::shared_ptr<const LevelS
                                               const std::shared_ptr<Handoff>& slot) {
   std::shared_ptr<SolutionGraph> graph;
   const auto started = std::chrono::steady_clock::now();
+  auto left = [&slot] { return slot->abandoned.load(std::memory_order_relaxed); };
   try {
     graph = std::make_shared<SolutionGraph>();
-    graph->Initialize(*sol);
+    if (left() || !graph->Initialize(*sol, left)) {
+      // Its level is gone and nobody will take it.
+      Log::Info("hints: the solution graph of a level already left was dropped");
+      graph.reset();
+    }
     if constexpr (!ThreadPool::kHasThreads) {
       // Without threads the build runs inside a frame: say what it cost.
-      const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count();
-      Log::Info("hints: the solution graph (" + std::to_string(graph->NodeCount()) + " states) took " +
-                std::to_string(std::lround(ms)) + " ms in the frame");
+      if (graph) {
+        const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count();
+        Log::Info("hints: the solution graph (" + std::to_string(graph->NodeCount()) + " states) took " +
+                  std::to_string(std::lround(ms)) + " ms in the frame");
+      }
     }
   } catch (const std::exception& e) {
     // The main thread may be waiting for this: it must hear of the end.
@@ -149,6 +156,10 @@ void GameplayHintsController::AcceptGraphInternal() {
 void GameplayHintsController::Update() { AcceptGraphInternal(); }
 
 void GameplayHintsController::OnDestroy() {
+  if (_handoff) {
+    _handoff->abandoned = true;
+    _handoff.reset();
+  }
   if (_subscribed)
     GameEvents::OnRemovalTargetRemoveTriggered.Unsubscribe(this, &GameplayHintsController::HandleTargetRemoved);
 }
@@ -337,7 +348,7 @@ void GameplayHintsController::TurnTowardsHintedView(const LevelObject& hinted, b
   auto quiet = [&](float x, float y) {
     OrbitSnap::Apply(*orbit, x, y);
     for (const SceneTarget& s : targets)
-      if (s.target->CheckNowInternal().blended) return false;
+      if (s.target->BlendsNowInternal()) return false;
     return true;
   };
   struct Stop {

@@ -11,6 +11,10 @@
 // Under the fixed-step clock the main thread waits for the worker at its
 // first look at the slot (the first frame), so headless runs repeat exactly;
 // in real time it looks every frame and never waits.
+// A level left before its graph is built abandons the build (OnDestroy): a
+// build still queued is dropped unstarted and one under way stops at its next
+// run, so the next level's build is never queued behind it.
+#include <atomic>
 #include <condition_variable>
 #include <memory>
 #include <mutex>
@@ -79,6 +83,8 @@ class GameplayHintsController : public engine::Component {
     std::condition_variable built;
     std::shared_ptr<Solutions::SolutionGraph> graph;
     bool done = false;  // the worker has finished, with a graph or without
+    // Set by the main thread when the level goes; read by the worker.
+    std::atomic<bool> abandoned{false};
   };
   static void InitializeGraph(const std::shared_ptr<const LevelSolution>& solution,
                               const std::shared_ptr<Handoff>& slot);

@@ -55,7 +55,7 @@ SolutionNode* SolutionGraph::FindState(const LevelObjectSet& objects) const {
   return nullptr;
 }
 
-void SolutionGraph::Initialize(const LevelSolution& levelSolution) {
+bool SolutionGraph::Initialize(const LevelSolution& levelSolution, const std::function<bool()>& stop) {
   nodes_.clear();
   byState_.clear();
   LevelObjectSet targets;
@@ -64,6 +64,7 @@ void SolutionGraph::Initialize(const LevelSolution& levelSolution) {
   root = NewNode(std::move(targets));
 
   for (const LevelRun& run : levelSolution.runs) {
+    if (stop && stop()) return false;
     SolutionNode* current = root;
     for (const auto& move : run.moves) {
       LevelObjectSet next = current->objects;
@@ -80,6 +81,7 @@ void SolutionGraph::Initialize(const LevelSolution& levelSolution) {
       current = match;
     }
   }
+  return true;
 }
 
 }  // namespace Solutions

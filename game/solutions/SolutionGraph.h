@@ -9,6 +9,7 @@
 // the new graph, which nobody reads before the build ends.
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -24,7 +25,10 @@ class SolutionGraph {
  public:
   SolutionNode* root = nullptr;
 
-  void Initialize(const LevelSolution& levelSolution);
+  // Builds the graph from the runs. `stop`, when given, is asked before each
+  // run (from the building thread): true abandons the build, leaving a graph
+  // of the runs before it, and Initialize returns false.
+  bool Initialize(const LevelSolution& levelSolution, const std::function<bool()>& stop = {});
   size_t NodeCount() const { return nodes_.size(); }
 
   // Both empty: true; one empty: false; else every member of a is in b.

@@ -86,6 +86,8 @@ TEST_F(LevelgenTest, MistakesAreNamedByFileAndLine) {
        "6: room: a level has one room line"},
       {"a part before any target", "part Cap slab at 0 1 0 size 1 color coral\n",
        "5: a 'part' line follows the target it belongs to"},
+      {"a flicker deep enough to flash", "flicker 0.6 1\ntarget A cube at 0 1 3 color coral\n",
+       "5: flicker: MIN below 0.9 flashes the lit walls"},
   };
   for (const BadCase& c : cases) {
     SCOPED_TRACE(c.what);
@@ -156,7 +158,7 @@ TEST_F(LevelgenTest, EveryRoomPieceBecomesItsScene) {
                          "decor Lamp sphere at 0 5.5 2 size 0.5 color cream float 0.3 tint poppy sparkle\n"
                          "decor Vane lblock at -3 5 0 size 0.5 color heather rock 0 90 0 seconds 5\n"
                          "decor Canvas cube at 3 5 3 size 0.5 color grass paint poppy\n"
-                         "flicker 0.8 1\n"
+                         "flicker 0.9 1\n"
                          "target A stepped at -1 1.5 4 size 0.9 color grass band poppy\n"
                          "target B lblock at 4 2 -4.2 size 0.8 color cornflower\n"
                          "teach A NorthWall\n"

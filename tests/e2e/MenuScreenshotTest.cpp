@@ -490,3 +490,38 @@ TEST_F(MenuScreenshots, TheMainMenuSwitchesColourAssistForItsRoom) {
     else EXPECT_LT(spread, 12) << "the wall is plain";
   }
 }
+
+// Level 5's sun flickers: its lit faces (the floor, in front) brighten and
+// dim a little from frame to frame, while the faces turned from the sun and
+// the sky hold still; a level without a flicker holds still everywhere.
+TEST_F(MenuScreenshots, AFlickeringSunMovesTheLitFacesOnly) {
+  struct Region {
+    int x0, y0, x1, y1;
+  };
+  const Region lit{300, 500, 400, 600}, shade{60, 420, 110, 480}, sky{200, 800, 300, 900};
+  // How far the region's summed mean colour moves over three moments.
+  auto spreads = [&](const std::string& scene, const std::vector<Region>& regions) {
+    std::vector<double> lo(regions.size(), 1e9), hi(regions.size(), -1e9), out;
+    for (const float at : {5.0f, 5.1f, 5.4f}) {
+      ShotRequest shot;
+      shot.scene = scene;
+      shot.at = at;
+      if (scene == "Level5" && at != 5.4f) shot.keepAs = at == 5.0f ? "level5-flicker-dim" : "level5-flicker-bright";
+      const GameShot s = TakeShot(dir_, scene + "-" + std::to_string(at), shot);
+      EXPECT_TRUE(s.ok()) << s.output;
+      if (!s.ok()) return std::vector<double>(regions.size(), 0.0);
+      for (size_t k = 0; k < regions.size(); ++k) {
+        const Rgb m = s.Mean(regions[k].x0, regions[k].y0, regions[k].x1, regions[k].y1);
+        lo[k] = std::min(lo[k], m.r + m.g + m.b);
+        hi[k] = std::max(hi[k], m.r + m.g + m.b);
+      }
+    }
+    for (size_t k = 0; k < regions.size(); ++k) out.push_back(hi[k] - lo[k]);
+    return out;
+  };
+  const std::vector<double> flickering = spreads("Level5", {lit, shade, sky});
+  EXPECT_GT(flickering[0], 6) << "the lit floor";
+  EXPECT_LT(flickering[1], 1.5) << "the shaded wall";
+  EXPECT_LT(flickering[2], 1.5) << "the sky";
+  EXPECT_LT(spreads("Level6", {lit})[0], 1.5) << "Level 6 has no flicker";
+}

@@ -605,8 +605,12 @@ def parse(path):
             level.teach.append((words[1], words[2:], where))
         elif k == "flicker":
             nums, _ = take_numbers(where, words, 1, 2)
-            if not 0 <= nums[0] <= nums[1]:
-                fail(where, "flicker MIN MAX: light intensities, 0 <= MIN <= MAX", "flicker")
+            if not 0 <= nums[0] <= nums[1] <= 1:
+                fail(where, "flicker MIN MAX: light intensities, 0 <= MIN <= MAX <= 1", "flicker")
+            if nums[0] < 0.9:
+                # The lit faces dim with the light several times a second: a deeper dip
+                # would make whole walls flash.
+                fail(where, "MIN below 0.9 flashes the lit walls; keep the dip within 10 %", "flicker")
             level.flicker = tuple(nums)
         elif k == "oneline":
             level.oneline = True

@@ -1,8 +1,8 @@
 #include "tools/solve/SolverWorld.h"
 
 #include <algorithm>
-#include <bit>
 #include <cmath>
+#include <cstring>
 #include <deque>
 #include <tuple>
 
@@ -24,6 +24,15 @@
 using namespace engine;
 
 namespace {
+
+// One key per view, from the bits of its two angles (memcpy, not
+// std::bit_cast: the browser build's standard library lacks it).
+uint64_t ViewKey(float yaw, float pitch) {
+  uint32_t y, p;
+  std::memcpy(&y, &yaw, sizeof y);
+  std::memcpy(&p, &pitch, sizeof p);
+  return uint64_t{y} << 32 | p;
+}
 
 constexpr const char* kColorProperties[] = {"_Color", "_ColorShadow", "_TopColor", "_BottomColor"};
 
@@ -112,7 +121,7 @@ void SolverWorld::FindQuietStart() {
   std::unordered_map<uint64_t, bool> loud;
   auto blendsAt = [&](float y, float p) {
     y = WrapYaw(y);
-    auto [it, added] = loud.try_emplace(uint64_t{std::bit_cast<uint32_t>(y)} << 32 | std::bit_cast<uint32_t>(p), false);
+    auto [it, added] = loud.try_emplace(ViewKey(y, p), false);
     if (!added) return it->second;
     Snap(y, p);
     for (RemovalTarget* t : targets)
@@ -259,9 +268,7 @@ bool SolverWorld::Holds(int known) {
 bool SolverWorld::BlendsFrom(int target, int cell, float yaw, float pitch, std::vector<GameObject*>& hits) {
   ++_checks;
   Known& known = _known[static_cast<size_t>(target)];
-  std::vector<int>& here =
-      cell >= 0 ? known.grid[static_cast<size_t>(cell)]
-                : known.other[uint64_t{std::bit_cast<uint32_t>(yaw)} << 32 | std::bit_cast<uint32_t>(pitch)];
+  std::vector<int>& here = cell >= 0 ? known.grid[static_cast<size_t>(cell)] : known.other[ViewKey(yaw, pitch)];
   for (auto it = here.rbegin(); it != here.rend(); ++it)
     if (Holds(*it)) {
       ++_knownUsed;

@@ -6,6 +6,9 @@
 #include <stdlib.h>
 #include <fcntl.h>
 #include <sys/file.h>
+#ifndef __EMSCRIPTEN__
+#include <sys/inotify.h>
+#endif
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -546,6 +549,72 @@ TEST_F(PreferencesTest, SaveWaitsForTheLockAndFailsWhileItIsHeld) {
   close(lock);  // the holder goes on, or dies
   EXPECT_TRUE(prefs.Save());
   EXPECT_EQ(nlohmann::json::parse(ReadText(file_)), nlohmann::json({{"a", 1}, {"b", 2}}));
+}
+
+// A lock that changes hands, or whose holder keeps landing saves, is a busy
+// store, not a stopped game: the wait starts again each time the file is
+// replaced, and the save goes through once the lock is free. (On a loaded
+// machine, a queue of savers used to outlast the wait and lose values.)
+TEST_F(PreferencesTest, SavesKeepWaitingWhileOthersKeepLandingTheirs) {
+  WriteFile(file_, "{\"a\": 1}");
+  Preferences prefs(file_);
+  LogCapture log;
+  PreferencesInternal::SetLockWait(std::chrono::milliseconds(300));
+  std::promise<void> locked;
+  std::thread busy([&] {
+    const int lock = open((file_.string() + ".lock").c_str(), O_RDWR | O_CREAT, 0644);
+    flock(lock, LOCK_EX);
+    locked.set_value();
+    // Three waits' worth of saves, one every 30 ms.
+    for (int i = 0; i < 30; ++i) {
+      const fs::path temp = dir_ / ("other-" + std::to_string(i));
+      WriteFile(temp, "{\"a\": 1, \"other\": " + std::to_string(i) + "}");
+      fs::rename(temp, file_);
+      std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    }
+    close(lock);
+  });
+  locked.get_future().wait();
+  const auto started = std::chrono::steady_clock::now();
+  prefs.SetInt("b", 2);
+  EXPECT_TRUE(prefs.Save());
+  EXPECT_GT(std::chrono::steady_clock::now() - started, std::chrono::milliseconds(600)) << "it waited the others out";
+  busy.join();
+  EXPECT_TRUE(log.Texts(LogLevel::Warning).empty());
+  EXPECT_EQ(nlohmann::json::parse(ReadText(file_)), nlohmann::json({{"a", 1}, {"other", 29}, {"b", 2}}));
+}
+
+// A store opened while another game keeps the lock writes nothing beside the
+// file: a probe written without the lock would be taken for the leftover of a
+// dead save by whoever gets the lock next, and removed under its writer.
+TEST_F(PreferencesTest, AStoreOpenedWhileTheLockIsKeptWritesNothingBesideTheFile) {
+#ifdef __EMSCRIPTEN__
+  GTEST_SKIP() << "no inotify in the browser's file system";
+#else
+  WriteFile(file_, "{\"a\": 1}");
+  const int lock = open((file_.string() + ".lock").c_str(), O_RDWR | O_CREAT, 0644);
+  ASSERT_EQ(flock(lock, LOCK_EX), 0);
+  PreferencesInternal::SetLockWait(std::chrono::milliseconds(100));
+  const int watch = inotify_init1(IN_NONBLOCK);
+  ASSERT_GE(watch, 0);
+  ASSERT_GE(inotify_add_watch(watch, dir_.c_str(), IN_CREATE), 0);
+  {
+    LogCapture log;
+    Preferences prefs(file_);
+    EXPECT_EQ(prefs.GetInt("a"), 1);
+  }
+  std::vector<std::string> created;
+  alignas(inotify_event) char events[4096];
+  for (ssize_t n; (n = read(watch, events, sizeof events)) > 0;)
+    for (char* at = events; at < events + n;) {
+      const auto* e = reinterpret_cast<const inotify_event*>(at);
+      if (e->len) created.emplace_back(e->name);
+      at += sizeof(inotify_event) + e->len;
+    }
+  close(watch);
+  close(lock);
+  EXPECT_EQ(created, std::vector<std::string>{}) << "files made without the lock";
+#endif
 }
 
 // Several stores saving into one file at once while others open it: every

@@ -187,6 +187,10 @@ TEST_F(DevelopmentViewTest, F3TogglesTheViewWithItsLegend) {
   EXPECT_EQ(GameObject::Find("DevelopmentViewLegend"), nullptr);
   EXPECT_TRUE(view->markers().empty());
   EXPECT_EQ(DebugLines::count(), 0u);
+  EXPECT_EQ(log.Count("Development view on: blending rays marked where they end, L lists the targets, F3 turns it "
+                      "off"),
+            1u);
+  EXPECT_EQ(log.Count("Development view off"), 1u);
 }
 
 TEST_F(DevelopmentViewTest, LLogsTheActiveTargetsOnlyInTheView) {

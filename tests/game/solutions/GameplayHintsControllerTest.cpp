@@ -174,6 +174,28 @@ TEST_F(HintsTest, RemovalDuringTheBuildIsNotCountedLater) {
   EXPECT_EQ(hints, std::vector<std::string>{"A"});
 }
 
+// The player leaves a level before its graph is built: its build is dropped
+// and the next level's build runs at once after whatever was already running.
+// The worker is held busy while the first level starts and goes.
+TEST_F(HintsTest, ALevelLeftBeforeItsGraphIsBuiltDropsTheBuild) {
+  if (!ThreadPool::kHasThreads) GTEST_SKIP() << "a build without threads makes the graph inside the first frame";
+  rt.clock().fixedStep = false;
+  auto* pool = rt.SetService(std::make_unique<ThreadPool>(1));
+  std::promise<void> release;
+  std::shared_future<void> gate = release.get_future().share();
+  pool->Submit([gate] { gate.wait(); });
+  auto* left = Controller(Solution({MakeRun({"A", "B"}), MakeRun({"B", "A"})}), false);
+  GameObject::DestroyImmediate(left->gameObject());
+  auto* next = Controller(Solution({MakeRun({"C"})}), false);
+  release.set_value();
+  WaitForGraph(next);
+  EXPECT_EQ(next->graph()->NodeCount(), 2u);
+  pool->Shutdown();  // every job has run: the dropped one said so once
+  EXPECT_EQ(log.Count("hints: the solution graph of a level already left was dropped"), 1u);
+  EXPECT_EQ(log.Count("Successfully loaded solution file with 1 runs."), 1u);
+  EXPECT_EQ(log.Count("Successfully loaded solution file with 2 runs."), 0u);
+}
+
 // Under the fixed step the first frame takes the graph however slow the
 // worker is, so a headless run does not depend on the machine's timing.
 TEST_F(HintsTest, UnderTheFixedStepTheGraphArrivesInTheFirstFrame) {

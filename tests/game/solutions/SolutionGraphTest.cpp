@@ -199,6 +199,20 @@ TEST(SolutionGraphTest, ATargetNamedTwiceLogsNoTargetAndCarriesOn) {
   EXPECT_TRUE(n->children[0]->objects.empty());
 }
 
+// A build asked to stop (its level was left) stops before the next run and
+// says so; one never asked builds every run.
+TEST(SolutionGraphTest, ABuildAskedToStopEndsBeforeTheNextRun) {
+  auto solution = Solution({MakeRun({"A", "B"}), MakeRun({"B", "A"}), MakeRun({"A", "C"})});
+  int asked = 0;
+  SolutionGraph g;
+  EXPECT_FALSE(g.Initialize(*solution, [&] { return ++asked > 1; }));
+  EXPECT_EQ(asked, 2);
+  EXPECT_EQ(g.NodeCount(), 3u);  // the root and the first run's two states
+  SolutionGraph whole;
+  EXPECT_TRUE(whole.Initialize(*solution, [] { return false; }));
+  EXPECT_EQ(whole.NodeCount(), 5u);  // + {A, C} after B (meeting {C}) and {B} after A then C
+}
+
 TEST(SolutionGraphTest, RunsWithoutMovesGiveABareRoot) {
   SolutionGraph g;
   g.Initialize(*Solution({MakeRun({}), MakeRun({})}));
