@@ -33,6 +33,7 @@ std::string AppUsage() {
          "  --scene NAME          start scene, from assets/scenes/NAME.json\n"
          "  --scene-file PATH     start scene from a file\n"
          "  --date YYYY-MM-DD     with --scene Daily: that day's daily room (default today), made when missing\n"
+         "  --make-daily-room D   no game: make day D's room and write it to standard output (the game's helper)\n"
          "  --input FILE          play an input script (docs/input-script.md)\n"
          "  --seconds S           stop after S seconds of game time (0 to 1000000)\n"
          "  --seed N              seed of the random generator (headless runs and screenshots use 1)\n"
@@ -130,6 +131,12 @@ bool ParseAppOptions(int argc, char** argv, AppOptions& o, std::string& error) {
       o.seedGiven = true;
     } else if (a == "--scene") {
       if (!text(o.scene)) return false;
+    } else if (a == "--make-daily-room") {
+      if (!text(o.makeDailyRoom)) return false;
+      if (!DailyDate::Parse(o.makeDailyRoom)) {
+        error = "--make-daily-room takes a real day written YYYY-MM-DD, not \"" + o.makeDailyRoom + "\"";
+        return false;
+      }
     } else if (a == "--scene-file") {
       if (!text(o.sceneFile)) return false;
     } else if (a == "--date") {

@@ -10,6 +10,9 @@ struct AppOptions {
   std::string scene;      // --scene NAME
   std::string sceneFile;  // --scene-file PATH
   std::string date;       // --date YYYY-MM-DD, with --scene Daily
+  // --make-daily-room YYYY-MM-DD: no game; the helper the game runs to make
+  // that day's room in a process of its own (tools/generate/RoomProcess.h).
+  std::string makeDailyRoom;
   std::string inputScript;
   float seconds = -1;  // stop after this much game time; < 0: no limit
   bool traceEvents = false;

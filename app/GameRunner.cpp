@@ -304,7 +304,7 @@ int RunWindowed(Runtime& rt, Window& window, ForwardRenderer& renderer, const Ap
   bool& timeUp = loop.timeUp;
   // One frame; false once the game is to end.
   auto frame = [&]() -> bool {
-    if (app) app->SetBackButtonPressedInternal(false);
+    if (app) app->SetBackButtonPressed(false);
     events.clear();
     window.PollEvents(events);
     for (const WindowEvent& e : events) {
@@ -326,7 +326,7 @@ int RunWindowed(Runtime& rt, Window& window, ForwardRenderer& renderer, const Ap
             } else if (e.key == Key::Q && control) {
               running = false;
             } else if (e.key == Key::Escape && app) {
-              app->SetBackButtonPressedInternal(true);
+              app->SetBackButtonPressed(true);
               if (app->GetBackButtonQuits()) running = false;
             }
           }
@@ -525,7 +525,15 @@ int RunGame(const AppOptions& o) {
       return 1;
     }
   }
-  rt.SetService<DailyRoomMaker>(std::make_unique<GeneratorRoomMaker>());
+#ifdef __EMSCRIPTEN__
+  rt.SetService<DailyRoomMaker>(std::make_unique<GeneratorRoomMaker>());  // no processes: on the main thread
+#else
+  // A day's room opened from the menu is made by this executable run as its
+  // helper, beside the game.
+  std::error_code selfError;
+  const std::string self = std::filesystem::read_symlink("/proc/self/exe", selfError).string();
+  rt.SetService<DailyRoomMaker>(std::make_unique<GeneratorRoomMaker>(self));
+#endif
   AppOptions start = o;
   if (o.scene == kDailyScene) {
     // The day's room, made first when this device has not made it yet; its

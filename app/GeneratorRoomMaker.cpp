@@ -8,16 +8,11 @@
 #include "game/level/DailyDate.h"
 #include "tools/generate/RoomFiles.h"
 #include "tools/generate/RoomGenerator.h"
+#include "tools/generate/RoomProcess.h"
 
 bool GeneratorRoomMaker::Make(const DailyDate& day, const std::string& folder, std::string& error) {
   const auto t0 = std::chrono::steady_clock::now();
-  GenerateOptions o;
-  o.difficulty = day.Difficulty();
-  o.seed = day.Seed();
-  o.name = day.SceneName();
-  o.date = day.Text();
-  o.assetsRoot = engine::Runtime::Current()->assetsRoot();
-  o.workers = 1;  // a phone's or a browser's game has one process
+  const GenerateOptions o = RoomProcess::DailyOptions(day, engine::Runtime::Current()->assetsRoot());
   const GeneratedRoom room = RoomGenerator::Generate(o);
   if (!room.found) {
     error = room.error;
@@ -30,4 +25,14 @@ bool GeneratorRoomMaker::Make(const DailyDate& day, const std::string& folder, s
   engine::Log::Info("Daily room: made \"" + room.title + "\" for " + day.Text() + " in " + seconds + " s (" +
                     std::to_string(room.candidatesTried) + " candidates)");
   return true;
+}
+
+std::unique_ptr<DailyRoomJob> GeneratorRoomMaker::Start(const DailyDate& day, const std::string& folder) {
+  if (!_helper.empty()) {
+    std::string error;
+    if (auto job = RoomProcess::Spawn(_helper, day, engine::Runtime::Current()->assetsRoot(), folder, error))
+      return job;
+    engine::Log::Warning("Daily room: " + error + "; making it in the game instead");
+  }
+  return DailyRoomMaker::Start(day, folder);
 }

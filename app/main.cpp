@@ -13,7 +13,11 @@
 #include <string>
 
 #include "app/AppOptions.h"
+#include "app/AssetsLocation.h"
 #include "app/GameRunner.h"
+#include "engine/core/Log.h"
+#include "game/level/DailyDate.h"
+#include "tools/generate/RoomProcess.h"
 
 // An exception that gets this far is our own fault: the process ends with its
 // text, as std::terminate prints it.
@@ -27,6 +31,16 @@ int main(int argc, char** argv) {  // NOLINT(bugprone-exception-escape)
   if (options.help) {
     std::printf("%s", AppUsage().c_str());
     return 0;
+  }
+  if (!options.makeDailyRoom.empty()) {
+    // The game's helper: one room, no window (docs/daily.md).
+    const AssetsLocation assets = FindAssets(options.assetsDir);
+    if (assets.root.empty()) {
+      std::printf("error the game's data folder cannot be found\n");
+      return 2;
+    }
+    engine::Log::SetMinimumLevel(engine::LogLevel::Error);
+    return RoomProcess::RunHelper(*DailyDate::Parse(options.makeDailyRoom), assets.root);
   }
   return RunGame(options);
 }

@@ -64,6 +64,7 @@
 #include "game/quote/Quote.h"
 #include "engine/scene/AssetDatabase.h"
 #include "game/targets/RemovalTarget.h"
+#include "engine/scene/internal/SceneManagerInternal.h"
 
 using namespace engine;
 
@@ -91,7 +92,7 @@ struct Level {
     rt = std::make_unique<Runtime>();
     if (const char* assets = std::getenv("QUINDLE_BENCH_ASSETS"); assets && *assets) rt->SetAssetsRoot(assets);
     EngineServices::Install(*rt);
-    rt->scenes().SetActiveSceneInternal(SceneLoader::LoadByName("Level1"));
+    SceneManagerInternal::SetActiveScene(rt->scenes(), SceneLoader::LoadByName("Level1"));
     Screen::SetResolution(kWidth, kHeight);
     renderer = std::make_unique<ForwardRenderer>();
     renderer->SetOutputSize(kWidth, kHeight);

@@ -17,6 +17,7 @@
 #include "engine/scene/Scene.h"
 #include "engine/scene/SceneManager.h"
 #include "engine/scene/Transform.h"
+#include "engine/scene/internal/SceneInternal.h"
 
 using namespace engine;
 
@@ -63,7 +64,7 @@ enum Shape { kRoots = 0, kChildren = 1, kColliders = 2, kListeners = 3, kTasks =
 // event, or at the root with a frame task running on the first 20.
 std::unique_ptr<Scene> MakeScene(int n, Shape shape) {
   auto scene = std::make_unique<Scene>("Bench");
-  scene->suspendLifecycleInternal = true;
+  SceneInternal::SuspendLifecycle(*scene) = true;
   Transform* parent = nullptr;
   if (shape == kChildren) parent = GameObject::Create("Room", scene.get())->transform();
   for (int i = 0; i < n; ++i) {

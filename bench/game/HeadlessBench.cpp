@@ -20,6 +20,7 @@
 #include "engine/scene/SceneLoader.h"
 #include "engine/scene/SceneManager.h"
 #include "game/devtools/FreshWorld.h"
+#include "engine/scene/internal/SceneManagerInternal.h"
 
 using namespace engine;
 
@@ -82,7 +83,7 @@ void ScaledLevel(benchmark::State& state) {
     // Seeded as a --headless run is: the targets' check times come from the
     // shared generator, and with them how many checks the run makes.
     auto rt = FreshWorld::Make("", 1);
-    rt->scenes().SetActiveSceneInternal(SceneLoader::LoadFromJson(doc, "Level1", "scaled Level1"));
+    SceneManagerInternal::SetActiveScene(rt->scenes(), SceneLoader::LoadFromJson(doc, "Level1", "scaled Level1"));
     const auto start = std::chrono::steady_clock::now();
     rt->RunFor(gameSeconds, 60);
     wall += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();

@@ -22,6 +22,7 @@
 #include "engine/scene/SceneLoader.h"
 #include "engine/scene/SceneManager.h"
 #include "game/devtools/FreshWorld.h"
+#include "engine/scene/internal/SceneManagerInternal.h"
 
 using namespace engine;
 
@@ -56,7 +57,7 @@ struct Game {
     renderer->SetOutputSize(kWidth, kHeight);
     problem = renderer->Initialize();
     if (!problem.empty()) return;
-    rt->scenes().SetActiveSceneInternal(SceneLoader::LoadByName(scene));
+    SceneManagerInternal::SetActiveScene(rt->scenes(), SceneLoader::LoadByName(scene));
     renderer->AttachTo(*rt);
   }
   ~Game() {

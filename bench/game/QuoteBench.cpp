@@ -9,6 +9,7 @@
 #include "engine/scene/SceneManager.h"
 #include "game/quote/Quote.h"
 #include "game/devtools/FreshWorld.h"
+#include "engine/scene/internal/SceneManagerInternal.h"
 
 using namespace engine;
 
@@ -29,7 +30,7 @@ void QuoteLevelFrame(benchmark::State& state) {
   Log::SetMinimumLevel(LogLevel::Error);
   Runtime rt;
   FreshWorld::Prepare(rt);
-  rt.scenes().SetActiveSceneInternal(SceneLoader::LoadByName("Level4"));
+  SceneManagerInternal::SetActiveScene(rt.scenes(), SceneLoader::LoadByName("Level4"));
   rt.RunFor(1.0f, 60);  // the letters are appearing
   for (auto _ : state) rt.Step(1 / 60.0f);
 }

@@ -57,10 +57,8 @@ class AudioClip : public Asset {
   // them once played; the file bytes are kept beside them.
   size_t DecodedBytes() const override;
 
-  // Engine-only: the encoded file bytes (WAV or Ogg), for the output device.
-  const std::vector<std::uint8_t>& EncodedBytesInternal() const { return bytes_; }
-
  private:
+  friend struct AudioClipInternal;  // engine/audio/internal/AudioClipInternal.h
   AudioClip();
   static std::shared_ptr<AudioClip> Decode(std::string name, std::string path, std::vector<std::uint8_t> bytes);
 

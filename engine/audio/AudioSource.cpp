@@ -7,6 +7,7 @@
 #include "engine/scene/ComponentRegistry.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/Operations.h"
+#include "engine/scene/internal/GameObjectInternal.h"
 
 namespace engine {
 
@@ -121,7 +122,7 @@ void AudioSource::Awake() {
 void AudioSource::OnDisable() {
   // Going with its object (a scene unload, a Destroy): OnDestroy follows and
   // lets what plays once ring out. Disabled or deactivated: silence now.
-  if (gameObject()->destroyedInternal) return;
+  if (GameObjectInternal::Destroyed(*gameObject())) return;
   Stop();
 }
 

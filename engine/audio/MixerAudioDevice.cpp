@@ -11,6 +11,7 @@
 
 #include "engine/audio/internal/MixerLibrary.h"
 #include "engine/core/Log.h"
+#include "engine/audio/internal/AudioClipInternal.h"
 
 namespace engine {
 namespace {
@@ -118,7 +119,7 @@ std::string MixerAudioDevice::Name() const {
 Mix_Chunk* MixerAudioDevice::DecodedChunk(const std::shared_ptr<const AudioClip>& clip) {
   auto found = decoded_.find(clip->Id());
   if (found != decoded_.end()) return found->second.chunk;
-  const auto& bytes = clip->EncodedBytesInternal();
+  const auto& bytes = AudioClipInternal::EncodedBytes(*clip);
   Mix_Chunk* chunk = mix_->LoadWAV_RW(SDL_RWFromConstMem(bytes.data(), int(bytes.size())), 1);
   if (!chunk) {
     Log::Warning("audio: cannot decode clip `" + clip->Name() + "` (" + SDL_GetError() + "); it stays silent.");

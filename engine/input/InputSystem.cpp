@@ -18,7 +18,7 @@ InputSystem* InputSystem::Current() {
 }
 
 InputSystem::InputSystem(Runtime& rt) : rt_(&rt) {
-  hook_ = rt.AddFrameHook(FramePhase::Input, [this] { SampleInternal(); });
+  hook_ = rt.AddFrameHook(FramePhase::Input, [this] { Sample(); });
 }
 
 InputSystem::~InputSystem() { rt_->RemoveFrameHook(hook_); }
@@ -66,7 +66,7 @@ void InputSystem::Reset() {
   state_.Reset();
 }
 
-void InputSystem::SampleInternal() {
+void InputSystem::Sample() {
   const Clock& clock = rt_->clock();
   // Copy: a source may add or remove sources while it is polled.
   auto sources = sources_;

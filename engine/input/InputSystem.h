@@ -56,10 +56,9 @@ class InputSystem {
   // Forgets the state and every queued event (the sources stay).
   void Reset();
 
-  // One sample: what the input-phase hook runs each frame.
-  void SampleInternal();
-
  private:
+  // One sample: what the input-phase hook runs each frame.
+  void Sample();
   void Collect(InputSource& source, double gameTime);
   Runtime* rt_;
   Runtime::HookId hook_ = 0;

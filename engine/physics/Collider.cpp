@@ -6,6 +6,8 @@
 #include "engine/render/MeshFilter.h"
 #include "engine/scene/ComponentRegistry.h"
 #include "engine/scene/GameObject.h"
+#include "engine/scene/internal/TransformInternal.h"
+#include "engine/physics/internal/PhysicsInternal.h"
 
 namespace engine {
 
@@ -24,15 +26,15 @@ void Collider::Register() {
   desc.enabled = isActiveAndEnabled();
   desc.userData = this;
   id_ = Physics::World().CreateCollider(desc);
-  syncedChange_ = transform()->changeCountInternal();
+  syncedChange_ = TransformInternal::ChangeCount(*transform());
   syncedLayer_ = desc.layer;
-  transform()->AddWatcherInternal(this);
+  TransformInternal::AddWatcher(*transform(), this);
 }
 
 void Collider::Unregister() {
   if (!id_.IsSet()) return;
-  transform()->RemoveWatcherInternal(this);
-  Physics::UnregisterColliderInternal(this);
+  TransformInternal::RemoveWatcher(*transform(), this);
+  PhysicsInternal::UnregisterCollider(this);
   Physics::World().DestroyCollider(id_);
   id_ = {};
 }
@@ -50,7 +52,7 @@ void Collider::OnDisable() {
 
 void Collider::OnDestroy() { Unregister(); }
 
-void Collider::RebuildInternal() {
+void Collider::Rebuild() {
   if (!id_.IsSet()) return;
   bool on = Physics::World().IsEnabled(id_);
   Unregister();
@@ -58,16 +60,16 @@ void Collider::RebuildInternal() {
   Physics::World().SetEnabled(id_, on);
 }
 
-void Collider::TransformChangedInternal(Transform*) {
-  if (!queuedForSyncInternal && id_.IsSet()) Physics::QueueSyncInternal(this);
+void Collider::TransformChanged(Transform*) {
+  if (!queuedForSync_ && id_.IsSet()) PhysicsInternal::QueueSync(this);
 }
 
-void Collider::SyncInternal() {
+void Collider::Sync() {
   if (!id_.IsSet()) return;
   // Read the matrix even when the count is unchanged: the read is what lets
   // the transform tell of its next change.
   const Matrix4x4& world = transform()->localToWorldMatrix();
-  uint32_t change = transform()->changeCountInternal();
+  uint32_t change = TransformInternal::ChangeCount(*transform());
   if (change != syncedChange_) {
     Physics::World().SetTransform(id_, world);
     syncedChange_ = change;

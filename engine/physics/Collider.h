@@ -10,6 +10,7 @@
 #include "engine/physics/ColliderShape.h"
 #include "engine/scene/Component.h"
 #include "engine/scene/Transform.h"
+#include "engine/scene/internal/TransformWatcher.h"
 
 namespace engine {
 
@@ -18,11 +19,6 @@ class Mesh;
 class Collider : public Component, private TransformWatcher {
  public:
   ~Collider() override;
-  ColliderId idInternal() const { return id_; }
-  // Pushes a changed transform or layer to the world. Physics calls it for the
-  // colliders whose transform told them of a change since their last sync.
-  void SyncInternal();
-  bool queuedForSyncInternal = false;
   // World bounds of the shape (approximate for spheres under rotation).
   virtual Bounds bounds() const;
 
@@ -34,12 +30,15 @@ class Collider : public Component, private TransformWatcher {
  protected:
   virtual ColliderShape BuildShape() const = 0;
   // Rebuilds the shape after a field changed.
-  void RebuildInternal();
+  void Rebuild();
 
  private:
+  friend struct ColliderInternal;  // engine/physics/internal/ColliderInternal.h
+  void Sync();
+  bool queuedForSync_ = false;
   void Register();
   void Unregister();
-  void TransformChangedInternal(Transform* changed) override;
+  void TransformChanged(Transform* changed) override;
   ColliderId id_{};
   uint32_t syncedChange_ = 0;
   int syncedLayer_ = -1;

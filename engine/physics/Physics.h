@@ -42,15 +42,13 @@ class Physics {
   // The collider component a hit belongs to.
   static Collider* ColliderOf(const RaycastHit& hit);
 
-  // Internal: the components register here (a collider only says when it
-  // leaves the world, so that a sync queued for it is dropped).
-  static void UnregisterColliderInternal(Collider* c);
-  static void RegisterBodyInternal(Rigidbody* b);
-  static void UnregisterBodyInternal(Rigidbody* b);
-  // Pushes every queued collider's change to the world.
-  static void SyncAllInternal();
-  // A collider whose transform or layer changed waits here for the next sync.
-  static void QueueSyncInternal(Collider* c);
+ private:
+  friend struct PhysicsInternal;  // engine/physics/internal/PhysicsInternal.h
+  static void UnregisterCollider(Collider* c);
+  static void RegisterBody(Rigidbody* b);
+  static void UnregisterBody(Rigidbody* b);
+  static void SyncAll();
+  static void QueueSync(Collider* c);
 };
 
 }  // namespace engine

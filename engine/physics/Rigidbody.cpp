@@ -5,6 +5,8 @@
 #include "engine/physics/Physics.h"
 #include "engine/scene/ComponentRegistry.h"
 #include "engine/scene/GameObject.h"
+#include "engine/physics/internal/ColliderInternal.h"
+#include "engine/physics/internal/PhysicsInternal.h"
 
 namespace engine {
 
@@ -21,7 +23,7 @@ Collider* Rigidbody::collider() const { return gameObject()->GetComponent<Collid
 
 void Rigidbody::Start() {
   Collider* c = collider();
-  if (!c || !c->idInternal().IsSet()) {
+  if (!c || !ColliderInternal::Id(*c).IsSet()) {
     Log::Warning("Rigidbody on " + gameObject()->name() + ": no collider on the object; the body does not move");
     return;
   }
@@ -30,46 +32,46 @@ void Rigidbody::Start() {
   d.useGravity = useGravity;
   d.isKinematic = isKinematic;
   d.freezeRotation = freezeRotation;
-  added_ = Physics::World().AddRigidBody(c->idInternal(), d);
-  if (added_) Physics::RegisterBodyInternal(this);
+  added_ = Physics::World().AddRigidBody(ColliderInternal::Id(*c), d);
+  if (added_) PhysicsInternal::RegisterBody(this);
 }
 
 void Rigidbody::OnDestroy() {
   if (!added_) return;
-  Physics::UnregisterBodyInternal(this);
-  if (Collider* c = collider()) Physics::World().RemoveRigidBody(c->idInternal());
+  PhysicsInternal::UnregisterBody(this);
+  if (Collider* c = collider()) Physics::World().RemoveRigidBody(ColliderInternal::Id(*c));
   added_ = false;
 }
 
 void Rigidbody::SetKinematic(bool value) {
   isKinematic = value;
-  if (Collider* c = collider(); c && added_) Physics::World().SetKinematic(c->idInternal(), value);
+  if (Collider* c = collider(); c && added_) Physics::World().SetKinematic(ColliderInternal::Id(*c), value);
 }
 
 void Rigidbody::SetUseGravity(bool value) {
   useGravity = value;
-  if (Collider* c = collider(); c && added_) Physics::World().SetUseGravity(c->idInternal(), value);
+  if (Collider* c = collider(); c && added_) Physics::World().SetUseGravity(ColliderInternal::Id(*c), value);
 }
 
 void Rigidbody::SetFreezeRotation(bool value) {
   freezeRotation = value;
-  if (Collider* c = collider(); c && added_) Physics::World().SetFreezeRotation(c->idInternal(), value);
+  if (Collider* c = collider(); c && added_) Physics::World().SetFreezeRotation(ColliderInternal::Id(*c), value);
 }
 
 void Rigidbody::SetVelocity(const Vector3& v) {
-  if (Collider* c = collider(); c && added_) Physics::World().SetLinearVelocity(c->idInternal(), v);
+  if (Collider* c = collider(); c && added_) Physics::World().SetLinearVelocity(ColliderInternal::Id(*c), v);
 }
 
 Vector3 Rigidbody::velocity() const {
   Collider* c = collider();
-  return c && added_ ? Physics::World().GetLinearVelocity(c->idInternal()) : Vector3(0);
+  return c && added_ ? Physics::World().GetLinearVelocity(ColliderInternal::Id(*c)) : Vector3(0);
 }
 
-void Rigidbody::WriteBackInternal() {
+void Rigidbody::WriteBack() {
   if (!added_ || isKinematic) return;
   Collider* c = collider();
   if (!c) return;
-  auto pose = Physics::World().GetPose(c->idInternal());
+  auto pose = Physics::World().GetPose(ColliderInternal::Id(*c));
   if (!pose) return;
   transform()->SetPositionAndRotation(pose->position, pose->rotation);
 }

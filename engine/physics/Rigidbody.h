@@ -26,10 +26,9 @@ class Rigidbody final : public Component {
   void Start() override;
   void OnDestroy() override;
 
-  // Internal: copies the simulated pose to the transform.
-  void WriteBackInternal();
-
  private:
+  friend struct RigidbodyInternal;  // engine/physics/internal/RigidbodyInternal.h
+  void WriteBack();
   Collider* collider() const;
   bool added_ = false;
 };

@@ -119,10 +119,10 @@ void Application::SetTargetFrameRate(int framesPerSecond) {
 
 void Application::SetScreenSleepAllowed(bool allowed) {
   screenSleepAllowed_ = allowed;
-  ApplyScreenSleepInternal();
+  ApplyScreenSleep();
 }
 
-void Application::ApplyScreenSleepInternal() const {
+void Application::ApplyScreenSleep() const {
   if (SDL_WasInit(SDL_INIT_VIDEO) == 0) return;
   if (screenSleepAllowed_) SDL_EnableScreenSaver();
   else SDL_DisableScreenSaver();

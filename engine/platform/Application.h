@@ -48,18 +48,16 @@ class Application {
 
   // Whether the screen may dim and sleep while the game runs; true at start.
   // With SDL video up the change applies at once (screen saver on or off);
-  // otherwise it is stored and applied by ApplyScreenSleepInternal.
+  // otherwise it is stored and applied once video starts.
   bool GetScreenSleepAllowed() const { return screenSleepAllowed_; }
   void SetScreenSleepAllowed(bool allowed);
-  // Engine-only: the window layer calls this right after SDL video starts
-  // (SDL turns the screen saver off by default, so the setting is re-applied).
-  void ApplyScreenSleepInternal() const;
 
-  // Back button (Escape on desktop, back on Android). The window layer sets
-  // the pressed flag for the frame in which the button arrived and clears it
-  // at the start of the next; the game reads it.
+  // Back button (Escape on desktop, back on Android). The program's frame
+  // loop (app/, the soak player) sets the pressed flag for the frame in which
+  // the button arrived and clears it at the start of the next; the game reads
+  // it.
   bool WasBackButtonPressed() const { return backPressed_; }
-  void SetBackButtonPressedInternal(bool pressed) { backPressed_ = pressed; }
+  void SetBackButtonPressed(bool pressed) { backPressed_ = pressed; }
   // Whether the back button leaves the application; true at start. The game
   // clears it to handle the button itself.
   bool GetBackButtonQuits() const { return backButtonQuits_; }
@@ -85,6 +83,9 @@ class Application {
   const std::vector<std::string>& RecordedUrls() const { return recordedUrls_; }
 
  private:
+  // Right after SDL video starts (SDL turns the screen saver off by default,
+  // so the setting is applied again).
+  void ApplyScreenSleep() const;
   int targetFrameRate_ = 60;
   bool screenSleepAllowed_ = true;
   bool backPressed_ = false;

@@ -15,6 +15,7 @@
 #include "engine/scene/GameObject.h"
 #include "engine/scene/SceneManager.h"
 #include "engine/scene/Transform.h"
+#include "engine/scene/internal/TransformInternal.h"
 
 namespace engine {
 
@@ -162,7 +163,7 @@ Vector3 Camera::ViewPointAtDepth(const glm::dmat4& inv, float ndcX, float ndcY, 
 const Camera::Derived& Camera::DerivedMatrices() const {
   Derived& d = derived_;
   const Transform* t = transform();
-  uint32_t change = t ? t->changeCountInternal() : 0;
+  uint32_t change = t ? TransformInternal::ChangeCount(*t) : 0;
   float a = aspect();
   // Overridden matrices are rare (mirrors): no cache for them.
   bool same = d.valid && !hasView_ && !hasProjection_ && d.transformChange == change && d.fov == fieldOfView &&
@@ -174,7 +175,7 @@ const Camera::Derived& Camera::DerivedMatrices() const {
   d.viewProjection = d.projection * d.view;
   d.cameraToWorld = cameraToWorldMatrix();
   d.inverseProjection = glm::inverse(glm::dmat4(d.projection));
-  d.transformChange = t ? t->changeCountInternal() : 0;
+  d.transformChange = t ? TransformInternal::ChangeCount(*t) : 0;
   d.fov = fieldOfView;
   d.size = orthographicSize;
   d.nearPlane = nearClipPlane;
@@ -291,10 +292,10 @@ Camera* Camera::current() {
   CameraRendering* r = Rendering(false);
   return r ? r->current.Get() : nullptr;
 }
-void Camera::SetCurrentInternal(Camera* cam) {
+void Camera::SetCurrent(Camera* cam) {
   if (CameraRendering* r = Rendering(cam != nullptr)) r->current = Handle<Camera>(cam);
 }
-void Camera::SetRenderHandlerInternal(RenderHandler handler) {
+void Camera::SetRenderHandler(RenderHandler handler) {
   if (CameraRendering* r = Rendering(handler != nullptr)) r->renderHandler = std::move(handler);
 }
 

@@ -162,16 +162,16 @@ class Camera final : public Component {
   std::vector<std::shared_ptr<CommandBuffer>> GetCommandBuffers(CameraEvent event) const;
   int commandBufferCount() const { return static_cast<int>(commandBuffers_.size()); }
 
-  // ---- engine-internal ------------------------------------------------------
-  static void SetCurrentInternal(Camera* cam);
   using RenderHandler = std::function<void(Camera&)>;
-  static void SetRenderHandlerInternal(RenderHandler handler);
 
   void OnEnable() override;
   void OnDisable() override;
   void OnDestroy() override;
 
  private:
+  friend struct RenderInternal;  // engine/render/internal/RenderInternal.h
+  static void SetCurrent(Camera* cam);
+  static void SetRenderHandler(RenderHandler handler);
   // Point of view space on the line through normalised device x, y at view
   // depth z; `inverseProjection` is the inverse of projectionMatrix().
   static Vector3 ViewPointAtDepth(const glm::dmat4& inverseProjection, float ndcX, float ndcY, float z);

@@ -27,6 +27,8 @@
 #include "engine/render/gl/UniformSet.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/Transform.h"
+#include "engine/render/internal/RenderInternal.h"
+#include "engine/render/internal/TextureInternal.h"
 
 namespace engine {
 
@@ -88,11 +90,11 @@ std::string ForwardRenderer::Initialize() {
   output_ = std::make_shared<RenderTexture>(outputWidth_, outputHeight_, 0, 1);
   output_->set_name("Output");
 
-  Graphics::SetBackendInternal(
+  RenderInternal::SetGraphicsBackend(
       {[this](RenderTexture* s, RenderTexture* d, Material* m, int pass) { Blit(s, d, m, pass); },
        [this](RenderTexture* d, const Color& c) { Clear(d, c); }});
-  RenderTexture::SetGpuHookInternal(&gl::GpuAssetCache::RenderTextureHook);
-  Camera::SetRenderHandlerInternal([this](Camera& c) { RenderCamera(c); });
+  TextureInternal::SetRenderTextureHook(&gl::GpuAssetCache::RenderTextureHook);
+  RenderInternal::SetCameraRenderHandler([this](Camera& c) { RenderCamera(c); });
   installed->renderer = this;
   installedIn_ = rt;
   initialised_ = true;
@@ -105,9 +107,9 @@ void ForwardRenderer::Shutdown() {
   // that runtime's services.
   InstalledRenderer* installed = Runtime::CurrentService<InstalledRenderer>();
   if (installedIn_ && Runtime::Current() == installedIn_ && installed && installed->renderer == this) {
-    Graphics::SetBackendInternal({});
-    RenderTexture::SetGpuHookInternal(nullptr);
-    Camera::SetRenderHandlerInternal(nullptr);
+    RenderInternal::SetGraphicsBackend({});
+    TextureInternal::SetRenderTextureHook(nullptr);
+    RenderInternal::SetCameraRenderHandler(nullptr);
     installed->renderer = nullptr;
   }
   installedIn_ = nullptr;
@@ -232,7 +234,7 @@ void ForwardRenderer::RenderCamera(Camera& camera) {
   CameraPass* savedPass = current_;
   Camera* savedCamera = Camera::current();
   current_ = &p;
-  Camera::SetCurrentInternal(&camera);
+  RenderInternal::SetCurrentCamera(&camera);
   ++stats_.cameras;
 
   {
@@ -247,7 +249,7 @@ void ForwardRenderer::RenderCamera(Camera& camera) {
       if (t.texture == held) t.inUse = false;
   current_ = savedPass;
   *globals_ = std::move(savedGlobals);
-  Camera::SetCurrentInternal(savedCamera);
+  RenderInternal::SetCurrentCamera(savedCamera);
   DefaultState();
   if (p.output == output_.get()) outputTouched_ = true;
 }

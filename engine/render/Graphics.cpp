@@ -38,7 +38,7 @@ void Graphics::ClearRenderTarget(RenderTexture* destination, const Color& color)
   if (const Backend* b = Current(); b && b->clear) b->clear(destination, color);
 }
 
-void Graphics::SetBackendInternal(Backend backend) {
+void Graphics::SetBackend(Backend backend) {
   Runtime* rt = Runtime::Current();
   if (!rt) return;
   rt->ServiceOrAdd<GraphicsBackend>().backend = std::move(backend);

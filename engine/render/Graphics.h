@@ -33,8 +33,10 @@ class Graphics {
     std::function<void(RenderTexture*, RenderTexture*, Material*, int)> blit;
     std::function<void(RenderTexture*, const Color&)> clear;
   };
-  // The renderer installs its backend; an empty one restores the null one.
-  static void SetBackendInternal(Backend backend);
+
+ private:
+  friend struct RenderInternal;  // engine/render/internal/RenderInternal.h
+  static void SetBackend(Backend backend);
 };
 
 }  // namespace engine

@@ -61,7 +61,7 @@ Mesh& Mesh::operator=(const Mesh& other) {
   colors32_ = other.colors32_;
   triangles_ = other.triangles_;
   bounds_ = other.bounds_;
-  gpuInternal.Reset();
+  gpu_.Reset();
   ++version_;
   return *this;
 }

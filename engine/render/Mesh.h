@@ -72,20 +72,13 @@ class Mesh : public Asset {
 
   // Change counter: starts at 1 and grows with every change.
   uint64_t version() const { return version_; }
-  // Call after editing arrays in place through the *Internal accessors.
+  // Call after editing the arrays in place (MeshInternal, for loaders).
   void MarkChanged() { ++version_; }
 
-  // In-place access for builders and loaders; call MarkChanged afterwards.
-  std::vector<Vector3>& verticesInternal() { return vertices_; }
-  std::vector<Vector3>& normalsInternal() { return normals_; }
-  std::vector<Vector2>& uvInternal() { return uv_; }
-  std::vector<Color32>& colors32Internal() { return colors32_; }
-  std::vector<int>& trianglesInternal() { return triangles_; }
-
-  // The renderer's upload of this mesh.
-  GpuSlot gpuInternal;
-
  private:
+  friend struct MeshInternal;  // engine/render/internal/MeshInternal.h
+  // The renderer's upload of this mesh.
+  GpuSlot gpu_;
   std::vector<Vector3> vertices_;
   std::vector<Vector3> normals_;
   std::vector<Vector2> uv_;

@@ -13,6 +13,7 @@
 #include <tiny_obj_loader.h>
 
 #include "engine/core/RegularFile.h"
+#include "engine/render/internal/MeshInternal.h"
 
 namespace engine {
 
@@ -47,11 +48,11 @@ std::shared_ptr<Mesh> Build(const tinyobj::ObjReader& reader, const std::string&
     }
 
   auto mesh = std::make_shared<Mesh>(name);
-  auto& v = mesh->verticesInternal();
-  auto& n = mesh->normalsInternal();
-  auto& uv = mesh->uvInternal();
-  auto& col = mesh->colors32Internal();
-  auto& tri = mesh->trianglesInternal();
+  auto& v = MeshInternal::Vertices(*mesh);
+  auto& n = MeshInternal::Normals(*mesh);
+  auto& uv = MeshInternal::Uv(*mesh);
+  auto& col = MeshInternal::Colors32(*mesh);
+  auto& tri = MeshInternal::Triangles(*mesh);
   std::map<std::tuple<int, int, int>, int> shared;
 
   for (const auto& shape : reader.GetShapes()) {
@@ -116,7 +117,7 @@ std::shared_ptr<Mesh> Build(const tinyobj::ObjReader& reader, const std::string&
     if (missing) {
       std::vector<Vector3> given = n;
       mesh->RecalculateNormals();
-      auto& computed = mesh->normalsInternal();
+      auto& computed = MeshInternal::Normals(*mesh);
       for (size_t i = 0; i < given.size(); ++i)
         if (given[i] != Vector3(0)) computed[i] = given[i];
     }

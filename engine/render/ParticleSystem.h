@@ -170,7 +170,6 @@ class ParticleSystem final : public Component {
   // Copies the living particles (oldest first) into `out`, resized to fit;
   // returns their number.
   int GetParticles(std::vector<Particle>& out) const;
-  const std::vector<Particle>& particlesInternal() const { return particles_; }
   // Replaces the particles with the first `size` of `in` (all when size < 0),
   // at most maxParticles.
   void SetParticles(const std::vector<Particle>& in, int size = -1);
@@ -189,6 +188,7 @@ class ParticleSystem final : public Component {
   void VisitFields(FieldVisitor& v) override;
 
  private:
+  friend struct ParticleSystemInternal;  // engine/render/internal/ParticleSystemInternal.h
   // Particles that may still be emitted.
   int Room() const;
   void EmitOne();

@@ -3,6 +3,7 @@
 #include "engine/render/ParticleSystem.h"
 #include "engine/scene/ComponentRegistry.h"
 #include "engine/scene/GameObject.h"
+#include "engine/render/internal/ParticleSystemInternal.h"
 
 namespace engine {
 
@@ -21,7 +22,7 @@ Bounds ParticleSystemRenderer::bounds() const {
   const Matrix4x4 toWorld = ps->simulationToWorld();
   Bounds b;
   bool first = true;
-  for (const Particle& p : ps->particlesInternal()) {
+  for (const Particle& p : ParticleSystemInternal::Particles(*ps)) {
     const Vector3 c = Vec::MultiplyPoint3x4(toWorld, p.position);
     const Vector3 half(p.startSize * 0.5f);
     if (first) {

@@ -19,7 +19,7 @@ RenderSettings& RenderSettings::Current() {
   }
   if (auto* s = rt->Service<RenderSettings>()) return *s;
   RenderSettings* made = rt->SetService(std::make_unique<RenderSettings>());
-  rt->scenes().AddSceneChangeHook([] { RestoreSkyInternal(); });
+  rt->scenes().AddSceneChangeHook([] { RestoreSky(); });
   return *made;
 }
 
@@ -40,7 +40,7 @@ void RenderSettings::SetSkybox(std::shared_ptr<Material> material) {
   s.skyboxTried_ = s.skybox_ != nullptr;
 }
 
-void RenderSettings::RestoreSkyInternal() {
+void RenderSettings::RestoreSky() {
   RenderSettings& s = Current();
   if (!s.skybox_ || !s.skyAsLoaded_) return;
   // A tween of the scene that is going would go on writing into the next.

@@ -43,9 +43,6 @@ class RenderSettings {
   // after SetSkybox).
   static std::shared_ptr<Material> skybox();
   static void SetSkybox(std::shared_ptr<Material> material);
-  // Puts the loaded sky back to the file's values and kills its tweens;
-  // nothing for a sky set through SetSkybox. Run at every scene change.
-  static void RestoreSkyInternal();
 
   static Quaternion mainLightRotation();
   static void SetMainLightRotation(const Quaternion& rotation);
@@ -77,6 +74,9 @@ class RenderSettings {
   static RenderSettings& Current();
 
  private:
+  // Puts the loaded sky back to the file's values and kills its tweens;
+  // nothing for a sky set through SetSkybox. Run at every scene change.
+  static void RestoreSky();
   std::shared_ptr<Material> skybox_;
   std::shared_ptr<Material> skyAsLoaded_;  // the file's values, untouched
   bool skyboxTried_ = false;

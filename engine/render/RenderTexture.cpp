@@ -21,7 +21,7 @@ RenderTexture::GpuHook Hook() {
 
 }  // namespace
 
-void RenderTexture::SetGpuHookInternal(GpuHook hook) {
+void RenderTexture::SetGpuHook(GpuHook hook) {
   Runtime* rt = Runtime::Current();
   if (!rt) return;
   rt->ServiceOrAdd<RenderTextureGpu>().hook = hook;
@@ -48,7 +48,7 @@ bool RenderTexture::Create() {
 
 void RenderTexture::Release() {
   if (GpuHook hook = Hook()) hook(*this, false);
-  gpuInternal.Reset();
+  gpu_.Reset();
   created_ = false;
 }
 

@@ -4,7 +4,7 @@
 //
 // This class holds what scene code sets (size in pixels, depth bits,
 // anti-aliasing samples) and whether the GPU side exists; the renderer makes
-// the framebuffer on Create() or on first use, keeps it in gpuInternal (see
+// the framebuffer on Create() or on first use, keeps it in its GPU slot (see
 // GpuResource.h) and frees it on Release(). It has no pixels in memory.
 // Being a Texture, it can be handed to a material's texture property.
 // Main thread only.
@@ -33,12 +33,14 @@ class RenderTexture : public Texture {
   // Resizes; the contents are lost and the GPU side is remade on next use.
   void SetSize(int width, int height);
 
-  // Installed by the GL layer: makes (true) or frees (false) the GPU side of
-  // a render texture, returning whether it exists afterwards.
+  // Installed by the GL layer (TextureInternal::SetRenderTextureHook): makes
+  // (true) or frees (false) the GPU side of a render texture, returning
+  // whether it exists afterwards.
   using GpuHook = bool (*)(RenderTexture& texture, bool create);
-  static void SetGpuHookInternal(GpuHook hook);
 
  private:
+  friend struct TextureInternal;
+  static void SetGpuHook(GpuHook hook);
   int depth_ = 24;
   int antiAliasing_ = 1;
   bool created_ = false;

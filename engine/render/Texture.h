@@ -5,7 +5,7 @@
 // GL layer's Texture2D take them); GetPixel/SetPixel use (0, 0) as the top-left
 // pixel. Loaded from PNG files (AssetDatabase::Load<Texture>("textures/X.png"))
 // or made at run time. The renderer uploads it and keeps its GL texture in
-// gpuInternal; version() tells it when to upload again.
+// its GPU slot (TextureInternal); version() tells it when to upload again.
 // RenderTexture (RenderTexture.h) derives from it, so a material's texture
 // property may hold either. Main thread only.
 #include <cstdint>
@@ -54,10 +54,11 @@ class Texture : public Asset {
 
   uint64_t version() const { return version_; }
   void MarkChanged() { ++version_; }
-  // The renderer's upload of this texture.
-  GpuSlot gpuInternal;
 
  protected:
+  friend struct TextureInternal;  // engine/render/internal/TextureInternal.h
+  // The renderer's upload of this texture.
+  GpuSlot gpu_;
   int width_ = 0;
   int height_ = 0;
   std::vector<uint8_t> pixels_;

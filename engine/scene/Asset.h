@@ -18,10 +18,12 @@ class Asset {
   // Path relative to the assets folder ("materials/Wall.json"); empty for
   // assets made at run time.
   const std::string& path() const { return path_; }
-  void SetPathInternal(std::string p) { path_ = std::move(p); }
   // Bytes of memory its decoded content takes (pixels, sound samples), for
   // the AssetDatabase's budget; 0 for the kinds it does not count.
   virtual size_t DecodedBytes() const { return 0; }
+
+ private:
+  friend struct AssetInternal;  // the asset database names what it loads
 
  protected:
   std::string name_;

@@ -5,6 +5,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/core/Runtime.h"
+#include "engine/scene/internal/AssetInternal.h"
 
 namespace engine {
 
@@ -143,7 +144,7 @@ std::shared_ptr<Asset> AssetDatabase::Load(const std::string& relPath, std::type
     a = nullptr;
   }
   if (a) {
-    a->SetPathInternal(name);
+    AssetInternal::SetPath(*a, name);
     decodedBytes_ += a->DecodedBytes();
     cache_[key] = a;
   } else {
@@ -156,7 +157,7 @@ void AssetDatabase::Add(const std::string& relPath, std::shared_ptr<Asset> asset
   if (!asset) return;
   std::string name = Key(relPath);
   if (name.empty()) name = relPath;
-  asset->SetPathInternal(relPath);
+  AssetInternal::SetPath(*asset, relPath);
   auto& slot = cache_[{name, typeid(*asset)}];
   if (slot) decodedBytes_ -= std::min(decodedBytes_, slot->DecodedBytes());
   decodedBytes_ += asset->DecodedBytes();

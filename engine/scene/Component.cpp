@@ -6,6 +6,8 @@
 #include "engine/scene/GameObject.h"
 #include "engine/scene/Scene.h"
 #include "engine/core/internal/ObjectInternal.h"
+#include "engine/scene/internal/GameObjectInternal.h"
+#include "engine/scene/internal/SceneInternal.h"
 
 namespace engine {
 
@@ -25,17 +27,17 @@ void Component::set_enabled(bool value) {
   enabled_ = value;
   if (!gameObject_ || life_.destroyed) return;
   if (value) {
-    ActivateInternal();
+    ActivateNow();
   } else if (life_.enabledCalled) {
     life_.enabledCalled = false;
     OnDisable();
   }
 }
 
-void Component::ActivateInternal() {
+void Component::ActivateNow() {
   if (life_.destroyed || !gameObject_ || !gameObject_->activeInHierarchy()) return;
   Scene* s = gameObject_->scene();
-  if (s && s->suspendLifecycleInternal) return;
+  if (s && SceneInternal::SuspendLifecycle(*s)) return;
   if (!life_.awoken) {
     life_.awoken = true;
     Awake();
@@ -46,27 +48,27 @@ void Component::ActivateInternal() {
     life_.enabledCalled = true;
     if (!life_.started) {
       life_.pendingStart = true;
-      if (s) s->startsWaitingInternal = true;
+      if (s) SceneInternal::StartsWaiting(*s) = true;
     }
     OnEnable();
   }
 }
 
-void Component::DeactivateInternal() {
+void Component::DeactivateNow() {
   if (life_.enabledCalled) {
     life_.enabledCalled = false;
     OnDisable();
   }
 }
 
-void Component::DestroyInternal() {
+void Component::DestroyNow() {
   if (life_.destroyed) return;
-  DeactivateInternal();
+  DeactivateNow();
   // OnDisable may have destroyed this component already (through its object).
   if (life_.destroyed) return;
   bool awoken = life_.awoken;
   life_.destroyed = true;
-  if (ranTasksInternal)
+  if (ranTasks_)
     if (Runtime* rt = Runtime::Current()) rt->tasks().StopAllOf(this);
   if (awoken) OnDestroy();
   ObjectInternal::MarkDestroyed(*this);
@@ -86,7 +88,7 @@ TaskHandle Component::StartCoroutine(Task task) {
   owner.componentLife = ObjectInternal::Life(*this);
   owner.objectLife = ObjectInternal::Life(*gameObject_);
   owner.activeInHierarchy = [](const GameObject* go) { return go->activeInHierarchy(); };
-  ranTasksInternal = gameObject_->ranTasksInternal = true;
+  ranTasks_ = GameObjectInternal::RanTasks(*gameObject_) = true;
   return rt->tasks().Start(std::move(task), owner);
 }
 

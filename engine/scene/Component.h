@@ -121,7 +121,9 @@ class Component : public Object {
   // copy. False unless a class says otherwise (as OnRenderImage draws nothing).
   virtual bool WillRenderImage() const { return false; }
 
-  // ---- engine-internal --------------------------------------------------
+  // Where the component stands in its lifecycle, and in its scene's lists
+  // (Scene.h), so that taking it out is one store however big the scene;
+  // kNoSlot in a list it is not on. Read by the engine (ComponentInternal).
   struct LifeState {
     bool awoken = false;
     bool enabledCalled = false;  // between OnEnable and OnDisable
@@ -129,48 +131,54 @@ class Component : public Object {
     bool destroyed = false;
     bool pendingStart = false;
   };
-  LifeState& lifeStateInternal() { return life_; }
-  // Where the component stands in its scene's lists (Scene.h), so that
-  // taking it out is one store however big the scene; kNoSlot in a list it
-  // is not on.
   static constexpr size_t kNoSlot = static_cast<size_t>(-1);
   struct SceneSlots {
     size_t all = kNoSlot;
     size_t update = kNoSlot;
     size_t lateUpdate = kNoSlot;
   };
-  SceneSlots sceneSlotsInternal;
-  // Set once a frame task was started through this component: only then can
-  // its destruction have tasks to stop (a search of every running task).
-  bool ranTasksInternal = false;
   // Which of Update and LateUpdate the type has, so that the frame loop
   // visits only the components that have them (QUINDLE_COMPONENT answers
   // from the class; a type without it is visited for both).
   enum FrameCall : uint8_t { kUpdateCall = 1, kLateUpdateCall = 2 };
-  virtual uint8_t frameCallsInternal() const { return kUpdateCall | kLateUpdateCall; }
-  static constexpr uint8_t FrameCallOfInternal(void (Component::*)()) { return 0; }
+
+ protected:
+  // For QUINDLE_COMPONENT: 1 when C declares the method itself.
+  static constexpr uint8_t FrameCallOf(void (Component::*)()) { return 0; }
   template <class C>
-  static constexpr uint8_t FrameCallOfInternal(void (C::*)()) {
+  static constexpr uint8_t FrameCallOf(void (C::*)()) {
     return 1;
   }
-  // The address that names the most derived class that declares
-  // QUINDLE_COMPONENT (nullptr without it); see ComponentCast.
-  virtual const void* typeKeyInternal() const { return nullptr; }
-  // The last class (other than a final one with its own key) this component
-  // was tested against and the answer: an object's class never changes, and
-  // the same lookups come back every frame. See ComponentCast.
-  mutable const void* lastCastKeyInternal = nullptr;
-  mutable bool lastCastWasInternal = false;
-  void AttachInternal(GameObject* go) { gameObject_ = go; }
-  // Runs Awake (once) and OnEnable as the object's state asks.
-  void ActivateInternal();
-  void DeactivateInternal();
-  void DestroyInternal();
 
  private:
+  // The engine's side (engine/scene/internal/ComponentInternal.h); the
+  // object's lookups; the cast that reads the cached answers.
+  friend struct ComponentInternal;
+  friend class GameObject;
+  template <class T>
+  friend T* ComponentCast(Component* c);
+
+  virtual uint8_t frameCalls() const { return kUpdateCall | kLateUpdateCall; }
+  // The address that names the most derived class that declares
+  // QUINDLE_COMPONENT (nullptr without it); see ComponentCast.
+  virtual const void* typeKey() const { return nullptr; }
+  // Runs Awake (once) and OnEnable as the object's state asks.
+  void ActivateNow();
+  void DeactivateNow();
+  void DestroyNow();
+
   GameObject* gameObject_ = nullptr;
   bool enabled_ = true;
   LifeState life_;
+  SceneSlots sceneSlots_;
+  // Set once a frame task was started through this component: only then can
+  // its destruction have tasks to stop (a search of every running task).
+  bool ranTasks_ = false;
+  // The last class (other than a final one with its own key) this component
+  // was tested against and the answer: an object's class never changes, and
+  // the same lookups come back every frame. See ComponentCast.
+  mutable const void* lastCastKey_ = nullptr;
+  mutable bool lastCastWas_ = false;
 };
 
 // Declares TypeName() for a component class, and kTypeName, the same name
@@ -178,27 +186,30 @@ class Component : public Object {
 // whether the class (or a base below Component) overrides Update and
 // LateUpdate. A class derived from one that uses it needs its own, or the
 // frame loop goes by the base's calls.
-#define QUINDLE_COMPONENT(Type)                                                            \
- public:                                                                                   \
-  static constexpr const char* kTypeName = #Type;                                          \
-  const char* TypeName() const override { return #Type; }                                  \
-  using ComponentClassInternal = Type;                                                     \
-  static constexpr char kTypeKeyInternal = 0;                                              \
-  const void* typeKeyInternal() const override { return &kTypeKeyInternal; }               \
-  uint8_t frameCallsInternal() const override {                                            \
-    return static_cast<uint8_t>(FrameCallOfInternal(&Type::Update) * kUpdateCall |         \
-                                FrameCallOfInternal(&Type::LateUpdate) * kLateUpdateCall); \
-  }
+#define QUINDLE_COMPONENT(Type)                                                      \
+ private:                                                                            \
+  const void* typeKey() const override { return &::engine::kCastKeyInternal<Type>; } \
+  uint8_t frameCalls() const override {                                              \
+    return static_cast<uint8_t>(FrameCallOf(&Type::Update) * kUpdateCall |           \
+                                FrameCallOf(&Type::LateUpdate) * kLateUpdateCall);   \
+  }                                                                                  \
+                                                                                     \
+ public:                                                                             \
+  static constexpr const char* kTypeName = #Type;                                    \
+  const char* TypeName() const override { return #Type; }                            \
+  using ComponentClassInternal = Type;
+
+// Names that QUINDLE_COMPONENT and ComponentCast need where they are
+// expanded, in game code too; not for calling.
+// One address per class: a component's type key, and the cast cache's key.
+template <class T>
+inline constexpr char kCastKeyInternal = 0;
 
 template <class T, class = void>
 struct HasOwnComponentKeyInternal : std::false_type {};
 template <class T>
 struct HasOwnComponentKeyInternal<T, std::void_t<typename T::ComponentClassInternal>>
     : std::is_same<typename T::ComponentClassInternal, T> {};
-
-// One address per class, naming it in Component::lastCastKeyInternal.
-template <class T>
-inline constexpr char kCastKeyInternal = 0;
 
 // `c` as a T, or nullptr, as a dynamic_cast answers, at a fraction of its
 // cost (lookups run per object and per level on the UI's layout and hit-test
@@ -211,14 +222,14 @@ template <class T>
 T* ComponentCast(Component* c) {
   if (!c) return nullptr;
   if constexpr (std::is_final_v<T> && HasOwnComponentKeyInternal<T>::value) {
-    return c->typeKeyInternal() == &T::kTypeKeyInternal ? static_cast<T*>(c) : nullptr;
+    return c->typeKey() == &kCastKeyInternal<T> ? static_cast<T*>(c) : nullptr;
   } else if constexpr (std::is_base_of_v<Component, T> && !std::is_same_v<T, Component> &&
                        requires(Component * p) { static_cast<T*>(p); }) {
-    if (c->lastCastKeyInternal != &kCastKeyInternal<T>) {
-      c->lastCastWasInternal = dynamic_cast<T*>(c) != nullptr;
-      c->lastCastKeyInternal = &kCastKeyInternal<T>;
+    if (c->lastCastKey_ != &kCastKeyInternal<T>) {
+      c->lastCastWas_ = dynamic_cast<T*>(c) != nullptr;
+      c->lastCastKey_ = &kCastKeyInternal<T>;
     }
-    return c->lastCastWasInternal ? static_cast<T*>(c) : nullptr;
+    return c->lastCastWas_ ? static_cast<T*>(c) : nullptr;
   } else {
     return dynamic_cast<T*>(c);
   }

@@ -9,6 +9,10 @@
 #include "engine/scene/SceneManager.h"
 #include "engine/scene/Transform.h"
 #include "engine/core/internal/ObjectInternal.h"
+#include "engine/scene/internal/ComponentInternal.h"
+#include "engine/scene/internal/SceneInternal.h"
+#include "engine/scene/internal/SceneManagerInternal.h"
+#include "engine/scene/internal/TransformInternal.h"
 
 namespace engine {
 
@@ -16,7 +20,7 @@ GameObject::GameObject(const std::string& name, Scene* scene) : scene_(scene) {
   name_ = name;
   auto t = std::make_unique<Transform>();
   transform_ = t.get();
-  t->AttachInternal(this);
+  ComponentInternal::Attach(*t, this);
   t->set_name(name);
   components_.push_back(std::move(t));
 }
@@ -24,7 +28,7 @@ GameObject::GameObject(const std::string& name, Scene* scene) : scene_(scene) {
 void GameObject::SetLayer(int layer) {
   if (layer == layer_) return;
   layer_ = layer;
-  transform_->NotifyWatchersInternal();  // colliders take the layer at their next sync
+  TransformInternal::NotifyWatchers(*transform_);  // colliders take the layer at their next sync
 }
 
 GameObject::~GameObject() {
@@ -41,99 +45,98 @@ GameObject* GameObject::Create(const std::string& name, Scene* scene) {
     return nullptr;
   }
   auto go = std::make_unique<GameObject>(name, scene);
-  GameObject* raw = scene->AdoptObjectInternal(std::move(go));
-  scene->AddRootInternal(raw);
-  scene->RegisterComponentInternal(raw->transform_);
+  GameObject* raw = SceneInternal::AdoptObject(*scene, std::move(go));
+  SceneInternal::AddRoot(*scene, raw);
+  SceneInternal::RegisterComponent(*scene, raw->transform_);
   return raw;
 }
 
-void GameObject::AddComponentInternal(std::unique_ptr<Component> c) {
+void GameObject::AddOwnedComponent(std::unique_ptr<Component> c) {
   Component* raw = c.get();
-  raw->AttachInternal(this);
+  ComponentInternal::Attach(*raw, this);
   raw->set_name(name_);
-  if (destroyedInternal) {
+  if (destroyed_) {
     // Added from an OnDisable/OnDestroy of this object: the pointer stays
     // valid until the end of the frame, but the component never lives.
     Log::Warning("GameObject.AddComponent: " + name_ + " is being destroyed; the " + raw->TypeName() + " is not added");
-    raw->lifeStateInternal().destroyed = true;
+    ComponentInternal::Life(*raw).destroyed = true;
     ObjectInternal::MarkDestroyed(*raw);
     components_.push_back(std::move(c));
     return;
   }
   components_.push_back(std::move(c));
-  if (scene_) scene_->RegisterComponentInternal(raw);
-  raw->ActivateInternal();
+  if (scene_) SceneInternal::RegisterComponent(*scene_, raw);
+  ComponentInternal::Activate(*raw);
 }
 
 Component* GameObject::AddComponentByName(const std::string& typeName) {
   auto c = ComponentRegistry::Create(typeName);
   if (!c) return nullptr;
   Component* raw = c.get();
-  AddComponentInternal(std::move(c));
+  AddOwnedComponent(std::move(c));
   return raw;
 }
 
-void GameObject::RecomputeActiveInternal() {
+void GameObject::RecomputeActive() {
   Transform* p = transform_->parent();
   activeInHierarchy_ = activeSelf_ && (!p || p->gameObject()->activeInHierarchy_);
 }
 
-void GameObject::MarkSubtreeActiveInternal() {
+void GameObject::MarkSubtreeActive() {
   activeInHierarchy_ = true;
   for (Transform* t : transform_->children()) {
     GameObject* child = t->gameObject();
-    if (child->activeSelf_ && !child->destroyedInternal) child->MarkSubtreeActiveInternal();
+    if (child->activeSelf_ && !child->destroyed_) child->MarkSubtreeActive();
   }
 }
 
-void GameObject::ActivateComponentsInternal() {
+void GameObject::ActivateComponents() {
   // Snapshot: a callback may add components.
   std::vector<Component*> snapshot;
   for (auto& c : components_) snapshot.push_back(c.get());
   for (Component* c : snapshot) {
-    if (destroyedInternal || !activeInHierarchy_) return;  // a callback deactivated or destroyed it
-    c->ActivateInternal();
+    if (destroyed_ || !activeInHierarchy_) return;  // a callback deactivated or destroyed it
+    ComponentInternal::Activate(*c);
   }
   std::vector<Transform*> kids = transform_->children();
   for (Transform* t : kids) {
     GameObject* child = t->gameObject();
-    if (child->activeSelf_ && child->activeInHierarchy_ && !child->destroyedInternal)
-      child->ActivateComponentsInternal();
+    if (child->activeSelf_ && child->activeInHierarchy_ && !child->destroyed_) child->ActivateComponents();
   }
 }
 
 void GameObject::PropagateActivation(bool nowActive) {
   // Parents before children both ways (the orders are written down in
-  // Component.h); destruction walks the other way, in DestroyNowInternal.
+  // Component.h); destruction walks the other way, in DestroyNow.
   // An activation marks the whole subtree active first, so that a parent's
   // Awake and OnEnable already see its active children.
   if (nowActive && !activeInHierarchy_) {
-    MarkSubtreeActiveInternal();
-    ActivateComponentsInternal();
+    MarkSubtreeActive();
+    ActivateComponents();
     return;
   }
   activeInHierarchy_ = nowActive;
-  if (!nowActive && ranTasksInternal) {
+  if (!nowActive && ranTasks_) {
     if (Runtime* rt = Runtime::Current()) rt->tasks().StopAllOfObject(this);
   }
   // Snapshot: a callback may add components.
   std::vector<Component*> snapshot;
   for (auto& c : components_) snapshot.push_back(c.get());
   for (Component* c : snapshot) {
-    if (destroyedInternal) return;
-    if (nowActive) c->ActivateInternal();
-    else c->DeactivateInternal();
+    if (destroyed_) return;
+    if (nowActive) ComponentInternal::Activate(*c);
+    else ComponentInternal::Deactivate(*c);
   }
   std::vector<Transform*> kids = transform_->children();
   for (Transform* t : kids) {
     GameObject* child = t->gameObject();
-    if (!child->activeSelf_ || child->destroyedInternal) continue;
+    if (!child->activeSelf_ || child->destroyed_) continue;
     if (child->activeInHierarchy_ != nowActive) child->PropagateActivation(nowActive);
   }
 }
 
 void GameObject::SetActive(bool value) {
-  if (destroyedInternal || activeSelf_ == value) return;
+  if (destroyed_ || activeSelf_ == value) return;
   bool was = activeInHierarchy_;
   activeSelf_ = value;
   Transform* p = transform_->parent();
@@ -141,60 +144,60 @@ void GameObject::SetActive(bool value) {
   if (now != was) PropagateActivation(now);
 }
 
-void GameObject::UpdateActiveInHierarchyInternal(bool wasActive) {
+void GameObject::UpdateActiveInHierarchy(bool wasActive) {
   Transform* p = transform_->parent();
   bool now = activeSelf_ && (!p || p->gameObject()->activeInHierarchy_);
   if (now != wasActive) PropagateActivation(now);
 }
 
-void GameObject::MoveToSceneInternal(Scene* target) {
+void GameObject::MoveToScene(Scene* target) {
   if (target == scene_ || !target) return;
   Scene* old = scene_;
   if (old) {
-    auto owned = old->ReleaseObjectInternal(this);
-    for (auto& c : components_) old->UnregisterComponentInternal(c.get());
+    auto owned = SceneInternal::ReleaseObject(*old, this);
+    for (auto& c : components_) SceneInternal::UnregisterComponent(*old, c.get());
     scene_ = target;
-    if (owned) target->AdoptObjectInternal(std::move(owned));
+    if (owned) SceneInternal::AdoptObject(*target, std::move(owned));
   }
   scene_ = target;
-  for (auto& c : components_) target->RegisterComponentInternal(c.get());
+  for (auto& c : components_) SceneInternal::RegisterComponent(*target, c.get());
   std::vector<Transform*> kids = transform_->children();
-  for (Transform* t : kids) t->gameObject()->MoveToSceneInternal(target);
+  for (Transform* t : kids) t->gameObject()->MoveToScene(target);
 }
 
-void GameObject::DestroyNowInternal() {
-  if (destroyedInternal) return;
-  destroyedInternal = true;
+void GameObject::DestroyNow() {
+  if (destroyed_) return;
+  destroyed_ = true;
   // Children first, then this object's components (last added first).
   std::vector<Transform*> kids = transform_->children();
-  for (auto it = kids.rbegin(); it != kids.rend(); ++it) (*it)->gameObject()->DestroyNowInternal();
-  if (ranTasksInternal)
+  for (auto it = kids.rbegin(); it != kids.rend(); ++it) (*it)->gameObject()->DestroyNow();
+  if (ranTasks_)
     if (Runtime* rt = Runtime::Current()) rt->tasks().StopAllOfObject(this);
   // Snapshot: an OnDestroy may destroy a sibling at once, which takes it out
   // of components_ (into the graveyard, so the pointers stay valid).
   std::vector<Component*> comps;
   for (auto& c : components_) comps.push_back(c.get());
-  for (auto it = comps.rbegin(); it != comps.rend(); ++it) (*it)->DestroyInternal();
+  for (auto it = comps.rbegin(); it != comps.rend(); ++it) ComponentInternal::Destroy(*(*it));
   activeInHierarchy_ = false;
   ObjectInternal::MarkDestroyed(*this);
   Transform* p = transform_->parent();
-  if (p) p->DetachChildInternal(transform_);
+  if (p) TransformInternal::DetachChild(*p, transform_);
   if (scene_) {
-    if (!p) scene_->RemoveRootInternal(this);
-    for (auto& c : components_) scene_->UnregisterComponentInternal(c.get());
-    auto owned = scene_->ReleaseObjectInternal(this);
+    if (!p) SceneInternal::RemoveRoot(*scene_, this);
+    for (auto& c : components_) SceneInternal::UnregisterComponent(*scene_, c.get());
+    auto owned = SceneInternal::ReleaseObject(*scene_, this);
     Runtime* rt = Runtime::Current();
     if (owned) {
-      if (rt) rt->scenes().graveyardInternal().push_back(std::move(owned));
-      else scene_->localGraveyardInternal.push_back(std::move(owned));
+      if (rt) SceneManagerInternal::Graveyard(rt->scenes()).push_back(std::move(owned));
+      else SceneInternal::LocalGraveyard(*scene_).push_back(std::move(owned));
     }
   }
 }
 
-void GameObject::RemoveDestroyedComponentsInternal(std::vector<std::unique_ptr<Component>>& graveyard) {
+void GameObject::RemoveDestroyedComponents(std::vector<std::unique_ptr<Component>>& graveyard) {
   for (auto& c : components_)
-    if (c->lifeStateInternal().destroyed && c.get() != transform_) {
-      if (scene_) scene_->UnregisterComponentInternal(c.get());
+    if (ComponentInternal::Life(*c).destroyed && c.get() != transform_) {
+      if (scene_) SceneInternal::UnregisterComponent(*scene_, c.get());
       graveyard.push_back(std::move(c));
     }
   components_.erase(std::remove(components_.begin(), components_.end(), nullptr), components_.end());
@@ -208,16 +211,16 @@ void GameObject::Destroy(Object* obj) {
     return;
   }
   if (auto* go = dynamic_cast<GameObject*>(obj)) {
-    if (go->pendingDestroyInternal) return;
-    go->pendingDestroyInternal = true;
+    if (go->pendingDestroy_) return;
+    go->pendingDestroy_ = true;
   }
-  rt->scenes().pendingDestroyInternal().push_back(obj);
+  SceneManagerInternal::PendingDestroy(rt->scenes()).push_back(obj);
 }
 
 void GameObject::DestroyImmediate(Object* obj) {
   if (!obj || !obj->IsAlive()) return;
   if (auto* go = dynamic_cast<GameObject*>(obj)) {
-    go->DestroyNowInternal();
+    go->DestroyNow();
     return;
   }
   if (auto* c = dynamic_cast<Component*>(obj)) {
@@ -227,10 +230,10 @@ void GameObject::DestroyImmediate(Object* obj) {
       return;
     }
     GameObject* go = c->gameObject();
-    c->DestroyInternal();
-    if (go && go->scene()) go->scene()->UnregisterComponentInternal(c);
+    ComponentInternal::Destroy(*c);
+    if (go && go->scene()) SceneInternal::UnregisterComponent(*go->scene(), c);
     Runtime* rt = Runtime::Current();
-    if (go && rt) go->RemoveDestroyedComponentsInternal(rt->scenes().componentGraveyardInternal());
+    if (go && rt) go->RemoveDestroyedComponents(SceneManagerInternal::ComponentGraveyard(rt->scenes()));
   }
 }
 
@@ -240,9 +243,9 @@ void GameObject::DontDestroyOnLoad(GameObject* go) {
   GameObject* root = go->transform()->root()->gameObject();
   Scene* persistent = rt->scenes().persistentScene();
   if (root->scene() == persistent) return;
-  if (root->scene()) root->scene()->RemoveRootInternal(root);
-  root->MoveToSceneInternal(persistent);
-  persistent->AddRootInternal(root);
+  if (root->scene()) SceneInternal::RemoveRoot(*root->scene(), root);
+  root->MoveToScene(persistent);
+  SceneInternal::AddRoot(*persistent, root);
 }
 
 GameObject* GameObject::Find(const std::string& nameOrPath) {

@@ -36,7 +36,7 @@ class GameObject final : public Object {
   T* AddComponent(Args&&... args) {
     auto c = std::make_unique<T>(std::forward<Args>(args)...);
     T* raw = c.get();
-    AddComponentInternal(std::move(c));
+    AddOwnedComponent(std::move(c));
     return raw;
   }
   // By the type name of the scene files; nullptr when unknown.
@@ -45,7 +45,7 @@ class GameObject final : public Object {
   template <class T>
   T* GetComponent() const {
     for (auto& c : components_)
-      if (!c->lifeStateInternal().destroyed)
+      if (!c->life_.destroyed)
         if (auto* t = ComponentCast<T>(c.get())) return t;
     return nullptr;
   }
@@ -53,7 +53,7 @@ class GameObject final : public Object {
   std::vector<T*> GetComponents() const {
     std::vector<T*> out;
     for (auto& c : components_)
-      if (!c->lifeStateInternal().destroyed)
+      if (!c->life_.destroyed)
         if (auto* t = ComponentCast<T>(c.get())) out.push_back(t);
     return out;
   }
@@ -82,7 +82,6 @@ class GameObject final : public Object {
     }
     return nullptr;
   }
-  const std::vector<std::unique_ptr<Component>>& componentsInternal() const { return components_; }
 
   // Destroys at the end of the frame (children and components with it).
   static void Destroy(Object* obj);
@@ -94,35 +93,37 @@ class GameObject final : public Object {
   // The first active object with this name (or path "A/B") in the loaded scenes.
   static GameObject* Find(const std::string& nameOrPath);
 
-  // Internal.
+  // Made by Create (and the scene loader), owned by its scene.
   GameObject(const std::string& name, Scene* scene);
   ~GameObject() override;
-  void AddComponentInternal(std::unique_ptr<Component> c);
-  void UpdateActiveInHierarchyInternal(bool wasActive);
-  void MoveToSceneInternal(Scene* scene);
-  void SetActiveSilentlyInternal(bool value) { activeSelf_ = value; }
-  void RecomputeActiveInternal();
-  // Activation in two passes: the subtree's flags, then its components'
-  // Awake/OnEnable, parents before children.
-  void MarkSubtreeActiveInternal();
-  void ActivateComponentsInternal();
-  void DestroyNowInternal();
-  void RemoveDestroyedComponentsInternal(std::vector<std::unique_ptr<Component>>& graveyard);
-  bool pendingDestroyInternal = false;
-  bool destroyedInternal = false;
-  // Where the object stands in its scene's object list and, when it is a
-  // root, in its root list (Scene.h); Component::kNoSlot when not there.
-  size_t objectSlotInternal = Component::kNoSlot;
-  size_t rootSlotInternal = Component::kNoSlot;
-  // Set once a component started a frame task on it (Component.h).
-  bool ranTasksInternal = false;
 
  private:
+  // The engine's side: engine/scene/internal/GameObjectInternal.h.
+  friend struct GameObjectInternal;
+  void AddOwnedComponent(std::unique_ptr<Component> c);
+  void UpdateActiveInHierarchy(bool wasActive);
+  void MoveToScene(Scene* scene);
+  void RecomputeActive();
+  // Activation in two passes: the subtree's flags, then its components'
+  // Awake/OnEnable, parents before children.
+  void MarkSubtreeActive();
+  void ActivateComponents();
+  void DestroyNow();
+  void RemoveDestroyedComponents(std::vector<std::unique_ptr<Component>>& graveyard);
+  bool pendingDestroy_ = false;
+  bool destroyed_ = false;
+  // Where the object stands in its scene's object list and, when it is a
+  // root, in its root list (Scene.h); Component::kNoSlot when not there.
+  size_t objectSlot_ = Component::kNoSlot;
+  size_t rootSlot_ = Component::kNoSlot;
+  // Set once a component started a frame task on it (Component.h).
+  bool ranTasks_ = false;
+
   template <class T>
   void CollectInChildren(std::vector<T*>& out, bool includeInactive) const {
     if (!includeInactive && !activeInHierarchy_) return;
     for (auto& c : components_)
-      if (!c->lifeStateInternal().destroyed)
+      if (!c->life_.destroyed)
         if (auto* t = ComponentCast<T>(c.get())) out.push_back(t);
     for (Transform* c : transform_->children()) c->gameObject()->CollectInChildren<T>(out, includeInactive);
   }

@@ -11,6 +11,7 @@
 #include "engine/scene/GameObject.h"
 #include "engine/scene/ObjectRefScope.h"
 #include "engine/scene/SceneFileLog.h"
+#include "engine/scene/internal/GameObjectInternal.h"
 
 namespace engine {
 
@@ -387,7 +388,7 @@ void JsonFieldReader::BindCall(PersistentCall& call, const json& record, const s
 
   const std::string cptr = SceneFileLog::Child(p, "component"), mptr = SceneFileLog::Child(p, "method");
   Component* target = nullptr;
-  for (const auto& c : go->componentsInternal())
+  for (const auto& c : GameObjectInternal::Components(*go))
     if (c->TypeName() == call.component) {
       target = c.get();
       break;

@@ -13,6 +13,10 @@
 #include "engine/scene/SceneManager.h"
 #include "engine/scene/Template.h"
 #include "engine/scene/TextAsset.h"
+#include "engine/scene/internal/GameObjectInternal.h"
+#include "engine/scene/internal/SceneInternal.h"
+#include "engine/scene/internal/TemplateInternal.h"
+#include "engine/scene/internal/TextAssetInternal.h"
 
 namespace engine {
 
@@ -20,8 +24,8 @@ namespace fs = std::filesystem;
 
 namespace {
 void RegisterBuiltInLoaders() {
-  Template::RegisterLoaderInternal();
-  TextAsset::RegisterLoaderInternal();
+  TemplateInternal::RegisterLoader();
+  TextAssetInternal::RegisterLoader();
 }
 }  // namespace
 
@@ -80,7 +84,7 @@ GameObject* Resources::InstantiateWithPose(const std::shared_ptr<Template>& t, c
     Log::Error("Resources.Instantiate: no template to instantiate");
     return nullptr;
   }
-  if (parent && (!parent->IsAlive() || !parent->gameObject() || parent->gameObject()->destroyedInternal)) {
+  if (parent && (!parent->IsAlive() || !parent->gameObject() || GameObjectInternal::Destroyed(*parent->gameObject()))) {
     Log::Error("Resources.Instantiate: the parent of " + t->name() + " is destroyed; nothing made");
     return nullptr;
   }
@@ -92,13 +96,13 @@ GameObject* Resources::InstantiateWithPose(const std::shared_ptr<Template>& t, c
   }
   // Build with the lifecycle held back, so that Awake sees the references
   // resolved; a scene that is itself still loading awakes the instance later.
-  bool wasSuspended = scene->suspendLifecycleInternal;
-  scene->suspendLifecycleInternal = true;
+  bool wasSuspended = SceneInternal::SuspendLifecycle(*scene);
+  SceneInternal::SuspendLifecycle(*scene) = true;
   SceneBuilder builder(*scene, AssetDatabase::Current());
   GameObject* root = builder.BuildTemplate(t, parent);
   if (root && position) root->transform()->SetPositionAndRotation(*position, *rotation);
   builder.ResolveReferences();
-  scene->suspendLifecycleInternal = wasSuspended;
+  SceneInternal::SuspendLifecycle(*scene) = wasSuspended;
   if (root && !wasSuspended) SceneBuilder::ActivateSubtree(root);
   return root;
 }

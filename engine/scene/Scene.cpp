@@ -1,4 +1,7 @@
 #include "engine/scene/Scene.h"
+#include "engine/scene/internal/ComponentInternal.h"
+#include "engine/scene/internal/GameObjectInternal.h"
+#include "engine/scene/internal/SceneInternal.h"
 
 #include <algorithm>
 #include <initializer_list>
@@ -7,7 +10,7 @@ namespace engine {
 
 Scene::Scene(std::string name, std::string path) : name_(std::move(name)), path_(std::move(path)) {}
 
-Scene::~Scene() { DestroyAllInternal(); }
+Scene::~Scene() { DestroyAll(); }
 
 namespace {
 
@@ -55,71 +58,71 @@ void CloseUp(List& list, SlotOf slotOf) {
 
 }  // namespace
 
-GameObject* Scene::AdoptObjectInternal(std::unique_ptr<GameObject> go) {
+GameObject* Scene::AdoptObject(std::unique_ptr<GameObject> go) {
   GameObject* raw = go.get();
-  raw->objectSlotInternal = objects_.size();
+  GameObjectInternal::ObjectSlot(*raw) = objects_.size();
   objects_.push_back(std::move(go));
   return raw;
 }
 
-std::unique_ptr<GameObject> Scene::ReleaseObjectInternal(GameObject* go) {
-  size_t at = Locate(objects_, go, go->objectSlotInternal);
+std::unique_ptr<GameObject> Scene::ReleaseObject(GameObject* go) {
+  size_t at = Locate(objects_, go, GameObjectInternal::ObjectSlot(*go));
   if (at == kNoSlot) return nullptr;
-  go->objectSlotInternal = kNoSlot;
+  GameObjectInternal::ObjectSlot(*go) = kNoSlot;
   ++objectHoles_;
   return std::move(objects_[at]);
 }
 
-void Scene::AddRootInternal(GameObject* go, int index) {
-  if (Locate(roots_, go, go->rootSlotInternal) != kNoSlot) return;
+void Scene::AddRoot(GameObject* go, int index) {
+  if (Locate(roots_, go, GameObjectInternal::RootSlot(*go)) != kNoSlot) return;
   if (index >= 0) CompactRoots();  // the index counts roots, not holes
   if (index < 0 || index >= static_cast<int>(roots_.size())) {
-    go->rootSlotInternal = roots_.size();
+    GameObjectInternal::RootSlot(*go) = roots_.size();
     roots_.push_back(go);
     return;
   }
   roots_.insert(roots_.begin() + index, go);
-  for (size_t i = static_cast<size_t>(index); i < roots_.size(); ++i) roots_[i]->rootSlotInternal = i;
+  for (size_t i = static_cast<size_t>(index); i < roots_.size(); ++i) GameObjectInternal::RootSlot(*roots_[i]) = i;
 }
 
-void Scene::RemoveRootInternal(GameObject* go) {
-  size_t at = Locate(roots_, go, go->rootSlotInternal);
+void Scene::RemoveRoot(GameObject* go) {
+  size_t at = Locate(roots_, go, GameObjectInternal::RootSlot(*go));
   if (at == kNoSlot) return;
   roots_[at] = nullptr;
-  go->rootSlotInternal = kNoSlot;
+  GameObjectInternal::RootSlot(*go) = kNoSlot;
   ++rootHoles_;
 }
 
 void Scene::CompactRoots() const {
-  CloseUp(roots_, [](GameObject& g) -> size_t& { return g.rootSlotInternal; });
+  CloseUp(roots_, [](GameObject& g) -> size_t& { return GameObjectInternal::RootSlot(g); });
   rootHoles_ = 0;
 }
 
-void Scene::RegisterComponentInternal(Component* c) {
-  Component::SceneSlots& slots = c->sceneSlotsInternal;
+void Scene::RegisterComponent(Component* c) {
+  Component::SceneSlots& slots = ComponentInternal::Slots(*c);
   Append(components_, c, slots.all);
-  const uint8_t calls = c->frameCallsInternal();
+  const uint8_t calls = ComponentInternal::FrameCalls(*c);
   if (calls & Component::kUpdateCall) Append(updaters_, c, slots.update);
   if (calls & Component::kLateUpdateCall) Append(lateUpdaters_, c, slots.lateUpdate);
-  if (c->lifeStateInternal().pendingStart) startsWaitingInternal = true;  // moved here before its Start
+  if (ComponentInternal::Life(*c).pendingStart) startsWaiting_ = true;  // moved here before its Start
 }
 
-void Scene::UnregisterComponentInternal(Component* c) {
-  Component::SceneSlots& slots = c->sceneSlotsInternal;
+void Scene::UnregisterComponent(Component* c) {
+  Component::SceneSlots& slots = ComponentInternal::Slots(*c);
   componentHoles_ += TakeOut(components_, c, slots.all);
   componentHoles_ += TakeOut(updaters_, c, slots.update);
   componentHoles_ += TakeOut(lateUpdaters_, c, slots.lateUpdate);
 }
 
-void Scene::CompactInternal() {
+void Scene::Compact() {
   if (componentHoles_) {
-    CloseUp(components_, [](Component& c) -> size_t& { return c.sceneSlotsInternal.all; });
-    CloseUp(updaters_, [](Component& c) -> size_t& { return c.sceneSlotsInternal.update; });
-    CloseUp(lateUpdaters_, [](Component& c) -> size_t& { return c.sceneSlotsInternal.lateUpdate; });
+    CloseUp(components_, [](Component& c) -> size_t& { return ComponentInternal::Slots(c).all; });
+    CloseUp(updaters_, [](Component& c) -> size_t& { return ComponentInternal::Slots(c).update; });
+    CloseUp(lateUpdaters_, [](Component& c) -> size_t& { return ComponentInternal::Slots(c).lateUpdate; });
     componentHoles_ = 0;
   }
   if (objectHoles_) {
-    CloseUp(objects_, [](GameObject& g) -> size_t& { return g.objectSlotInternal; });
+    CloseUp(objects_, [](GameObject& g) -> size_t& { return GameObjectInternal::ObjectSlot(g); });
     objectHoles_ = 0;
   }
   if (rootHoles_) CompactRoots();
@@ -150,13 +153,13 @@ GameObject* Scene::FindObject(const std::string& nameOrPath) const {
   return nullptr;
 }
 
-void Scene::ActivateLoadedInternal() {
-  suspendLifecycleInternal = false;
+void Scene::ActivateLoaded() {
+  suspendLifecycle_ = false;
   std::vector<GameObject*> roots = rootObjects();
-  for (GameObject* r : roots) ActivateSubtreeInternal(r);
+  for (GameObject* r : roots) ActivateSubtree(r);
 }
 
-void Scene::ActivateSubtreeInternal(GameObject* root) {
+void Scene::ActivateSubtree(GameObject* root) {
   if (!root) return;
   // Recompute activity top-down, then awake in hierarchy order.
   std::vector<GameObject*> order;
@@ -164,29 +167,29 @@ void Scene::ActivateSubtreeInternal(GameObject* root) {
   while (!stack.empty()) {
     GameObject* g = stack.back();
     stack.pop_back();
-    g->RecomputeActiveInternal();
+    GameObjectInternal::RecomputeActive(*g);
     order.push_back(g);
     const auto& kids = g->transform()->children();
     for (auto it = kids.rbegin(); it != kids.rend(); ++it) stack.push_back((*it)->gameObject());
   }
   for (GameObject* g : order) {
-    if (g->destroyedInternal || !g->activeInHierarchy()) continue;
+    if (GameObjectInternal::Destroyed(*g) || !g->activeInHierarchy()) continue;
     std::vector<Component*> comps;
-    for (auto& c : g->componentsInternal()) comps.push_back(c.get());
-    for (Component* c : comps) c->ActivateInternal();
+    for (auto& c : GameObjectInternal::Components(*g)) comps.push_back(c.get());
+    for (Component* c : comps) ComponentInternal::Activate(*c);
   }
 }
 
-void Scene::DestroyAllInternal() {
+void Scene::DestroyAll() {
   std::vector<GameObject*> roots = rootObjects();
-  for (auto it = roots.rbegin(); it != roots.rend(); ++it) (*it)->DestroyNowInternal();
+  for (auto it = roots.rbegin(); it != roots.rend(); ++it) GameObjectInternal::DestroyNow(*(*it));
   roots_.clear();
   components_.clear();
   updaters_.clear();
   lateUpdaters_.clear();
   objects_.clear();
   rootHoles_ = objectHoles_ = componentHoles_ = 0;
-  localGraveyardInternal.clear();
+  localGraveyard_.clear();
 }
 
 }  // namespace engine

@@ -19,7 +19,6 @@ class Scene {
 
   const std::string& name() const { return name_; }
   const std::string& path() const { return path_; }
-  void SetNameInternal(std::string n) { name_ = std::move(n); }
   // The root objects in hierarchy order.
   const std::vector<GameObject*>& rootObjects() const {
     if (rootHoles_) CompactRoots();
@@ -43,43 +42,25 @@ class Scene {
   }
   GameObject* FindObject(const std::string& nameOrPath) const;
 
-  // Internal. Taking an object or a component out of the scene's lists is one
-  // store, whatever the scene's size: each knows its place (its slots), its
-  // entry turns nullptr, and the lists close up at the end of the frame
-  // (CompactInternal) or, for the roots, at their next read. The orders
-  // stay those of creation and of the hierarchy.
-  GameObject* AdoptObjectInternal(std::unique_ptr<GameObject> go);
-  std::unique_ptr<GameObject> ReleaseObjectInternal(GameObject* go);
-  void AddRootInternal(GameObject* go, int index = -1);
-  void RemoveRootInternal(GameObject* go);
-  void RegisterComponentInternal(Component* c);
-  void UnregisterComponentInternal(Component* c);
-  // Components in creation order; destroyed entries are nullptr until compacted.
-  std::vector<Component*>& componentsInternal() { return components_; }
-  // The same, only those whose type has an Update / a LateUpdate.
-  std::vector<Component*>& updatersInternal() { return updaters_; }
-  std::vector<Component*>& lateUpdatersInternal() { return lateUpdaters_; }
-  // Set when a component of this scene may be waiting for its Start; the
-  // frame loop clears it once a pass over the scene starts nothing.
-  bool startsWaitingInternal = false;
-  void CompactInternal();
-  // While set (a load in progress), new components wait with Awake/OnEnable
-  // until the loader calls ActivateLoadedInternal.
-  bool suspendLifecycleInternal = false;
-  void ActivateLoadedInternal();
-  // Awakes and enables a freshly built subtree in hierarchy order.
-  static void ActivateSubtreeInternal(GameObject* root);
-  // Destroys every object (OnDisable/OnDestroy), for unloading.
-  void DestroyAllInternal();
-  // Objects in creation order; destroyed entries are nullptr until compacted.
-  std::vector<std::unique_ptr<GameObject>>& objectsInternal() { return objects_; }
-  // The ids the scene file gave its objects, by instance id, so that a saved
-  // scene writes them again (SceneWriter.h).
-  std::unordered_map<uint64_t, std::string> fileIdsInternal;
-  // Destroyed objects when no runtime is current (freed by DestroyAllInternal).
-  std::vector<std::unique_ptr<GameObject>> localGraveyardInternal;
-
  private:
+  // The engine's side: engine/scene/internal/SceneInternal.h, which says
+  // what each of these is for.
+  friend struct SceneInternal;
+  GameObject* AdoptObject(std::unique_ptr<GameObject> go);
+  std::unique_ptr<GameObject> ReleaseObject(GameObject* go);
+  void AddRoot(GameObject* go, int index = -1);
+  void RemoveRoot(GameObject* go);
+  void RegisterComponent(Component* c);
+  void UnregisterComponent(Component* c);
+  void Compact();
+  void ActivateLoaded();
+  static void ActivateSubtree(GameObject* root);
+  void DestroyAll();
+  bool startsWaiting_ = false;
+  bool suspendLifecycle_ = false;
+  std::unordered_map<uint64_t, std::string> fileIds_;
+  std::vector<std::unique_ptr<GameObject>> localGraveyard_;
+
   std::string name_;
   std::string path_;
   std::vector<std::unique_ptr<GameObject>> objects_;

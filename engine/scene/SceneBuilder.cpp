@@ -9,6 +9,10 @@
 #include "engine/scene/Scene.h"
 #include "engine/scene/Template.h"
 #include "engine/scene/TextAsset.h"
+#include "engine/scene/internal/GameObjectInternal.h"
+#include "engine/scene/internal/SceneInternal.h"
+#include "engine/scene/internal/TemplateInternal.h"
+#include "engine/scene/internal/TextAssetInternal.h"
 
 namespace engine {
 
@@ -35,14 +39,14 @@ std::string Found(const json& j) { return std::string(", found ") + j.type_name(
 
 void RenameObject(GameObject* go, const std::string& name) {
   go->set_name(name);
-  for (auto& c : go->componentsInternal()) c->set_name(name);
+  for (auto& c : GameObjectInternal::Components(*go)) c->set_name(name);
 }
 
 }  // namespace
 
 SceneBuilder::SceneBuilder(Scene& scene, AssetDatabase& assets) : scene_(scene), assets_(assets) {
-  Template::RegisterLoaderInternal();
-  TextAsset::RegisterLoaderInternal();
+  TemplateInternal::RegisterLoader();
+  TextAssetInternal::RegisterLoader();
 }
 
 int SceneBuilder::errorCount() const {
@@ -245,7 +249,7 @@ void SceneBuilder::ApplyObjectMembers(GameObject* go, const json& rec, const std
   if (auto it = rec.find("active"); it != rec.end()) {
     // Only the own flag: activity in the hierarchy is worked out when the
     // objects are awoken.
-    if (it->is_boolean()) go->SetActiveSilentlyInternal(it->get<bool>());
+    if (it->is_boolean()) GameObjectInternal::SetActiveSilently(*go, it->get<bool>());
     else file.log.Error(SceneFileLog::Child(ptr, "active"), "expected true or false" + Found(*it));
   }
   if (auto it = rec.find("layer"); it != rec.end()) {
@@ -288,7 +292,7 @@ void SceneBuilder::AddId(GameObject* go, const json& rec, const std::string& ptr
     file.log.Error(iptr, "the id \"" + id + "\" is used twice in the file; the first object keeps it");
     return;
   }
-  if (file.recordIds) scene_.fileIdsInternal[go->instanceId()] = id;
+  if (file.recordIds) SceneInternal::FileIds(scene_)[go->instanceId()] = id;
 }
 
 void SceneBuilder::ApplyComponents(GameObject* go, const json& list, const std::string& ptr, File& file,
@@ -301,7 +305,7 @@ void SceneBuilder::ApplyComponents(GameObject* go, const json& list, const std::
   for (size_t i = 0; i < list.size(); ++i) {
     const json& rec = list[i];
     std::string cptr = SceneFileLog::Child(ptr, i);
-    if (go->componentsInternal().size() > kMaxComponents) {
+    if (GameObjectInternal::Components(*go).size() > kMaxComponents) {
       file.log.Error(cptr, "more than the " + std::to_string(kMaxComponents) +
                                " components an object may have; this one and the rest are left out");
       break;
@@ -326,7 +330,7 @@ void SceneBuilder::ApplyComponents(GameObject* go, const json& list, const std::
     Component* c = nullptr;
     if (overrides) {
       // The first component of that type not overridden yet.
-      for (auto& owned : go->componentsInternal())
+      for (auto& owned : GameObjectInternal::Components(*go))
         if (owned->TypeName() == typeName &&
             std::find(overridden.begin(), overridden.end(), owned.get()) == overridden.end()) {
           c = owned.get();
@@ -347,7 +351,7 @@ void SceneBuilder::ApplyComponents(GameObject* go, const json& list, const std::
       if (en->is_boolean()) c->set_enabled(en->get<bool>());
       else file.log.Error(SceneFileLog::Child(cptr, "enabled"), "expected true or false" + Found(*en));
     }
-    if (made) go->AddComponentInternal(std::move(made));
+    if (made) GameObjectInternal::AddComponent(*go, std::move(made));
     if (auto fields = rec.find("fields"); fields != rec.end())
       ReadFields(c, *fields, SceneFileLog::Child(cptr, "fields"), file);
   }
@@ -383,6 +387,6 @@ void SceneBuilder::ResolveReferences() {
   pending_.clear();
 }
 
-void SceneBuilder::ActivateSubtree(GameObject* root) { Scene::ActivateSubtreeInternal(root); }
+void SceneBuilder::ActivateSubtree(GameObject* root) { SceneInternal::ActivateSubtree(root); }
 
 }  // namespace engine

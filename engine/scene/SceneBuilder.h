@@ -6,7 +6,7 @@
 // its components and sets their plain fields; the second pass
 // (ResolveReferences) points object, transform and component references at
 // their targets, once all of them exist. The caller sets the scene's
-// suspendLifecycleInternal around both passes, so that Awake, run afterwards,
+// lifecycle suspended around both passes (SceneInternal::SuspendLifecycle), so that Awake, run afterwards,
 // sees resolved references. Errors are logged per file (SceneFileLog) and
 // never stop the build: what is wrong is left out or keeps its default.
 #include <deque>
@@ -19,6 +19,7 @@
 
 #include "engine/scene/ObjectRefScope.h"
 #include "engine/scene/SceneFileLog.h"
+#include "engine/scene/internal/SceneInternal.h"
 
 namespace engine {
 

@@ -10,6 +10,7 @@
 #include "engine/scene/SceneBuilder.h"
 #include "engine/scene/SceneFileLog.h"
 #include "engine/scene/SceneManager.h"
+#include "engine/scene/internal/SceneInternal.h"
 
 namespace engine {
 
@@ -69,7 +70,7 @@ std::unique_ptr<Scene> SceneLoader::LoadFromJson(const nlohmann::json& doc, cons
                                                  const std::string& label, const std::string& path, int* errors,
                                                  bool menuScene) {
   auto scene = std::make_unique<Scene>(sceneName, path);
-  scene->suspendLifecycleInternal = true;
+  SceneInternal::SuspendLifecycle(*scene) = true;
   SceneBuilder builder(*scene, AssetDatabase::Current());
   if (menuScene) builder.AllowMenuOperations();
   bool ok = builder.BuildScene(doc, label);
@@ -92,7 +93,7 @@ std::unique_ptr<Scene> SceneLoader::LoadByName(const std::string& name, int* err
     return nullptr;
   }
   std::unique_ptr<Scene> scene = LoadPath(PathForName(name), errors, IsMenuScene(name));
-  if (scene) scene->SetNameInternal(name);
+  if (scene) SceneInternal::SetName(*scene, name);
   return scene;
 }
 

@@ -16,6 +16,7 @@
 #include <string>
 
 #include <nlohmann/json.hpp>
+#include "engine/scene/internal/SceneManagerInternal.h"
 
 namespace engine {
 
@@ -44,7 +45,7 @@ class SceneLoader {
   // The scene in <assets>/scenes/NAME.json, named NAME. nullptr, after an
   // error line, when the file is missing or is not valid JSON. The scene comes
   // back with its lifecycle suspended (nothing awoken yet): give it to the
-  // SceneManager (its loader, SetActiveSceneInternal), which awakes it.
+  // SceneManager (its loader, SceneManagerInternal::SetActiveScene), which awakes it.
   // `errors`, when given, receives the number of error lines written.
   static std::unique_ptr<Scene> LoadByName(const std::string& name, int* errors = nullptr);
   // The same for a file path; the scene is named after the file's stem.

@@ -4,6 +4,9 @@
 #include "engine/core/Runtime.h"
 #include "engine/core/internal/RuntimeInternal.h"
 #include "engine/scene/Component.h"
+#include "engine/scene/internal/ComponentInternal.h"
+#include "engine/scene/internal/GameObjectInternal.h"
+#include "engine/scene/internal/SceneInternal.h"
 
 namespace engine {
 
@@ -25,13 +28,13 @@ void SceneManager::RunStarts() {
   for (int round = 0; round < 8; ++round) {
     bool any = false;
     ForEachScene([&](Scene& s) {
-      if (!s.startsWaitingInternal) return;
+      if (!SceneInternal::StartsWaiting(s)) return;
       bool startedHere = false;
-      auto& comps = s.componentsInternal();
+      auto& comps = SceneInternal::Components(s);
       for (size_t i = 0; i < comps.size(); ++i) {
         Component* c = comps[i];
         if (!c) continue;
-        auto& st = c->lifeStateInternal();
+        auto& st = ComponentInternal::Life(*c);
         if (!st.pendingStart || st.started || !c->isActiveAndEnabled()) continue;
         st.pendingStart = false;
         st.started = true;
@@ -41,7 +44,7 @@ void SceneManager::RunStarts() {
       // Only a Start enables components during the pass, so a pass that
       // started none leaves none waiting (an inactive one sets the flag
       // again when it becomes active).
-      if (!startedHere) s.startsWaitingInternal = false;
+      if (!startedHere) SceneInternal::StartsWaiting(s) = false;
     });
     if (!any) break;
   }
@@ -49,32 +52,32 @@ void SceneManager::RunStarts() {
 
 void SceneManager::RunUpdates() {
   ForEachScene([&](Scene& s) {
-    auto& comps = s.updatersInternal();
+    auto& comps = SceneInternal::Updaters(s);
     size_t n = comps.size();  // components added during Update wait for the next frame
     for (size_t i = 0; i < n && i < comps.size(); ++i) {
       Component* c = comps[i];
-      if (c && c->lifeStateInternal().started && c->isActiveAndEnabled()) c->Update();
+      if (c && ComponentInternal::Life(*c).started && c->isActiveAndEnabled()) c->Update();
     }
   });
 }
 
 void SceneManager::RunLateUpdates() {
   ForEachScene([&](Scene& s) {
-    auto& comps = s.lateUpdatersInternal();
+    auto& comps = SceneInternal::LateUpdaters(s);
     size_t n = comps.size();
     for (size_t i = 0; i < n && i < comps.size(); ++i) {
       Component* c = comps[i];
-      if (c && c->lifeStateInternal().started && c->isActiveAndEnabled()) c->LateUpdate();
+      if (c && ComponentInternal::Life(*c).started && c->isActiveAndEnabled()) c->LateUpdate();
     }
   });
 }
 
 void SceneManager::RunDestroys() {
-  FlushDestroyedInternal();
-  ForEachScene([](Scene& s) { s.CompactInternal(); });
+  FlushDestroyed();
+  ForEachScene([](Scene& s) { SceneInternal::Compact(s); });
 }
 
-void SceneManager::ApplySceneLoad() { ApplyPendingLoadInternal(); }
+void SceneManager::ApplySceneLoad() { ApplyPendingLoad(); }
 
 SceneManager::SceneManager()
     : active_(std::make_unique<Scene>("Untitled")), persistent_(std::make_unique<Scene>("DontDestroyOnLoad")) {}
@@ -82,9 +85,9 @@ SceneManager::SceneManager()
 SceneManager::~SceneManager() { DestroyAllScenes(); }
 
 void SceneManager::DestroyAllScenes() {
-  if (active_) active_->DestroyAllInternal();
-  if (persistent_) persistent_->DestroyAllInternal();
-  FlushDestroyedInternal();
+  if (active_) SceneInternal::DestroyAll(*active_);
+  if (persistent_) SceneInternal::DestroyAll(*persistent_);
+  FlushDestroyed();
 }
 
 const std::string& SceneManager::activeSceneName() const { return active_->name(); }
@@ -107,7 +110,7 @@ bool SceneManager::LoadSceneFromFile(const std::string& path) {
   return true;
 }
 
-void SceneManager::ApplyPendingLoadInternal() {
+void SceneManager::ApplyPendingLoad() {
   if (!pending_) return;
   auto req = std::move(pending_);
   if (!loader_) {
@@ -116,8 +119,8 @@ void SceneManager::ApplyPendingLoadInternal() {
   }
   // The old scene goes first, so that its OnDestroy handlers run before the
   // new scene's Awake.
-  active_->DestroyAllInternal();
-  FlushDestroyedInternal();
+  SceneInternal::DestroyAll(*active_);
+  FlushDestroyed();
   RunSceneChangeHooks();
   std::unique_ptr<Scene> next = loader_(*req);
   if (!next) {
@@ -126,7 +129,7 @@ void SceneManager::ApplyPendingLoadInternal() {
   }
   active_ = std::move(next);
   ++scenesEntered_;
-  if (active_->suspendLifecycleInternal) active_->ActivateLoadedInternal();
+  if (SceneInternal::SuspendLifecycle(*active_)) SceneInternal::ActivateLoaded(*active_);
   if (onSceneLoaded) onSceneLoaded(*active_);
 }
 
@@ -154,7 +157,7 @@ bool SceneManager::StartScene(const std::string& name) {
     Log::Error("SceneManager.StartScene: scene \"" + name + "\" could not be loaded");
     return false;
   }
-  SetActiveSceneInternal(std::move(scene));
+  SetActiveScene(std::move(scene));
   return true;
 }
 
@@ -164,21 +167,21 @@ bool SceneManager::StartScene(std::unique_ptr<Scene> scene) {
     Log::Error("SceneManager.StartScene: no scene given");
     return false;
   }
-  SetActiveSceneInternal(std::move(scene));
+  SetActiveScene(std::move(scene));
   return true;
 }
 
-void SceneManager::SetActiveSceneInternal(std::unique_ptr<Scene> scene) {
-  active_->DestroyAllInternal();
-  FlushDestroyedInternal();
+void SceneManager::SetActiveScene(std::unique_ptr<Scene> scene) {
+  SceneInternal::DestroyAll(*active_);
+  FlushDestroyed();
   RunSceneChangeHooks();
   if (!scene) {
-    Log::Error("SceneManager.SetActiveSceneInternal: no scene given; an empty scene replaces the active one");
+    Log::Error("SceneManager.SetActiveScene: no scene given; an empty scene replaces the active one");
     scene = std::make_unique<Scene>("");
   }
   active_ = std::move(scene);
   ++scenesEntered_;
-  if (active_->suspendLifecycleInternal) active_->ActivateLoadedInternal();
+  if (SceneInternal::SuspendLifecycle(*active_)) SceneInternal::ActivateLoaded(*active_);
   if (onSceneLoaded) onSceneLoaded(*active_);
 }
 
@@ -192,15 +195,15 @@ GameObject* SceneManager::FindObject(const std::string& nameOrPath) const {
 }
 
 bool SceneManager::MoveGameObjectToScene(GameObject* go, Scene* scene) {
-  if (!go || !go->IsAlive() || go->destroyedInternal || !scene) {
+  if (!go || !go->IsAlive() || GameObjectInternal::Destroyed(*go) || !scene) {
     Log::Error("SceneManager.MoveGameObjectToScene: needs a live object and a scene");
     return false;
   }
   GameObject* root = go->transform()->root()->gameObject();
   if (root->scene() == scene) return true;
-  if (root->scene()) root->scene()->RemoveRootInternal(root);
-  root->MoveToSceneInternal(scene);
-  scene->AddRootInternal(root);
+  if (root->scene()) SceneInternal::RemoveRoot(*root->scene(), root);
+  GameObjectInternal::MoveToScene(*root, scene);
+  SceneInternal::AddRoot(*scene, root);
   return true;
 }
 
@@ -209,7 +212,7 @@ void SceneManager::ForEachScene(const std::function<void(Scene&)>& fn) {
   fn(*active_);
 }
 
-void SceneManager::FlushDestroyedInternal() {
+void SceneManager::FlushDestroyed() {
   // Pending Destroy() calls first: they may add to the graveyards.
   std::vector<Object*> pending;
   pending.swap(pendingDestroy_);

@@ -42,8 +42,6 @@ class SceneManager final : public SceneDriver {
   bool LoadScene(const std::string& name);
   bool LoadSceneFromFile(const std::string& path);
   bool HasPendingLoad() const { return pending_ != nullptr; }
-  // Applies a pending load now (the runtime calls this at the end of a frame).
-  void ApplyPendingLoadInternal();
   // Starts a run, a test or a tool on a scene: loads `name` through the
   // installed loader (or takes `scene`) and makes it the active scene at once,
   // destroying the current one; its objects are awoken before this returns.
@@ -53,9 +51,6 @@ class SceneManager final : public SceneDriver {
   // error line each; the active scene stays).
   bool StartScene(const std::string& name);
   bool StartScene(std::unique_ptr<Scene> scene);
-  // Replaces the active scene at once with `scene`; nullptr gives an error
-  // line and an empty scene. Engine only: StartScene is the public form.
-  void SetActiveSceneInternal(std::unique_ptr<Scene> scene);
 
   void SetLoader(Loader loader) { loader_ = std::move(loader); }
   // Called with each scene that has just become the active one (loaded by
@@ -98,13 +93,12 @@ class SceneManager final : public SceneDriver {
   // Runs fn for each loaded scene (persistent first).
   void ForEachScene(const std::function<void(Scene&)>& fn);
 
-  // Objects destroyed this frame wait here until the end of the frame.
-  std::vector<std::unique_ptr<GameObject>>& graveyardInternal() { return graveyard_; }
-  std::vector<std::unique_ptr<Component>>& componentGraveyardInternal() { return componentGraveyard_; }
-  void FlushDestroyedInternal();
-  std::vector<Object*>& pendingDestroyInternal() { return pendingDestroy_; }
-
  private:
+  // The engine's side: engine/scene/internal/SceneManagerInternal.h.
+  friend struct SceneManagerInternal;
+  void ApplyPendingLoad();
+  void SetActiveScene(std::unique_ptr<Scene> scene);
+  void FlushDestroyed();
   // The scenes' phases of a frame (FramePhase in Runtime.h), for the runtime.
   void RunStarts() override;
   void RunUpdates() override;

@@ -12,6 +12,9 @@
 #include "engine/scene/GameObject.h"
 #include "engine/scene/JsonFieldWriter.h"
 #include "engine/scene/Scene.h"
+#include "engine/scene/internal/ComponentInternal.h"
+#include "engine/scene/internal/GameObjectInternal.h"
+#include "engine/scene/internal/SceneInternal.h"
 
 namespace engine {
 
@@ -71,8 +74,8 @@ class WriteSession {
     if (t->localScale() != Vector3(1)) rec["scale"] = JsonFieldWriter::Floats(&t->localScale().x, 3);
 
     ordered_json comps = ordered_json::array();
-    for (auto& c : go.componentsInternal()) {
-      if (c.get() == t || c->lifeStateInternal().destroyed) continue;
+    for (auto& c : GameObjectInternal::Components(go)) {
+      if (c.get() == t || ComponentInternal::Life(*c).destroyed) continue;
       ordered_json crec = ordered_json::object();
       crec["type"] = c->TypeName();
       if (!c->enabled()) crec["enabled"] = false;
@@ -88,7 +91,7 @@ class WriteSession {
     size_t i = 0;
     for (Transform* ct : t->children()) {
       GameObject* child = ct->gameObject();
-      if (child->destroyedInternal) continue;
+      if (GameObjectInternal::Destroyed(*child)) continue;
       kids.push_back(WriteObject(*child, pointer + "/children/" + std::to_string(i++)));
     }
     if (!kids.empty()) rec["children"] = std::move(kids);
@@ -97,15 +100,15 @@ class WriteSession {
 
  private:
   void Collect(GameObject* go, const std::string& parentPath, const Scene* scene) {
-    if (go->destroyedInternal) return;
+    if (GameObjectInternal::Destroyed(*go)) return;
     std::string path = parentPath.empty() ? go->name() : parentPath + "/" + go->name();
     inTree_.insert(go);
     // The loader gives a path to the first object built on it; objects are
     // written in the order they are built, so the first one here is that one.
     if (taken_.insert(path).second && (path.empty() || path[0] != '#')) paths_[go] = path;
     if (scene) {
-      auto it = scene->fileIdsInternal.find(go->instanceId());
-      if (it != scene->fileIdsInternal.end() && usedIds_.insert(it->second).second) ids_[go] = it->second;
+      auto it = SceneInternal::FileIds(*scene).find(go->instanceId());
+      if (it != SceneInternal::FileIds(*scene).end() && usedIds_.insert(it->second).second) ids_[go] = it->second;
     }
     for (Transform* c : go->transform()->children()) Collect(c->gameObject(), path, scene);
   }
@@ -205,7 +208,7 @@ bool WriteFile(const ordered_json& doc, const std::string& path) {
 ordered_json SceneWriter::SceneToJson(Scene& scene) {
   std::vector<GameObject*> roots;
   for (GameObject* r : scene.rootObjects())
-    if (!r->destroyedInternal && !r->dontSave) roots.push_back(r);
+    if (!GameObjectInternal::Destroyed(*r) && !r->dontSave) roots.push_back(r);
   WriteSession session(roots, &scene);
   ordered_json doc = ordered_json::object();
   doc["format"] = 1;

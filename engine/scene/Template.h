@@ -24,12 +24,11 @@ class Template final : public Asset {
   // The size of the file it was read from (0 for one made in code); a load
   // counts it once for every placement (SceneBuilder::kMaxTemplateBytes).
   size_t bytes() const { return bytes_; }
-  void SetBytesInternal(size_t bytes) { bytes_ = bytes; }
-
-  // Registers the loader with the AssetDatabase; safe to call many times.
-  static void RegisterLoaderInternal();
 
  private:
+  // The engine's side: engine/scene/internal/TemplateInternal.h.
+  friend struct TemplateInternal;
+  static void RegisterLoader();
   nlohmann::json root_;
   std::string label_;
   size_t bytes_ = 0;

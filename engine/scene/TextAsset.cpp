@@ -12,7 +12,7 @@ bool TextAsset::ParseJson(nlohmann::json& out) const {
   return log.ParseDocument(text_, out);
 }
 
-void TextAsset::RegisterLoaderInternal() {
+void TextAsset::RegisterLoader() {
   static const bool registered = [] {
     AssetDatabase::RegisterLoader<TextAsset>(
         [](const std::string& rel, const std::string& full) -> std::shared_ptr<Asset> {

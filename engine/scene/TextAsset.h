@@ -18,10 +18,10 @@ class TextAsset final : public Asset {
   // line and the column when it is not valid JSON.
   bool ParseJson(nlohmann::json& out) const;
 
-  // Registers the loader with the AssetDatabase; safe to call many times.
-  static void RegisterLoaderInternal();
-
  private:
+  // The engine's side: engine/scene/internal/TextAssetInternal.h.
+  friend struct TextAssetInternal;
+  static void RegisterLoader();
   std::string text_;
 };
 

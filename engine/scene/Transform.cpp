@@ -5,31 +5,34 @@
 #include "engine/core/Log.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/Scene.h"
+#include "engine/scene/internal/GameObjectInternal.h"
+#include "engine/scene/internal/SceneInternal.h"
+#include "engine/scene/internal/TransformWatcher.h"
 
 namespace engine {
 
-void Transform::MarkDirtyInternal() {
+void Transform::MarkDirty() {
   if (dirty_) {
     // Children are dirty already whenever this is (invariant kept below).
     return;
   }
   dirty_ = true;
   ++changeCount_;
-  NotifyWatchersInternal();
+  NotifyWatchers();
   for (Transform* c : children_)
-    if (c) c->MarkDirtyInternal();
+    if (c) c->MarkDirty();
 }
 
-void Transform::AddWatcherInternal(TransformWatcher* w) {
+void Transform::AddWatcher(TransformWatcher* w) {
   if (std::find(watchers_.begin(), watchers_.end(), w) == watchers_.end()) watchers_.push_back(w);
 }
 
-void Transform::RemoveWatcherInternal(TransformWatcher* w) {
+void Transform::RemoveWatcher(TransformWatcher* w) {
   watchers_.erase(std::remove(watchers_.begin(), watchers_.end(), w), watchers_.end());
 }
 
-void Transform::NotifyWatchersInternal() {
-  for (TransformWatcher* w : watchers_) w->TransformChangedInternal(this);
+void Transform::NotifyWatchers() {
+  for (TransformWatcher* w : watchers_) w->TransformChanged(this);
 }
 
 void Transform::Recompute() const {
@@ -79,12 +82,12 @@ Vector3 Transform::lossyScale() const {
 
 void Transform::SetLocalPosition(const Vector3& p) {
   localPosition_ = p;
-  MarkDirtyInternal();
+  MarkDirty();
 }
 
 void Transform::SetLocalRotation(const Quaternion& q) {
   localRotation_ = Rotation::Normalize(q);
-  MarkDirtyInternal();
+  MarkDirty();
 }
 
 Vector3 Transform::localEulerAngles() const { return Rotation::EulerAngles(localRotation_); }
@@ -92,7 +95,7 @@ void Transform::SetLocalEulerAngles(const Vector3& d) { SetLocalRotation(Rotatio
 
 void Transform::SetLocalScale(const Vector3& s) {
   localScale_ = s;
-  MarkDirtyInternal();
+  MarkDirty();
 }
 
 void Transform::SetPositionAndRotation(const Vector3& p, const Quaternion& q) {
@@ -112,7 +115,7 @@ Vector3 Transform::TransformDirection(const Vector3& d) const { return rotation(
 Vector3 Transform::InverseTransformDirection(const Vector3& d) const { return glm::inverse(rotation()) * d; }
 Vector3 Transform::TransformVector(const Vector3& v) const { return Vec::MultiplyVector(localToWorldMatrix(), v); }
 
-void Transform::DetachChildInternal(Transform* child) {
+void Transform::DetachChild(Transform* child) {
   size_t at = child->siblingSlot_;
   if (at >= children_.size() || children_[at] != child) {
     // Not where it says (the slots are kept, so only for safety): search.
@@ -140,7 +143,7 @@ void Transform::CompactChildren() const {
   childHoles_ = 0;
 }
 
-void Transform::AttachChildInternal(Transform* child, int index) {
+void Transform::AttachChild(Transform* child, int index) {
   if (index >= 0 && childHoles_) CompactChildren();  // the index counts children, not holes
   if (index < 0 || index >= static_cast<int>(children_.size())) {
     child->siblingSlot_ = children_.size();
@@ -159,7 +162,8 @@ bool Transform::IsChildOf(const Transform* other) const {
 
 void Transform::SetParent(Transform* newParent, bool worldPositionStays) {
   if (newParent == parent_) return;
-  if (gameObject()->destroyedInternal || (newParent && newParent->gameObject()->destroyedInternal)) {
+  if (GameObjectInternal::Destroyed(*gameObject()) ||
+      (newParent && GameObjectInternal::Destroyed(*newParent->gameObject()))) {
     // A destroyed parent is freed at the end of the frame and would leave
     // this transform pointing at it.
     Log::Error("Transform.SetParent: " + gameObject()->name() + " or its new parent is destroyed; not reparented");
@@ -176,18 +180,18 @@ void Transform::SetParent(Transform* newParent, bool worldPositionStays) {
   GameObject* go = gameObject();
   bool wasActive = go->activeInHierarchy();
   Scene* oldScene = go->scene();
-  if (parent_) parent_->DetachChildInternal(this);
-  else if (oldScene) oldScene->RemoveRootInternal(go);
+  if (parent_) parent_->DetachChild(this);
+  else if (oldScene) SceneInternal::RemoveRoot(*oldScene, go);
   parent_ = newParent;
   if (parent_) {
-    parent_->AttachChildInternal(this);
+    parent_->AttachChild(this);
     Scene* newScene = parent_->gameObject()->scene();
-    if (newScene != oldScene) go->MoveToSceneInternal(newScene);
+    if (newScene != oldScene) GameObjectInternal::MoveToScene(*go, newScene);
   } else if (oldScene) {
-    oldScene->AddRootInternal(go);
+    SceneInternal::AddRoot(*oldScene, go);
   }
   dirty_ = false;  // force the walk below
-  MarkDirtyInternal();
+  MarkDirty();
   if (worldPositionStays) {
     if (parent_) {
       localPosition_ = parent_->InverseTransformPoint(wp);
@@ -201,9 +205,9 @@ void Transform::SetParent(Transform* newParent, bool worldPositionStays) {
       localScale_ = ws;
     }
     dirty_ = false;
-    MarkDirtyInternal();
+    MarkDirty();
   }
-  go->UpdateActiveInHierarchyInternal(wasActive);
+  GameObjectInternal::UpdateActiveInHierarchy(*go, wasActive);
 }
 
 Transform* Transform::GetChild(int index) const {
@@ -230,11 +234,11 @@ int Transform::GetSiblingIndex() const {
 
 void Transform::SetSiblingIndex(int index) {
   if (parent_) {
-    parent_->DetachChildInternal(this);
-    parent_->AttachChildInternal(this, std::max(0, index));
+    parent_->DetachChild(this);
+    parent_->AttachChild(this, std::max(0, index));
   } else if (Scene* s = gameObject()->scene()) {
-    s->RemoveRootInternal(gameObject());
-    s->AddRootInternal(gameObject(), std::max(0, index));
+    SceneInternal::RemoveRoot(*s, gameObject());
+    SceneInternal::AddRoot(*s, gameObject(), std::max(0, index));
   }
 }
 

@@ -12,14 +12,7 @@
 
 namespace engine {
 
-// Told when a transform's world pose may have changed (see AddWatcherInternal).
-class TransformWatcher {
- public:
-  virtual void TransformChangedInternal(Transform* changed) = 0;
-
- protected:
-  ~TransformWatcher() = default;
-};
+class TransformWatcher;  // engine/scene/internal/TransformWatcher.h
 
 class Transform final : public Component {
   QUINDLE_COMPONENT(Transform)
@@ -76,22 +69,16 @@ class Transform final : public Component {
   // Finds a descendant by a path of names, "A/B/C".
   Transform* Find(const std::string& path) const;
 
-  // Internal.
-  void DetachChildInternal(Transform* child);
-  void AttachChildInternal(Transform* child, int index = -1);
-  void MarkDirtyInternal();
-  // Grows whenever the world pose may have changed; cheap change detection for
-  // colliders and renderers.
-  uint32_t changeCountInternal() const { return changeCount_; }
-  // Internal: a watcher hears of the first change after each read of the
-  // world matrix (a write to this transform or an ancestor, or a layer change
-  // of its object), so it must read localToWorldMatrix when it catches up to
-  // hear of the next. Not owned; the watcher removes itself before it dies.
-  void AddWatcherInternal(TransformWatcher* w);
-  void RemoveWatcherInternal(TransformWatcher* w);
-  void NotifyWatchersInternal();
-
  private:
+  // The engine's side: engine/scene/internal/TransformInternal.h.
+  friend struct TransformInternal;
+  void DetachChild(Transform* child);
+  void AttachChild(Transform* child, int index = -1);
+  void MarkDirty();
+  void AddWatcher(TransformWatcher* w);
+  void RemoveWatcher(TransformWatcher* w);
+  void NotifyWatchers();
+
   Vector3 localPosition_{0};
   Quaternion localRotation_{1, 0, 0, 0};
   Vector3 localScale_{1};

@@ -25,11 +25,11 @@ void Canvas::VisitFields(FieldVisitor& v) {
   v.Field("constantScale", constantScale);
 }
 
-Rect Canvas::ScreenRectInternal() {
+Rect Canvas::ScreenRect() {
   return Rect(0, 0, static_cast<float>(Screen::width()), static_cast<float>(Screen::height()));
 }
 
-Rect Canvas::pixelRect() const { return ScreenRectInternal(); }
+Rect Canvas::pixelRect() const { return ScreenRect(); }
 
 float Canvas::scaleFactor() const {
   if (!scaleWithScreenSize) {

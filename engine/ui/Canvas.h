@@ -75,13 +75,12 @@ class Canvas final : public Component {
   // What the renderer calls once per frame; headless runs never need it.
   static void BuildDrawLists(UIDrawList& out);
 
-  // The screen rect in pixels (0, 0, Screen::width(), Screen::height()).
-  static Rect ScreenRectInternal();
-
   void OnEnable() override;
   void OnDisable() override;
 
  private:
+  friend struct CanvasInternal;  // engine/ui/internal/CanvasInternal.h
+  static Rect ScreenRect();
   void EmitDrawItems(UIDrawList& out, const std::vector<Graphic*>& graphics) const;
 };
 

@@ -3,6 +3,7 @@
 #include "engine/scene/ComponentRegistry.h"
 #include "engine/scene/GameObject.h"
 #include "engine/ui/Canvas.h"
+#include "engine/ui/internal/CanvasInternal.h"
 
 namespace engine {
 
@@ -39,7 +40,7 @@ Rect RectTransform::ParentRectOf(const Transform* t, float scale) {
     if (RectTransform* rt = go->GetComponent<RectTransform>())
       return ComputeRect(ParentRectOf(t->parent(), scale), *rt, scale);
   }
-  return Canvas::ScreenRectInternal();
+  return CanvasInternal::ScreenRect();
 }
 
 Rect RectTransform::screenRect() const {

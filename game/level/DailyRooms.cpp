@@ -12,6 +12,7 @@
 #include "game/core/Utils.h"
 #include "game/level/DailyRoomMaker.h"
 #include "game/level/GameController.h"
+#include "game/ui/DailyRoomProgress.h"
 
 using namespace engine;
 namespace fs = std::filesystem;
@@ -73,13 +74,22 @@ void DailyRooms::Open(const DailyDate& day) {
   GameEvents::Invoke(GameEvents::OnLevelOpenTriggered);
   Utils::ScreenFadeOut();
   Tweens::DelayedCall(GameController::kSceneChangeDelay, [day] {
-    std::string error;
-    SceneManager& scenes = Runtime::Current()->scenes();
-    if (!Ensure(day, error)) {
-      Log::Error("Daily room " + day.Text() + ": " + error);
+    Runtime* rt = Runtime::Current();
+    SceneManager& scenes = rt->scenes();
+    if (Exists(day)) {
+      scenes.LoadSceneFromFile(ScenePath(day));
+      return;
+    }
+    DailyRoomMaker* maker = rt->Service<DailyRoomMaker>();
+    if (!maker) {
+      Log::Error("Daily room " + day.Text() + ": this build cannot make daily rooms");
       scenes.LoadScene(GameController::kMenuScene);
       return;
     }
-    scenes.LoadSceneFromFile(ScenePath(day));
+    // Made behind the faded screen, with a line saying so; the room opens
+    // when it is there (DailyRoomProgress).
+    Log::Info("Daily room: making the room of " + day.Text() + " (difficulty " + std::to_string(day.Difficulty()) +
+              ") in " + Folder());
+    DailyRoomProgress::Begin(day, maker->Start(day, Folder()));
   });
 }

@@ -34,9 +34,11 @@ class DailyRooms {
   static int Streak(const DailyDate& today);
 
   // Leaves the current scene for the day's room as the level select leaves
-  // for a level: the screen fades, then (the room made first when needed)
-  // the room opens. When it cannot be made an error line says why and the
-  // menu opens again. Main thread, in a frame.
+  // for a level: the screen fades, then the room opens. A room not made yet
+  // is made first, behind the faded screen with a progress line, while the
+  // game goes on drawing and reading input (DailyRoomProgress); going back
+  // cancels it. When it cannot be made an error line says why and the menu
+  // opens again. Main thread, in a frame.
   static void Open(const DailyDate& day);
   // The day a scene name belongs to ("Daily-2027-01-05"); nullopt for others.
   static std::optional<DailyDate> DayOfScene(const std::string& sceneName);

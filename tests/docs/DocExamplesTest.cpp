@@ -33,6 +33,7 @@
 #include "game/core/GameStatics.h"
 #include "game/quote/MeshFont.h"
 #include "game/solutions/LevelSolution.h"
+#include "engine/scene/internal/SceneManagerInternal.h"
 #include "support/TextFile.h"
 
 namespace fs = std::filesystem;
@@ -116,7 +117,8 @@ class DocExamplesTest : public ::testing::Test {
     EngineServices::Install(rt);
     const std::string where = e.page + ":" + std::to_string(e.line);
     auto playScene = [&](const json& scene) {
-      rt.scenes().SetActiveSceneInternal(SceneLoader::LoadFromJson(scene, "DocExample", "example " + where));
+      SceneManagerInternal::SetActiveScene(rt.scenes(),
+                                           SceneLoader::LoadFromJson(scene, "DocExample", "example " + where));
       for (int f = 0; f < 30; ++f) rt.Step(1 / 60.f);
     };
     if (doc.contains("objects")) {

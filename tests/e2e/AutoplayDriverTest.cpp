@@ -14,6 +14,7 @@
 #include "engine/scene/SceneLoader.h"
 #include "engine/scene/SceneManager.h"
 #include "game/devtools/AutoplayDriver.h"
+#include "engine/scene/internal/SceneManagerInternal.h"
 
 namespace fs = std::filesystem;
 using namespace engine;
@@ -45,7 +46,7 @@ TEST(AutoplayDriverTest, FollowsTheGameControllerIntoTheNextLevel) {
     Runtime rt;
     rt.SetAssetsRoot(root);
     EngineServices::Install(rt);
-    rt.scenes().SetActiveSceneInternal(SceneLoader::LoadByName("TinyA"));
+    SceneManagerInternal::SetActiveScene(rt.scenes(), SceneLoader::LoadByName("TinyA"));
     AutoplayDriver driver(rt, {});
     for (int f = 0; f < 60 * 90 && !driver.finished(); ++f) rt.Step(1 / 60.f);
     ASSERT_TRUE(driver.finished());

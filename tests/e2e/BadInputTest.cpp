@@ -48,6 +48,7 @@
 #include "game/quote/MeshFont.h"
 #include "game/solutions/LevelSolution.h"
 #include "game/targets/RemovalTarget.h"
+#include "engine/scene/internal/SceneManagerInternal.h"
 #include "support/TextFile.h"
 
 namespace fs = std::filesystem;
@@ -272,7 +273,7 @@ class BadInputTest : public ::testing::Test {
   void RunScene(const std::string& text, int frames = 4) {
     WriteFile(root + "/scenes/Mutant.json", text);
     InRuntime([&](Runtime& rt) {
-      rt.scenes().SetActiveSceneInternal(SceneLoader::LoadFile(root + "/scenes/Mutant.json"));
+      SceneManagerInternal::SetActiveScene(rt.scenes(), SceneLoader::LoadFile(root + "/scenes/Mutant.json"));
       for (int f = 0; f < frames; ++f) rt.Step(1 / 60.f);
     });
   }
@@ -317,7 +318,7 @@ class BadInputTest : public ::testing::Test {
   void PlayScene(const std::string& text, const std::string& solution, float seconds = 30) {
     WriteFile(root + "/scenes/Mutant.json", text);
     InRuntime([&](Runtime& rt) {
-      rt.scenes().SetActiveSceneInternal(SceneLoader::LoadFile(root + "/scenes/Mutant.json"));
+      SceneManagerInternal::SetActiveScene(rt.scenes(), SceneLoader::LoadFile(root + "/scenes/Mutant.json"));
       AutoplayDriver::Options options;
       options.solutionPath = root + "/resources/" + solution + ".json";
       AutoplayDriver driver(rt, options);
@@ -370,8 +371,8 @@ TEST_F(BadInputTest, DamagedTemplatesInstantiate) {
   ForEachMutant(files, 30, "Mutant.json", [&](const std::string& t) {
     WriteFile(root + "/resources/Mutant.json", t);
     InRuntime([&](Runtime& rt) {
-      rt.scenes().SetActiveSceneInternal(
-          SceneLoader::LoadFromJson(json::parse("{\"objects\": []}"), "Empty", "scene Empty"));
+      SceneManagerInternal::SetActiveScene(
+          rt.scenes(), SceneLoader::LoadFromJson(json::parse("{\"objects\": []}"), "Empty", "scene Empty"));
       rt.Step(1 / 60.f);
       Resources::Instantiate("Mutant");
       // Also placed by a scene file.
@@ -734,7 +735,7 @@ TEST_F(BadInputTest, NoSceneGivenBecomesAnEmptyScene) {
   LogCapture log;
   RunScene("");
   EXPECT_TRUE(AnyLineNames(log, "Mutant.json"));
-  EXPECT_TRUE(log.ContainsSubstring("SceneManager.SetActiveSceneInternal: no scene given"));
+  EXPECT_TRUE(log.ContainsSubstring("SceneManager.SetActiveScene: no scene given"));
 }
 
 // A number too large for a double threw an out-of-range error that only the

@@ -21,6 +21,7 @@
 #include "game/core/GameStatics.h"
 #include "game/level/LevelProgressController.h"
 #include "game/quote/Quote.h"
+#include "engine/scene/internal/SceneManagerInternal.h"
 
 namespace fs = std::filesystem;
 using namespace engine;
@@ -58,7 +59,8 @@ TEST_P(CompletionViewTest, CameraStaysAboveTheFloorAndOutOfTheRoom) {
   Runtime rt;
   rt.SetAssetsRoot(SourcePath("assets"));
   EngineServices::Install(rt);
-  rt.scenes().SetActiveSceneInternal(SceneLoader::LoadFile(SourcePath("assets/scenes/" + GetParam() + ".json")));
+  SceneManagerInternal::SetActiveScene(rt.scenes(),
+                                       SceneLoader::LoadFile(SourcePath("assets/scenes/" + GetParam() + ".json")));
   rt.Step(1 / 60.f);
   auto* orbit = rt.scenes().FindObjectOfType<CameraMouseOrbit>();
   auto* progress = rt.scenes().FindObjectOfType<LevelProgressController>();

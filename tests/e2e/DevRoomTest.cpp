@@ -34,6 +34,7 @@
 #include "game/devtools/PlatformRestrictedObject.h"
 #include "game/devtools/TapeMachine.h"
 #include "game/targets/RemovalTarget.h"
+#include "engine/scene/internal/SceneManagerInternal.h"
 #include "support/ScratchFolder.h"
 #include "support/TextFile.h"
 
@@ -52,7 +53,7 @@ class DevRoomTest : public ::testing::Test {
     std::unique_ptr<Scene> scene = SceneLoader::LoadByName("DevRoom", &errors);
     ASSERT_NE(scene, nullptr);
     EXPECT_EQ(errors, 0);
-    rt.scenes().SetActiveSceneInternal(std::move(scene));
+    SceneManagerInternal::SetActiveScene(rt.scenes(), std::move(scene));
     view = std::make_unique<DevelopmentView>(rt);
     rt.RunFor(0.5f);
     orbit = rt.scenes().FindObjectOfType<CameraMouseOrbit>();

@@ -21,6 +21,7 @@
 #include "game/devtools/AutoplayDriver.h"
 #include "game/quote/Quote.h"
 #include "game/targets/RemovalTarget.h"
+#include "engine/scene/internal/SceneManagerInternal.h"
 
 using namespace engine;
 
@@ -52,7 +53,7 @@ TEST(EarlyMoves, RemovalsBeforeTheCountCompleteNothing) {
     EngineServices::Install(rt);
     Subscription removed = GameEvents::OnRemovalTargetRemoveTriggeredNoParams.Listen(&watch, &Watch::Removed);
     Subscription completed = GameEvents::OnLevelCompleteRegistered.Listen(&watch, &Watch::Completed);
-    rt.scenes().SetActiveSceneInternal(SceneLoader::LoadFile(SourcePath("assets/scenes/Level1.json")));
+    SceneManagerInternal::SetActiveScene(rt.scenes(), SceneLoader::LoadFile(SourcePath("assets/scenes/Level1.json")));
     AutoplayDriver::Options options;
     options.startDelay = 0.2f;  // the first move at once, long before the count
     options.maxLevels = 1;

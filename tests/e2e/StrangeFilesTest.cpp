@@ -35,6 +35,8 @@
 #include "game/core/GameStatics.h"
 #include "game/core/PlayerPrefsConstants.h"
 #include "game/quote/MeshFont.h"
+#include "engine/scene/internal/TemplateInternal.h"
+#include "engine/scene/internal/TextAssetInternal.h"
 #include "support/ScratchFolder.h"
 
 namespace fs = std::filesystem;
@@ -170,8 +172,8 @@ TEST(StrangeFiles, APipeInTheAssetsFolderIsRefusedByEveryReader) {
   Runtime rt;
   rt.SetAssetsRoot(root.string());
   EngineServices::Install(rt);
-  Template::RegisterLoaderInternal();
-  TextAsset::RegisterLoaderInternal();
+  TemplateInternal::RegisterLoader();
+  TextAssetInternal::RegisterLoader();
   MeshFont::RegisterLoaderInternal();
   AssetDatabase& db = AssetDatabase::Current();
   const auto started = std::chrono::steady_clock::now();

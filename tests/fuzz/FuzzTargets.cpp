@@ -30,6 +30,7 @@
 #include "game/core/GameStatics.h"
 #include "game/quote/MeshFont.h"
 #include "game/solutions/LevelSolution.h"
+#include "engine/scene/internal/SceneManagerInternal.h"
 
 namespace fs = std::filesystem;
 using namespace engine;
@@ -85,7 +86,7 @@ struct World {
 void Scene(const uint8_t* data, size_t size) {
   World w;
   Write(Root() / "scenes" / "Fuzz.json", data, size);
-  w.rt.scenes().SetActiveSceneInternal(SceneLoader::LoadByName("Fuzz"));
+  SceneManagerInternal::SetActiveScene(w.rt.scenes(), SceneLoader::LoadByName("Fuzz"));
   w.Play(6);
 }
 
@@ -122,7 +123,7 @@ void Prefs(const uint8_t* data, size_t size) {
 void Input(const uint8_t* data, size_t size) {
   World w;
   InputScript script = InputScript::Parse(std::string_view(reinterpret_cast<const char*>(data), size), "fuzz");
-  w.rt.scenes().SetActiveSceneInternal(SceneLoader::LoadByName("Level1"));
+  SceneManagerInternal::SetActiveScene(w.rt.scenes(), SceneLoader::LoadByName("Level1"));
   InputSystem::Current()->AddSource(std::make_shared<ScriptedInputSource>(std::move(script)));
   w.Play(120);
 }

@@ -29,6 +29,7 @@
 #include "tools/generate/ColourVision.h"
 #include "tools/generate/RoomGenerator.h"
 #include "tools/solve/LevelSolver.h"
+#include "engine/scene/internal/SceneManagerInternal.h"
 
 using namespace engine;
 
@@ -126,7 +127,7 @@ TEST_P(RoomGeneratorTest, ProvenInsideItsBandAndKeepsTheRules) {
   Runtime rt;
   rt.SetAssetsRoot(SourcePath("assets"));
   EngineServices::Install(rt);
-  rt.scenes().SetActiveSceneInternal(SceneLoader::LoadFile(scene));
+  SceneManagerInternal::SetActiveScene(rt.scenes(), SceneLoader::LoadFile(scene));
   rt.Step(1 / 60.f);
   EXPECT_EQ(OffScreen(540, 960), "");
   EXPECT_EQ(OffScreen(768, 1024), "");

@@ -40,6 +40,7 @@
 #include "tools/generate/RoomLayout.h"
 #include "tools/generate/SeededRandom.h"
 #include "tools/solve/LevelSolver.h"
+#include "engine/scene/internal/SceneManagerInternal.h"
 
 using nlohmann::ordered_json;
 
@@ -676,7 +677,7 @@ ordered_json QuoteRecord(const std::string& text, const std::string& assets, uin
   auto font = engine::AssetDatabase::Current().Load<MeshFont>("fonts/Quote.meshfont.json");
   auto material = engine::AssetDatabase::Current().Load<engine::Material>("materials/QuoteLetters.json");
   if (!font || !material) return nullptr;
-  rt.scenes().SetActiveSceneInternal(std::make_unique<engine::Scene>("Quote"));
+  engine::SceneManagerInternal::SetActiveScene(rt.scenes(), std::make_unique<engine::Scene>("Quote"));
   engine::Random::InitState(static_cast<uint32_t>(seed % 0x7fffffffu));
   engine::GameObject* holder = engine::GameObject::Create("QuoteGenerator");
   holder->transform()->SetPosition(engine::Vector3(0, static_cast<float>(kLookY), 0));

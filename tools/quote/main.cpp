@@ -33,6 +33,7 @@
 #include "game/quote/MeshFont.h"
 #include "game/quote/MeshTextGenerator.h"
 #include "game/quote/Quote.h"
+#include "engine/scene/internal/SceneManagerInternal.h"
 
 using namespace engine;
 using nlohmann::ordered_json;
@@ -170,7 +171,7 @@ int main(int argc, char** argv) {  // NOLINT(bugprone-exception-escape)
 
   // An empty world: the generator at the orbit target, and a stand-in room
   // (the quote finds the level's room by name when it starts).
-  rt.scenes().SetActiveSceneInternal(std::make_unique<Scene>(scene));
+  SceneManagerInternal::SetActiveScene(rt.scenes(), std::make_unique<Scene>(scene));
   Random::InitState(static_cast<uint32_t>(seed));
   GameObject* generatorObject = GameObject::Create("QuoteGenerator");
   generatorObject->transform()->SetPosition(OrbitTarget(doc));

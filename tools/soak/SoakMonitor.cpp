@@ -12,6 +12,7 @@
 #include "engine/scene/GameObject.h"
 #include "engine/scene/SceneManager.h"
 #include "game/core/GameEvents.h"
+#include "engine/scene/internal/SceneInternal.h"
 
 using namespace engine;
 
@@ -70,9 +71,9 @@ std::string SoakCensus::Difference(const SoakCensus& was, const SoakCensus& now)
 SoakCensus SoakMonitor::Take(Runtime& rt) {
   SoakCensus c;
   rt.scenes().ForEachScene([&](Scene& s) {
-    for (const auto& go : s.objectsInternal())
+    for (const auto& go : SceneInternal::Objects(s))
       if (go && go->IsAlive()) ++c.objects;
-    for (Component* comp : s.componentsInternal())
+    for (Component* comp : SceneInternal::Components(s))
       if (comp && comp->IsAlive()) ++c.components;
   });
   if (TweenService* tweens = TweenService::Current()) c.tweens = tweens->ActiveCount();
@@ -82,7 +83,7 @@ SoakCensus SoakMonitor::Take(Runtime& rt) {
   c.assetsHeld = AssetDatabase::Current().HeldCount();
   c.heldPaths = AssetDatabase::Current().HeldPaths();
   if (Scene* kept = rt.scenes().persistentScene())
-    for (const auto& go : kept->objectsInternal()) {
+    for (const auto& go : SceneInternal::Objects(*kept)) {
       if (!go || !go->IsAlive()) continue;
       std::string entry = go->name() + "(";
       bool firstComponent = true;

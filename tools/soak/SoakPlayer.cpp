@@ -37,7 +37,7 @@ Vector2 SoakPlayer::AnyPoint() {
 
 void SoakPlayer::Frame(float dt, double now) {
   Application* app = Application::Current();
-  if (app) app->SetBackButtonPressedInternal(false);
+  if (app) app->SetBackButtonPressed(false);
 
   if (dragging_) {
     const double u = std::min(1.0, (now - dragStart_) / std::max(1e-3, dragEnd_ - dragStart_));
@@ -82,7 +82,7 @@ void SoakPlayer::Frame(float dt, double now) {
     keyHeld_ = std::uniform_int_distribution<int>(0, static_cast<int>(kKeys.size()) - 1)(rng_);
     input_->Push(InputEvent::KeyEvent(InputEventType::KeyDown, kKeys[keyHeld_], now));
     // Escape is the back button as well, as the window layer sets it.
-    if (kKeys[keyHeld_] == KeyCode::Escape && app) app->SetBackButtonPressedInternal(true);
+    if (kKeys[keyHeld_] == KeyCode::Escape && app) app->SetBackButtonPressed(true);
     ++actions_;
   }
 

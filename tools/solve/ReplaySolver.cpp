@@ -24,6 +24,7 @@
 #include "game/devtools/RemovalRecorder.h"
 #include "game/targets/RemovalTarget.h"
 #include "game/ui/TutorialController.h"
+#include "engine/scene/internal/SceneManagerInternal.h"
 
 using namespace engine;
 
@@ -74,7 +75,7 @@ bool ReplaySolver::Reload() {
   std::unique_ptr<Scene> scene =
       _o.sceneFile.empty() ? SceneLoader::LoadByName(_o.sceneName) : SceneLoader::LoadFile(_o.sceneFile);
   if (!scene) return false;
-  _rt->scenes().SetActiveSceneInternal(std::move(scene));
+  SceneManagerInternal::SetActiveScene(_rt->scenes(), std::move(scene));
   _holding = false;
   _rt->AddFrameHook(FramePhase::Input, [this] {
     if (!_holding) return;

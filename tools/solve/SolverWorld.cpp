@@ -20,6 +20,7 @@
 #include "game/devtools/FreshWorld.h"
 #include "game/devtools/OrbitSnap.h"
 #include "game/targets/RemovalTarget.h"
+#include "engine/scene/internal/SceneManagerInternal.h"
 
 using namespace engine;
 
@@ -65,7 +66,7 @@ bool SolverWorld::Load(const SolverOptions& options, std::string& error) {
     error = "the scene " + (_o.sceneFile.empty() ? _o.sceneName : _o.sceneFile) + " could not be loaded";
     return false;
   }
-  _rt->scenes().SetActiveSceneInternal(std::move(scene));
+  SceneManagerInternal::SetActiveScene(_rt->scenes(), std::move(scene));
   const float dt = 1.0f / _o.fps;
   // One frame starts everything; nothing checks before the camera has rested.
   _rt->Step(dt);

@@ -12,6 +12,8 @@
 #include "engine/render/gl/GpuMesh.h"
 #include "engine/render/gl/RenderTexture.h"
 #include "engine/render/gl/Texture2D.h"
+#include "engine/render/internal/MeshInternal.h"
+#include "engine/render/internal/TextureInternal.h"
 
 namespace engine::gl {
 
@@ -40,11 +42,11 @@ using TargetResource = GlOwned<RenderTexture>;
 
 // The render texture's GPU side, made empty on first use.
 TargetResource& TargetResourceOf(engine::RenderTexture& texture) {
-  auto* r = texture.gpuInternal.As<TargetResource>();
+  auto* r = TextureInternal::Gpu(texture).As<TargetResource>();
   if (!r) {
     auto made = std::make_unique<TargetResource>();
     r = made.get();
-    texture.gpuInternal.Set(std::move(made));
+    TextureInternal::Gpu(texture).Set(std::move(made));
   }
   return *r;
 }
@@ -74,7 +76,7 @@ bool GpuAssetCache::ContextCurrent() { return SDL_GL_GetCurrentContext() != null
 
 const GpuMesh* GpuAssetCache::MeshFor(Mesh& mesh, Mesh* vertexColors) {
   if (vertexColors == &mesh) vertexColors = nullptr;
-  GpuSlot& slot = vertexColors ? vertexColors->gpuInternal : mesh.gpuInternal;
+  GpuSlot& slot = vertexColors ? MeshInternal::Gpu(*vertexColors) : MeshInternal::Gpu(mesh);
   auto* r = slot.As<MeshResource>();
   const uint64_t version = vertexColors ? vertexColors->version() : mesh.version();
   if (r && r->uploadedVersion == version && r->base == (vertexColors ? &mesh : nullptr) &&
@@ -101,12 +103,12 @@ unsigned GpuAssetCache::TextureFor(Texture& texture) {
     target->Resolve();
     return target->ColorTexture();
   }
-  auto* r = texture.gpuInternal.As<TextureResource>();
+  auto* r = TextureInternal::Gpu(texture).As<TextureResource>();
   if (r && r->uploadedVersion == texture.version()) return r->object->Id();
   if (!r) {
     auto made = std::make_unique<TextureResource>();
     r = made.get();
-    texture.gpuInternal.Set(std::move(made));
+    TextureInternal::Gpu(texture).Set(std::move(made));
   }
   r->uploadedVersion = texture.version();
   if (texture.width() <= 0 || texture.height() <= 0) return 0;
@@ -142,7 +144,7 @@ RenderTexture* GpuAssetCache::WindowTargetFor(engine::RenderTexture& texture) {
 
 bool GpuAssetCache::RenderTextureHook(engine::RenderTexture& texture, bool create) {
   if (!create) {
-    texture.gpuInternal.Reset();
+    TextureInternal::Gpu(texture).Reset();
     return false;
   }
   if (!ContextCurrent()) return true;  // made on first use

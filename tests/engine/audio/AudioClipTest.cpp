@@ -8,6 +8,7 @@
 #include "engine/audio/SilentAudioDevice.h"
 #include "engine/audio/WavFixture.h"
 #include "engine/core/Log.h"
+#include "engine/audio/internal/AudioClipInternal.h"
 
 using namespace engine;
 using testing_audio::TempDir;
@@ -133,7 +134,7 @@ TEST(AudioClip, SilentClipsHaveTheAskedLength) {
   EXPECT_EQ(AudioClip::CreateSilent("none", -3.0)->Length(), 0.0);
   // The bytes are a WAV the loader reads back to the same length.
   auto clip = AudioClip::CreateSilent("rest", 0.75);
-  auto again = AudioClip::LoadFromMemory("again", clip->EncodedBytesInternal());
+  auto again = AudioClip::LoadFromMemory("again", AudioClipInternal::EncodedBytes(*clip));
   EXPECT_TRUE(again->IsValid());
   EXPECT_NEAR(again->Length(), 0.75, 1e-9);
   EXPECT_NE(clip->Id(), again->Id());

@@ -16,6 +16,8 @@
 #include "engine/render/Graphics.h"
 #include "engine/render/RenderTexture.h"
 #include "engine/scene/GameObject.h"
+#include "engine/render/internal/RenderInternal.h"
+#include "engine/render/internal/TextureInternal.h"
 
 using namespace engine;
 
@@ -86,12 +88,12 @@ TEST(RuntimeServices, EachFacadeAnswersForTheCurrentRuntimeOnly) {
 TEST(RuntimeServices, RendererBackendsBelongToTheirRuntime) {
   Runtime first;
   int blits = 0;
-  Graphics::SetBackendInternal({[&](RenderTexture*, RenderTexture*, Material*, int) { ++blits; }, {}});
-  RenderTexture::SetGpuHookInternal([](RenderTexture&, bool create) { return !create; });
+  RenderInternal::SetGraphicsBackend({[&](RenderTexture*, RenderTexture*, Material*, int) { ++blits; }, {}});
+  TextureInternal::SetRenderTextureHook([](RenderTexture&, bool create) { return !create; });
   int renders = 0;
-  Camera::SetRenderHandlerInternal([&](Camera&) { ++renders; });
+  RenderInternal::SetCameraRenderHandler([&](Camera&) { ++renders; });
   Camera* camera = GameObject::Create("Camera")->AddComponent<Camera>();
-  Camera::SetCurrentInternal(camera);
+  RenderInternal::SetCurrentCamera(camera);
 
   RenderTexture texture(4, 4, 0, 1);
   Graphics::Blit(&texture, nullptr);

@@ -126,7 +126,7 @@ TEST(Application, SettingsAndFacts) {
   EXPECT_FALSE(app.GetScreenSleepAllowed());
 
   EXPECT_FALSE(app.WasBackButtonPressed());
-  app.SetBackButtonPressedInternal(true);
+  app.SetBackButtonPressed(true);
   EXPECT_TRUE(app.WasBackButtonPressed());
   EXPECT_TRUE(app.GetBackButtonQuits());
   app.SetBackButtonQuits(false);

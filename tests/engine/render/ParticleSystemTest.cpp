@@ -16,6 +16,8 @@
 #include "engine/scene/Scene.h"
 #include "engine/scene/SceneLoader.h"
 #include "engine/scene/SceneManager.h"
+#include "engine/scene/internal/SceneManagerInternal.h"
+#include "engine/render/internal/ParticleSystemInternal.h"
 
 using namespace engine;
 
@@ -146,7 +148,7 @@ TEST_F(ParticleSystemTest, AFilesSystemsAreClampedAndShareOneBudget) {
               {"emission", {{"rateOverTime", 1e30}}}}}}}}});
   auto scene = SceneLoader::LoadFromJson({{"objects", objects}}, "Bomb", "scene Bomb");
   ASSERT_NE(scene, nullptr);
-  rt.scenes().SetActiveSceneInternal(std::move(scene));
+  SceneManagerInternal::SetActiveScene(rt.scenes(), std::move(scene));
   std::vector<ParticleSystem*> systems = rt.scenes().FindObjectsOfType<ParticleSystem>();
   ASSERT_EQ(systems.size(), 3u);
   for (ParticleSystem* ps : systems) {
@@ -223,7 +225,7 @@ TEST_F(ParticleSystemTest, MeshRendererShapeEmitsOnTheRenderersSurface) {
   ps->shape.meshRenderer = mr;
   ps->Emit(200);
   int left = 0;
-  for (const Particle& p : ps->particlesInternal()) {
+  for (const Particle& p : ParticleSystemInternal::Particles(*ps)) {
     const Vector3 w = ps->ParticleWorldPosition(p);
     EXPECT_NEAR(w.y, 1.0f, 1e-4f);
     EXPECT_GE(w.x, 5.0f - 1e-4f);
@@ -250,7 +252,7 @@ TEST_F(ParticleSystemTest, SameSeedSameParticles) {
     ps->shape.shapeType = ParticleSystemShapeType::Sphere;
     ps->SetRandomSeed(seed);
     ps->Emit(5);
-    return ps->particlesInternal();
+    return ParticleSystemInternal::Particles(*ps);
   };
   auto a = run(3), b = run(3), c = run(4);
   for (size_t i = 0; i < a.size(); ++i) EXPECT_EQ(a[i].position, b[i].position);

@@ -11,6 +11,8 @@
 #include "engine/scene/GameObject.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/SceneManager.h"
+#include "engine/scene/internal/ComponentInternal.h"
+#include "engine/scene/internal/SceneInternal.h"
 
 using namespace engine;
 
@@ -44,7 +46,7 @@ class DestroyReentryTest : public ::testing::Test {
   bool Registered(const Component* c) {
     bool found = false;
     rt.scenes().ForEachScene([&](Scene& s) {
-      auto& all = s.componentsInternal();
+      auto& all = SceneInternal::Components(s);
       if (std::find(all.begin(), all.end(), c) != all.end()) found = true;
     });
     return found;
@@ -91,7 +93,7 @@ TEST_F(DestroyReentryTest, ComponentAddedToADyingObjectIsBornDestroyed) {
   h->onDestroy = [&](Hooked* self) {
     added = self->gameObject()->AddComponent<Hooked>();
     added->tag = "added";
-    addedAwake = added->lifeStateInternal().awoken ? 1 : 0;
+    addedAwake = ComponentInternal::Life(*added).awoken ? 1 : 0;
   };
   rt.Step(0.1f);
   GameObject::Destroy(go);

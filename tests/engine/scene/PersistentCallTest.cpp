@@ -9,6 +9,7 @@
 #include "engine/scene/SceneWriter.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/EventTrigger.h"
+#include "engine/scene/internal/SceneManagerInternal.h"
 
 namespace scenefile_test {
 
@@ -227,7 +228,7 @@ TEST_F(SceneFileTest, MenuOnlyOperationsBindOnlyInTheMenuScenes) {
   std::unique_ptr<Scene> byPath = SceneLoader::LoadFile(Full("scenes/Lobby.json"), &errors);
   ASSERT_NE(byPath, nullptr);
   EXPECT_EQ(errors, 2);
-  rt.scenes().SetActiveSceneInternal(std::move(byPath));
+  SceneManagerInternal::SetActiveScene(rt.scenes(), std::move(byPath));
   EXPECT_EQ(clicks(rt.scenes().activeScene()), "|");
 
   log.Clear();

@@ -3,6 +3,7 @@
 #include "engine/core/Log.h"
 #include "engine/scene/ComponentRegistry.h"
 #include "engine/scene/SceneFileLog.h"
+#include "engine/scene/internal/SceneManagerInternal.h"
 
 using scenefile_test::SceneMarker;
 using scenefile_test::SceneProbe;
@@ -47,7 +48,7 @@ void SceneFileTest::Write(const std::string& rel, const std::string& text) {
 Scene* SceneFileTest::LoadActive(const std::string& name, int* errors) {
   std::unique_ptr<Scene> s = SceneLoader::LoadByName(name, errors);
   if (!s) return nullptr;
-  rt.scenes().SetActiveSceneInternal(std::move(s));
+  SceneManagerInternal::SetActiveScene(rt.scenes(), std::move(s));
   return rt.scenes().activeScene();
 }
 

@@ -5,6 +5,7 @@
 #include "engine/scene/SceneFileLog.h"
 
 #include "engine/scene/SceneFileFixture.h"
+#include "engine/scene/internal/GameObjectInternal.h"
 
 namespace scenefile_test {
 namespace {
@@ -397,7 +398,7 @@ TEST_F(SceneFileTest, ListsPastTheirLimitsAreCutWithOneLine) {
       auto* probe = scene->FindObject("P")->GetComponent<SceneProbe>();
       EXPECT_EQ(probe->weights, (std::vector<float>{1, 2}));
     } else if (c.name == "components") {
-      EXPECT_EQ(scene->FindObject("P")->componentsInternal().size(), 1u + SceneBuilder::kMaxComponents);
+      EXPECT_EQ(GameObjectInternal::Components(*scene->FindObject("P")).size(), 1u + SceneBuilder::kMaxComponents);
     } else if (c.name == "name") {
       EXPECT_EQ(scene->rootObjects().at(0)->name(), "GameObject");
     } else {

@@ -4,6 +4,7 @@
 #include "engine/scene/Resources.h"
 #include "engine/scene/SceneFileLog.h"
 #include "engine/scene/SceneWriter.h"
+#include "engine/scene/internal/SceneInternal.h"
 
 namespace scenefile_test {
 namespace {
@@ -98,7 +99,7 @@ TEST_F(SceneWriterTest, LoadSaveLoadKeepsEverything) {
 TEST_F(SceneWriterTest, MadeUpIdsForObjectsAPathCannotName) {
   Scene* s = LoadActive("Authored");
   ASSERT_NE(s, nullptr);
-  s->fileIdsInternal.clear();  // as if built in code
+  SceneInternal::FileIds(*s).clear();  // as if built in code
   nlohmann::ordered_json doc = SceneWriter::SceneToJson(*s);
   EXPECT_EQ(doc["objects"][2]["id"], "Twin_1");
   auto names = doc["objects"][2].items().begin();

@@ -12,6 +12,7 @@
 #include "engine/scene/Scene.h"
 #include "engine/scene/SceneManager.h"
 #include "engine/ui/Canvas.h"
+#include "engine/scene/internal/SceneManagerInternal.h"
 
 using namespace engine;
 
@@ -99,7 +100,7 @@ TEST_F(CanvasDrawOrderTest, OnlyTheLoadedScenesOfTheCurrentRuntimeCount) {
   }
   EXPECT_EQ(DrawOrder(), "C P B A Stray");
 
-  rt.scenes().SetActiveSceneInternal(std::make_unique<Scene>("Next"));
+  SceneManagerInternal::SetActiveScene(rt.scenes(), std::make_unique<Scene>("Next"));
   EXPECT_EQ(DrawOrder(), "P");
   MakeCanvas("N", 0);
   EXPECT_EQ(DrawOrder(), "P N");

@@ -7,6 +7,7 @@
 #include "engine/ui/Button.h"
 #include "engine/ui/EventTrigger.h"
 #include "engine/ui/UIFixture.h"
+#include "engine/scene/internal/SceneManagerInternal.h"
 
 using namespace engine;
 using uitest::UIFixture;
@@ -115,7 +116,7 @@ TEST_F(EventsTest, HitTestsAndClicksThroughGroups) {
   for (const HitCase& c : kHitCases) {
     SCOPED_TRACE(c.name);
     // A fresh scene per case.
-    rt.scenes().SetActiveSceneInternal(std::make_unique<Scene>("case"));
+    SceneManagerInternal::SetActiveScene(rt.scenes(), std::make_unique<Scene>("case"));
     SetUp();
     c.setup(*this);
     EXPECT_EQ(NamesAt(c.point), c.want);
@@ -143,7 +144,7 @@ TEST_F(EventsTest, CurrentIsTheEventSystemOfTheActiveScene) {
   events->set_enabled(false);
   EXPECT_EQ(EventSystem::current(), nullptr);
   events->set_enabled(true);
-  rt.scenes().SetActiveSceneInternal(std::make_unique<Scene>("other"));
+  SceneManagerInternal::SetActiveScene(rt.scenes(), std::make_unique<Scene>("other"));
   EXPECT_EQ(EventSystem::current(), nullptr);
 }
 

@@ -15,6 +15,7 @@
 #include "game/core/GameStatics.h"
 #include "game/core/PlayerPrefsConstants.h"
 #include "game/audio/AudioFixture.h"
+#include "engine/scene/internal/SceneInternal.h"
 
 using namespace engine;
 
@@ -213,7 +214,7 @@ TEST_F(MusicControllerTest, FadeOutDoesNothingUnlessTheSourceIsPlaying) {
 TEST_F(MusicControllerTest, RestartKeepsThePlayingMusicAcrossTwoReloads) {
   rt.scenes().SetLoader([](const SceneRequest& r) {
     auto scene = std::make_unique<Scene>(r.name);
-    scene->suspendLifecycleInternal = true;
+    SceneInternal::SuspendLifecycle(*scene) = true;
     BuildLevelAudio(scene.get());
     return scene;
   });

@@ -20,6 +20,7 @@
 #include "game/core/Utils.h"
 #include "game/targets/RemovalTarget.h"
 #include "game/RoomFixture.h"
+#include "engine/scene/internal/SceneManagerInternal.h"
 
 using namespace engine;
 
@@ -38,7 +39,7 @@ class GameStaticsTest : public RoomFixture {
   // resting at `damping`; the removal of the last target paints the wall in
   // the level's used material.
   Outcome PlayLevel(float damping, const Color& used) {
-    rt.scenes().SetActiveSceneInternal(std::make_unique<Scene>("Level"));
+    SceneManagerInternal::SetActiveScene(rt.scenes(), std::make_unique<Scene>("Level"));
     GameObject* cam = GameObject::Create("Main Camera");
     cam->AddComponent<Camera>()->orthographic = true;
     auto* level = cam->AddComponent<CameraMouseOrbit>();

@@ -20,6 +20,7 @@
 #include "game/core/PlayerPrefsConstants.h"
 #include "game/effects/ColourAssist.h"
 #include "game/targets/RemovalTarget.h"
+#include "engine/scene/internal/SceneManagerInternal.h"
 
 using namespace engine;
 
@@ -30,7 +31,7 @@ class ColourAssistTest : public ::testing::Test {
   ColourAssistTest() {
     GameStatics::ResetAll();
     EngineServices::Install(rt);
-    rt.scenes().SetActiveSceneInternal(std::make_unique<Scene>("Level5"));
+    SceneManagerInternal::SetActiveScene(rt.scenes(), std::make_unique<Scene>("Level5"));
     Preferences::Current().DeleteAll();
     shader = std::make_shared<Shader>(
         "Quindle/Flat", std::vector<Shader::Property>{{"_Color", Shader::PropertyType::Color, Vector4(1)}});
@@ -110,7 +111,7 @@ TEST_F(ColourAssistTest, TheStoredSwitchDrivesTheTableOffByDefault) {
 
 TEST_F(ColourAssistTest, TheOfferIsAskedOnceAndItsAnswerStored) {
   // A level reached from another scene (the fixture's scene is the first).
-  rt.scenes().SetActiveSceneInternal(std::make_unique<Scene>("Tutorial1"));
+  SceneManagerInternal::SetActiveScene(rt.scenes(), std::make_unique<Scene>("Tutorial1"));
   struct Case {
     const char* what;
     void (ColourAssist::*answer)();

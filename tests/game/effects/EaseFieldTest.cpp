@@ -16,6 +16,7 @@
 #include "game/effects/MaterialColorTweener.h"
 #include "game/effects/PostProcessingController.h"
 #include "game/ui/TutorialController.h"
+#include "engine/scene/internal/SceneManagerInternal.h"
 
 using namespace engine;
 
@@ -36,7 +37,7 @@ TEST(EaseFields, EveryComponentReadsEasesAndLoopTypesByName) {
   std::unique_ptr<Scene> scene = SceneLoader::LoadFromJson(doc, "Eases", "scene Eases", "", &errors);
   ASSERT_NE(scene, nullptr);
   EXPECT_EQ(errors, 0) << (log.Texts(LogLevel::Error).empty() ? "" : log.Texts(LogLevel::Error)[0]);
-  rt.scenes().SetActiveSceneInternal(std::move(scene));
+  SceneManagerInternal::SetActiveScene(rt.scenes(), std::move(scene));
 
   auto* tint = rt.scenes().FindObjectOfType<MaterialColorTweener>(true);
   auto* post = rt.scenes().FindObjectOfType<PostProcessingController>(true);

@@ -11,6 +11,7 @@
 #include "engine/render/Skybox.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/Transform.h"
+#include "engine/render/internal/RenderInternal.h"
 #include "game/RoomFixture.h"
 #include "game/effects/MirrorReflection.h"
 
@@ -78,9 +79,9 @@ class MirrorTest : public RoomFixture {
   }
   // What the renderer does before `viewer` draws the floor.
   void RenderWith(Camera* viewer) {
-    Camera::SetCurrentInternal(viewer);
+    RenderInternal::SetCurrentCamera(viewer);
     mirror->OnWillRenderObject();
-    Camera::SetCurrentInternal(nullptr);
+    RenderInternal::SetCurrentCamera(nullptr);
   }
   GameObject* floor = nullptr;
   MirrorReflection* mirror = nullptr;

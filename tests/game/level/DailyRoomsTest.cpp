@@ -5,10 +5,12 @@
 
 #include <filesystem>
 #include <fstream>
+#include <set>
 
 #include "engine/core/Log.h"
 #include "engine/core/Preferences.h"
 #include "engine/core/Runtime.h"
+#include "engine/input/InputSystem.h"
 #include "engine/platform/EngineServices.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/Scene.h"
@@ -18,28 +20,73 @@
 #include "game/level/DailyRoomMaker.h"
 #include "game/level/DailyRooms.h"
 #include "game/level/GameController.h"
+#include "game/ui/DailyRoomProgress.h"
 #include "game/ui/MenuLevelItem.h"
+#include "engine/scene/internal/SceneManagerInternal.h"
 #include "support/ScratchFolder.h"
 
 using namespace engine;
 
 namespace {
 
-// Writes a bare room for the day, or fails, and counts its calls.
+void WriteRoom(const DailyDate& day, const std::string& folder) {
+  std::filesystem::create_directories(folder);
+  std::ofstream(folder + "/" + day.SceneName() + ".json") << "{\"objects\": [{\"name\": \"Room\"}]}";
+  std::ofstream(folder + "/" + day.SceneName() + ".solution.json") << "{}";
+}
+
+// A room made elsewhere: `polls` frames of work, a candidate every ten, then
+// the files. It notes how often it was polled and whether it was dropped
+// before it was done.
+struct SlowJob : DailyRoomJob {
+  DailyDate day;
+  std::string folder;
+  int polls = 0, work = 0;
+  int* polled = nullptr;
+  bool* droppedRunning = nullptr;
+  bool done = false;
+  ~SlowJob() override {
+    if (!done) *droppedRunning = true;
+  }
+  Status Poll() override {
+    ++*polled;
+    if (++polls < work) return Status::Running;
+    WriteRoom(day, folder);
+    done = true;
+    return Status::Made;
+  }
+  int candidatesTried() const override { return polls / 10; }
+  std::string error() const override { return {}; }
+};
+
+// Writes a bare room for the day, or fails, and counts its calls; with
+// `slow` set, makes it over frames (SlowJob).
 class FakeMaker : public DailyRoomMaker {
  public:
   int calls = 0;
   bool fail = false;
+  int slow = 0;
+  int polled = 0;
+  bool droppedRunning = false;
   bool Make(const DailyDate& day, const std::string& folder, std::string& error) override {
     ++calls;
     if (fail) {
       error = "nothing in the budget";
       return false;
     }
-    std::filesystem::create_directories(folder);
-    std::ofstream(folder + "/" + day.SceneName() + ".json") << "{\"objects\": [{\"name\": \"Room\"}]}";
-    std::ofstream(folder + "/" + day.SceneName() + ".solution.json") << "{}";
+    WriteRoom(day, folder);
     return true;
+  }
+  std::unique_ptr<DailyRoomJob> Start(const DailyDate& day, const std::string& folder) override {
+    if (!slow) return DailyRoomMaker::Start(day, folder);
+    ++calls;
+    auto job = std::make_unique<SlowJob>();
+    job->day = day;
+    job->folder = folder;
+    job->work = slow;
+    job->polled = &polled;
+    job->droppedRunning = &droppedRunning;
+    return job;
   }
 };
 
@@ -54,7 +101,7 @@ class DailyRoomsTest : public ::testing::Test {
     services.prefsPath = dir / "data/prefs.json";
     EngineServices::Install(rt, services);
     maker = rt.SetService<DailyRoomMaker>(std::make_unique<FakeMaker>());
-    rt.scenes().SetActiveSceneInternal(std::make_unique<Scene>("Menu"));
+    SceneManagerInternal::SetActiveScene(rt.scenes(), std::make_unique<Scene>("Menu"));
     GameObject* go = GameObject::Create("GameController");
     auto* gc = go->AddComponent<GameController>();
     SceneField level;
@@ -110,6 +157,54 @@ TEST_F(DailyRoomsTest, ARoomThatCannotBeMadeSaysWhyAndTheMenuOpens) {
   EXPECT_EQ(Active(), "Menu");
   EXPECT_TRUE(log.Contains("Daily room 2027-01-06: nothing in the budget"));
   EXPECT_FALSE(DailyRooms::Exists(*DailyDate::Parse("2027-01-06")));
+}
+
+// While the room is made the game goes on: a line says so and moves, frames
+// keep coming (one poll each); then the room opens. Going back instead
+// cancels the making: the job goes, the menu opens, no file is left.
+TEST_F(DailyRoomsTest, TheGameGoesOnWhileTheRoomIsMadeAndBackCancelsIt) {
+  const DailyDate day = *DailyDate::Parse("2026-12-30");  // not today, whenever the test runs
+  fake().slow = 120;
+  DailyRooms::Open(day);
+  rt.RunFor(1.55f);
+  GameObject* shown = GameObject::Find("DailyRoomProgress");
+  ASSERT_NE(shown, nullptr);
+  auto* progress = shown->GetComponent<DailyRoomProgress>();
+  ASSERT_NE(progress, nullptr);
+  EXPECT_EQ(Active(), "Menu");
+  const int before = fake().polled;
+  std::set<std::string> lines;
+  for (int i = 0; i < 40; ++i) {
+    rt.Step(1 / 60.f);
+    lines.insert(progress->Line());
+  }
+  EXPECT_EQ(fake().polled - before, 40) << "one poll a frame";
+  EXPECT_GE(lines.size(), 4u) << "the line moves while the room is made";
+  EXPECT_EQ(progress->Line().rfind("Making the room of Wednesday 30 December\u2026\n", 0), 0u) << progress->Line();
+  EXPECT_NE(progress->Line().find(" rooms tried"), std::string::npos) << progress->Line();
+  EXPECT_FALSE(DailyRooms::Exists(day));
+  rt.RunFor(1.5f);
+  EXPECT_EQ(Active(), "Daily-2026-12-30");
+  EXPECT_FALSE(fake().droppedRunning);
+
+  // Another day, left with Escape while it is made.
+  const DailyDate other = day.Plus(1);
+  rt.scenes().LoadScene("Menu");
+  rt.Step(1 / 60.f);
+  DailyRooms::Open(other);
+  rt.RunFor(1.7f);
+  ASSERT_NE(GameObject::Find("DailyRoomProgress"), nullptr);
+  InputSystem::Current()->Push(InputEvent::KeyEvent(InputEventType::KeyDown, KeyCode::Escape));
+  rt.Step(1 / 60.f);
+  InputSystem::Current()->Push(InputEvent::KeyEvent(InputEventType::KeyUp, KeyCode::Escape));
+  rt.Step(1 / 60.f);
+  EXPECT_TRUE(fake().droppedRunning);
+  EXPECT_TRUE(log.Contains("Daily room: making the room of 2026-12-31 cancelled"));
+  rt.RunFor(0.5f);
+  EXPECT_EQ(Active(), "Menu");
+  EXPECT_EQ(GameObject::Find("DailyRoomProgress"), nullptr);
+  EXPECT_FALSE(DailyRooms::Exists(other));
+  EXPECT_FALSE(std::filesystem::exists(dir / "data/daily/Daily-2026-12-31.json"));
 }
 
 TEST_F(DailyRoomsTest, TheStreakCountsDaysInARowUpToTodayOrYesterday) {

@@ -18,6 +18,7 @@
 #include "game/level/GameController.h"
 #include "game/ui/MenuLevelItem.h"
 #include "game/ui/TutorialController.h"
+#include "engine/scene/internal/SceneManagerInternal.h"
 
 using namespace engine;
 
@@ -46,7 +47,7 @@ class GameControllerTest : public ::testing::Test {
     EngineServices::Install(rt);
     g_opened = 0;
     GameEvents::OnLevelOpenTriggered.Subscribe(&CountOpen);
-    rt.scenes().SetActiveSceneInternal(std::make_unique<Scene>("Menu"));
+    SceneManagerInternal::SetActiveScene(rt.scenes(), std::make_unique<Scene>("Menu"));
     GameObject* go = GameObject::Create("GameController");
     gc = go->AddComponent<GameController>();
     for (const char* l : {"LevelA", "LevelB", "LevelC"}) gc->levels.push_back({Field(l), {}});

@@ -29,6 +29,7 @@
 #include "game/targets/RemovalTarget.h"
 #include "game/ui/MenuLevelItem.h"
 #include "game/ui/TutorialController.h"
+#include "engine/scene/internal/SceneManagerInternal.h"
 
 using namespace engine;
 
@@ -255,7 +256,7 @@ TEST_F(LevelFlowTest, LogActiveTargetsCanBeBoundInAScene) {
       {"target": {"ref": "#level"}, "component": "LevelProgressController", "method": "LogActiveTargetsRequested"}
     ]}}]}]})");
   int errors = 0;
-  rt.scenes().SetActiveSceneInternal(SceneLoader::LoadFromJson(doc, "Bound", "test", "", &errors));
+  SceneManagerInternal::SetActiveScene(rt.scenes(), SceneLoader::LoadFromJson(doc, "Bound", "test", "", &errors));
   EXPECT_EQ(errors, 0);
   Frame();
   GameObject* button = GameObject::Find("LogButton");

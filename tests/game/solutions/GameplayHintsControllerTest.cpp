@@ -20,6 +20,7 @@
 #include "game/solutions/GameplayHintsController.h"
 #include "game/solutions/SolutionFixtures.h"
 #include "game/targets/RemovalTarget.h"
+#include "engine/scene/internal/SceneManagerInternal.h"
 
 using namespace engine;
 using namespace solutions_test;
@@ -37,7 +38,7 @@ class HintsTest : public ::testing::Test {
     g_hints = &hints;
     GameEvents::OnHintProvided.Subscribe(&RecordHint);
     auto scene = std::make_unique<Scene>("Tutorial Level7");
-    rt.scenes().SetActiveSceneInternal(std::move(scene));
+    SceneManagerInternal::SetActiveScene(rt.scenes(), std::move(scene));
     shader = std::make_shared<Shader>("Quindle/Flat", std::vector<Shader::Property>{});
   }
   ~HintsTest() override {
@@ -243,7 +244,7 @@ TEST_F(HintsTest, SolutionResourcesMissingMalformedOrEmpty) {
     // A fresh asset cache for each case: the database caches by path.
     Runtime local;
     local.SetAssetsRoot(root);
-    local.scenes().SetActiveSceneInternal(std::make_unique<Scene>("Tutorial Level7"));
+    SceneManagerInternal::SetActiveScene(local.scenes(), std::make_unique<Scene>("Tutorial Level7"));
     fs::remove(root + "/resources/LevelSolutions/Level7.json");
     if (c.file) std::ofstream(root + "/resources/LevelSolutions/Level7.json") << c.file;
     log.Clear();

@@ -15,6 +15,7 @@
 #include "game/devtools/FreshWorld.h"
 #include "game/devtools/OrbitSnap.h"
 #include "game/targets/RemovalTarget.h"
+#include "engine/scene/internal/SceneManagerInternal.h"
 
 using namespace engine;
 
@@ -28,7 +29,7 @@ TEST(HintTurnCheck, TheVerdictAloneAnswersAsTheWholeCheckInShippedRooms) {
     std::unique_ptr<Runtime> rt = FreshWorld::Make(SourcePath("assets"));
     std::unique_ptr<Scene> scene = SceneLoader::LoadByName(level);
     ASSERT_NE(scene, nullptr);
-    rt->scenes().SetActiveSceneInternal(std::move(scene));
+    SceneManagerInternal::SetActiveScene(rt->scenes(), std::move(scene));
     for (int i = 0; i < 180; ++i) rt->Step(1 / 60.f);  // the room is in and its targets ready
     CameraMouseOrbit* orbit = OrbitSnap::MainOrbit();
     ASSERT_NE(orbit, nullptr);

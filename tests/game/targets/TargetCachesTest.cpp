@@ -13,6 +13,7 @@
 #include "game/camera/CameraMouseOrbit.h"
 #include "game/core/Utils.h"
 #include "game/targets/RemovalTarget.h"
+#include "engine/scene/internal/SceneManagerInternal.h"
 
 using namespace engine;
 
@@ -41,7 +42,7 @@ TEST_F(TargetCachesTest, TheNextLevelPlaysByItsOwnObjects) {
   for (int level = 0; level < 4; ++level) {
     SCOPED_TRACE("level " + std::to_string(level));
     if (level > 0) {
-      rt.scenes().SetActiveSceneInternal(std::make_unique<Scene>("Level" + std::to_string(level)));
+      SceneManagerInternal::SetActiveScene(rt.scenes(), std::make_unique<Scene>("Level" + std::to_string(level)));
       Frame();
       cameraObject = GameObject::Create("Main Camera");
       camera = cameraObject->AddComponent<Camera>();

@@ -40,6 +40,7 @@
 #include "game/solutions/SolutionFixtures.h"
 #include "game/targets/RemovalTarget.h"
 #include "game/ui/InGameMenuController.h"
+#include "engine/scene/internal/SceneManagerInternal.h"
 
 using namespace engine;
 using namespace solutions_test;
@@ -66,7 +67,7 @@ class InGameMenuTest : public ::testing::Test {
     rt.SetAssetsRoot(root);
     GameStatics::ResetAll();
     EngineServices::Install(rt);
-    rt.scenes().SetActiveSceneInternal(std::make_unique<Scene>("Level5"));
+    SceneManagerInternal::SetActiveScene(rt.scenes(), std::make_unique<Scene>("Level5"));
     Screen::SetResolution(540, 960);
 
     GameObject* cam = GameObject::Create("Main Camera");

@@ -19,6 +19,7 @@
 #include "engine/ui/CanvasGroup.h"
 #include "game/core/GameStatics.h"
 #include "game/ui/InGameMenuController.h"
+#include "engine/scene/internal/SceneManagerInternal.h"
 
 using namespace engine;
 
@@ -71,7 +72,7 @@ TEST_P(LevelHudLoadTest, LoadsCleanWithItsPanelsAndButtonsBound) {
     for (const std::string& l : log.Texts(LogLevel::Error)) all += l + "\n";
     return all;
   }();
-  rt.scenes().SetActiveSceneInternal(std::move(scene));
+  SceneManagerInternal::SetActiveScene(rt.scenes(), std::move(scene));
   auto* menu = rt.scenes().FindObjectOfType<InGameMenuController>(true);
   ASSERT_NE(menu, nullptr);
   // The outro plays by itself: nothing to pause, so neither HUD nor pause

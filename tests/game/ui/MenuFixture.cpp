@@ -30,6 +30,8 @@
 #include "game/level/GameController.h"
 #include "game/ui/LevelSelectController.h"
 #include "game/ui/MenuLevelItem.h"
+#include "engine/scene/internal/SceneManagerInternal.h"
+#include "engine/scene/internal/TemplateInternal.h"
 
 using namespace engine;
 namespace fs = std::filesystem;
@@ -76,7 +78,7 @@ void MenuFixture::Fresh() {
   EngineServices::Install(*rt);
   Screen::SetResolution(540, 960);
   Screen::SetDpi(0);
-  rt->scenes().SetActiveSceneInternal(std::make_unique<Scene>("Menu"));
+  SceneManagerInternal::SetActiveScene(rt->scenes(), std::make_unique<Scene>("Menu"));
 }
 
 void MenuFixture::TearDown() {
@@ -141,7 +143,7 @@ void MenuFixture::Build(int levels, const std::function<void(LevelSelectControll
   }
   merch = makeItem("Merch", 9);
   select = gameObject->AddComponent<LevelSelectController>();
-  Template::RegisterLoaderInternal();  // a scene load would have done it
+  TemplateInternal::RegisterLoader();  // a scene load would have done it
   select->lockedLevelPrefab = AssetDatabase::Current().Load<Template>("resources/Lock.json");
   select->clickArea = clickArea;
   select->swipeArea = swipeArea;

@@ -30,6 +30,7 @@
 #include "game/core/PlayerPrefsConstants.h"
 #include "game/ui/MenuSettingsController.h"
 #include "game/ui/TutorialController.h"
+#include "engine/scene/internal/SceneManagerInternal.h"
 
 using namespace engine;
 namespace fs = std::filesystem;
@@ -51,7 +52,7 @@ class MenuSettingsTest : public ::testing::Test {
     options.prefsPath = prefsPath;
     EngineServices::Install(*rt, options);
     SceneLoader::Install(rt->scenes());
-    rt->scenes().SetActiveSceneInternal(std::make_unique<Scene>("Menu"));
+    SceneManagerInternal::SetActiveScene(rt->scenes(), std::make_unique<Scene>("Menu"));
     GameObject* music = GameObject::Create("Music");
     music->AddComponent<AudioSource>();
     music->AddComponent<MusicController>();

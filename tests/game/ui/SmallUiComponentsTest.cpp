@@ -38,6 +38,7 @@
 #include "game/ui/FloatingMotion.h"
 #include "game/ui/HyperlinkButton.h"
 #include "game/ui/LightFlicker.h"
+#include "engine/scene/internal/SceneManagerInternal.h"
 
 using namespace engine;
 
@@ -48,7 +49,7 @@ class SmallUiTest : public ::testing::Test {
   SmallUiTest() {
     GameStatics::ResetAll();
     EngineServices::Install(rt);
-    rt.scenes().SetActiveSceneInternal(std::make_unique<Scene>("Credits"));
+    SceneManagerInternal::SetActiveScene(rt.scenes(), std::make_unique<Scene>("Credits"));
     canvas = GameObject::Create("Canvas");
     canvas->AddComponent<Canvas>();
     canvas->AddComponent<RectTransform>();

@@ -22,6 +22,7 @@
 #include "game/core/GameStatics.h"
 #include "game/level/ScreenColorTransition.h"
 #include "game/ui/StagingSceneController.h"
+#include "engine/scene/internal/SceneManagerInternal.h"
 
 using namespace engine;
 namespace fs = std::filesystem;
@@ -59,7 +60,7 @@ BootRun Boot(bool skippable, bool autoAdvance, std::vector<float> skips, bool tu
     EngineServices::Install(rt);
     SceneLoader::Install(rt.scenes());
     if (tutorialDone) Preferences::Current().SetInt("Quindle::1::TutorialCompleted::Tutorial1", 1);
-    rt.scenes().SetActiveSceneInternal(std::make_unique<Scene>("Boot"));
+    SceneManagerInternal::SetActiveScene(rt.scenes(), std::make_unique<Scene>("Boot"));
     GameObject* cam = GameObject::Create("Camera");
     auto* fade = cam->AddComponent<ScreenColorTransition>();
     fade->shader = AssetDatabase::Current().Load<Shader>("shaders/ScreenTransition.shader.json");

@@ -26,6 +26,7 @@
 #include "game/ui/MenuLevelItem.h"
 #include "game/ui/TutorialCompletionPersistence.h"
 #include "game/ui/TutorialController.h"
+#include "engine/scene/internal/SceneManagerInternal.h"
 
 using namespace engine;
 
@@ -237,7 +238,7 @@ class TutorialNextSceneTest : public ::testing::TestWithParam<NextSceneCase> {
 
 TEST_P(TutorialNextSceneTest, OpensTheSceneItsModeAndPlaceAskFor) {
   const NextSceneCase& c = GetParam();
-  rt.scenes().SetActiveSceneInternal(std::make_unique<Scene>(c.tutorial));
+  SceneManagerInternal::SetActiveScene(rt.scenes(), std::make_unique<Scene>(c.tutorial));
   if (c.withGameController) {
     auto* gc = GameObject::Create("Game")->AddComponent<GameController>();
     gc->levels.push_back({Field("L1"), {}});
