@@ -207,7 +207,7 @@ void MixerAudioDevice::ReleaseStream() {
 // the clip alive); a start past 0 and every seek go through the decoder's
 // own seeking.
 VoiceHandle MixerAudioDevice::StartStream(const VoiceStart& request) {
-  const auto& bytes = request.clip->EncodedBytesInternal();
+  const auto& bytes = AudioClipInternal::EncodedBytes(*request.clip);
   Mix_Music* music = mix_->LoadMUS_RW(SDL_RWFromConstMem(bytes.data(), int(bytes.size())), 1);
   if (!music) return kNoVoice;
   stream_.music = music;

@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
@@ -51,7 +52,7 @@ void LaunchTrace::Mark(std::string_view step) {
   if (!Enabled()) return;
   const double now = ElapsedMs();
   if (first.exchange(false))
-    Log::Info("launch: the dynamic loader took " + std::to_string(static_cast<int>(origin.loaderCpuMs + 0.5)) +
+    Log::Info("launch: the dynamic loader took " + std::to_string(std::lround(origin.loaderCpuMs)) +
               " ms of processor time before the game's code ran");
   const double before = previous.exchange(now);
   char line[64];
