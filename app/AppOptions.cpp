@@ -38,6 +38,7 @@ std::string AppUsage() {
          "  --seconds S           stop after S seconds of game time (0 to 1000000)\n"
          "  --seed N              seed of the random generator (headless runs and screenshots use 1)\n"
          "  --trace-events        log every game event with its payload and the game time\n"
+         "  --trace-launch        log the time of each step of the start (also QUINDLE_TRACE_LAUNCH=1)\n"
          "  --prefs PATH          preferences file (default: the player's data folder)\n"
          "  --assets DIR          the game's data folder (default: QUINDLE_ASSETS, else share/quindle/assets\n"
          "                        beside the binary's bin folder, else the source tree it was built from)\n"
@@ -98,6 +99,7 @@ bool ParseAppOptions(int argc, char** argv, AppOptions& o, std::string& error) {
     if (a == "--help" || a == "-h") o.help = true;
     else if (a == "--headless") o.headless = true;
     else if (a == "--trace-events") o.traceEvents = true;
+    else if (a == "--trace-launch") o.traceLaunch = true;
     else if (a == "--autoplay") o.autoplay = true;
     else if (a == "--fps") {
       if (!value(v)) return false;

@@ -16,6 +16,7 @@ struct AppOptions {
   std::string inputScript;
   float seconds = -1;  // stop after this much game time; < 0: no limit
   bool traceEvents = false;
+  bool traceLaunch = false;  // --trace-launch: a timed line per step of the start
   std::string prefsPath;
   std::string assetsDir;
   float debugCrashAt = -1;  // --debug-crash-at S: a segmentation fault at game time S (tests the crash report)  //

@@ -5,6 +5,7 @@
 #include <csignal>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -20,6 +21,7 @@
 #include "app/GeneratorRoomMaker.h"
 #include "app/WindowInput.h"
 #include "engine/audio/AudioSystem.h"
+#include "engine/core/LaunchTrace.h"
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
 #include "engine/core/Preferences.h"
@@ -136,6 +138,24 @@ int RunHeadless(Runtime& rt, const AppOptions& o, AutoplayDriver* autoplay) {
   return autoplay->status();
 }
 
+// Where linked programs are kept between runs: beside the preferences a run
+// was given (tests and benchmarks aim those into folders of their own), else
+// the player's cache folder. Empty when there is none.
+std::filesystem::path ProgramCacheFolder(const AppOptions& o) {
+#if defined(__EMSCRIPTEN__)
+  (void)o;
+  return {};
+#else
+  if (!o.prefsPath.empty()) return std::filesystem::absolute(o.prefsPath).parent_path() / "cache" / "programs";
+  const char* xdg = std::getenv("XDG_CACHE_HOME");
+  if (xdg && *xdg && std::filesystem::path(xdg).is_absolute())
+    return std::filesystem::path(xdg) / "quindle" / "programs";
+  const char* home = std::getenv("HOME");
+  if (home && *home) return std::filesystem::path(home) / ".cache" / "quindle" / "programs";
+  return {};
+#endif
+}
+
 // Longest game step of a real-time frame: a stall (a window drag, a debugger)
 // must not make the game jump.
 constexpr double kMaxFrameSeconds = 0.1;
@@ -158,10 +178,12 @@ bool OpenWindow(Window& window, ForwardRenderer& renderer, const AppOptions& o, 
   }
   Log::Info("Window: " + std::to_string(window.DrawableWidth()) + "x" + std::to_string(window.DrawableHeight()) +
             " pixels, " + window.GlDescription());
+  renderer.SetProgramCacheFolder(ProgramCacheFolder(o));
   if (std::string error = renderer.Initialize(); !error.empty()) {
     std::fprintf(stderr, "quindle: %s\n", error.c_str());
     return false;
   }
+  LaunchTrace::Mark("renderer ready");
   // Samples per pixel follow the quality level (which the frame-rate guard
   // may lower).
   renderer.SetMsaaSamples(0);
@@ -208,12 +230,15 @@ int RunScreenshot(Runtime& rt, [[maybe_unused]] Window& window, ForwardRenderer&
     if (f == frames - 1) renderer.renderEveryFrame = true;
     rt.Step(dt);
   }
+  LaunchTrace::Mark("frame drawn");
   const std::vector<uint8_t> pixels = renderer.ReadFrame();
+  LaunchTrace::Mark("frame read back");
   std::string error;
   if (!gl::WritePng(o.screenshotPath, renderer.outputWidth(), renderer.outputHeight(), pixels, &error)) {
     std::fprintf(stderr, "quindle: cannot write the screenshot %s: %s\n", o.screenshotPath.c_str(), error.c_str());
     return 1;
   }
+  LaunchTrace::Mark("picture written");
   Log::Info("Screenshot: " + o.screenshotPath + " at game time " + TimeText() + ", " +
             std::to_string(renderer.outputWidth()) + "x" + std::to_string(renderer.outputHeight()) + " pixels");
   return 0;
@@ -231,8 +256,9 @@ struct LoopState {
   bool control = false;
   bool running = true;
   std::chrono::steady_clock::time_point last = std::chrono::steady_clock::now();
-  double wall = 1.0 / 60;  // the first frame has no measured predecessor
-  double played = 0;       // game time so far, for --seconds
+  double wall = 1.0 / 60;     // the first frame has no measured predecessor
+  double played = 0;          // game time so far, for --seconds
+  bool audioPending = false;  // the sound output opens once the first frame is shown
   bool timeUp = false;
 };
 
@@ -248,6 +274,7 @@ int RunWindowed(Runtime& rt, Window& window, ForwardRenderer& renderer, const Ap
 #endif
   loop.options = options;
   loop.autoplay = autoplayDriver;
+  loop.audioPending = true;
   const AppOptions& o = loop.options;
   AutoplayDriver*& autoplay = loop.autoplay;
   ApplyDrawableSize(window, renderer);
@@ -316,6 +343,14 @@ int RunWindowed(Runtime& rt, Window& window, ForwardRenderer& renderer, const Ap
     if (autoplay && autoplay->finished()) return false;
     renderer.Present(window.DrawableWidth(), window.DrawableHeight());
     window.SwapBuffers();
+    if (loop.audioPending) {
+      // Opening the output takes 10-20 ms (more with a sound server to
+      // reach); the window shows the game first.
+      LaunchTrace::Mark("first frame shown");
+      loop.audioPending = false;
+      if (AudioSystem* audio = AudioSystem::Current()) audio->OpenMixerDevice();
+      LaunchTrace::Mark("audio started");
+    }
     if (o.seconds >= 0 && played >= o.seconds) {
       timeUp = true;
       return false;
@@ -392,6 +427,8 @@ extern "C" EMSCRIPTEN_KEEPALIVE void quindle_web_resume() {
 constexpr const char* kQualityKey = "GraphicsQuality";
 
 int RunGame(const AppOptions& o) {
+  if (o.traceLaunch) LaunchTrace::Enable(true);
+  LaunchTrace::Mark("game started");
   LogLevel level = LogLevel::Info;
   Log::ParseLevel(o.logLevel, level);
   Log::SetMinimumLevel(level);
@@ -426,9 +463,12 @@ int RunGame(const AppOptions& o) {
   ServiceOptions services;
   services.prefsPath = o.prefsPath;
   services.usePlayerPrefs = o.prefsPath.empty();
-  services.realAudio = !o.headless;
+  // The windowed game opens its sound output after its first frame
+  // (RunWindowed); headless runs and screenshots play silently.
+  services.realAudio = false;
   services.realHaptics = !o.headless;
   services.recordUrls = o.headless;
+  LaunchTrace::Mark("renderer and UI made");
   EngineServices::Install(rt, services);
   // Fatal signals leave a report beside the store; a report from the last
   // run is said once.
@@ -524,8 +564,11 @@ int RunGame(const AppOptions& o) {
       return 1;
     }
   }
+  LaunchTrace::Mark("options applied");
   if (!LoadStartScene(rt, start)) return 1;
+  LaunchTrace::Mark("start scene loaded");
   EnsureGameController(rt);
+  LaunchTrace::Mark("game flow made");
 
   std::unique_ptr<AutoplayDriver> autoplay;
   if (o.autoplay) {
@@ -552,5 +595,6 @@ int RunGame(const AppOptions& o) {
   developmentView.reset();
   renderer.Shutdown();
   GameEvents::SetTrace(nullptr);
+  LaunchTrace::Mark("game ended");
   return status;
 }

@@ -45,7 +45,18 @@ bool AudioSystem::OpenMixerDevice(const std::string& driver) {
   if (!silent_) return true;  // already open
   auto mixer = MixerAudioDevice::Open(driver);
   if (!mixer) return false;  // Open has said why; stay on the silent device
+  std::vector<std::pair<std::uint32_t, double>> going;
+  for (std::uint32_t i = 0; i < sources_.size(); ++i)
+    if (sources_[i].alive && sources_[i].playing && sources_[i].clip) going.emplace_back(i, PositionOf(sources_[i]));
   ReplaceDevice(std::move(mixer));
+  for (const auto& [index, position] : going) {
+    Source& source = sources_[index];
+    // The run keeps the loop setting it started with.
+    const bool loop = source.loop;
+    source.loop = source.runLoops;
+    StartClip(source, index, position);
+    source.loop = loop;
+  }
   return true;
 }
 
@@ -290,11 +301,15 @@ void AudioSystem::SetVolume(AudioSourceId id, float volume) {
 double AudioSystem::GetPosition(AudioSourceId id) const {
   const Source* source = Find(id);
   if (!source || !source->clip) return 0.0;
-  if (!source->playing) return source->cued;
-  const double length = source->clip->Length();
-  const double position = source->segmentOffset + (now_ - source->segmentStart);
+  return PositionOf(*source);
+}
+
+double AudioSystem::PositionOf(const Source& source) const {
+  if (!source.playing) return source.cued;
+  const double length = source.clip->Length();
+  const double position = source.segmentOffset + (now_ - source.segmentStart);
   if (length <= 0.0) return 0.0;
-  return source->runLoops ? std::fmod(position, length) : std::min(position, length);
+  return source.runLoops ? std::fmod(position, length) : std::min(position, length);
 }
 
 void AudioSystem::SetPosition(AudioSourceId id, double seconds) {

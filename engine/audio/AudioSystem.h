@@ -49,7 +49,9 @@ class AudioSystem {
   // --- device -----------------------------------------------------------
   // Replaces the silent device by SDL2_mixer output. When the output cannot
   // be opened this warns and stays silent; returns whether sound is audible.
-  // Voices playing at the switch are stopped (their sources read as stopped).
+  // A source playing its own clip at the switch goes on from where it is on
+  // the new output (the game opens it after its first frame, when the start
+  // scene's sounds have begun); one-shots and sounds ringing out end there.
   bool OpenMixerDevice(const std::string& driver = std::string());
   // Back to the silent device (for example before the SDL shutdown).
   void CloseDevice();
@@ -170,6 +172,8 @@ class AudioSystem {
   Source* Find(AudioSourceId id, const char* call);
   const Source* Find(AudioSourceId id) const;
   float Gain(const Source& source, float scale) const;
+  // Where the source's own clip is now (seconds; see GetPosition).
+  double PositionOf(const Source& source) const;
   void ApplyVolumes(Source& source);
   void StopVoices(Source& source);
   void StartClip(Source& source, std::uint32_t index, double offset);

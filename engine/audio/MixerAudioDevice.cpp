@@ -17,6 +17,8 @@ namespace engine {
 namespace {
 
 constexpr int kInitialChannels = 16;
+// The slot number of the stream's handles: past any channel.
+constexpr std::uint32_t kStreamSlot = 0x7FFFFFFF;
 
 std::uint32_t SlotOf(VoiceHandle handle) { return std::uint32_t(handle & 0xFFFFFFFFu) - 1; }
 std::uint32_t GenerationOf(VoiceHandle handle) { return std::uint32_t(handle >> 32); }
@@ -99,6 +101,7 @@ std::unique_ptr<MixerAudioDevice> MixerAudioDevice::Open(const std::string& driv
 MixerAudioDevice::MixerAudioDevice() = default;
 
 MixerAudioDevice::~MixerAudioDevice() {
+  ReleaseStream();
   mix_->HaltChannel(-1);
   for (int i = 0; i < int(channels_.size()); ++i) Release(i);
   for (auto& [id, decoded] : decoded_) mix_->FreeChunk(decoded.chunk);
@@ -175,8 +178,58 @@ bool MixerAudioDevice::PlayOn(int index, double offset, bool loop) {
   return mix_->PlayChannel(index, play, loop ? -1 : 0) == index;
 }
 
+bool MixerAudioDevice::IsStream(VoiceHandle handle) const {
+  return handle != kNoVoice && SlotOf(handle) == kStreamSlot && stream_.active &&
+         stream_.generation == GenerationOf(handle);
+}
+
+bool MixerAudioDevice::IsStreamed(VoiceHandle voice) const { return IsStream(voice); }
+
+size_t MixerAudioDevice::DecodedBytes() const {
+  size_t bytes = 0;
+  for (const auto& [id, decoded] : decoded_)
+    if (decoded.chunk) bytes += decoded.chunk->alen;
+  for (const Channel& channel : channels_) bytes += channel.rotated.size();
+  return bytes;
+}
+
+void MixerAudioDevice::ReleaseStream() {
+  if (stream_.music) {
+    mix_->HaltMusic();
+    mix_->FreeMusic(stream_.music);
+  }
+  stream_.music = nullptr;
+  stream_.active = false;
+  stream_.clip.reset();
+}
+
+// The mixer reads the clip's file bytes as it plays them (the stream keeps
+// the clip alive); a start past 0 and every seek go through the decoder's
+// own seeking.
+VoiceHandle MixerAudioDevice::StartStream(const VoiceStart& request) {
+  const auto& bytes = AudioClipInternal::EncodedBytes(*request.clip);
+  Mix_Music* music = mix_->LoadMUS_RW(SDL_RWFromConstMem(bytes.data(), int(bytes.size())), 1);
+  if (!music) return kNoVoice;
+  stream_.music = music;
+  stream_.clip = request.clip;
+  stream_.loop = request.loop;
+  mix_->VolumeMusic(MixVolume(request.volume));
+  const double offset = std::clamp(request.offset, 0.0, 1e9);
+  if (offset >= request.clip->Length() || mix_->FadeInMusicPos(music, request.loop ? -1 : 1, 0, offset) != 0) {
+    ReleaseStream();
+    return kNoVoice;
+  }
+  stream_.active = true;
+  ++stream_.generation;
+  return MakeHandle(kStreamSlot, stream_.generation);
+}
+
 VoiceHandle MixerAudioDevice::Start(const VoiceStart& request) {
   if (!request.clip || !request.clip->IsValid()) return kNoVoice;
+  if (!stream_.active && request.clip->Length() > kStreamSeconds) {
+    if (const VoiceHandle streamed = StartStream(request); streamed != kNoVoice) return streamed;
+    if (request.offset >= request.clip->Length()) return kNoVoice;
+  }
   Mix_Chunk* chunk = DecodedChunk(request.clip);
   if (!chunk) return kNoVoice;
 
@@ -219,6 +272,10 @@ void MixerAudioDevice::Release(int index) {
 }
 
 void MixerAudioDevice::Stop(VoiceHandle handle) {
+  if (IsStream(handle)) {
+    ReleaseStream();
+    return;
+  }
   if (!Find(handle)) return;
   const int index = int(SlotOf(handle));
   mix_->HaltChannel(index);
@@ -226,10 +283,16 @@ void MixerAudioDevice::Stop(VoiceHandle handle) {
 }
 
 void MixerAudioDevice::SetVolume(VoiceHandle handle, float volume) {
-  if (Find(handle)) mix_->Volume(int(SlotOf(handle)), MixVolume(volume));
+  if (IsStream(handle)) mix_->VolumeMusic(MixVolume(volume));
+  else if (Find(handle)) mix_->Volume(int(SlotOf(handle)), MixVolume(volume));
 }
 
 void MixerAudioDevice::Seek(VoiceHandle handle, double offset) {
+  if (IsStream(handle)) {
+    // Past the end: the voice has nothing left to play.
+    if (offset >= stream_.clip->Length() || mix_->SetMusicPosition(std::max(offset, 0.0)) != 0) ReleaseStream();
+    return;
+  }
   Channel* channel = Find(handle);
   if (!channel) return;
   const int index = int(SlotOf(handle));
@@ -241,11 +304,13 @@ void MixerAudioDevice::Seek(VoiceHandle handle, double offset) {
 }
 
 bool MixerAudioDevice::IsVoicePlaying(VoiceHandle handle) const {
+  if (IsStream(handle)) return mix_->PlayingMusic() != 0;
   const Channel* channel = Find(handle);
   return channel && mix_->Playing(int(SlotOf(handle))) != 0;
 }
 
 void MixerAudioDevice::Update(double) {
+  if (stream_.active && mix_->PlayingMusic() == 0) ReleaseStream();
   for (int index = 0; index < int(channels_.size()); ++index) {
     Channel& channel = channels_[size_t(index)];
     if (!channel.active || mix_->Playing(index)) continue;
@@ -267,6 +332,7 @@ void MixerAudioDevice::DropUnusedChunks() {
 }
 
 void MixerAudioDevice::StopAll() {
+  ReleaseStream();
   mix_->HaltChannel(-1);
   for (int index = 0; index < int(channels_.size()); ++index) Release(index);
 }

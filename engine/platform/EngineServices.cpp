@@ -1,6 +1,7 @@
 #include "engine/platform/EngineServices.h"
 
 #include "engine/audio/AudioSystem.h"
+#include "engine/core/LaunchTrace.h"
 #include "engine/core/Preferences.h"
 #include "engine/core/Runtime.h"
 #include "engine/core/Time.h"
@@ -41,9 +42,11 @@ void EngineServices::Install(Runtime& rt, const ServiceOptions& options) {
   // a kill or a power cut a moment later loses nothing.
   prefs->SetSaveEachChange(true);
   rt.SetService(std::make_unique<Installed<Preferences>>(std::move(prefs)));
+  LaunchTrace::Mark("preferences read");
 
   auto audio = std::make_unique<AudioSystem>();
   if (options.realAudio) audio->OpenMixerDevice();
+  LaunchTrace::Mark("audio service made");
   AudioSystem* audioRaw = audio.get();
   rt.SetService(std::make_unique<Installed<AudioSystem>>(std::move(audio)));
   rt.AddFrameHook(FramePhase::Audio, [audioRaw] { audioRaw->Update(Time::unscaledTimeAsDouble()); });
@@ -52,6 +55,7 @@ void EngineServices::Install(Runtime& rt, const ServiceOptions& options) {
   if (options.realHaptics) haptics->OpenDevice();
   else haptics->SetRecording(true);
   rt.SetService(std::make_unique<Installed<Haptics>>(std::move(haptics)));
+  LaunchTrace::Mark("haptics started");
 
   auto app = std::make_unique<Application>();
   app->SetUrlRecording(options.recordUrls);

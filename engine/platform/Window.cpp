@@ -1,5 +1,7 @@
 #include "engine/platform/Window.h"
 
+#include "engine/core/LaunchTrace.h"
+
 #include <SDL.h>
 #include "engine/render/gl/GlApi.h"
 
@@ -74,6 +76,7 @@ std::string Window::Open(const WindowConfig& config) {
   if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0)
     return std::string("cannot start the video system: ") + SDL_GetError();
   sdlVideoStarted_ = true;
+  LaunchTrace::Mark("video system started");
 
   SDL_GL_ResetAttributes();
 #if defined(QUINDLE_GLES)
@@ -119,6 +122,7 @@ std::string Window::Open(const WindowConfig& config) {
     return error;
   }
   window_ = window;
+  LaunchTrace::Mark("window made");
   SDL_GLContext context = SDL_GL_CreateContext(window);
   if (context == nullptr) {
     std::string error = std::string("cannot create an OpenGL 3.3 core context: ") + SDL_GetError();
@@ -134,6 +138,7 @@ std::string Window::Open(const WindowConfig& config) {
   glDisable(GL_FRAMEBUFFER_SRGB);
 #endif
   RefreshSizes();
+  LaunchTrace::Mark("GL context made");
   reportedWidth_ = drawableWidth_;
   reportedHeight_ = drawableHeight_;
   return {};

@@ -124,6 +124,12 @@ void CameraPass::Draw() {
   NotifyWillRender();
   for (Component* c : ComponentsOf(*camera))
     if (c->isActiveAndEnabled()) c->OnPreRender();
+  // Something to draw after all (made by a pre-render step): the image with
+  // every sample.
+  if (samples > 1 && scene && scene->antiAliasing() != samples && !DrawsOnlyItsClear()) {
+    scene = renderer_.TemporaryTarget(width, height, 24, samples);
+    held.push_back(scene);
+  }
 
   if (KeepsLastPicture()) {
     for (Component* c : ComponentsOf(*camera))
@@ -149,6 +155,21 @@ void CameraPass::Draw() {
 
   for (Component* c : ComponentsOf(*camera))
     if (c->isActiveAndEnabled()) c->OnPostRender();
+}
+
+bool CameraPass::DrawsOnlyItsClear() const {
+  if (camera->clearFlags != CameraClearFlags::SolidColor || DebugLines::enabled() ||
+      !camera->GetCommandBuffers(CameraEvent::AfterForwardOpaque).empty())
+    return false;
+  SceneManager* scenes = Runtime::Current() ? &Runtime::Current()->scenes() : nullptr;
+  if (!scenes) return false;
+  for (MeshRenderer* r : scenes->FindObjectsOfType<MeshRenderer>())
+    if (Draws(*camera, *r) && !r->sharedMaterials().empty()) return false;
+  for (ParticleSystemRenderer* r : scenes->FindObjectsOfType<ParticleSystemRenderer>()) {
+    if (!Draws(*camera, *r)) continue;
+    if (const ParticleSystem* system = r->particleSystem(); system && system->particleCount() > 0) return false;
+  }
+  return true;
 }
 
 void CameraPass::Scissor(bool on) const {
@@ -418,6 +439,16 @@ void CameraPass::RunImagePasses() {
   }
   if (source == output) {
     out->Bind();
+    return;
+  }
+  if (source == scene.get() && scene->antiAliasing() <= 1 && DrawsOnlyItsClear()) {
+    // The picture is the clear colour alone: clearing the output gives the
+    // same pixels as copying it, without a copy between two formats (the
+    // window's) that a software driver first generates code for.
+    out->Bind();
+    const Color& bg = camera->backgroundColor;
+    glClearColor(bg.r, bg.g, bg.b, bg.a);
+    glClear(GL_COLOR_BUFFER_BIT);
     return;
   }
   glDisable(GL_CULL_FACE);

@@ -31,6 +31,13 @@ class CameraPass {
   // back faces culled.
   static void UseOpaqueState();
 
+  // True when the camera's picture is its clear colour alone: a solid-colour
+  // clear with nothing of the scene, no command buffer and no debug line to
+  // draw over it. Such a picture has no edges to smooth, so the renderer
+  // gives it an image of one sample a pixel (a software driver spends more
+  // on clearing and resolving four samples than on the rest of such a frame).
+  bool DrawsOnlyItsClear() const;
+
   Camera* camera = nullptr;
   Matrix4x4 viewProjection{1.0f};
   Matrix4x4 inverseViewProjection{1.0f};
@@ -41,6 +48,7 @@ class CameraPass {
   std::map<std::string, std::shared_ptr<RenderTexture>, std::less<>> named;  // command-buffer temporaries
   std::vector<std::shared_ptr<RenderTexture>> held;                          // temporaries to give back at the end
   int width = 1, height = 1;
+  int samples = 0;  // samples a pixel of `scene` when the camera draws something
 
  private:
   // OnWillRenderObject of the components beside each renderer this camera draws.

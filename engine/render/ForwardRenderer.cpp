@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <glm/gtc/matrix_inverse.hpp>
 
+#include "engine/core/LaunchTrace.h"
 #include "engine/core/Log.h"
 #include "engine/render/Camera.h"
 #include "engine/render/CameraPass.h"
@@ -17,6 +18,7 @@
 #include "engine/render/gl/FullScreenPass.h"
 #include "engine/render/gl/GlError.h"
 #include "engine/render/gl/GpuAssetCache.h"
+#include "engine/render/gl/ProgramBinaryCache.h"
 #include "engine/render/gl/GpuMesh.h"
 #include "engine/render/gl/PassTimings.h"
 #include "engine/render/gl/Readback.h"
@@ -65,6 +67,12 @@ std::string ForwardRenderer::Initialize() {
   const std::string dir = shaderDirectory_.empty() ? gl::ShaderLibrary::DefaultDirectory() : shaderDirectory_;
   auto shaders = std::make_unique<gl::ShaderLibrary>(dir);
   if (shaders->Scan() == 0) return "ForwardRenderer: no shaders in " + dir;
+  std::unique_ptr<gl::ProgramBinaryCache> cache;
+  if (!programCacheFolder_.empty()) {
+    cache = std::make_unique<gl::ProgramBinaryCache>(gl::ProgramBinaryCache::ForCurrentContext(programCacheFolder_));
+    if (cache->Enabled()) shaders->SetBinaryCache(cache.get());
+    else cache.reset();
+  }
   if (!shaders->Program(kCopyShader))
     return std::string("ForwardRenderer: the copy shader ") + kCopyShader + " is missing or does not build";
   auto pass = std::make_unique<gl::FullScreenPass>();
@@ -73,6 +81,7 @@ std::string ForwardRenderer::Initialize() {
   if (installed->renderer && installed->renderer != this) installed->renderer->Shutdown();
 
   shaders_ = std::move(shaders);
+  programCache_ = std::move(cache);
   fullScreen_ = std::move(pass);
   assets_ = std::make_unique<gl::GpuAssetCache>();
   particleMesh_ = std::make_unique<gl::GpuMesh>();
@@ -117,6 +126,7 @@ void ForwardRenderer::Shutdown() {
     (void)assets_.release();
   }
   shaders_.reset();
+  programCache_.reset();
   fullScreen_.reset();
   particleMesh_.reset();
   lineMesh_.reset();
@@ -145,7 +155,12 @@ void ForwardRenderer::AttachTo(Runtime& rt) {
   Detach();
   attached_ = &rt;
   hook_ = rt.AddFrameHook(FramePhase::Render, [this] {
-    if (renderEveryFrame) RenderFrame();
+    if (!renderEveryFrame) return;
+    const bool firstDraw = !drewOnce_;
+    if (firstDraw) LaunchTrace::Mark("scene updated, drawing");
+    RenderFrame();
+    drewOnce_ = true;
+    if (firstDraw) LaunchTrace::Mark("first frame's draws issued");
   });
 }
 
@@ -208,7 +223,8 @@ void ForwardRenderer::RenderCamera(Camera& camera) {
   CameraPass p(*this, camera, camera.targetTexture ? *camera.targetTexture : *output_);
   if (!assets_->TargetFor(*p.output)) return;
   const int samples = camera.maxMsaaSamples > 0 ? std::min(camera.maxMsaaSamples, msaaSamples()) : msaaSamples();
-  p.scene = TemporaryTarget(p.width, p.height, 24, samples);
+  p.samples = samples;
+  p.scene = TemporaryTarget(p.width, p.height, 24, samples > 1 && p.DrawsOnlyItsClear() ? 1 : samples);
   p.held.push_back(p.scene);
   // A camera drawn from inside another's drawing (a mirror's) must leave the
   // outer camera's globals as they were.

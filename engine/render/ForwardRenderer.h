@@ -28,6 +28,7 @@
 // runtime. Needs the GL context current (engine/platform/Window.h) for every
 // call; headless runs never make one. Main thread only.
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
@@ -51,6 +52,7 @@ class FullScreenPass;
 class GpuAssetCache;
 class GpuMesh;
 class PassTimings;
+class ProgramBinaryCache;
 class RenderTexture;
 class ShaderLibrary;
 class ShaderProgram;
@@ -73,6 +75,12 @@ class ForwardRenderer {
   // destructor calls it).
   std::string Initialize();
   void Shutdown();
+  // Linked programs are kept in `folder` between runs (ProgramBinaryCache;
+  // docs/program-cache.md) where the driver offers program binaries; empty
+  // (the default): compiled at every start. Takes effect at Initialize.
+  void SetProgramCacheFolder(std::filesystem::path folder) { programCacheFolder_ = std::move(folder); }
+  // The cache in use since Initialize; null without one.
+  gl::ProgramBinaryCache* programCache() { return programCache_.get(); }
   bool IsValid() const { return initialised_; }
 
   // Size of the output image in pixels (the window's drawable size); sizes
@@ -174,6 +182,8 @@ class ForwardRenderer {
   std::shared_ptr<RenderTexture> TemporaryTarget(int width, int height, int depthBits, int samples);
 
   std::string shaderDirectory_;
+  std::filesystem::path programCacheFolder_;
+  std::unique_ptr<gl::ProgramBinaryCache> programCache_;
   std::unique_ptr<gl::ShaderLibrary> shaders_;
   std::unique_ptr<gl::GpuAssetCache> assets_;
   std::unique_ptr<gl::FullScreenPass> fullScreen_;
@@ -207,6 +217,7 @@ class ForwardRenderer {
   int outputWidth_ = 540, outputHeight_ = 960;
   int msaaSamples_ = 4;
   bool initialised_ = false;
+  bool drewOnce_ = false;       // for the launch trace
   bool outputTouched_ = false;  // a camera has drawn into the output this frame
   bool windowIsOutput_ = false;
   FrameStats stats_;

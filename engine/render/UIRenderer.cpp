@@ -65,7 +65,6 @@ struct UIRenderer::Gpu {
   std::unordered_map<const GlyphAtlas*, Atlas> atlases;
   std::unordered_map<std::string, Sprite> sprites;
   GLuint disc = 0;
-  std::vector<uint8_t> rgbaScratch;  // coverage widened to RGBA for an upload
   uint64_t frame = 0;
 
   ~Gpu() {
@@ -145,16 +144,19 @@ struct UIRenderer::Gpu {
   // RGBA with the coverage in alpha: the same texels a one-channel texture
   // swizzled to (1, 1, 1, r) gives, and ES 3.0 has no swizzles. The whole
   // level is sent again (`replace`: into the storage it has).
-  void UploadCoverage(int width, int height, const uint8_t* coverage, bool replace) {
-    rgbaScratch.resize(static_cast<size_t>(width) * height * 4);
+  void UploadCoverage(int width, int height, const uint8_t* coverage, bool replace, int level = 0) {
+    // Made for the upload and given back after it: the RGBA copy of the
+    // game's atlases is about 2 MB, and uploads are rare (new glyphs).
+    std::vector<uint8_t> rgbaScratch(static_cast<size_t>(width) * height * 4);
     for (size_t i = 0, n = static_cast<size_t>(width) * height; i < n; ++i) {
       uint8_t* texel = &rgbaScratch[i * 4];
       texel[0] = texel[1] = texel[2] = 255;
       texel[3] = coverage[i];
     }
     glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
-    if (replace) glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, rgbaScratch.data());
-    else glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, rgbaScratch.data());
+    if (replace)
+      glTexSubImage2D(GL_TEXTURE_2D, level, 0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, rgbaScratch.data());
+    else glTexImage2D(GL_TEXTURE_2D, level, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, rgbaScratch.data());
   }
 
   // The atlas's texture, uploaded again when its content moved on. The
@@ -213,8 +215,20 @@ struct UIRenderer::Gpu {
         alpha[y * kSize + x] = Byte(edge + 0.5f);
       }
     disc = MakeCoverageTexture(GL_LINEAR_MIPMAP_LINEAR);
-    UploadCoverage(kSize, kSize, alpha.data(), false);
-    glGenerateMipmap(GL_TEXTURE_2D);
+    // The smaller levels are 2 x 2 averages worked out here: a software
+    // driver makes them with a draw whose code it first has to generate,
+    // which cost more than the rest of the first frame.
+    int level = 0;
+    for (int size = kSize;; size /= 2, ++level) {
+      UploadCoverage(size, size, alpha.data(), false, level);
+      if (size == 1) break;
+      const int half = size / 2;
+      for (int y = 0; y < half; ++y)
+        for (int x = 0; x < half; ++x) {
+          const uint8_t* row = &alpha[(2 * y) * size + 2 * x];
+          alpha[y * half + x] = static_cast<uint8_t>((row[0] + row[1] + row[size] + row[size + 1] + 2) / 4);
+        }
+    }
     glBindTexture(GL_TEXTURE_2D, 0);
     return disc;
   }

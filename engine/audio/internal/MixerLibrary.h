@@ -26,6 +26,14 @@ struct MixerLibrary {
   int (*HaltChannel)(int channel);
   int (*Volume)(int channel, int volume);
   int (*Playing)(int channel);
+  // The music stream: one long clip decoded as it plays.
+  Mix_Music* (*LoadMUS_RW)(SDL_RWops* source, int freeSource);
+  void (*FreeMusic)(Mix_Music* music);
+  int (*FadeInMusicPos)(Mix_Music* music, int loops, int ms, double position);
+  int (*HaltMusic)();
+  int (*VolumeMusic)(int volume);
+  int (*PlayingMusic)();
+  int (*SetMusicPosition)(double position);
 
   int PlayChannel(int channel, Mix_Chunk* chunk, int loops) const {
     return PlayChannelTimed(channel, chunk, loops, -1);

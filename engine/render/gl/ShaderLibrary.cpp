@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <filesystem>
 
+#include "engine/core/LaunchTrace.h"
 #include "engine/core/Log.h"
 #include "engine/core/Runtime.h"
+#include "engine/render/gl/ProgramBinaryCache.h"
 
 namespace engine::gl {
 
@@ -71,12 +73,14 @@ const ShaderProgram* ShaderLibrary::Program(std::string_view name) {
   if (entry.failed) return nullptr;
   auto program = std::make_unique<ShaderProgram>();
   std::string error;
-  if (!program->Build(entry.source, error)) {
+  const int hits = cache_ ? cache_->hits : 0;
+  if (!program->Build(entry.source, error, cache_)) {
     entry.failed = true;
     Log::Error("ShaderLibrary: " + entry.source.path + ": " + error);
     return nullptr;
   }
   entry.program = std::move(program);
+  LaunchTrace::Mark("shader " + entry.source.name + (cache_ && cache_->hits > hits ? " loaded" : " built"));
   return entry.program.get();
 }
 
@@ -113,9 +117,12 @@ const ShaderProgram* ShaderLibrary::Program(std::string_view name, int pass, uns
   };
   auto program = std::make_unique<ShaderProgram>();
   std::string error;
-  if (!program->Build(label, withDefines(entry.source.vertex), withDefines(entry.source.fragment), error)) {
+  const int hits = cache_ ? cache_->hits : 0;
+  if (!program->Build(label, withDefines(entry.source.vertex), withDefines(entry.source.fragment), error, cache_)) {
     Log::Error("ShaderLibrary: " + entry.source.path + ": " + error);
     program.reset();
+  } else {
+    LaunchTrace::Mark("shader " + label + (cache_ && cache_->hits > hits ? " loaded" : " built"));
   }
   return (entry.passes[key] = std::move(program)).get();
 }

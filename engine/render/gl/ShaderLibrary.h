@@ -49,6 +49,11 @@ class ShaderLibrary {
   const ShaderProgram* Program(std::string_view name, int pass, unsigned switchesOff);
 
   std::vector<std::string> Names() const;
+
+  // Programs are loaded from `cache` when it holds them and kept in it when
+  // built (null: always compiled). Not owning: the cache outlives the
+  // library's builds.
+  void SetBinaryCache(ProgramBinaryCache* cache) { cache_ = cache; }
   const std::string& Directory() const { return directory_; }
 
  private:
@@ -64,6 +69,7 @@ class ShaderLibrary {
   ShaderDialect dialect_;
   std::map<std::string, Entry, std::less<>> entries_;
   std::vector<std::string> unknownReported_;
+  ProgramBinaryCache* cache_ = nullptr;
 };
 
 }  // namespace engine::gl

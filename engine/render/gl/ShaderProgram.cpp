@@ -5,6 +5,7 @@
 #include <glm/gtc/type_ptr.hpp>
 #include <utility>
 
+#include "engine/render/gl/ProgramBinaryCache.h"
 #include "engine/render/gl/ShaderSource.h"
 
 namespace engine::gl {
@@ -59,9 +60,17 @@ ShaderProgram& ShaderProgram::operator=(ShaderProgram&& other) noexcept {
 }
 
 bool ShaderProgram::Build(std::string_view name, std::string_view vertexSource, std::string_view fragmentSource,
-                          std::string& error) {
+                          std::string& error, ProgramBinaryCache* cache) {
   Destroy();
   name_ = std::string(name);
+  if (cache && cache->Enabled()) {
+    GLuint kept = glCreateProgram();
+    if (cache->Load(name, vertexSource, fragmentSource, kept)) {
+      id_ = kept;
+      return true;
+    }
+    glDeleteProgram(kept);
+  }
   GLuint vertex = Compile(GL_VERTEX_SHADER, vertexSource, name, error);
   if (vertex == 0) return false;
   GLuint fragment = Compile(GL_FRAGMENT_SHADER, fragmentSource, name, error);
@@ -72,6 +81,9 @@ bool ShaderProgram::Build(std::string_view name, std::string_view vertexSource, 
   GLuint program = glCreateProgram();
   glAttachShader(program, vertex);
   glAttachShader(program, fragment);
+#if !defined(QUINDLE_GLES)
+  if (cache && cache->Enabled()) glProgramParameteri(program, GL_PROGRAM_BINARY_RETRIEVABLE_HINT, GL_TRUE);
+#endif
   glLinkProgram(program);
   glDetachShader(program, vertex);
   glDetachShader(program, fragment);
@@ -85,11 +97,12 @@ bool ShaderProgram::Build(std::string_view name, std::string_view vertexSource, 
     return false;
   }
   id_ = program;
+  if (cache) cache->Store(name, vertexSource, fragmentSource, program);
   return true;
 }
 
-bool ShaderProgram::Build(const ShaderSource& source, std::string& error) {
-  return Build(source.name, source.vertex, source.fragment, error);
+bool ShaderProgram::Build(const ShaderSource& source, std::string& error, ProgramBinaryCache* cache) {
+  return Build(source.name, source.vertex, source.fragment, error, cache);
 }
 
 void ShaderProgram::Destroy() {

@@ -12,6 +12,7 @@
 
 namespace engine::gl {
 
+class ProgramBinaryCache;
 struct ShaderSource;
 
 class ShaderProgram {
@@ -27,8 +28,11 @@ class ShaderProgram {
   // the program invalid and sets `error` to the driver's log headed by the
   // shader's name and stage ("shader Quindle/Flat: fragment stage does not
   // compile:\n0:42(7): error: ..."); line numbers are those of the file.
-  bool Build(std::string_view name, std::string_view vertexSource, std::string_view fragmentSource, std::string& error);
-  bool Build(const ShaderSource& source, std::string& error);
+  // With a `cache`, a program it holds for these sources is loaded instead,
+  // and a program compiled here is kept in it.
+  bool Build(std::string_view name, std::string_view vertexSource, std::string_view fragmentSource, std::string& error,
+             ProgramBinaryCache* cache = nullptr);
+  bool Build(const ShaderSource& source, std::string& error, ProgramBinaryCache* cache = nullptr);
   void Destroy();
   bool IsValid() const { return id_ != 0; }
 

@@ -85,6 +85,50 @@ TEST(MixerAudioDevice, PlaysStopsAndGrowsChannelsOnTheDummyDriver) {
   EXPECT_FALSE(device->IsVoicePlaying(voices[3]));
 }
 
+// Music is not decoded whole: one long clip at a time streams, a second one
+// sounding with it is decoded like a short clip.
+TEST(MixerAudioDevice, OneLongClipStreamsAndASecondOneIsDecodedWhole) {
+  auto device = OpenDummy();
+  if (!device) GTEST_SKIP() << "SDL dummy audio driver cannot open here";
+  testing_audio::TempDir dir;
+  const double seconds = MixerAudioDevice::kStreamSeconds + 2;
+  VoiceStart request;
+  request.clip = AudioClip::Load(testing_audio::WriteWav(dir.path(), "tune", seconds, 22050, 1).string());
+  request.loop = true;
+  const VoiceHandle streamed = device->Start(request);
+  ASSERT_NE(streamed, kNoVoice);
+  EXPECT_TRUE(device->IsStreamed(streamed));
+  EXPECT_TRUE(device->IsVoicePlaying(streamed));
+  EXPECT_EQ(device->DecodedBytes(), 0u);
+  device->SetVolume(streamed, 0.5f);
+  device->Seek(streamed, seconds - 1);
+  device->Update(1.0);
+  EXPECT_TRUE(device->IsVoicePlaying(streamed));
+
+  request.offset = 1.0;
+  const VoiceHandle whole = device->Start(request);
+  ASSERT_NE(whole, kNoVoice);
+  EXPECT_FALSE(device->IsStreamed(whole));
+  EXPECT_GT(device->DecodedBytes(), size_t(seconds * 48000 * 4));  // the clip and its rotated copy
+  EXPECT_TRUE(device->IsVoicePlaying(whole));
+
+  device->Seek(streamed, seconds + 1);  // past the end: nothing left to play
+  EXPECT_FALSE(device->IsVoicePlaying(streamed));
+  device->Stop(whole);
+  request.offset = seconds + 1;
+  EXPECT_EQ(device->Start(request), kNoVoice);
+
+  // The shipped music streams too, from a point inside it.
+  request.clip = AudioClip::Load(std::string(QUINDLE_SOURCE_DIR) + "/assets/sounds/music/Level1.ogg");
+  ASSERT_GT(request.clip->Length(), MixerAudioDevice::kStreamSeconds);
+  request.offset = 60;
+  const VoiceHandle music = device->Start(request);
+  EXPECT_TRUE(device->IsStreamed(music));
+  EXPECT_TRUE(device->IsVoicePlaying(music));
+  device->StopAll();
+  EXPECT_FALSE(device->IsVoicePlaying(music));
+}
+
 TEST(MixerAudioDevice, TheServiceSwitchesToItAndBack) {
   AudioSystem audio;
   {
@@ -100,6 +144,32 @@ TEST(MixerAudioDevice, TheServiceSwitchesToItAndBack) {
   audio.CloseDevice();  // the playing voice ends with the device
   EXPECT_FALSE(audio.IsPlaying(source));
   ASSERT_NE(audio.Silent(), nullptr);
+}
+
+// The game opens its output after the first frame: what the start scene
+// began on the silent device goes on, from where it is.
+TEST(MixerAudioDevice, ASourcePlayingAtTheSwitchGoesOnFromWhereItIs) {
+  AudioSystem audio;
+  const AudioSourceId music = audio.CreateSource(), once = audio.CreateSource(), stopped = audio.CreateSource();
+  audio.SetClip(music, AudioClip::CreateSilent("music", 30.0));
+  audio.SetLoop(music, true);
+  audio.Play(music);
+  audio.SetClip(once, AudioClip::CreateSilent("logo", 2.0));
+  audio.Play(once);
+  audio.PlayOneShot(once, AudioClip::CreateSilent("click", 0.5));
+  audio.SetClip(stopped, AudioClip::CreateSilent("later", 2.0));
+  audio.Update(0.25);
+  {
+    LogCapture capture;
+    if (!audio.OpenMixerDevice("dummy")) GTEST_SKIP() << "SDL dummy audio driver cannot open here";
+  }
+  EXPECT_TRUE(audio.IsPlaying(music));
+  EXPECT_NEAR(audio.GetPosition(music), 0.25, 1e-9);
+  EXPECT_TRUE(audio.IsPlaying(once));
+  EXPECT_NEAR(audio.GetPosition(once), 0.25, 1e-9);
+  EXPECT_EQ(audio.OneShotCount(once), 0);
+  EXPECT_FALSE(audio.IsPlaying(stopped));
+  audio.CloseDevice();
 }
 
 TEST(MixerAudioDevice, AnUnknownDriverWarnsAndLeavesTheServiceSilent) {

@@ -409,6 +409,48 @@ TEST_F(RenderScene, MultisamplingBlendsEdgePixels) {
   EXPECT_GT(blended(), 10);
 }
 
+// Shows a renderer from its camera's pre-render step on.
+class ShowOnPreRender : public Component {
+ public:
+  QUINDLE_COMPONENT(ShowOnPreRender)
+  void OnPreRender() override {
+    if (shown) shown->set_enabled(true);
+  }
+  MeshRenderer* shown = nullptr;
+};
+
+// A camera with nothing but its clear colour to show draws it with one sample
+// a pixel; one that has something to draw, even from its pre-render step
+// on, still gets every sample.
+TEST_F(RenderScene, OnlyACameraWithSomethingToDrawIsMultisampled) {
+  RenderSettings::SetSkybox(nullptr);
+  camera_->clearFlags = CameraClearFlags::SolidColor;
+  camera_->backgroundColor = kSkyBottom;
+  wall_->transform()->SetEulerAngles({0, 0, 30});
+  auto edgePixels = [&](const std::vector<uint8_t>& image) {
+    int between = 0;
+    for (int row = 50; row < 110; ++row)
+      for (int x = 0; x < kWidth; ++x) {
+        const glm::u8vec4 c = PixelXY(image, x, row);
+        if (!Near(c, Opaque(kWall), 3) && !Near(c, Opaque(kSkyBottom), 3) && !Near(c, Opaque(kWallShadow), 3) &&
+            !Near(c, Opaque(kMagenta), 3))
+          ++between;
+      }
+    return between;
+  };
+  EXPECT_GT(edgePixels(Render()), 10);
+
+  for (const char* name : {"Wall", "Behind", "AroundCamera", "Facing", "TurnedAway"})
+    GameObject::Find(name)->GetComponent<MeshRenderer>()->set_enabled(false);
+  const auto cleared = Render();
+  for (size_t i = 0; i < cleared.size(); i += 4)
+    ASSERT_TRUE(Near(glm::u8vec4(cleared[i], cleared[i + 1], cleared[i + 2], cleared[i + 3]), Opaque(kSkyBottom), 0))
+        << "pixel " << i / 4;
+
+  camera_->gameObject()->AddComponent<ShowOnPreRender>()->shown = wall_;
+  EXPECT_GT(edgePixels(Render()), 10);
+}
+
 // A camera that keeps its picture while nothing it shows changed: after every
 // change below its texture holds exactly what a camera beside it that always
 // draws shows, and it skips its drawing only when nothing changed.
@@ -647,7 +689,10 @@ TEST_F(RenderScene, ScreenshotOptionWritesTheFrameOfTheTestRoom) {
   std::set<uint32_t> colours;
   for (size_t i = 0; i < rgba.size(); i += 4) colours.insert(rgba[i] | rgba[i + 1] << 8 | rgba[i + 2] << 16);
   EXPECT_GT(colours.size(), 3u) << "the picture is not blank";
-  // The same game time gives the same picture.
+  // The same game time gives the same picture, the second time with the
+  // programs the first run kept beside its preferences.
+  const std::filesystem::path kept = dir.path() / "cache" / "programs";
+  EXPECT_TRUE(std::filesystem::is_directory(kept) && !std::filesystem::is_empty(kept)) << r.output;
   const std::string again = path + ".2.png";
   ASSERT_EQ(RunProcess(QuindleExe(), {"--headless", "--scene", "TestRoom", "--window", "90x160", "--screenshot", again,
                                       "--at", "0.5", "--prefs", prefs})
